@@ -1,0 +1,5 @@
+#include "app/Runner.h"
+
+namespace app {
+int runMain(int, char**) { return 0; }
+}

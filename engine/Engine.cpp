@@ -1,0 +1,113 @@
+#include "engine/Engine.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "engine/Log.h"
+#include "engine/SceneManager.h"
+#include "engine/UiButton.h"
+#include "engine/World.h"
+
+extern char** environ;
+
+namespace engine {
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)), random_(config_.seed), scheduler_(clock_), physics_(makeNullPhysics()),
+      world_(std::make_unique<World>(*this)), scenes_(std::make_unique<SceneManager>(*this)) {}
+
+Engine::~Engine() {
+    scenes_.reset();
+    world_.reset();
+}
+
+// One frame, in this order (docs/ARCHITECTURE.md explains why):
+//  1. input for the frame is installed;
+//  2. a pending scene load takes effect (or an asynchronous one advances);
+//  3. components that have not started run onStart;
+//  4. the physics ticks that are due, each: onPhysicsTick, the physics step, contact callbacks;
+//  5. UI events (presses and clicks on UI elements);
+//  6. frame ticks (onFrame);
+//  7. delayed calls and timed routines that are due, then timed destruction;
+//  8. late work (onLateFrame: camera follow);
+//  9. GUI passes: layout, one per pointer event, repaint (the renderer draws after);
+// 10. objects destroyed during the frame are removed.
+void Engine::frame(double realDt, FrameInput in) {
+    if (in.quitRequested) quitRequested_ = true;
+    input_.setFrame(std::move(in));
+    const int physicsTicks = clock_.beginFrame(realDt);
+
+    scenes_->update();
+    world_->runStarts();
+
+    for (int i = 0; i < physicsTicks; ++i) {
+        clock_.setInPhysicsTick(true);
+        world_->runPhysicsTicks();
+        physics_->step(clock_.fixedStep());
+        physics_->deliverContacts(*world_);
+        clock_.setInPhysicsTick(false);
+    }
+
+    dispatchUi();
+    world_->runFrameTicks();
+    scheduler_.runDue();
+    world_->runTimedDestroys(clock_.nowPrecise());
+    world_->runLateWork();
+
+    gui_.beginFrame(config_.screenSize);
+    gui_.beginPass(GuiPassKind::Layout);
+    world_->runGui(gui_);
+    for (const PointerEvent& e : input_.frame().pointers) {
+        gui_.beginPass(GuiPassKind::Input, e);
+        world_->runGui(gui_);
+    }
+    gui_.beginPass(GuiPassKind::Repaint);
+    world_->runGui(gui_);
+
+    world_->flushDestroyed();
+}
+
+void Engine::queueUiPress(ObjectRef element, bool down) { uiPresses_.push_back({element, down}); }
+
+void Engine::dispatchUi() {
+    if (uiPresses_.empty()) return;
+    uiPressing_.swap(uiPresses_);
+    uiPresses_.clear();
+    for (const UiPress& p : uiPressing_) {
+        SceneObject* o = p.element.get();
+        if (!o || !o->activeInHierarchy()) continue;
+        UiButton* b = o->getComponent<UiButton>();
+        if (!b) continue;
+        PointerEvent e{0, p.down ? PointerPhase::Began : PointerPhase::Ended, {}};
+        if (p.down)
+            b->pointerDown(e);
+        else
+            b->pointerUp(e, true);
+    }
+    uiPressing_.clear();
+}
+
+bool Engine::openUrl(std::string_view url) {
+    auto refuse = [&](const char* why) {
+        log::warning("refused to open address \"" + std::string(url) + "\": " + why);
+        return false;
+    };
+    if (url.substr(0, 8) != "https://" || url.size() <= 8) return refuse("only https addresses are opened");
+    for (char ch : url)
+        if (static_cast<unsigned char>(ch) <= 0x20 || ch == 0x7f) return refuse("it contains spaces or control characters");
+    openedUrls_.emplace_back(url);
+    if (config_.headless) {
+        log::info("open address: " + std::string(url));
+        return true;
+    }
+    std::string arg(url);
+    char opener[] = "xdg-open";
+    char* argv[] = {opener, arg.data(), nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) return refuse("no browser opener found");
+    // The opener returns at once; reap it so it leaves no zombie.
+    waitpid(pid, nullptr, 0);
+    return true;
+}
+
+} // namespace engine

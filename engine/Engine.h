@@ -1,0 +1,86 @@
+#pragma once
+// The engine: owns the world and the services, and runs frames.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Clock.h"
+#include "engine/Gui.h"
+#include "engine/Input.h"
+#include "engine/Physics.h"
+#include "engine/Random.h"
+#include "engine/Scheduler.h"
+
+namespace engine {
+
+class World;
+class SceneManager;
+
+struct EngineConfig {
+    std::uint64_t seed = 1;
+    std::string assetsDir = "assets";
+    Vec2 screenSize{1280, 720};
+    // Headless runs never start a browser; an opened address is only logged.
+    bool headless = true;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    World& world() { return *world_; }
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+    Scheduler& scheduler() { return scheduler_; }
+    const Input& input() const { return input_; }
+    Random& random() { return random_; }
+    SceneManager& scenes() { return *scenes_; }
+    Gui& gui() { return gui_; }
+    PhysicsWorld& physics() { return *physics_; }
+    void setPhysics(std::unique_ptr<PhysicsWorld> p) { physics_ = std::move(p); }
+    const EngineConfig& config() const { return config_; }
+
+    Vec2 screenSize() const { return config_.screenSize; }
+    void setScreenSize(Vec2 s) { config_.screenSize = s; }
+
+    // Runs one frame of `realDt` seconds of real time with the input gathered since the last one.
+    void frame(double realDt, FrameInput input = {});
+
+    // A press or release on the UI element of an object, delivered in the next frame's UI phase.
+    void queueUiPress(ObjectRef element, bool down);
+
+    // Application.
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    // Opens an https address in the platform's browser (by argument vector, never a shell).
+    // Anything else is refused with a log line. Returns whether it was opened.
+    bool openUrl(std::string_view url);
+    const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+
+private:
+    void dispatchUi();
+
+    EngineConfig config_;
+    Clock clock_;
+    Random random_;
+    Input input_;
+    Gui gui_;
+    Scheduler scheduler_; // before the world: the world's teardown stops routines here
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<World> world_;
+    std::unique_ptr<SceneManager> scenes_;
+    struct UiPress {
+        ObjectRef element;
+        bool down;
+    };
+    std::vector<UiPress> uiPresses_, uiPressing_;
+    std::vector<std::string> openedUrls_;
+    bool quitRequested_ = false;
+};
+
+} // namespace engine

@@ -1,0 +1,135 @@
+#pragma once
+// The live scene objects: their creation, lifecycle calls, lookups and destruction.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/DataTypes.h"
+#include "engine/Handle.h"
+#include "engine/Math.h"
+#include "engine/SceneObject.h"
+#include "engine/Tag.h"
+
+namespace engine {
+
+class Engine;
+class Gui;
+struct Contact;
+
+class World {
+public:
+    explicit World(Engine& engine);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Engine& engine() const { return engine_; }
+
+    // A new, empty, active object; it is live at once.
+    SceneObject& createObject(std::string name, Transform* parent = nullptr);
+    // A copy of a template at a world position and rotation; its components are created at once.
+    SceneObject* instantiate(const TemplateRef& templ, Vec3 position, Quat rotation, Transform* parent = nullptr);
+
+    // Destroys the object and its children at the end of the frame; it still exists until then.
+    void destroy(SceneObject& object);
+    // ... after `delay` seconds of game time.
+    void destroy(SceneObject& object, float delay);
+    // ... now: it no longer exists when this returns.
+    void destroyImmediate(SceneObject& object);
+
+    // Lookups consider active objects only, in creation order.
+    SceneObject* findWithTag(TagId tag) const;
+    SceneObject* findWithTag(std::string_view tag) const { return findWithTag(Tag::id(tag)); }
+    // Clears `out` and fills it (reuse the vector: no allocation once it is large enough).
+    void findAllWithTag(TagId tag, std::vector<SceneObject*>& out) const;
+    std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    SceneObject* findByName(std::string_view name) const;
+    // "Root/Child/Grandchild" from a top-level object; inactive objects included.
+    SceneObject* findByPath(std::string_view path) const;
+    template <class T>
+    T* findComponent() const;
+    template <class T>
+    void findComponents(std::vector<T*>& out) const;
+
+    // Every object that exists, in creation order (inactive ones too).
+    const std::vector<SceneObject*>& objects() const { return order_; }
+    std::size_t objectCount() const { return liveCount_; }
+    SceneObject* resolve(ObjectId id) const;
+    // Slash path from the top-level object, as data and dumps name it.
+    std::string pathOf(const SceneObject& object) const;
+
+    // --- Engine side ---------------------------------------------------------------------
+    // An object that gets no lifecycle calls until wake(); scene loads build with this.
+    SceneObject& buildObject(std::string name, Transform* parent = nullptr);
+    // Starts the lifecycle of a built hierarchy (onCreate, onEnable where active).
+    void wake(SceneObject& root);
+    // Destroys a built hierarchy that never woke (a refused load); no lifecycle calls.
+    void discard(SceneObject& root);
+    // Scene change: every top-level object not kept across loads is destroyed now.
+    void destroyAllExceptKept();
+
+    void runStarts();
+    void runPhysicsTicks();
+    void runFrameTicks();
+    void runLateWork();
+    void runGui(Gui& gui);
+    void runTimedDestroys(double now);
+    void deliverContact(SceneObject& object, const Contact& contact);
+    // Removes what was destroyed during the frame.
+    void flushDestroyed();
+
+    // Called by components and objects when their state changes.
+    void attach(SceneObject& object, std::unique_ptr<Component> component, const ComponentType& type);
+    void refreshLive(Component& c);
+    void refreshActive(SceneObject& object);
+
+private:
+    struct Slot {
+        std::unique_ptr<SceneObject> object;
+        std::uint32_t generation = 1;
+    };
+    enum List { Physics, Frame, Late, GuiPass, ListCount };
+
+    SceneObject& allocate(std::string name, Transform* parent);
+    void destroyNow(SceneObject& object, bool runHooks);
+    void detachComponents(SceneObject& object);
+    template <class F>
+    void forEachTicking(List list, F&& f);
+
+    Engine& engine_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<SceneObject*> order_;
+    std::size_t liveCount_ = 0;
+    std::vector<Component*> lists_[ListCount];
+    bool listHoles_ = false;
+    std::vector<ObjectRef> startQueue_;
+    std::vector<Component*> startQueueComponents_;
+    std::vector<ObjectRef> destroyQueue_;
+    struct TimedDestroy {
+        double due;
+        ObjectRef object;
+    };
+    std::vector<TimedDestroy> timedDestroys_; // min-heap on due
+    std::vector<std::unique_ptr<SceneObject>> graveyard_; // freed at the end of the frame
+    bool orderHoles_ = false;
+};
+
+template <class T>
+T* World::findComponent() const {
+    for (SceneObject* o : order_)
+        if (o->activeInHierarchy() && !o->destroyed())
+            if (T* t = o->getComponent<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+void World::findComponents(std::vector<T*>& out) const {
+    out.clear();
+    for (SceneObject* o : order_)
+        if (o->activeInHierarchy() && !o->destroyed()) o->getComponents<T>(out);
+}
+
+} // namespace engine

@@ -1,0 +1,1 @@
+// Headless stand-ins for window, renderer and audio.

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test: a normal build, a build under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzz target.
+# --quick runs the normal build's tests only.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export SDL_AUDIODRIVER=dummy
+tools/deps.sh
+werror=OFF; [ -n "${CI:-}" ] && werror=ON
+tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSALVO_WERROR=$werror
+(cd build && ctest --output-on-failure -j "$(nproc)")
+[ "${1:-}" = "--quick" ] && exit 0
+
+echo "== sanitizers (ASan + UBSan)"
+tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DSALVO_SANITIZE=ON -DSALVO_BENCH=OFF
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$(nproc)")
+
+echo "== fuzzing"
+CXX=clang++ tools/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSALVO_FUZZ=ON -DSALVO_BENCH=OFF
+for f in build-fuzz/fuzz_*; do
+  [ -x "$f" ] || continue
+  name=$(basename "$f")
+  corpus=fuzz/corpus/${name#fuzz_}
+  mkdir -p "build-fuzz/corpus-$name"
+  echo "-- $name"
+  "$f" -max_total_time="${FUZZ_SECONDS:-30}" -print_final_stats=1 "build-fuzz/corpus-$name" "$corpus" 2>&1 | tail -n 5
+done
+echo "all test stages passed"
