@@ -131,7 +131,7 @@ std::string SceneManager::read(int index, SceneDesc& out) const {
 
 std::string SceneManager::replaceWith(int index, std::vector<SceneObject*>& roots) {
     World& w = engine_.world();
-    w.destroyAllExceptKept();
+    w.destroyAllExceptKept(roots);
     currentIndex_ = index;
     currentName_ = buildList_[index];
     for (SceneObject* r : roots) w.wake(*r);

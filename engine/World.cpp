@@ -205,9 +205,11 @@ void World::destroyNow(SceneObject& o, bool runHooks) {
     orderHoles_ = true;
 }
 
-void World::destroyAllExceptKept() {
+void World::destroyAllExceptKept(const std::vector<SceneObject*>& newRoots) {
     for (SceneObject* o : std::vector<SceneObject*>(order_))
-        if (!o->destroyed_ && !o->transform_.parent_ && !o->keepAcrossLoads_) destroyNow(*o, true);
+        if (!o->destroyed_ && !o->transform_.parent_ && !o->keepAcrossLoads_ &&
+            std::find(newRoots.begin(), newRoots.end(), o) == newRoots.end())
+            destroyNow(*o, true);
     flushDestroyed();
 }
 

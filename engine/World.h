@@ -67,8 +67,9 @@ public:
     void wake(SceneObject& root);
     // Destroys a built hierarchy that never woke (a refused load); no lifecycle calls.
     void discard(SceneObject& root);
-    // Scene change: every top-level object not kept across loads is destroyed now.
-    void destroyAllExceptKept();
+    // Scene change: every top-level object not kept across loads, and not one of the new
+    // scene's roots, is destroyed now.
+    void destroyAllExceptKept(const std::vector<SceneObject*>& newRoots);
 
     void runStarts();
     void runPhysicsTicks();
