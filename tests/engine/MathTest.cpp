@@ -61,7 +61,9 @@ TEST(Math, LookRotationOfTheAxes) {
         Quat q = Quat::lookRotation(c.dir);
         expectNear(q * Vec3::forward(), c.dir.normalized());
         EXPECT_NEAR(dot(q, q), 1.0f, 1e-5f);
-        if (std::fabs(c.dir.normalized().y) < 0.99f) EXPECT_GT((q * Vec3::up()).y, 0.0f);
+        if (std::fabs(c.dir.normalized().y) < 0.99f) {
+            EXPECT_GT((q * Vec3::up()).y, 0.0f);
+        }
     }
     expectSameRotation(Quat::lookRotation(Vec3::right()), Quat::euler(0, 90, 0));
     expectSameRotation(Quat::lookRotation(Vec3::zero()), Quat::identity());

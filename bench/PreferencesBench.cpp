@@ -1,0 +1,112 @@
+// Preference writes through the store against a bare SQLite upsert with the same settings, and the
+// per-frame read. Files go under the system temp dir (TMPDIR moves them to the disk of interest).
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "engine/Preferences.h"
+#include "engine/sqlite/SqlitePreferences.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BenchDir {
+public:
+    BenchDir() {
+        std::string pattern = (fs::temp_directory_path() / "salvo-prefs-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~BenchDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    BenchDir(const BenchDir&) = delete;
+    BenchDir& operator=(const BenchDir&) = delete;
+    std::string file() const { return (path_ / "prefs.db").string(); }
+
+private:
+    fs::path path_;
+};
+
+// A store with the game's handful of keys, installed for the length of one benchmark.
+class InstalledStore {
+public:
+    InstalledStore() {
+        engine::Preferences::install(engine::openSqlitePreferences(dir_.file()));
+        for (const char* key : {"cash", "gunnumber", "gp2", "gp3", "gp4", "Unlockedmissions", "sound",
+                                "music", "control", "leftright", "updown"})
+            engine::Preferences::setInt(key, 1);
+    }
+    ~InstalledStore() { engine::Preferences::close(); }
+
+private:
+    BenchDir dir_;
+};
+
+void BM_PreferencesSetInt(benchmark::State& state) {
+    InstalledStore store;
+    std::int32_t value = 0;
+    for (auto _ : state) engine::Preferences::setInt("cash", ++value); // a new value each time: a real commit
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PreferencesSetInt);
+
+// The live turn command rewritten with the value it already holds.
+void BM_PreferencesSetIntUnchanged(benchmark::State& state) {
+    InstalledStore store;
+    for (auto _ : state) engine::Preferences::setInt("leftright", 1);
+}
+BENCHMARK(BM_PreferencesSetIntUnchanged);
+
+void BM_PreferencesGetInt(benchmark::State& state) {
+    InstalledStore store;
+    for (auto _ : state) benchmark::DoNotOptimize(engine::Preferences::getInt("updown"));
+}
+BENCHMARK(BM_PreferencesGetInt);
+
+void check(int rc, sqlite3* db, benchmark::State& state) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) state.SkipWithError(sqlite3_errmsg(db));
+}
+
+// Baseline: the least a committed upsert can cost. Arg 1 is synchronous=NORMAL (what the store uses),
+// 2 is FULL (an fsync per commit).
+void BM_RawSqliteUpsert(benchmark::State& state) {
+    BenchDir dir;
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(dir.file().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), db,
+          state);
+    std::string setup = "PRAGMA journal_mode = WAL; PRAGMA synchronous = " + std::to_string(state.range(0)) +
+                        "; CREATE TABLE prefs (key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
+    check(sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr), db, state);
+    sqlite3_stmt* upsert = nullptr;
+    check(sqlite3_prepare_v3(db,
+                             "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+                             "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                             -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr),
+          db, state);
+    std::int32_t value = 0;
+    for (auto _ : state) {
+        sqlite3_bind_text(upsert, 1, "cash", 4, SQLITE_STATIC);
+        sqlite3_bind_int(upsert, 2, ++value);
+        int rc = sqlite3_step(upsert);
+        sqlite3_reset(upsert);
+        if (rc != SQLITE_DONE) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    sqlite3_finalize(upsert);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_RawSqliteUpsert)->ArgName("synchronous")->Arg(1)->Arg(2);
+
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// The preferences store on disk: one SQLite file, loaded whole at open, written through on every set.
+#include <memory>
+#include <string>
+
+#include "engine/Preferences.h"
+
+namespace engine {
+
+// What openSqlitePreferences found, for callers that must tell a real store from the fallback.
+struct SqlitePreferencesReport {
+    enum class Outcome {
+        Opened,    // the file was read (or created) as it stands
+        Recovered, // the file was damaged, moved to movedTo, and a fresh store started
+        InMemory,  // no file could be used; the store keeps nothing between runs
+    };
+    Outcome outcome = Outcome::Opened;
+    std::string movedTo;
+    int skippedValues = 0; // rows ignored because their value is not a 32-bit integer
+};
+
+// Never fails: a damaged file is moved aside, an unusable path falls back to memory, each with one
+// log line.
+std::unique_ptr<PreferencesBackend> openSqlitePreferences(const std::string& path,
+                                                          SqlitePreferencesReport* report = nullptr);
+
+// $XDG_DATA_HOME/salvo/prefs.db, else ~/.local/share/salvo/prefs.db.
+std::string defaultPreferencesPath();
+
+} // namespace engine

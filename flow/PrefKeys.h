@@ -1,0 +1,40 @@
+#pragma once
+// Every preference the game keeps, in one place: its spelling on disk and the value a read falls back to.
+// Keys are case-sensitive and shared with saves from earlier releases, so never respell one.
+#include <cstdint>
+#include <string_view>
+
+#include "engine/Preferences.h"
+
+namespace game::prefs {
+
+struct Key {
+    std::string_view name;
+    std::int32_t defaultOnRead;
+};
+
+inline std::int32_t read(const Key& key) { return engine::Preferences::getInt(key.name, key.defaultOnRead); }
+inline void write(const Key& key, std::int32_t value) { engine::Preferences::setInt(key.name, value); }
+
+inline constexpr Key kCash{"cash", 0};           // player's money
+inline constexpr Key kGunNumber{"gunnumber", 1}; // gun in use, 1-4
+inline constexpr Key kGp2{"gp2", 0};             // gun 2 owned: 1 yes, 0 no
+inline constexpr Key kGp3{"gp3", 0};             // gun 3 owned: 1 yes, 0 no
+inline constexpr Key kGp4{"gp4", 0};             // gun 4 owned: 1 yes, 0 no
+
+// Highest unlocked mission, 1-4. Its readers disagree on the default, so each gets its own:
+inline constexpr std::string_view kUnlockedMissions = "Unlockedmissions";
+inline constexpr Key kUnlockedMissionsForButtons{kUnlockedMissions, 1};    // mission-select buttons
+inline constexpr Key kUnlockedMissionsForLoadGate{kUnlockedMissions, 0};   // mission-select load gate
+inline constexpr Key kUnlockedMissionsForCompletion{kUnlockedMissions, 0}; // all-missions-done check
+
+inline constexpr Key kSound{"sound", 1};     // sound effects: 1 on, 0 off
+inline constexpr Key kMusic{"music", 1};     // music: 1 on, 0 off
+inline constexpr Key kControl{"control", 1}; // control scheme: 1 simple, anything else advanced
+
+// Live commands from the turn buttons to the turret (1, 0 or -1), passed through the store;
+// read plainly, so 0 when absent.
+inline constexpr Key kLeftRight{"leftright", 0}; // turn
+inline constexpr Key kUpDown{"updown", 0};       // elevation
+
+} // namespace game::prefs
