@@ -1,0 +1,125 @@
+// Engine costs against baselines measured in the same run:
+// - frame-tick dispatch to 10,000 components against a plain loop of virtual calls;
+// - a whole headless frame with those components against an empty frame;
+// - loading a scene of 500 objects against parsing its JSON alone.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/SceneBuilder.h"
+#include "engine/SceneDesc.h"
+#include "engine/SceneManager.h"
+#include "engine/World.h"
+
+namespace {
+
+constexpr int kComponents = 10000;
+
+class BenchTicker : public engine::Component {
+public:
+    int ticks = 0;
+    void onFrame() override { ++ticks; }
+};
+ENGINE_COMPONENT(BenchTicker) { t.field("ticks", &BenchTicker::ticks); }
+
+// The baseline: objects of a component's size behind a base class. A second class exists so
+// the compiler cannot guess the target and turn the virtual call into a direct one; the list
+// holds the first class only, like the ticker list below.
+struct PlainBase {
+    virtual ~PlainBase() = default;
+    virtual void tick() = 0;
+};
+template <int Kind>
+struct PlainTicker final : PlainBase {
+    int ticks = 0;
+    char sameSizeAsAComponent[sizeof(BenchTicker) - sizeof(void*) - sizeof(int)];
+    void tick() override { ticks += Kind; }
+};
+
+void BM_VirtualLoopBaseline(benchmark::State& state) {
+    std::vector<std::unique_ptr<PlainBase>> objs;
+    for (int i = 0; i + 1 < kComponents; ++i) objs.push_back(std::make_unique<PlainTicker<1>>());
+    objs.push_back(std::make_unique<PlainTicker<2>>());
+    std::vector<PlainBase*> list;
+    for (auto& o : objs) list.push_back(o.get());
+    for (auto _ : state) {
+        for (PlainBase* p : list) p->tick();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kComponents);
+}
+BENCHMARK(BM_VirtualLoopBaseline);
+
+struct TickerWorld {
+    engine::Engine e{engine::EngineConfig{}};
+    TickerWorld() {
+        engine::log::setStderr(false);
+        for (int i = 0; i < kComponents; ++i) e.world().createObject("o").addComponent<BenchTicker>();
+        e.frame(1.0 / 60); // everything starts
+    }
+};
+
+void BM_FrameTickDispatch(benchmark::State& state) {
+    TickerWorld w;
+    for (auto _ : state) {
+        w.e.world().runFrameTicks();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kComponents);
+}
+BENCHMARK(BM_FrameTickDispatch);
+
+void BM_EmptyFrame(benchmark::State& state) {
+    engine::Engine e{engine::EngineConfig{}};
+    for (auto _ : state) e.frame(1.0 / 60);
+}
+BENCHMARK(BM_EmptyFrame);
+
+void BM_FrameWith10kComponents(benchmark::State& state) {
+    TickerWorld w;
+    for (auto _ : state) w.e.frame(1.0 / 60);
+}
+BENCHMARK(BM_FrameWith10kComponents);
+
+std::string sceneOf(int objects) {
+    std::string s = "{\"objects\": [";
+    for (int i = 0; i < objects; ++i) {
+        if (i) s += ",";
+        s += "{\"name\": \"Obj" + std::to_string(i) + "\", \"tag\": \"Enemy\", \"position\": [" + std::to_string(i) +
+             ", 0, 0], \"components\": [{\"type\": \"BenchTicker\", \"ticks\": 1}], \"children\": [{\"name\": "
+             "\"Child\", \"position\": [0, 1, 0]}]}";
+    }
+    return s + "]}";
+}
+
+void BM_ParseScene500Baseline(benchmark::State& state) {
+    std::string text = sceneOf(500);
+    for (auto _ : state) {
+        engine::SceneDesc d;
+        benchmark::DoNotOptimize(engine::parseScene(text, "bench.json", d).ok());
+    }
+}
+BENCHMARK(BM_ParseScene500Baseline)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadScene500(benchmark::State& state) {
+    std::string text = sceneOf(500);
+    engine::Engine e{engine::EngineConfig{}};
+    for (auto _ : state) {
+        engine::SceneDesc d;
+        engine::parseScene(text, "bench.json", d);
+        std::vector<engine::SceneObject*> roots;
+        engine::SceneBuilder::buildScene(e.world(), d, e.scenes().templates(), roots);
+        for (auto* r : roots) e.world().wake(*r);
+        state.PauseTiming();
+        e.world().destroyAllExceptKept({});
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadScene500)->Unit(benchmark::kMicrosecond);
+
+} // namespace
