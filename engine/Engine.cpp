@@ -1,9 +1,13 @@
 #include "engine/Engine.h"
 
+#include <algorithm>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "engine/Audio.h"
 #include "engine/Log.h"
+#include "engine/Overlay.h"
+#include "engine/Renderer.h"
 #include "engine/SceneManager.h"
 #include "engine/UiButton.h"
 #include "engine/World.h"
@@ -13,12 +17,28 @@ extern char** environ;
 namespace engine {
 
 Engine::Engine(EngineConfig config)
-    : config_(std::move(config)), random_(config_.seed), scheduler_(clock_), physics_(makeNullPhysics()),
+    : config_(std::move(config)), random_(config_.seed), scheduler_(clock_), physics_(makeNullPhysics()), audio_(makeNullAudio()),
       world_(std::make_unique<World>(*this)), scenes_(std::make_unique<SceneManager>(*this)) {}
 
 Engine::~Engine() {
     scenes_.reset();
     world_.reset();
+}
+
+void Engine::setAudio(std::unique_ptr<AudioSystem> a) { audio_ = a ? std::move(a) : makeNullAudio(); }
+void Engine::setRenderer(std::unique_ptr<Renderer> r) { renderer_ = std::move(r); }
+
+void Engine::addOverlay(Overlay* o) {
+    if (o && std::find(overlays_.begin(), overlays_.end(), o) == overlays_.end()) overlays_.push_back(o);
+}
+void Engine::removeOverlay(Overlay* o) { std::erase(overlays_, o); }
+
+void Engine::runOverlays(double realDt) {
+    // A copy: an overlay may remove itself while it runs.
+    auto current = overlays_;
+    for (Overlay* o : current) o->update(*this, realDt);
+    gui_.beginPass(GuiPassKind::Repaint);
+    for (Overlay* o : overlays_) o->draw(gui_);
 }
 
 // One frame, in this order (docs/ARCHITECTURE.md explains why):
@@ -31,10 +51,18 @@ Engine::~Engine() {
 //  7. delayed calls and timed routines that are due, then timed destruction;
 //  8. late work (onLateFrame: camera follow);
 //  9. GUI passes: layout, one per pointer event, repaint (the renderer draws after);
-// 10. objects destroyed during the frame are removed.
+// 10. overlays, then the renderer draws it all;
+// 11. objects destroyed during the frame are removed.
+// While suspended only the input, the overlays and the renderer run.
 void Engine::frame(double realDt, FrameInput in) {
     if (in.quitRequested) quitRequested_ = true;
     input_.setFrame(std::move(in));
+    if (suspended_) {
+        gui_.beginFrame(config_.screenSize);
+        runOverlays(realDt);
+        if (renderer_) renderer_->render(*this);
+        return;
+    }
     const int physicsTicks = clock_.beginFrame(realDt);
 
     scenes_->update();
@@ -64,6 +92,8 @@ void Engine::frame(double realDt, FrameInput in) {
     gui_.beginPass(GuiPassKind::Repaint);
     world_->runGui(gui_);
 
+    runOverlays(realDt);
+    if (renderer_) renderer_->render(*this);
     world_->flushDestroyed();
 }
 

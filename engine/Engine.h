@@ -17,6 +17,9 @@ namespace engine {
 
 class World;
 class SceneManager;
+class AudioSystem;
+class Renderer;
+class Overlay;
 
 struct EngineConfig {
     std::uint64_t seed = 1;
@@ -43,7 +46,20 @@ public:
     Gui& gui() { return gui_; }
     PhysicsWorld& physics() { return *physics_; }
     void setPhysics(std::unique_ptr<PhysicsWorld> p) { physics_ = std::move(p); }
+    AudioSystem& audio() { return *audio_; }
+    void setAudio(std::unique_ptr<AudioSystem> a);
+    // Null on a headless run.
+    Renderer* renderer() { return renderer_.get(); }
+    void setRenderer(std::unique_ptr<Renderer> r);
     const EngineConfig& config() const { return config_; }
+
+    // While suspended (window minimised, a full-screen advert showing) no game time passes
+    // and no component runs; overlays still get input and draw. Resuming makes no time jump.
+    void setSuspended(bool on) { suspended_ = on; }
+    bool suspended() const { return suspended_; }
+    // Overlays are owned by their callers and must be removed before they go.
+    void addOverlay(Overlay* o);
+    void removeOverlay(Overlay* o);
 
     Vec2 screenSize() const { return config_.screenSize; }
     void setScreenSize(Vec2 s) { config_.screenSize = s; }
@@ -64,6 +80,7 @@ public:
 
 private:
     void dispatchUi();
+    void runOverlays(double realDt);
 
     EngineConfig config_;
     Clock clock_;
@@ -72,6 +89,10 @@ private:
     Gui gui_;
     Scheduler scheduler_; // before the world: the world's teardown stops routines here
     std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<Renderer> renderer_;
+    std::vector<Overlay*> overlays_;
+    bool suspended_ = false;
     std::unique_ptr<World> world_;
     std::unique_ptr<SceneManager> scenes_;
     struct UiPress {
