@@ -6,7 +6,7 @@
 namespace engine {
 
 int Clock::beginFrame(double realDt) {
-    realDt = std::clamp(realDt, 0.0, double(maxFrame_));
+    realDt = std::clamp(realDt, 0.0, maxFrame_);
     ++frame_;
     realDelta_ = realDt;
     realTime_ += realDt;

@@ -24,8 +24,8 @@ public:
     float fixedStep() const { return fixedStep_; }
     void setFixedStep(float s) { fixedStep_ = s > 0 ? s : fixedStep_; }
     // A real frame longer than this (a stall, a breakpoint) counts as this long.
-    float maxFrameTime() const { return maxFrame_; }
-    void setMaxFrameTime(float s) { maxFrame_ = s > 0 ? s : maxFrame_; }
+    double maxFrameTime() const { return maxFrame_; }
+    void setMaxFrameTime(double s) { maxFrame_ = s > 0 ? s : maxFrame_; }
     bool inPhysicsTick() const { return inPhysics_; }
 
     // Engine side: starts a frame of `realDt` seconds and returns how many physics ticks are due.
@@ -34,7 +34,8 @@ public:
 
 private:
     double gameTime_ = 0, realTime_ = 0, frameDelta_ = 0, realDelta_ = 0, accumulator_ = 0;
-    float scale_ = 1, fixedStep_ = 0.02f, maxFrame_ = 0.1f;
+    float scale_ = 1, fixedStep_ = 0.02f;
+    double maxFrame_ = 0.1;
     std::uint64_t frame_ = 0;
     bool inPhysics_ = false;
 };
