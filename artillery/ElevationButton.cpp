@@ -1,0 +1,19 @@
+#include "artillery/ElevationButton.h"
+
+#include "engine/ComponentType.h"
+#include "flow/PrefKeys.h"
+
+namespace game {
+
+void ElevationButton::OnPointerDown(const engine::PointerEvent&) {
+    prefs::write(prefs::kUpDown, direction > 0 ? 1 : -1);
+}
+void ElevationButton::OnPointerUp(const engine::PointerEvent&) { prefs::write(prefs::kUpDown, 0); }
+
+ENGINE_COMPONENT(ElevationButton) {
+    t.field("direction", &ElevationButton::direction);
+    t.op("OnPointerDown", &ElevationButton::OnPointerDown);
+    t.op("OnPointerUp", &ElevationButton::OnPointerUp);
+}
+
+} // namespace game

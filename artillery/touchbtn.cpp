@@ -1,0 +1,22 @@
+#include "artillery/touchbtn.h"
+
+#include "engine/ComponentType.h"
+#include "flow/PrefKeys.h"
+
+namespace game {
+
+void touchbtn::OnPointerDown(const engine::PointerEvent&) { prefs::write(prefs::kLeftRight, 1); }
+void touchbtn::OnPointerUp(const engine::PointerEvent&) { prefs::write(prefs::kLeftRight, 0); }
+void touchbtn::pointleft() { prefs::write(prefs::kLeftRight, 1); }
+void touchbtn::pointright() { prefs::write(prefs::kLeftRight, -1); }
+void touchbtn::stop() { prefs::write(prefs::kLeftRight, 0); }
+
+ENGINE_COMPONENT(touchbtn) {
+    t.op("OnPointerDown", &touchbtn::OnPointerDown);
+    t.op("OnPointerUp", &touchbtn::OnPointerUp);
+    t.op("pointleft", &touchbtn::pointleft);
+    t.op("pointright", &touchbtn::pointright);
+    t.op("stop", &touchbtn::stop);
+}
+
+} // namespace game

@@ -1,0 +1,39 @@
+#include "artillery/turretRotate.h"
+
+#include <algorithm>
+
+#include "engine/ComponentType.h"
+#include "engine/Transform.h"
+#include "flow/PrefKeys.h"
+
+namespace game {
+
+// The steps are per frame, not per second: the design turns by a fixed amount each frame tick.
+void turretRotate::onFrame() {
+    const int leftright = prefs::read(prefs::kLeftRight);
+    if (aaa <= 0.5f) {
+        transform().rotate(engine::Vec3::up(), aaa * speed * float(leftright));
+        aaa = std::min(aaa + 0.2f, 0.5f);
+    }
+    if (leftright == 0) aaa = 0.4f;
+
+    const int updown = prefs::read(prefs::kUpDown);
+    if (updown == 1 && bbb <= 3) {
+        transform().rotate(engine::Vec3::right(), bbb);
+        ccc = 0.1f;
+        bbb += 0.2f;
+    } else if (updown == -1 && ccc <= 3) {
+        transform().rotate(engine::Vec3::right(), -ccc);
+        bbb = 0.1f;
+        ccc += 0.2f;
+    }
+}
+
+ENGINE_COMPONENT(turretRotate) {
+    t.field("speed", &turretRotate::speed);
+    t.field("aaa", &turretRotate::aaa);
+    t.field("bbb", &turretRotate::bbb);
+    t.field("ccc", &turretRotate::ccc);
+}
+
+} // namespace game
