@@ -1,0 +1,41 @@
+#include "flow/MissionCompleteController.h"
+
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "engine/SceneManager.h"
+#include "engine/World.h"
+#include "flow/Pause.h"
+#include "flow/PrefKeys.h"
+
+namespace game {
+
+void MissionCompleteController::findEnemies() {
+    static const engine::TagId enemy = engine::Tag::id("Enemy");
+    world().findAllWithTag(enemy, found_);
+    Enemies.clear();
+    for (engine::SceneObject* o : found_) Enemies.emplace_back(o);
+}
+
+void MissionCompleteController::onFrame() {
+    findEnemies();
+    CurrentEnemies = int(Enemies.size());
+    if (CurrentEnemies != 0 || chk) return;
+    if (Pause* pause = object().getComponent<Pause>()) pause->Missioncomplete();
+    if (engine::SceneObject* cam = TopviewCam.get()) cam->setActive(false);
+    // Only upwards, and only from the mission just won.
+    const std::string& scene = engine().scenes().currentName();
+    const int unlocked = prefs::read(prefs::kUnlockedMissionsForCompletion);
+    if (scene == "rocketsScene1" && unlocked <= 1) prefs::write(prefs::kUnlockedMissionsForCompletion, 2);
+    else if (scene == "rocketsScene2" && unlocked <= 2) prefs::write(prefs::kUnlockedMissionsForCompletion, 3);
+    else if (scene == "rocketsScene3" && unlocked <= 3) prefs::write(prefs::kUnlockedMissionsForCompletion, 4);
+    chk = true;
+}
+
+ENGINE_COMPONENT(MissionCompleteController) {
+    t.field("Enemies", &MissionCompleteController::Enemies);
+    t.field("CurrentEnemies", &MissionCompleteController::CurrentEnemies);
+    t.field("TopviewCam", &MissionCompleteController::TopviewCam);
+    t.field("chk", &MissionCompleteController::chk);
+}
+
+} // namespace game

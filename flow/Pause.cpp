@@ -1,0 +1,159 @@
+#include "flow/Pause.h"
+
+#include "ads/AdsManager.h"
+#include "engine/Audio.h"
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "engine/SceneManager.h"
+#include "engine/SceneObject.h"
+#include "flow/PrefKeys.h"
+
+namespace game {
+
+bool Pause::p = false;
+bool Pause::Gameover = false;
+bool Pause::MissionComplete = false;
+
+namespace {
+
+void setActive(const engine::ObjectRef& r, bool on) {
+    if (engine::SceneObject* o = r.get()) o->setActive(on);
+}
+
+} // namespace
+
+void Pause::playClick() {
+    if (prefs::read(prefs::kSound) == 1 && click) engine().audio().playOneShot(click, engine::Vec3::zero());
+}
+
+void Pause::hideBothBanners() {
+    if (AdsManager* ads = AdsManager::Instance(world())) {
+        ads->hideBanner();
+        ads->hideBannerMedium();
+    }
+}
+
+void Pause::onCreate() {
+    // Only ever mutes here; the main menu's switches restore the volume.
+    if (prefs::read(prefs::kSound) == 0) engine().audio().setVolume(0);
+}
+
+void Pause::onStart() {
+    engine().clock().setScale(1);
+    onetime = false;
+    p = Gameover = MissionComplete = false;
+    hideBothBanners();
+}
+
+void Pause::onFrame() {
+    if (!input().keyDown(engine::Key::Escape)) return;
+    if (p)
+        unpause();
+    else
+        pause();
+}
+
+void Pause::pause() {
+    playClick();
+    if (Gameover || MissionComplete || engine().clock().scale() != 1) return;
+    setActive(TopviewCam, false);
+    callLater("Stoptime", 1);
+    p = true;
+    engine().audio().setPaused(true);
+    setActive(PauseMenu, true);
+    setActive(TopBar, false);
+    startRoutine("completepaused");
+}
+
+void Pause::unpause() {
+    setActive(TopviewCam, true); // every call, before the test below
+    if (Gameover || MissionComplete || engine().clock().scale() != 0) return;
+    engine().clock().setScale(1);
+    engine().audio().setPaused(false);
+    p = false;
+    setActive(PauseMenu, false);
+    setActive(TopBar, true);
+}
+
+void Pause::Stoptime() { engine().clock().setScale(0); }
+
+void Pause::Resume() {
+    playClick();
+    unpause();
+    hideBothBanners();
+}
+
+void Pause::Menu() {
+    playClick();
+    unpause();
+    engine().scenes().load("MainMenu");
+    hideBothBanners();
+}
+
+void Pause::Restart() {
+    playClick();
+    unpause();
+    engine().scenes().load(engine().scenes().currentIndex());
+    hideBothBanners();
+}
+
+void Pause::next() {
+    const std::string& scene = engine().scenes().currentName();
+    if (scene == "rocketsScene1") engine().scenes().load("rocketsScene2");
+    else if (scene == "rocketsScene2") engine().scenes().load("rocketsScene3");
+    else if (scene == "rocketsScene3") engine().scenes().load("rocketsScene4");
+    hideBothBanners();
+}
+
+void Pause::GameOver() {
+    setActive(TopBar, false);
+    setActive(GameOverDialog, true);
+    Gameover = true;
+    if (onetime) return;
+    onetime = true;
+    startRoutine("failads");
+    if (AdsManager* ads = AdsManager::Instance(world())) ads->showBanner();
+}
+
+void Pause::Missioncomplete() {
+    setActive(TopBar, false);
+    setActive(MissionCompdialog, true);
+    MissionComplete = true;
+    p = true;
+    if (onetime) return;
+    onetime = true;
+    startRoutine("completepaused");
+    if (AdsManager* ads = AdsManager::Instance(world())) ads->showBanner();
+}
+
+// Sixteen zero-second waits: the interstitial is asked for 16 frame ticks later.
+engine::Routine Pause::requestAdvertAfter16Frames() {
+    for (int step = 0; step < 16; ++step) co_await engine::waitSeconds(0);
+    if (AdsManager* ads = AdsManager::Instance(world())) ads->ShowTrinelVessa();
+}
+
+engine::Routine Pause::completepaused() { return requestAdvertAfter16Frames(); }
+engine::Routine Pause::failads() { return requestAdvertAfter16Frames(); }
+
+ENGINE_COMPONENT(Pause) {
+    t.field("TopBar", &Pause::TopBar);
+    t.field("PauseMenu", &Pause::PauseMenu);
+    t.field("GameOverDialog", &Pause::GameOverDialog);
+    t.field("MissionCompdialog", &Pause::MissionCompdialog);
+    t.field("click", &Pause::click);
+    t.field("TopviewCam", &Pause::TopviewCam);
+    t.field("onetime", &Pause::onetime);
+    t.op("pause", &Pause::pause);
+    t.op("unpause", &Pause::unpause);
+    t.op("Stoptime", &Pause::Stoptime);
+    t.op("Resume", &Pause::Resume);
+    t.op("Menu", &Pause::Menu);
+    t.op("Restart", &Pause::Restart);
+    t.op("next", &Pause::next);
+    t.op("GameOver", &Pause::GameOver);
+    t.op("Missioncomplete", &Pause::Missioncomplete);
+    t.routine("completepaused", &Pause::completepaused);
+    t.routine("failads", &Pause::failads);
+}
+
+} // namespace game

@@ -1,0 +1,47 @@
+#pragma once
+// The state of a running mission — playing, paused, game over, mission complete — with its
+// dialogs, the freezing of the time scale, the global audio pause and the advert triggers.
+#include "engine/Component.h"
+#include "engine/DataTypes.h"
+#include "engine/Handle.h"
+
+namespace game {
+
+class Pause : public engine::Component {
+public:
+    // Class-wide, one copy for the program; every mission start clears them.
+    static bool p;               // paused (also set when the mission is complete)
+    static bool Gameover;        // the player's gun was destroyed in this mission
+    static bool MissionComplete; // the mission has been won
+
+    engine::ObjectRef TopBar;
+    engine::ObjectRef PauseMenu;
+    engine::ObjectRef GameOverDialog;
+    engine::ObjectRef MissionCompdialog;
+    engine::SoundRef click;
+    engine::ObjectRef TopviewCam;
+    bool onetime = false; // the end-of-mission advert and banner have been started
+
+    void onCreate() override;
+    void onStart() override;
+    void onFrame() override;
+
+    void pause();
+    void unpause();
+    void Stoptime();
+    void Resume();
+    void Menu();
+    void Restart();
+    void next();
+    void GameOver();
+    void Missioncomplete();
+    engine::Routine completepaused();
+    engine::Routine failads();
+
+private:
+    void playClick();
+    void hideBothBanners();
+    engine::Routine requestAdvertAfter16Frames();
+};
+
+} // namespace game

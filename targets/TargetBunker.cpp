@@ -1,0 +1,69 @@
+#include "targets/TargetBunker.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/Clock.h"
+#include "engine/ComponentType.h"
+#include "engine/World.h"
+#include "flow/Pause.h"
+#include "packs/weapons/RocketTube.h"
+
+namespace game {
+
+void TargetBunker::Damage(float amount) {
+    // A negative amount heals, with no upper limit.
+    BunkerHealth = std::max(BunkerHealth - amount, 0.0f);
+}
+
+void TargetBunker::onFrame() {
+    // The explosion waits for the frame tick, so damage arriving in the physics step is
+    // all counted first and a target explodes once.
+    if (!(BunkerHealth > 0)) ExplodeBunker();
+    if (BunkerHealth < BunkerHealthMAX) {
+        if (healthRegenTimer < BunkerHealthReginFreq) {
+            healthRegenTimer += clock().delta();
+        } else {
+            BunkerHealth += BunkerHealthRegen;
+            healthRegenTimer = 0;
+        }
+    }
+}
+
+void TargetBunker::ExplodeBunker() {
+    engine::SceneObject& self = object();
+    if (engine::Transform* wreck = BunkerDestroyedTrans.get()) {
+        wreck->detach(); // becomes top-level, so it outlives the target
+        wreck->object().setActive(true);
+    }
+    if (ExplosionPrefab) world().instantiate(ExplosionPrefab, transform().position(), engine::Quat::identity());
+
+    if (self.hasTag("Enemy")) {
+        std::vector<packs::RocketTube*> tubes;
+        self.getComponentsInChildren<packs::RocketTube>(tubes);
+        for (packs::RocketTube* tube : tubes) tube->detonateLoadedRocket();
+    }
+    if (self.hasTag("Player")) {
+        if (engine::SceneObject* controller = world().findByName("controller"))
+            if (Pause* pause = controller->getComponent<Pause>()) pause->GameOver();
+        setEnabled(false); // explodes once; the gun stays in the scene with its tag
+        if (engine::Transform* cam = transform().find("First Person Controls/Player/TopViewCam"))
+            cam->object().setActive(false);
+        return;
+    }
+    world().destroy(self);
+}
+
+ENGINE_COMPONENT(TargetBunker) {
+    t.field("BunkerDestroyedTrans", &TargetBunker::BunkerDestroyedTrans);
+    t.field("ExplosionPrefab", &TargetBunker::ExplosionPrefab);
+    t.field("BunkerHealth", &TargetBunker::BunkerHealth);
+    t.field("BunkerHealthMAX", &TargetBunker::BunkerHealthMAX);
+    t.field("BunkerHealthRegen", &TargetBunker::BunkerHealthRegen);
+    t.field("healthRegenTimer", &TargetBunker::healthRegenTimer);
+    t.field("BunkerHealthReginFreq", &TargetBunker::BunkerHealthReginFreq);
+    t.op("Damage", &TargetBunker::Damage);
+    t.op("ExplodeBunker", &TargetBunker::ExplodeBunker);
+}
+
+} // namespace game
