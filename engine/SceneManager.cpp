@@ -1,5 +1,6 @@
 #include "engine/SceneManager.h"
 
+#include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneBuilder.h"
@@ -132,6 +133,9 @@ std::string SceneManager::read(int index, SceneDesc& out) const {
 std::string SceneManager::replaceWith(int index, std::vector<SceneObject*>& roots) {
     World& w = engine_.world();
     w.destroyAllExceptKept(roots);
+    // A pause lifts with the scene it was set in: a mission left during its first second
+    // must not leave the next screens silent.
+    engine_.audio().setPaused(false);
     currentIndex_ = index;
     currentName_ = buildList_[index];
     for (SceneObject* r : roots) w.wake(*r);
