@@ -315,9 +315,6 @@ public:
 private:
     Fn fn_;
 };
-
-template <class C>
-inline const ComponentType* typeOf = nullptr;
 } // namespace detail
 
 template <class C>
@@ -392,11 +389,6 @@ const ComponentType& registerComponent(const char* name, void (*describe)(TypeBu
     return *t;
 }
 
-// The registered type of a component class (nullptr if it was never registered).
-template <class C>
-const ComponentType* componentTypeOf() {
-    return detail::typeOf<C>;
-}
 
 } // namespace engine
 
@@ -405,10 +397,3 @@ const ComponentType* componentTypeOf() {
     [[maybe_unused]] static const ::engine::ComponentType& engineType_##Class =                         \
         ::engine::registerComponent<Class>(#Class, &engineDescribe_##Class);                            \
     static void engineDescribe_##Class([[maybe_unused]] ::engine::TypeBuilder<Class>& t)
-
-template <class T>
-T& engine::SceneObject::addComponent() {
-    const ComponentType* type = componentTypeOf<T>();
-    if (!type) std::abort(); // an unregistered class: a programming error, caught on first run
-    return static_cast<T&>(addComponent(*type));
-}

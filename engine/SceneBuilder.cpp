@@ -55,7 +55,8 @@ public:
             --depth_;
             enter(*outer);
             out = o; // even when it failed: the caller discards what was built
-            if (!err.empty()) return at + ": in template \"" + d.templateName + "\": " + err;
+            // Named once, at the outermost copy: the inner message already says where it broke.
+            if (!err.empty()) return depth_ == 0 ? at + ": in template \"" + d.templateName + "\": " + err : err;
             inner.root = o;
             if (!d.name.empty()) o->setName(d.name);
         } else {

@@ -300,7 +300,7 @@ std::string dumpWorld(const World& world, const SceneDumpInfo& info) {
     out["timeScale"] = info.timeScale;
     json objs = json::array();
     for (SceneObject* o : world.objects())
-        if (!o->destroyed() && !o->transform().parent()) objs.push_back(dumpObject(*o, ctx));
+        if (!o->destroyed() && !o->building() && !o->transform().parent()) objs.push_back(dumpObject(*o, ctx));
     out["objects"] = std::move(objs);
     return out.dump(2);
 }

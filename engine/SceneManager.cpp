@@ -151,6 +151,8 @@ std::string SceneManager::loadNow(std::string_view name) {
 
 std::string SceneManager::loadNow(int index) {
     if (index < 0 || index >= int(buildList_.size())) return "no scene with build index " + std::to_string(index);
+    // A load in progress is superseded; its half-built objects go before anything else happens.
+    cancelAsync();
     SceneDesc desc;
     if (auto err = read(index, desc); !err.empty()) return err;
     std::vector<SceneObject*> roots;

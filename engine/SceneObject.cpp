@@ -27,6 +27,8 @@ void SceneObject::setActive(bool on) {
 
 void SceneObject::onParentChanged() { world_->refreshActive(*this); }
 
+void SceneObject::keepAcrossLoads() { transform_.root().object().keepAcrossLoads_ = true; }
+
 bool SceneObject::keptAcrossLoads() const {
     const Transform& root = const_cast<Transform&>(transform_).root();
     return root.object().keepAcrossLoads_;

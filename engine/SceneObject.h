@@ -1,6 +1,7 @@
 #pragma once
 // A scene object: a name, a tag, an active flag, a transform and components.
 // Objects are made and destroyed by the World; game code holds them by ObjectRef.
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,19 @@
 #include "engine/Transform.h"
 
 namespace engine {
+
+class ComponentType;
+
+namespace detail {
+template <class C>
+inline const ComponentType* typeOf = nullptr; // set by the class's registration
+} // namespace detail
+
+// The registered type of a component class (nullptr if it was never registered).
+template <class C>
+const ComponentType* componentTypeOf() {
+    return detail::typeOf<C>;
+}
 
 class SceneObject {
 public:
@@ -41,9 +55,12 @@ public:
     bool destroyPending() const { return destroyPending_ || destroyed_; }
     // Destroyed: its handles no longer resolve; its memory goes at the end of the frame.
     bool destroyed() const { return destroyed_; }
+    // Still being built by a scene load: not part of the scene yet, found by no lookup.
+    bool building() const { return dormant_; }
 
-    // Kept when a scene load replaces the current scene (applies to the whole top-level object).
-    void keepAcrossLoads() { keepAcrossLoads_ = true; }
+    // Kept when a scene load replaces the current scene. It marks the top-level object: a
+    // child survives only with its whole hierarchy.
+    void keepAcrossLoads();
     bool keptAcrossLoads() const;
 
     template <class T>
@@ -92,6 +109,13 @@ private:
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };
+
+template <class T>
+T& SceneObject::addComponent() {
+    const ComponentType* type = componentTypeOf<T>();
+    if (!type) std::abort(); // an unregistered class: a programming error, caught on first run
+    return static_cast<T&>(addComponent(*type));
+}
 
 template <class T>
 T* SceneObject::getComponentInChildren(bool includeInactive) const {

@@ -278,16 +278,18 @@ void World::deliverContact(SceneObject& o, const Contact& contact) {
     }
 }
 
+bool World::findable(const SceneObject& o) { return o.activeInHierarchy_ && !o.destroyed_ && !o.dormant_; }
+
 SceneObject* World::findWithTag(TagId tag) const {
     for (SceneObject* o : order_)
-        if (o->tag_ == tag && o->activeInHierarchy_ && !o->destroyed_) return o;
+        if (o->tag_ == tag && findable(*o)) return o;
     return nullptr;
 }
 
 void World::findAllWithTag(TagId tag, std::vector<SceneObject*>& out) const {
     out.clear();
     for (SceneObject* o : order_)
-        if (o->tag_ == tag && o->activeInHierarchy_ && !o->destroyed_) out.push_back(o);
+        if (o->tag_ == tag && findable(*o)) out.push_back(o);
 }
 
 std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
@@ -298,7 +300,7 @@ std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
 
 SceneObject* World::findByName(std::string_view name) const {
     for (SceneObject* o : order_)
-        if (o->activeInHierarchy_ && !o->destroyed_ && o->name_ == name) return o;
+        if (findable(*o) && o->name_ == name) return o;
     return nullptr;
 }
 
@@ -306,7 +308,7 @@ SceneObject* World::findByPath(std::string_view path) const {
     std::size_t slash = path.find('/');
     std::string_view rootName = path.substr(0, slash);
     for (SceneObject* o : order_) {
-        if (o->destroyed_ || o->transform_.parent_ || o->name_ != rootName) continue;
+        if (o->destroyed_ || o->dormant_ || o->transform_.parent_ || o->name_ != rootName) continue;
         if (slash == std::string_view::npos) return o;
         if (Transform* t = o->transform_.find(path.substr(slash + 1))) return &t->object();
     }

@@ -39,14 +39,16 @@ public:
     // ... now: it no longer exists when this returns.
     void destroyImmediate(SceneObject& object);
 
-    // Lookups consider active objects only, in creation order.
+    // Lookups consider active objects only, in creation order, and never objects that a
+    // scene load is still building.
     SceneObject* findWithTag(TagId tag) const;
     SceneObject* findWithTag(std::string_view tag) const { return findWithTag(Tag::id(tag)); }
     // Clears `out` and fills it (reuse the vector: no allocation once it is large enough).
     void findAllWithTag(TagId tag, std::vector<SceneObject*>& out) const;
     std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
     SceneObject* findByName(std::string_view name) const;
-    // "Root/Child/Grandchild" from a top-level object; inactive objects included.
+    // "Root/Child/Grandchild" from a top-level object; inactive objects included (like a
+    // path in scene data), objects still being built not.
     SceneObject* findByPath(std::string_view path) const;
     template <class T>
     T* findComponent() const;
@@ -94,6 +96,7 @@ private:
     enum List { Physics, Frame, Late, GuiPass, ListCount };
 
     SceneObject& allocate(std::string name, Transform* parent);
+    static bool findable(const SceneObject& o);
     void destroyNow(SceneObject& object, bool runHooks);
     void detachComponents(SceneObject& object);
     template <class F>
@@ -121,7 +124,7 @@ private:
 template <class T>
 T* World::findComponent() const {
     for (SceneObject* o : order_)
-        if (o->activeInHierarchy() && !o->destroyed())
+        if (o->activeInHierarchy() && !o->destroyed() && !o->building())
             if (T* t = o->getComponent<T>()) return t;
     return nullptr;
 }
@@ -130,7 +133,7 @@ template <class T>
 void World::findComponents(std::vector<T*>& out) const {
     out.clear();
     for (SceneObject* o : order_)
-        if (o->activeInHierarchy() && !o->destroyed()) o->getComponents<T>(out);
+        if (o->activeInHierarchy() && !o->destroyed() && !o->building()) o->getComponents<T>(out);
 }
 
 } // namespace engine

@@ -1,0 +1,19 @@
+#pragma once
+// The audio source of an object started or stopped by an on/off preference: exactly 1
+// starts it, any other value stops it.
+#include "engine/AudioSource.h"
+#include "engine/SceneObject.h"
+#include "flow/PrefKeys.h"
+
+namespace game {
+
+inline void obeySwitch(engine::SceneObject& o, const prefs::Key& key) {
+    engine::AudioSource* source = o.getComponent<engine::AudioSource>();
+    if (!source) return;
+    if (prefs::read(key) == 1)
+        source->play();
+    else
+        source->stop();
+}
+
+} // namespace game

@@ -1,0 +1,42 @@
+#include "flow/SplashManager.h"
+
+#include <algorithm>
+
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "engine/SceneManager.h"
+#include "engine/UiSlider.h"
+#include "engine/World.h"
+
+namespace game {
+
+void SplashManager::onStart() {
+    object().keepAcrossLoads();
+    startRoutine("LoadNextLevel");
+}
+
+engine::Routine SplashManager::LoadNextLevel() {
+    loading = engine().scenes().loadAsync(levelIndex);
+    co_await engine::waitSeconds(0.01);
+}
+
+void SplashManager::onFrame() {
+    if (!loading) return;
+    // The bar shows the progress within its own bounds: with the defaults it never passes half way.
+    if (engine::UiSlider* bar = loadingSlider.get())
+        bar->setValue(std::clamp(loading->progress(), offsetMin, offsetMax));
+    if (loading->isDone()) {
+        engine().clock().setScale(1);
+        world().destroyImmediate(object());
+    }
+}
+
+ENGINE_COMPONENT(SplashManager) {
+    t.field("loadingSlider", &SplashManager::loadingSlider);
+    t.field("levelIndex", &SplashManager::levelIndex);
+    t.field("offsetMin", &SplashManager::offsetMin);
+    t.field("offsetMax", &SplashManager::offsetMax);
+    t.routine("LoadNextLevel", &SplashManager::LoadNextLevel);
+}
+
+} // namespace game

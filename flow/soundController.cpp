@@ -1,0 +1,13 @@
+#include "flow/soundController.h"
+
+#include "flow/AudioSwitch.h"
+
+#include "engine/ComponentType.h"
+
+namespace game {
+
+void soundController::onCreate() { obeySwitch(object(), prefs::kSound); }
+
+ENGINE_COMPONENT(soundController) {}
+
+} // namespace game

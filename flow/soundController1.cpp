@@ -1,0 +1,12 @@
+#include "flow/soundController1.h"
+
+#include "engine/ComponentType.h"
+#include "flow/AudioSwitch.h"
+
+namespace game {
+
+void soundController1::onCreate() { obeySwitch(object(), prefs::kMusic); }
+
+ENGINE_COMPONENT(soundController1) {}
+
+} // namespace game
