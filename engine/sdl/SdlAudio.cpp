@@ -1,0 +1,168 @@
+#include "engine/sdl/SdlAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Assets.h"
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+constexpr int kChannels = 32;
+constexpr int kRate = 44100;
+constexpr int kBufferFrames = 1024; // about 23 ms
+
+bool g_open = false; // the mixer's channels are process-wide: one backend at a time
+
+std::string sdlError() { return SDL_GetError(); }
+
+// Brings up SDL's audio and the mixer, falling back to the dummy driver. False if even that fails.
+bool openMixer() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log::warning("no audio driver (" + sdlError() + "): using the silent one");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            log::error("audio: cannot start the silent driver either: " + sdlError());
+            return false;
+        }
+    }
+    if (Mix_OpenAudio(kRate, MIX_DEFAULT_FORMAT, 2, kBufferFrames) != 0) {
+        // Typically ALSA with no card: the driver starts but no device opens.
+        log::warning("no sound device (" + sdlError() + "): using the silent driver");
+        if (SDL_AudioInit("dummy") != 0 || Mix_OpenAudio(kRate, MIX_DEFAULT_FORMAT, 2, kBufferFrames) != 0) {
+            log::error("audio: cannot open the silent driver either: " + sdlError());
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+    }
+    Mix_AllocateChannels(kChannels);
+    return true;
+}
+
+int mixVolume(float unit) { return int(std::lround(std::clamp(unit, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+class SdlAudio final : public AudioSystem {
+public:
+    explicit SdlAudio(std::string assetsDir) : assets_(std::move(assetsDir)), owner_(kChannels, 0) {
+        const char* driver = SDL_GetCurrentAudioDriver();
+        log::info(std::string("audio: SDL_mixer on the \"") + (driver ? driver : "?") + "\" driver");
+    }
+
+    ~SdlAudio() override {
+        Mix_HaltChannel(-1);
+        for (auto& [name, chunk] : clips_)
+            if (chunk) Mix_FreeChunk(chunk);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        g_open = false;
+    }
+
+protected:
+    bool start(Voice& v) override {
+        Mix_Chunk* chunk = clip(v.clip.name);
+        if (!chunk) return false;
+        const int ch = Mix_GroupAvailable(-1);
+        if (ch < 0 || ch >= kChannels) {
+            if (!warnedFull_) log::warning("audio: all " + std::to_string(kChannels) + " channels busy, sounds dropped");
+            warnedFull_ = true;
+            return false;
+        }
+        // The channel is idle, so it can be set up before anything of the clip is mixed.
+        // A held start begins silent and is paused at once; the volume is restored paused.
+        Mix_UnregisterAllEffects(ch);
+        placeOn(ch, v);
+        Mix_Volume(ch, held() ? 0 : channelVolume(v));
+        if (Mix_PlayChannel(ch, chunk, v.params.loop ? -1 : 0) != ch) {
+            log::warning("audio: cannot play \"" + v.clip.name + "\": " + sdlError());
+            return false;
+        }
+        if (held()) {
+            Mix_Pause(ch);
+            Mix_Volume(ch, channelVolume(v));
+        }
+        v.channel = ch;
+        owner_[std::size_t(ch)] = v.id;
+        return true;
+    }
+
+    void halt(Voice& v) override {
+        if (!owns(v)) return;
+        Mix_HaltChannel(v.channel);
+        owner_[std::size_t(v.channel)] = 0;
+    }
+
+    bool running(const Voice& v) const override { return owns(v) && Mix_Playing(v.channel) != 0; }
+
+    void update(const Voice& v) override {
+        if (!owns(v)) return;
+        placeOn(v.channel, v);
+        Mix_Volume(v.channel, channelVolume(v));
+    }
+
+    void updateOutput() override {
+        Mix_MasterVolume(mixVolume(volume()));
+        if (held()) Mix_Pause(-1);
+        else Mix_Resume(-1);
+    }
+
+private:
+    bool owns(const Voice& v) const {
+        return v.channel >= 0 && v.channel < kChannels && owner_[std::size_t(v.channel)] == v.id;
+    }
+
+    static int channelVolume(const Voice& v) {
+        // Past the far distance the mixer's attenuation is not quite silent; the volume is.
+        return v.params.positional && v.mix.gain <= 0 ? 0 : mixVolume(v.params.volume);
+    }
+
+    static void placeOn(int ch, const Voice& v) {
+        if (!v.params.positional) {
+            Mix_SetPosition(ch, 0, 0); // centred at full gain: the effect is removed
+            return;
+        }
+        // The mixer's distance 0..255 scales linearly from full to nothing.
+        auto distance = Uint8(std::lround((1 - std::clamp(v.mix.gain, 0.0f, 1.0f)) * 255));
+        Mix_SetPosition(ch, Sint16(std::lround(v.mix.angle) % 360), distance);
+    }
+
+    Mix_Chunk* clip(const std::string& name) {
+        auto it = clips_.find(name);
+        if (it != clips_.end()) return it->second;
+        Mix_Chunk* chunk = nullptr;
+        std::string path = assets_.pathOf(name);
+        if (path.empty()) {
+            log::warning("audio: \"" + name + "\" is not a valid asset name");
+        } else if (!(chunk = Mix_LoadWAV(path.c_str()))) {
+            log::warning("audio: cannot load " + path + ": " + sdlError());
+        }
+        // A clip that failed stays cached as missing: one warning, not one per play.
+        clips_.emplace(name, chunk);
+        return chunk;
+    }
+
+    Assets assets_;
+    std::unordered_map<std::string, Mix_Chunk*> clips_;
+    std::vector<VoiceId> owner_; // the voice on each channel
+    bool warnedFull_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<AudioSystem> makeSdlAudio(const std::string& assetsDir) {
+    if (g_open) {
+        log::warning("audio: the mixer is already open; this audio system is silent");
+        return makeNullAudio();
+    }
+    if (!openMixer()) return makeNullAudio();
+    g_open = true;
+    return std::make_unique<SdlAudio>(assetsDir);
+}
+
+} // namespace engine

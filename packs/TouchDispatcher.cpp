@@ -1,0 +1,112 @@
+#include "packs/TouchDispatcher.h"
+
+#include <algorithm>
+
+#include "engine/ComponentType.h"
+#include "engine/SceneObject.h"
+#include "engine/World.h"
+
+namespace packs {
+namespace {
+
+TouchDispatcher* g_instance = nullptr;
+
+} // namespace
+
+TouchDispatcher& TouchDispatcher::instance(engine::World& world) {
+    if (g_instance && &g_instance->world() == &world && !g_instance->object().destroyPending()) return *g_instance;
+    engine::SceneObject& o = world.createObject("TouchDispatcher");
+    o.keepAcrossLoads();
+    auto& d = o.addComponent<TouchDispatcher>();
+    g_instance = &d;
+    return d;
+}
+
+TouchDispatcher* TouchDispatcher::existing() { return g_instance; }
+
+void TouchDispatcher::onCreate() {
+    if (!g_instance) g_instance = this;
+}
+
+void TouchDispatcher::onDestroy() {
+    if (g_instance == this) g_instance = nullptr;
+}
+
+TouchDispatcher::~TouchDispatcher() {
+    if (g_instance == this) g_instance = nullptr;
+}
+
+int TouchDispatcher::subscribe(engine::PointerPhase phase, Handler handler, engine::Component* owner) {
+    if (!handler) return 0;
+    const int id = nextId_++;
+    subs_.push_back({id, phase, std::move(handler), owner != nullptr, engine::Ref<engine::Component>(owner)});
+    return id;
+}
+
+void TouchDispatcher::unsubscribe(int id) {
+    for (Subscription& s : subs_)
+        if (s.id == id) s.dead = true;
+    // While reporting, a handler may be the one running: it is removed afterwards.
+    if (!dispatching_) std::erase_if(subs_, [this](const Subscription& s) { return !alive(s); });
+}
+
+std::size_t TouchDispatcher::subscriberCount() const {
+    return std::size_t(std::count_if(subs_.begin(), subs_.end(), [this](const Subscription& s) { return alive(s); }));
+}
+
+void TouchDispatcher::track(const engine::PointerEvent& e) {
+    using engine::PointerPhase;
+    auto f = std::find_if(down_.begin(), down_.end(), [&e](const Finger& x) { return x.id == e.fingerId; });
+    if (e.phase == PointerPhase::Ended || e.phase == PointerPhase::Cancelled) {
+        if (f != down_.end()) down_.erase(f);
+        return;
+    }
+    if (f != down_.end()) {
+        f->position = e.position;
+        f->reported = true;
+        return;
+    }
+    if (down_.size() >= kMaxFingers) down_.erase(down_.begin());
+    down_.push_back({e.fingerId, e.position, true});
+}
+
+void TouchDispatcher::onFrame() {
+    touches_.clear();
+    if (!simulateMouse)
+        std::erase_if(down_, [](const Finger& f) { return f.id == kMousePointerId; });
+    for (Finger& f : down_) f.reported = false;
+    for (const engine::PointerEvent& e : input().frame().pointers) {
+        if (e.fingerId == kMousePointerId && !simulateMouse) continue;
+        touches_.push_back({e.fingerId, e.phase, e.position});
+        track(e);
+    }
+    for (const Finger& f : down_)
+        if (!f.reported) touches_.push_back({f.id, engine::PointerPhase::Stationary, f.position});
+
+    dispatching_ = true;
+    for (const Touch& t : touches_) {
+        dispatch(t);
+        if (object().destroyed()) break;
+    }
+    dispatching_ = false;
+    std::erase_if(subs_, [this](const Subscription& s) { return !alive(s); });
+}
+
+void TouchDispatcher::dispatch(const Touch& t) {
+    // By index, and only those there before this touch: a handler may subscribe (growing the
+    // list) or unsubscribe (marking it) while it runs.
+    const std::size_t n = subs_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (subs_[i].phase != t.phase || !alive(subs_[i])) continue;
+        // A copy, so a handler that subscribes cannot pull the running one out from under itself.
+        Handler h = subs_[i].handler;
+        h(t.fingerId, t.position);
+        if (object().destroyed()) return;
+    }
+}
+
+ENGINE_COMPONENT(TouchDispatcher) {
+    t.field("simulateMouse", &TouchDispatcher::simulateMouse);
+}
+
+} // namespace packs
