@@ -1,0 +1,30 @@
+#include "hud/ActionCamera.h"
+
+#include "engine/Clock.h"
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "engine/World.h"
+#include "hud/ActionCameraCommon.h"
+#include "packs/SmoothFollow.h"
+
+namespace game {
+
+void ActionCamera::onEnable() {
+    engine().clock().setScale(0.5f);
+    chk = false;
+    Trgt = world().findWithTag(rocketTag());
+    if (SceneObject* rocket = Trgt.get())
+        if (auto* follow = object().getComponent<packs::SmoothFollow>()) follow->target = &rocket->transform();
+}
+
+void ActionCamera::onFrame() { scheduleSwitchOffOnceTargetIsGone(*this, Trgt, chk); }
+
+void ActionCamera::Deactive() { deactivateActionCamera(*this); }
+
+ENGINE_COMPONENT(ActionCamera) {
+    t.field("Trgt", &ActionCamera::Trgt);
+    t.field("chk", &ActionCamera::chk);
+    t.op("Deactive", &ActionCamera::Deactive);
+}
+
+} // namespace game

@@ -1,0 +1,34 @@
+#include "hud/ActionCamera2.h"
+
+#include "artillery/Fire.h"
+#include "engine/ComponentType.h"
+#include "engine/World.h"
+#include "hud/ActionCameraCommon.h"
+#include "packs/SmoothLookAt.h"
+
+namespace game {
+
+void ActionCamera2::onEnable() {
+    static const engine::TagId controller = engine::Tag::id("Controller");
+    SceneObject* station = world().findWithTag(controller);
+    fir = station ? station->getComponent<Fire>() : nullptr;
+    if (Fire* f = fir.get()) transform().setPosition(f->RayHitPoint + engine::Vec3{20, 10, 20});
+    engine().clock().setScale(0.5f);
+    chk = false;
+    Trgt = world().findWithTag(rocketTag());
+    if (SceneObject* rocket = Trgt.get())
+        if (auto* look = object().getComponent<packs::SmoothLookAt>()) look->target = &rocket->transform();
+}
+
+void ActionCamera2::onFrame() { scheduleSwitchOffOnceTargetIsGone(*this, Trgt, chk); }
+
+void ActionCamera2::Deactive() { deactivateActionCamera(*this); }
+
+ENGINE_COMPONENT(ActionCamera2) {
+    t.field("Trgt", &ActionCamera2::Trgt);
+    t.field("chk", &ActionCamera2::chk);
+    t.field("fir", &ActionCamera2::fir);
+    t.op("Deactive", &ActionCamera2::Deactive);
+}
+
+} // namespace game

@@ -1,0 +1,33 @@
+#include "hud/ActionCamera3.h"
+
+#include "engine/ComponentType.h"
+#include "engine/World.h"
+#include "hud/ActionCameraCommon.h"
+
+namespace game {
+
+void ActionCamera3::onEnable() {
+    engine().clock().setScale(0.5f);
+    chk = false;
+    Trgt = world().findWithTag(rocketInnerTag());
+    if (SceneObject* inner = Trgt.get()) {
+        // Starts 5 units off and settles to the per-frame offset on the next frame.
+        transform().setLocalPosition(inner->transform().position() + engine::Vec3{0, 0, 5});
+        transform().setRotation(engine::Quat::euler(0, 180, 0));
+    }
+}
+
+void ActionCamera3::onFrame() {
+    scheduleSwitchOffOnceTargetIsGone(*this, Trgt, chk);
+    if (SceneObject* inner = Trgt.get()) transform().setLocalPosition(inner->transform().position() + engine::Vec3{0, 0.5f, 2});
+}
+
+void ActionCamera3::Deactive() { deactivateActionCamera(*this); }
+
+ENGINE_COMPONENT(ActionCamera3) {
+    t.field("Trgt", &ActionCamera3::Trgt);
+    t.field("chk", &ActionCamera3::chk);
+    t.op("Deactive", &ActionCamera3::Deactive);
+}
+
+} // namespace game

@@ -1,0 +1,24 @@
+#include "packs/SmoothLookAt.h"
+
+#include "engine/Clock.h"
+#include "engine/ComponentType.h"
+#include "engine/Transform.h"
+
+namespace packs {
+
+void SmoothLookAt::onLateFrame() {
+    engine::Transform* t = target.get();
+    if (!t) return;
+    engine::Transform& self = transform();
+    engine::Vec3 dir = t->position() - self.position();
+    if (dir.sqrLength() < 1e-10f) return;
+    engine::Quat want = engine::Quat::lookRotation(dir);
+    self.setRotation(engine::nlerp(self.rotation(), want, damping * clock().delta()));
+}
+
+ENGINE_COMPONENT(SmoothLookAt) {
+    t.field("target", &SmoothLookAt::target);
+    t.field("damping", &SmoothLookAt::damping);
+}
+
+} // namespace packs
