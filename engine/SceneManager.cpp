@@ -138,7 +138,7 @@ std::string SceneManager::replaceWith(int index, std::vector<SceneObject*>& root
     engine_.audio().setPaused(false);
     currentIndex_ = index;
     currentName_ = buildList_[index];
-    for (SceneObject* r : roots) w.wake(*r);
+    w.wake(roots);
     log::info("scene \"" + currentName_ + "\" (build index " + std::to_string(index) + ") started");
     return {};
 }

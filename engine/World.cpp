@@ -114,16 +114,19 @@ void World::refreshActive(SceneObject& o) {
         refreshActive(o.transform_.children_[i]->object());
 }
 
-void World::wake(SceneObject& root) {
-    // First the whole hierarchy leaves the built state, so a hook that reaches another
-    // object of the same load finds it awake; then the hooks run, parents first.
+void World::wake(SceneObject& root) { wake(std::vector<SceneObject*>{&root}); }
+
+void World::wake(const std::vector<SceneObject*>& roots) {
+    // First every object of the load leaves the built state, so a hook that looks for another
+    // object of the same load (a manager later in the file) finds it; then the hooks run,
+    // in file order, parents first.
     std::vector<SceneObject*> all;
     auto collect = [&](auto&& self, SceneObject& o) -> void {
         all.push_back(&o);
         o.dormant_ = false;
         for (Transform* c : o.transform_.children_) self(self, c->object());
     };
-    collect(collect, root);
+    for (SceneObject* r : roots) collect(collect, *r);
     for (SceneObject* o : all) {
         if (o->destroyed_ || !o->activeInHierarchy_) continue;
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
@@ -133,6 +136,7 @@ void World::wake(SceneObject& root) {
                 c.onCreate();
             }
             refreshLive(c);
+            if (o->destroyed_ || !o->activeInHierarchy_) break; // a hook removed or hid it: that path did the rest
         }
     }
 }

@@ -67,6 +67,8 @@ public:
     SceneObject& buildObject(std::string name, Transform* parent = nullptr);
     // Starts the lifecycle of a built hierarchy (onCreate, onEnable where active).
     void wake(SceneObject& root);
+    // The same for all the top-level objects of one load at once.
+    void wake(const std::vector<SceneObject*>& roots);
     // Destroys a built hierarchy that never woke (a refused load); no lifecycle calls.
     void discard(SceneObject& root);
     // Scene change: every top-level object not kept across loads, and not one of the new

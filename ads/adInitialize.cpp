@@ -1,0 +1,74 @@
+#include "ads/adInitialize.h"
+
+#include "ads/AdsManager.h"
+#include "engine/Clock.h"
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "packs/ads/AdServices.h"
+
+namespace game {
+
+bool adInitialize::initializeOnce = true;
+
+void adInitialize::onCreate() {
+    // Every time, also when the adverts already exist.
+    engine().clock().setScale(1);
+    if (!initializeOnce) return;
+    AdsManager* ads = AdsManager::Instance(world());
+    // A start-up scene without a manager leaves the work to one that has it.
+    if (!ads) return;
+    initializeOnce = false;
+    packs::AdServices::configure(adLatency, adFillRate);
+    ads->initTrinelBanner(BannerId);
+    // The medium rectangle uses the top banner's id.
+    ads->initTrinelBannerMedium(BannerId);
+    ads->initTrinelInterstitial(InterstitialId);
+    ads->InitVessaadd(vessaid);
+    ads->RequestRewardBasedVideo(trinelRewardedVideo);
+}
+
+void adInitialize::hideInterstitial() {
+    if (AdsManager* ads = AdsManager::Instance(world())) ads->HideTrinelInterstitial();
+}
+
+void adInitialize::requestTrinelRewarded() {
+    if (AdsManager* ads = AdsManager::Instance(world())) ads->RequestRewardBasedVideo(trinelRewardedVideo);
+}
+
+void adInitialize::showTrinelRewarded() {
+    if (AdsManager* ads = AdsManager::Instance(world())) ads->ShowRewardBasedVideo();
+}
+
+void adInitialize::showTrinelBanner() {
+    if (AdsManager* ads = AdsManager::Instance(world())) ads->showBanner();
+}
+
+void adInitialize::hideTrinelBanner() {
+    if (AdsManager* ads = AdsManager::Instance(world())) ads->hideBanner();
+}
+
+void adInitialize::showTrinelInterstitial() {
+    if (AdsManager* ads = AdsManager::Instance(world())) ads->ShowInterstitail();
+}
+
+void adInitialize::showVessaAD() {
+    if (AdsManager* ads = AdsManager::Instance(world())) ads->ShowVessaADS();
+}
+
+ENGINE_COMPONENT(adInitialize) {
+    t.field("BannerId", &adInitialize::BannerId);
+    t.field("InterstitialId", &adInitialize::InterstitialId);
+    t.field("vessaid", &adInitialize::vessaid);
+    t.field("trinelRewardedVideo", &adInitialize::trinelRewardedVideo);
+    t.field("adLatency", &adInitialize::adLatency);
+    t.field("adFillRate", &adInitialize::adFillRate);
+    t.op("hideInterstitial", &adInitialize::hideInterstitial);
+    t.op("requestTrinelRewarded", &adInitialize::requestTrinelRewarded);
+    t.op("showTrinelRewarded", &adInitialize::showTrinelRewarded);
+    t.op("showTrinelBanner", &adInitialize::showTrinelBanner);
+    t.op("hideTrinelBanner", &adInitialize::hideTrinelBanner);
+    t.op("showTrinelInterstitial", &adInitialize::showTrinelInterstitial);
+    t.op("showVessaAD", &adInitialize::showVessaAD);
+}
+
+} // namespace game

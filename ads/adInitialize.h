@@ -1,0 +1,37 @@
+#pragma once
+// The start-up component: it holds the ad unit ids and, once per program run, has the ad
+// manager create and request every advert. Its operations are one-line calls for buttons.
+#include <string>
+
+#include "engine/Component.h"
+#include "packs/ads/AdTypes.h"
+
+namespace game {
+
+class adInitialize : public engine::Component {
+public:
+    std::string BannerId;
+    std::string InterstitialId;
+    std::string vessaid;
+    std::string trinelRewardedVideo;
+    static bool initializeOnce;
+    // How the simulated advert services behave in this build: seconds a load takes in real
+    // time, and the share of loads that find an advert.
+    float adLatency = packs::AdSettings{}.latency;
+    float adFillRate = packs::AdSettings{}.fillRate;
+
+    void onCreate() override;
+
+    void hideInterstitial();
+    void requestTrinelRewarded();
+    void showTrinelRewarded();
+    void showTrinelBanner();
+    void hideTrinelBanner();
+    void showTrinelInterstitial();
+    void showVessaAD();
+
+    // Back to "the program has just started".
+    static void resetForTests() { initializeOnce = true; }
+};
+
+} // namespace game

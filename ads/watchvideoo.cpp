@@ -1,0 +1,16 @@
+#include "ads/watchvideoo.h"
+
+#include "ads/AdsManager.h"
+#include "engine/ComponentType.h"
+
+namespace game {
+
+void watchvideoo::watchvideo() {
+    if (AdsManager* ads = AdsManager::Instance(world())) ads->ShowRewardBasedVideo();
+}
+
+ENGINE_COMPONENT(watchvideoo) {
+    t.op("watchvideo", &watchvideoo::watchvideo);
+}
+
+} // namespace game

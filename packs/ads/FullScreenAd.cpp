@@ -1,0 +1,74 @@
+#include "packs/ads/FullScreenAd.h"
+
+#include <algorithm>
+
+#include "engine/Input.h"
+#include "packs/ads/AdLayout.h"
+
+namespace packs {
+
+bool FullScreenAd::open(engine::Engine& engine, Style style, float seconds) {
+    if (open_ || engine.suspended()) return false;
+    style_ = style;
+    seconds_ = std::max(0.0f, seconds);
+    elapsed_ = 0;
+    open_ = fresh_ = true;
+    engine.setSuspended(true);
+    return true;
+}
+
+FullScreenAd::Outcome FullScreenAd::update(engine::Engine& engine, double realDt) {
+    if (!open_) return Outcome::None;
+    // The frame it opened in is not counted, nor its touches: the tap that asked for the
+    // advert must not also close it.
+    if (fresh_) {
+        fresh_ = false;
+        return Outcome::None;
+    }
+    elapsed_ += float(std::clamp(realDt, 0.0, double(engine.clock().maxFrameTime())));
+    const engine::Vec2 screen = engine.screenSize();
+    for (const engine::PointerEvent& p : engine.input().frame().pointers) {
+        if (p.phase != engine::PointerPhase::Began) continue;
+        if (style_ == Style::Interstitial && adlayout::closeControl(screen).contains(p.position))
+            return end(engine, Outcome::Closed);
+        if (style_ == Style::Video && adlayout::skipControl(screen).contains(p.position))
+            return end(engine, Outcome::Skipped);
+    }
+    if (style_ == Style::Video && elapsed_ >= seconds_) return end(engine, Outcome::Finished);
+    if (style_ == Style::Interstitial && seconds_ > 0 && elapsed_ >= seconds_)
+        return end(engine, Outcome::Closed);
+    return Outcome::None;
+}
+
+void FullScreenAd::draw(engine::Gui& gui) const {
+    if (!open_) return;
+    const engine::Vec2 screen = gui.screenSize();
+    gui.drawLook({0, 0, screen.x, screen.y}, adlayout::kBackdropLook);
+    const float d = adlayout::density(screen);
+    const engine::Rect art{32 * d, 32 * d, screen.x - 64 * d, screen.y - 96 * d};
+    if (style_ == Style::Interstitial) {
+        adlayout::drawHouseAdvert(gui, art, adlayout::kInterstitialLook);
+        const engine::Rect close = adlayout::closeControl(screen);
+        gui.drawLook(close, adlayout::kCloseLook);
+        gui.drawLook({close.x + close.width * 0.3f, close.y + close.height * 0.3f, close.width * 0.4f,
+                      close.height * 0.4f},
+                     adlayout::kCloseMarkLook);
+    } else {
+        adlayout::drawHouseAdvert(gui, art, adlayout::kVideoLook);
+        const float left = seconds_ > 0 ? 1 - elapsed_ / seconds_ : 0;
+        gui.drawLook(adlayout::countdownBar(screen, left), adlayout::kCountdownLook);
+        gui.drawLook(adlayout::skipControl(screen), adlayout::kSkipLook);
+    }
+}
+
+void FullScreenAd::close(engine::Engine& engine) {
+    if (open_) end(engine, Outcome::Closed);
+}
+
+FullScreenAd::Outcome FullScreenAd::end(engine::Engine& engine, Outcome how) {
+    open_ = fresh_ = false;
+    engine.setSuspended(false);
+    return how;
+}
+
+} // namespace packs

@@ -1,0 +1,40 @@
+#pragma once
+// A house advert over the whole screen: an interstitial with a close control, or a video
+// with a countdown and a skip control. While it is open the game is suspended, as a phone
+// suspends an app behind an advert; it resumes with no time jump when the advert ends.
+#include "engine/Engine.h"
+#include "engine/Gui.h"
+
+namespace packs {
+
+class FullScreenAd {
+public:
+    enum class Style { Interstitial, Video };
+    enum class Outcome { None, Closed, Skipped, Finished };
+
+    // `seconds`: how long a video runs, or after how long an interstitial closes by itself
+    // (0: only its control closes it). False, and nothing opens, while the engine is
+    // already suspended (another advert is up).
+    bool open(engine::Engine& engine, Style style, float seconds);
+    bool isOpen() const { return open_; }
+    Style style() const { return style_; }
+    float elapsed() const { return elapsed_; }
+
+    // One frame of real time and its touches; returns how the advert ended, if it did, and
+    // the game is then running again.
+    Outcome update(engine::Engine& engine, double realDt);
+    void draw(engine::Gui& gui) const;
+    // Takes the advert down at once (its service is going away).
+    void close(engine::Engine& engine);
+
+private:
+    Outcome end(engine::Engine& engine, Outcome how);
+
+    Style style_ = Style::Interstitial;
+    float seconds_ = 0;
+    float elapsed_ = 0;
+    bool open_ = false;
+    bool fresh_ = false;
+};
+
+} // namespace packs
