@@ -13,7 +13,7 @@ void ActionCamera::onEnable() {
     engine().clock().setScale(0.5f);
     chk = false;
     Trgt = world().findWithTag(rocketTag());
-    if (SceneObject* rocket = Trgt.get())
+    if (engine::SceneObject* rocket = Trgt.get())
         if (auto* follow = object().getComponent<packs::SmoothFollow>()) follow->target = &rocket->transform();
 }
 

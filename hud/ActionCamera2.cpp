@@ -10,13 +10,13 @@ namespace game {
 
 void ActionCamera2::onEnable() {
     static const engine::TagId controller = engine::Tag::id("Controller");
-    SceneObject* station = world().findWithTag(controller);
+    engine::SceneObject* station = world().findWithTag(controller);
     fir = station ? station->getComponent<Fire>() : nullptr;
     if (Fire* f = fir.get()) transform().setPosition(f->RayHitPoint + engine::Vec3{20, 10, 20});
     engine().clock().setScale(0.5f);
     chk = false;
     Trgt = world().findWithTag(rocketTag());
-    if (SceneObject* rocket = Trgt.get())
+    if (engine::SceneObject* rocket = Trgt.get())
         if (auto* look = object().getComponent<packs::SmoothLookAt>()) look->target = &rocket->transform();
 }
 

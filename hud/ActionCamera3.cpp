@@ -10,7 +10,7 @@ void ActionCamera3::onEnable() {
     engine().clock().setScale(0.5f);
     chk = false;
     Trgt = world().findWithTag(rocketInnerTag());
-    if (SceneObject* inner = Trgt.get()) {
+    if (engine::SceneObject* inner = Trgt.get()) {
         // Starts 5 units off and settles to the per-frame offset on the next frame.
         transform().setLocalPosition(inner->transform().position() + engine::Vec3{0, 0, 5});
         transform().setRotation(engine::Quat::euler(0, 180, 0));
@@ -19,7 +19,7 @@ void ActionCamera3::onEnable() {
 
 void ActionCamera3::onFrame() {
     scheduleSwitchOffOnceTargetIsGone(*this, Trgt, chk);
-    if (SceneObject* inner = Trgt.get()) transform().setLocalPosition(inner->transform().position() + engine::Vec3{0, 0.5f, 2});
+    if (engine::SceneObject* inner = Trgt.get()) transform().setLocalPosition(inner->transform().position() + engine::Vec3{0, 0.5f, 2});
 }
 
 void ActionCamera3::Deactive() { deactivateActionCamera(*this); }

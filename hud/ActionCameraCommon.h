@@ -9,7 +9,6 @@
 
 namespace game {
 
-using engine::SceneObject;
 
 inline engine::TagId rocketTag() {
     static const engine::TagId tag = engine::Tag::id("Rocket");

@@ -1,0 +1,30 @@
+#pragma once
+// A thin health bar floating above a destructible target, as wide as its health (not a
+// fraction of a maximum). Hidden while an action camera runs, while the radar is open and
+// while no camera sees the target.
+#include "engine/Component.h"
+#include "engine/DataTypes.h"
+#include "engine/Handle.h"
+#include "engine/Math.h"
+
+namespace engine {
+class MeshRenderer;
+}
+
+namespace game {
+
+class HealthBar : public engine::Component {
+public:
+    engine::Vec2 HealthbarPos; // screen pixels, origin bottom-left
+    float HealthWidth = 0;     // pixels
+    engine::TextureRef HealthTex;
+    engine::ObjectRef ActionCam;
+    engine::Ref<engine::MeshRenderer> Itself;
+    engine::ObjectRef Controller;
+    bool ControllerState = false;
+
+    void onFrame() override;
+    void onGui(engine::Gui& gui) override;
+};
+
+} // namespace game

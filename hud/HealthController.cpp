@@ -1,0 +1,69 @@
+#include "hud/HealthController.h"
+
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "engine/SceneManager.h"
+#include "engine/UiImage.h"
+#include "engine/World.h"
+#include "targets/TargetBunker.h"
+
+namespace game {
+
+void HealthController::onStart() {
+    Gun = world().findWithTag("Player");
+    if (engine::SceneObject* gun = Gun.get())
+        if (auto* health = gun->getComponent<TargetBunker>()) TotalHealth = health->BunkerHealth;
+}
+
+int HealthController::pipsEmptiedAt(float x) {
+    // Each band includes its lower bound. Below 2 % (or not a number) nothing changes, so a
+    // single hit from 15 % to 0 leaves the last pip full.
+    if (x >= 96) return 0;
+    if (x >= 90) return 1;
+    if (x >= 80) return 2;
+    if (x >= 70) return 3;
+    if (x >= 60) return 4;
+    if (x >= 50) return 5;
+    if (x >= 40) return 6;
+    if (x >= 30) return 7;
+    if (x >= 20) return 8;
+    if (x >= 10) return 9;
+    if (x >= 2) return 10;
+    return 0;
+}
+
+void HealthController::empty(int count) {
+    engine::Ref<engine::UiImage>* fromLast[] = {&I10, &I9, &I8, &I7, &I6, &I5, &I4, &I3, &I2, &I1};
+    for (int i = 0; i < count; ++i)
+        if (engine::UiImage* pip = fromLast[i]->get()) pip->sprite = Empty;
+}
+
+void HealthController::onFrame() {
+    engine::SceneObject* gun = Gun.get();
+    if (!gun) return empty(10);
+    auto* health = gun->getComponent<TargetBunker>();
+    if (!health) return;
+    const float x = health->BunkerHealth / TotalHealth * 100;
+    empty(pipsEmptiedAt(x));
+}
+
+void HealthController::back() { engine().scenes().load("mainmenu"); }
+
+ENGINE_COMPONENT(HealthController) {
+    t.field("I1", &HealthController::I1);
+    t.field("I2", &HealthController::I2);
+    t.field("I3", &HealthController::I3);
+    t.field("I4", &HealthController::I4);
+    t.field("I5", &HealthController::I5);
+    t.field("I6", &HealthController::I6);
+    t.field("I7", &HealthController::I7);
+    t.field("I8", &HealthController::I8);
+    t.field("I9", &HealthController::I9);
+    t.field("I10", &HealthController::I10);
+    t.field("Empty", &HealthController::Empty);
+    t.field("Gun", &HealthController::Gun);
+    t.field("TotalHealth", &HealthController::TotalHealth);
+    t.op("back", &HealthController::back);
+}
+
+} // namespace game

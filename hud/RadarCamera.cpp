@@ -1,0 +1,18 @@
+#include "hud/RadarCamera.h"
+
+#include "engine/ComponentType.h"
+#include "engine/Transform.h"
+
+namespace game {
+
+void RadarCamera::onFrame() {
+    engine::Transform* p = player.get();
+    if (!p) return;
+    const engine::Vec3 at = p->position();
+    transform().setPosition({at.x, transform().position().y, at.z});
+    transform().setRotation(p->rotation());
+}
+
+ENGINE_COMPONENT(RadarCamera) { t.field("player", &RadarCamera::player); }
+
+} // namespace game

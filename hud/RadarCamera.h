@@ -1,0 +1,15 @@
+#pragma once
+// Keeps the radar camera above the player at its own height, turned like the player.
+#include "engine/Component.h"
+#include "engine/Handle.h"
+
+namespace game {
+
+class RadarCamera : public engine::Component {
+public:
+    engine::TransformRef player;
+
+    void onFrame() override;
+};
+
+} // namespace game

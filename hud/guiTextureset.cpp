@@ -1,0 +1,24 @@
+#include "hud/guiTextureset.h"
+
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "engine/SceneObject.h"
+#include "engine/UiTextureElement.h"
+
+namespace game {
+
+void guiTextureset::onCreate() {
+    auto* element = object().getComponent<engine::UiTextureElement>();
+    if (!element) return;
+    const float screenHeight = engine().screenSize().y;
+    engine::Rect r = element->pixelInset;
+    r.width = r.width * (screenHeight / 470);
+    r.height = r.height * (screenHeight / 470);
+    r.x = -r.width * 0.5f;
+    r.y = -r.height * 0.5f;
+    element->pixelInset = r;
+}
+
+ENGINE_COMPONENT(guiTextureset) {}
+
+} // namespace game

@@ -1,0 +1,189 @@
+// What the player sees on top of a mission: the gun's health pips, the floating health bars,
+// the camera border, the screen-scaled textures and the radar camera.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "artillery/Fire.h"
+#include "engine/Camera.h"
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/MeshRenderer.h"
+#include "engine/Preferences.h"
+#include "engine/UiImage.h"
+#include "engine/UiTextureElement.h"
+#include "engine/World.h"
+#include "hud/CamBorder.h"
+#include "hud/HealthBar.h"
+#include "hud/HealthController.h"
+#include "hud/RadarCamera.h"
+#include "hud/guiTextureset.h"
+#include "packs/aircombat/RadarOverlay.h"
+#include "targets/TargetBunker.h"
+
+using namespace engine;
+using namespace game;
+
+namespace {
+
+class Hud : public ::testing::Test {
+public:
+    void SetUp() override {
+        log::setStderr(false);
+        Preferences::install(makeMemoryPreferences());
+    }
+    void TearDown() override { log::setStderr(true); }
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i) e.frame(1.0 / 60);
+    }
+    std::size_t draws() { return e.gui().textureDraws().size(); }
+
+    Engine e{EngineConfig{.screenSize = {1280, 720}}};
+};
+
+} // namespace
+
+TEST(HealthPips, BandsIncludeTheirLowerBound) {
+    struct Case { float percent; int empty; };
+    const Case cases[] = {{100, 0}, {96, 0}, {95.9f, 1}, {90, 1}, {89.9f, 2}, {50, 5}, {15, 9}, {10, 9},
+                          {9.99f, 10}, {2, 10}, {1.99f, 0}, {0, 0}, {-5, 0}, {NAN, 0}, {INFINITY, 0}};
+    for (const Case& c : cases) EXPECT_EQ(HealthController::pipsEmptiedAt(c.percent), c.empty) << c.percent;
+}
+
+TEST_F(Hud, PipsEmptyAsTheGunLosesHealthAndNeverRefill) {
+    SceneObject& gun = e.world().createObject("Gun");
+    gun.setTag("Player");
+    auto& health = gun.addComponent<TargetBunker>();
+    health.BunkerHealth = 200; // the start value is the 100 % mark, not the maximum
+    auto& hud = e.world().createObject("Hud").addComponent<HealthController>();
+    hud.Empty.name = "builtin:empty";
+    std::vector<UiImage*> pips;
+    Ref<UiImage>* slots[] = {&hud.I1, &hud.I2, &hud.I3, &hud.I4, &hud.I5, &hud.I6, &hud.I7, &hud.I8, &hud.I9, &hud.I10};
+    for (auto* s : slots) {
+        UiImage& img = e.world().createObject("pip").addComponent<UiImage>();
+        img.sprite.name = "builtin:full";
+        *s = &img;
+        pips.push_back(&img);
+    }
+    auto emptied = [&] {
+        int n = 0;
+        for (auto* p : pips) n += p->sprite.name == "builtin:empty";
+        return n;
+    };
+    step();
+    EXPECT_EQ(hud.TotalHealth, 200);
+    struct Case { float health; int empty; };
+    const Case cases[] = {{192, 0}, {180, 1}, {100, 5}, {200, 5}, {30, 9}, {2, 9}, {10, 10}};
+    for (const Case& c : cases) {
+        health.BunkerHealth = c.health;
+        health.healthRegenTimer = 0;
+        step();
+        EXPECT_EQ(emptied(), c.empty) << c.health;
+    }
+    EXPECT_EQ(pips[0]->sprite.name, "builtin:empty"); // all ten, I1 included
+    e.world().destroyImmediate(gun);
+    for (auto* p : pips) p->sprite.name = "builtin:full";
+    step();
+    EXPECT_EQ(emptied(), 10); // a gun that is gone empties every pip
+}
+
+TEST_F(Hud, HealthBarFloatsAboveTheTargetAsWideAsItsHealth) {
+    SceneObject& camObj = e.world().createObject("Main Camera");
+    camObj.setTag("MainCamera");
+    camObj.addComponent<Camera>();
+    SceneObject& station = e.world().createObject("Station");
+    auto& fire = station.addComponent<Fire>();
+    fire.aifire = true;
+    SceneObject& actionCam = e.world().createObject("ActionCam");
+    actionCam.setActive(false);
+    SceneObject& target = e.world().createObject("Tank");
+    target.transform().setPosition({0, -0.1f, 10}); // its bar point is straight ahead
+    auto& health = target.addComponent<TargetBunker>();
+    health.BunkerHealth = health.BunkerHealthMAX = 400;
+    auto& model = target.addComponent<MeshRenderer>();
+    auto& bar = target.addComponent<HealthBar>();
+    bar.Itself = &model;
+    bar.Controller = &station;
+    bar.ActionCam = &actionCam;
+    bar.HealthTex.name = "builtin:white";
+    model.setVisible(true);
+    step();
+    EXPECT_NEAR(bar.HealthbarPos.x, 640, 0.01f);
+    EXPECT_NEAR(bar.HealthbarPos.y, 360, 0.01f);
+    ASSERT_EQ(draws(), 1u);
+    Rect r = e.gui().textureDraws()[0].rect;
+    EXPECT_NEAR(bar.HealthWidth, 76.8f, 1e-3f);
+    EXPECT_NEAR(r.width, 76.8f, 1e-3f);
+    EXPECT_NEAR(r.height, 6.48f, 1e-3f);
+    EXPECT_NEAR(r.x, 640 - 38.4f, 1e-2f);
+    EXPECT_NEAR(r.y, 360 - 39.6f, 1e-2f); // its top edge 39.6 px above the point
+
+    struct Case { const char* why; void (*hide)(Hud&, SceneObject&, Fire&, MeshRenderer&); void (*show)(Hud&, SceneObject&, Fire&, MeshRenderer&); };
+    const Case cases[] = {
+        {"action camera", [](Hud&, SceneObject& a, Fire&, MeshRenderer&) { a.setActive(true); },
+         [](Hud&, SceneObject& a, Fire&, MeshRenderer&) { a.setActive(false); }},
+        {"radar", [](Hud&, SceneObject&, Fire& f, MeshRenderer&) { f.RadarState = true; },
+         [](Hud&, SceneObject&, Fire& f, MeshRenderer&) { f.RadarState = false; }},
+        {"unseen", [](Hud&, SceneObject&, Fire&, MeshRenderer& m) { m.setVisible(false); },
+         [](Hud&, SceneObject&, Fire&, MeshRenderer& m) { m.setVisible(true); }},
+    };
+    for (const Case& c : cases) {
+        c.hide(*this, actionCam, fire, model);
+        step();
+        EXPECT_EQ(draws(), 0u) << c.why;
+        c.show(*this, actionCam, fire, model);
+        step();
+        EXPECT_EQ(draws(), 1u) << c.why;
+    }
+}
+
+TEST_F(Hud, CamBorderCoversTheViewportUnlessTheRadarIsOpen) {
+    SceneObject& gun = e.world().createObject("Gun");
+    auto& radar = gun.addComponent<aircombat::RadarOverlay>();
+    radar.setEnabled(false);
+    SceneObject& cam = e.world().createObject("TopViewCam", &gun.transform());
+    auto& c = cam.addComponent<Camera>();
+    c.rect = {0.7f, 0.6f, 0.3f, 0.4f};
+    cam.addComponent<CamBorder>().Cambrdr.name = "builtin:white";
+    step();
+    ASSERT_EQ(draws(), 1u);
+    Rect r = e.gui().textureDraws()[0].rect;
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.y, 0);
+    EXPECT_NEAR(r.width, 384, 1e-3f);
+    EXPECT_NEAR(r.height, 288, 1e-3f);
+    radar.setEnabled(true);
+    step();
+    EXPECT_EQ(draws(), 0u);
+}
+
+TEST_F(Hud, TextureElementsScaleWithTheScreenHeightAndCentre) {
+    struct Case { float screenHeight; Rect authored; Rect after; };
+    const Case cases[] = {
+        {940, {10, 10, 100, 50}, {-100, -50, 200, 100}},
+        {470, {10, 10, 100, 50}, {-50, -25, 100, 50}},
+    };
+    for (const Case& c : cases) {
+        e.setScreenSize({1280, c.screenHeight});
+        SceneObject& o = e.world().buildObject("Logo");
+        auto& tex = static_cast<UiTextureElement&>(o.addComponent(*componentTypeOf<UiTextureElement>()));
+        tex.pixelInset = c.authored;
+        o.addComponent(*componentTypeOf<guiTextureset>());
+        e.world().wake(o); // at creation
+        EXPECT_EQ(tex.pixelInset, c.after) << c.screenHeight;
+    }
+}
+
+TEST_F(Hud, RadarCameraKeepsItsHeightAndTurnsWithThePlayer) {
+    SceneObject& player = e.world().createObject("Player");
+    SceneObject& radar = e.world().createObject("Radar");
+    radar.transform().setPosition({0, 80, 0});
+    radar.addComponent<RadarCamera>().player = &player.transform();
+    player.transform().setPosition({12, 3, -7});
+    player.transform().setRotation(Quat::euler(0, 90, 0));
+    step();
+    EXPECT_TRUE(approxEqual(radar.transform().position(), {12, 80, -7}));
+    EXPECT_NEAR(angleBetween(radar.transform().rotation(), player.transform().rotation()), 0, 1e-2f);
+}
