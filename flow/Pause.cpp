@@ -2,6 +2,7 @@
 
 #include "ads/AdsManager.h"
 #include "engine/Audio.h"
+#include "flow/Clicks.h"
 #include "engine/ComponentType.h"
 #include "engine/Engine.h"
 #include "engine/SceneManager.h"
@@ -22,9 +23,7 @@ void setActive(const engine::ObjectRef& r, bool on) {
 
 } // namespace
 
-void Pause::playClick() {
-    if (prefs::read(prefs::kSound) == 1 && click) engine().audio().playOneShot(click, engine::Vec3::zero());
-}
+void Pause::playClick() { game::playClick(*this, click); }
 
 void Pause::hideBothBanners() {
     if (AdsManager* ads = AdsManager::Instance(world())) {

@@ -1,0 +1,160 @@
+#include "flow/MainMenuController.h"
+
+#include <string>
+
+#include "ads/AdsManager.h"
+#include "engine/Audio.h"
+#include "engine/AudioSource.h"
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "engine/SceneManager.h"
+#include "engine/UiButton.h"
+#include "engine/UiText.h"
+#include "flow/Clicks.h"
+#include "flow/PrefKeys.h"
+
+namespace game {
+
+bool MainMenuController::isMenuAds = false;
+
+namespace {
+void setActive(const engine::ObjectRef& r, bool on) {
+    if (engine::SceneObject* o = r.get()) o->setActive(on);
+}
+void setFace(const engine::Ref<engine::UiButton>& b, const engine::SpriteRef& s) {
+    if (engine::UiButton* button = b.get()) button->sprite = s;
+}
+} // namespace
+
+void MainMenuController::onCreate() {
+    // The one presence test of the game: a fresh store starts with 0 cash.
+    if (!engine::Preferences::hasKey(prefs::kCash.name)) prefs::write(prefs::kCash, 0);
+    if (engine::UiText* t = DollarText.get()) t->text = std::to_string(prefs::read(prefs::kCash));
+    const int s = prefs::read(prefs::kSound);
+    if (s == 1) setFace(soundButton, S_on);
+    else if (s == 0) setFace(soundButton, S_off);
+    const int m = prefs::read(prefs::kMusic);
+    if (m == 1) setFace(MusicButton, Music_on);
+    else if (m == 0) setFace(MusicButton, Music_off);
+}
+
+void MainMenuController::onStart() {
+    engine().clock().setScale(1);
+    Quit = false;
+    if (!isMenuAds) {
+        // Deliberately names no operation: nothing interrupts the first menu with an advert.
+        callLater("startUpADS", 0.5f);
+        isMenuAds = true;
+    }
+    if (AdsManager* ads = AdsManager::Instance(world())) {
+        ads->showBanner();
+        ads->hideBannerMedium();
+    }
+}
+
+void MainMenuController::onFrame() {
+    engine::SceneObject* help = HelpScreen.get();
+    const bool helpShown = help && help->activeInHierarchy();
+    if (input().keyDown(engine::Key::Escape) && !helpShown) {
+        const bool was = Quit;
+        Quit = !Quit;
+        setActive(quitdialog, !was);
+        setActive(Menu, was);
+        return;
+    }
+    if (input().anyKeyDown() && helpShown) back();
+}
+
+void MainMenuController::play() {
+    playClick(*this, click);
+    engine().scenes().load("StoreController");
+}
+
+void MainMenuController::HelpScreenDialog() {
+    playClick(*this, click);
+    setActive(Menu, false);
+    setActive(HelpScreen, true);
+}
+
+void MainMenuController::back() {
+    playClick(*this, click);
+    setActive(HelpScreen, false);
+    setActive(Menu, true);
+}
+
+void MainMenuController::Dissmissquit() {
+    playClick(*this, click);
+    Quit = false;
+    setActive(quitdialog, false);
+    setActive(Menu, true);
+}
+
+void MainMenuController::QuitApp() {
+    playClick(*this, click);
+    engine().quit();
+}
+
+void MainMenuController::more() {
+    playClick(*this, click);
+    engine().openUrl(MoreGamesAddress);
+}
+
+void MainMenuController::Rate() { engine().openUrl(RateAddress); }
+
+void MainMenuController::share() { playClick(*this, click); }
+
+void MainMenuController::sound() {
+    const int s = prefs::read(prefs::kSound);
+    if (s == 1) {
+        prefs::write(prefs::kSound, 0);
+        setFace(soundButton, S_off);
+    } else if (s == 0) {
+        engine().audio().setVolume(1);
+        prefs::write(prefs::kSound, 1);
+        setFace(soundButton, S_on);
+    }
+}
+
+void MainMenuController::music() {
+    const int m = prefs::read(prefs::kMusic);
+    auto* source = object().getComponent<engine::AudioSource>();
+    if (m == 1) {
+        prefs::write(prefs::kMusic, 0);
+        setFace(MusicButton, Music_off);
+        if (source) source->stop();
+    } else if (m == 0) {
+        engine().audio().setVolume(1);
+        prefs::write(prefs::kMusic, 1);
+        setFace(MusicButton, Music_on);
+        if (source) source->play();
+    }
+}
+
+ENGINE_COMPONENT(MainMenuController) {
+    t.field("quitdialog", &MainMenuController::quitdialog);
+    t.field("Menu", &MainMenuController::Menu);
+    t.field("Quit", &MainMenuController::Quit);
+    t.field("soundButton", &MainMenuController::soundButton);
+    t.field("S_on", &MainMenuController::S_on);
+    t.field("S_off", &MainMenuController::S_off);
+    t.field("click", &MainMenuController::click);
+    t.field("HelpScreen", &MainMenuController::HelpScreen);
+    t.field("MusicButton", &MainMenuController::MusicButton);
+    t.field("Music_on", &MainMenuController::Music_on);
+    t.field("Music_off", &MainMenuController::Music_off);
+    t.field("DollarText", &MainMenuController::DollarText);
+    t.field("MoreGamesAddress", &MainMenuController::MoreGamesAddress);
+    t.field("RateAddress", &MainMenuController::RateAddress);
+    t.op("play", &MainMenuController::play);
+    t.op("HelpScreenDialog", &MainMenuController::HelpScreenDialog);
+    t.op("back", &MainMenuController::back);
+    t.op("Dissmissquit", &MainMenuController::Dissmissquit);
+    t.op("QuitApp", &MainMenuController::QuitApp);
+    t.op("more", &MainMenuController::more);
+    t.op("Rate", &MainMenuController::Rate);
+    t.op("share", &MainMenuController::share);
+    t.op("sound", &MainMenuController::sound);
+    t.op("music", &MainMenuController::music);
+}
+
+} // namespace game

@@ -1,0 +1,50 @@
+#pragma once
+// The main menu: the player's cash, the sound and music switches, the help screen, the quit
+// dialog, the way to the gun store and the two app-store links.
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/DataTypes.h"
+#include "engine/Handle.h"
+
+namespace engine {
+class UiButton;
+class UiText;
+} // namespace engine
+
+namespace game {
+
+class MainMenuController : public engine::Component {
+public:
+    engine::ObjectRef quitdialog;
+    engine::ObjectRef Menu;
+    bool Quit = false; // the quit dialog was opened with the escape key
+    engine::Ref<engine::UiButton> soundButton;
+    engine::SpriteRef S_on, S_off;
+    engine::SoundRef click;
+    engine::ObjectRef HelpScreen;
+    engine::Ref<engine::UiButton> MusicButton;
+    engine::SpriteRef Music_on, Music_off;
+    engine::Ref<engine::UiText> DollarText;
+    // Settings: the maker's list of games, and this game's own page.
+    std::string MoreGamesAddress;
+    std::string RateAddress;
+    static bool isMenuAds; // the start-up advert request has been made in this run
+
+    void onCreate() override;
+    void onStart() override;
+    void onFrame() override;
+
+    void play();
+    void HelpScreenDialog();
+    void back();
+    void Dissmissquit();
+    void QuitApp();
+    void more();
+    void Rate();
+    void share();
+    void sound();
+    void music();
+};
+
+} // namespace game

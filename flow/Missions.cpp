@@ -1,0 +1,74 @@
+#include "flow/Missions.h"
+
+#include "ads/AdsManager.h"
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "engine/SceneManager.h"
+#include "engine/UiButton.h"
+#include "engine/UiImage.h"
+#include "engine/UiText.h"
+#include "flow/Clicks.h"
+#include "flow/PrefKeys.h"
+
+namespace game {
+
+void Missions::onStart() {
+    // Only these exact values unlock buttons; anything else leaves mission 1 alone.
+    const int unlocked = prefs::read(prefs::kUnlockedMissionsForButtons);
+    const int shown = unlocked == 4 ? 3 : unlocked == 3 ? 2 : unlocked == 2 ? 1 : 0;
+    const engine::Ref<engine::UiButton>* buttons[3] = {&Mission2, &Mission3, &Mission4};
+    const engine::SpriteRef* faces[3] = {&Mission2unLock, &Mission3unLock, &Mission4unLock};
+    for (int i = 0; i < shown; ++i)
+        if (engine::UiButton* b = buttons[i]->get()) b->sprite = *faces[i];
+    if (AdsManager* ads = AdsManager::Instance(world())) ads->showBanner();
+}
+
+void Missions::onFrame() {
+    if (!input().keyDown(engine::Key::Escape)) return;
+    playClick(*this, click);
+    engine().scenes().load("MainMenu");
+}
+
+void Missions::back() {
+    playClick(*this, click);
+    engine().scenes().load("StoreController");
+}
+
+void Missions::LoadLevel(const std::string& name) {
+    playClick(*this, click);
+    const int unlocked = prefs::read(prefs::kUnlockedMissionsForLoadGate);
+    const bool allowed = name == "rocketsScene1" || (name == "rocketsScene2" && unlocked >= 2) ||
+                         (name == "rocketsScene3" && unlocked >= 3) || (name == "rocketsScene4" && unlocked >= 4);
+    if (!allowed) return;
+    if (engine::SceneObject* panel = loadings.get()) panel->setActive(true);
+    asyncvar = engine().scenes().loadAsync(name);
+    if (AdsManager* ads = AdsManager::Instance(world())) ads->ShowTrinelVessa();
+}
+
+void Missions::onGui(engine::Gui&) {
+    if (!asyncvar) return;
+    const int percent = int(asyncvar->progress() * 100); // truncated: 0.499 shows 49%
+    if (engine::UiText* text = Loadingtext.get()) text->text = std::to_string(percent) + "%";
+    if (engine::UiImage* bar = LoadingBar.get()) {
+        engine::Transform& t = bar->transform();
+        engine::Vec3 s = t.localScale();
+        t.setLocalScale({float(percent) / 100, s.y, s.z});
+    }
+}
+
+ENGINE_COMPONENT(Missions) {
+    t.field("Loadingtext", &Missions::Loadingtext);
+    t.field("LoadingBar", &Missions::LoadingBar);
+    t.field("Mission2", &Missions::Mission2);
+    t.field("Mission3", &Missions::Mission3);
+    t.field("Mission4", &Missions::Mission4);
+    t.field("Mission2unLock", &Missions::Mission2unLock);
+    t.field("Mission3unLock", &Missions::Mission3unLock);
+    t.field("Mission4unLock", &Missions::Mission4unLock);
+    t.field("click", &Missions::click);
+    t.field("loadings", &Missions::loadings);
+    t.op("LoadLevel", &Missions::LoadLevel);
+    t.op("back", &Missions::back);
+}
+
+} // namespace game

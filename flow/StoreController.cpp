@@ -1,0 +1,143 @@
+#include "flow/StoreController.h"
+
+#include "ads/AdsManager.h"
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "engine/SceneManager.h"
+#include "engine/UiButton.h"
+#include "engine/UiImage.h"
+#include "engine/UiText.h"
+#include "engine/World.h"
+#include "flow/AutoFire.h"
+#include "flow/PrefKeys.h"
+
+namespace game {
+
+namespace {
+
+struct Gun {
+    const char* priceText;
+    int price;
+    const prefs::Key* owned; // gun 1 has no key: always owned
+};
+// Gun 1's price is written although its price display is hidden.
+const Gun kGuns[5] = {{}, {"10000", 0, nullptr}, {"15000", 15000, &prefs::kGp2},
+                      {"20000", 20000, &prefs::kGp3}, {"25000", 25000, &prefs::kGp4}};
+
+bool owned(int gun) { return gun == 1 || (gun >= 2 && gun <= 4 && prefs::read(*kGuns[gun].owned) == 1); }
+
+void setText(const engine::Ref<engine::UiText>& t, std::string s) {
+    if (engine::UiText* text = t.get()) text->text = std::move(s);
+}
+void setFace(const engine::Ref<engine::UiButton>& b, const engine::SpriteRef& s) {
+    if (engine::UiButton* button = b.get()) button->sprite = s;
+}
+void setActive(const engine::ObjectRef& r, bool on) {
+    if (engine::SceneObject* o = r.get()) o->setActive(on);
+}
+
+} // namespace
+
+bool StoreController::showGun(int gun) {
+    if (gun < 1 || gun > 4) return false;
+    const engine::SpriteRef* descriptions[5] = {nullptr, &Gun1Description, &Gun2Description, &Gun3Description,
+                                                &Gun4Description};
+    setText(Price, kGuns[gun].priceText);
+    if (gun == 1) setActive(PriceButton, false);
+    if (engine::UiImage* d = GunDescription.get()) d->sprite = *descriptions[gun];
+    setFace(Buy, owned(gun) ? Missions : Purchase);
+    return true;
+}
+
+void StoreController::onCreate() {
+    // Set here only: the display does not follow a buy while the store stays open.
+    setText(DollarText, std::to_string(prefs::read(prefs::kCash)));
+    ActiveGun = prefs::read(prefs::kGunNumber);
+    showGun(ActiveGun);
+    const engine::SpriteRef* faces[3] = {&gun2prchsd, &gun3prchsd, &gun4prchsd};
+    const engine::Ref<engine::UiButton>* buttons[3] = {&Gun2, &Gun3, &Gun4};
+    for (int gun = 2; gun <= 4; ++gun)
+        if (owned(gun)) setFace(*buttons[gun - 2], *faces[gun - 2]);
+    if (AdsManager* ads = AdsManager::Instance(world())) ads->showBanner();
+}
+
+void StoreController::onFrame() {
+    if (input().keyDown(engine::Key::Escape)) back();
+}
+
+void StoreController::back() { engine().scenes().load("MainMenu"); }
+
+void StoreController::Change(int i) {
+    emptyString();
+    setActive(PriceButton, true);
+    ActiveGun = i;
+    if (engine::SceneObject* showcase = world().findWithTag("Player"))
+        if (auto* autoFire = showcase->getComponent<AutoFire>()) autoFire->ChangeGuns(i);
+    if (!showGun(i)) return;
+    // Selecting a gun chooses it only when it is owned; an unowned one is just shown.
+    if (owned(i)) prefs::write(prefs::kGunNumber, i);
+}
+
+void StoreController::LoadLevel() {
+    engine::UiButton* buy = Buy.get();
+    if (buy && buy->sprite == Missions)
+        engine().scenes().load("Levels");
+    else
+        PurchaseGun();
+}
+
+void StoreController::PurchaseGun() {
+    if (ActiveGun < 2 || ActiveGun > 4) return;
+    const Gun& gun = kGuns[ActiveGun];
+    std::string message;
+    if (owned(ActiveGun)) {
+        message = "Gun already owned";
+    } else if (prefs::read(prefs::kCash) < gun.price) {
+        message = "You Don't have enough money";
+    } else {
+        prefs::write(*gun.owned, 1);
+        Transaction(gun.price);
+        setFace(Buy, Missions);
+        const engine::SpriteRef* faces[3] = {&gun2prchsd, &gun3prchsd, &gun4prchsd};
+        const engine::Ref<engine::UiButton>* buttons[3] = {&Gun2, &Gun3, &Gun4};
+        setFace(*buttons[ActiveGun - 2], *faces[ActiveGun - 2]);
+        prefs::write(prefs::kGunNumber, ActiveGun);
+        return;
+    }
+    setText(Info, message);
+    callLater("emptyString", 3);
+}
+
+void StoreController::Transaction(int amount) { prefs::write(prefs::kCash, prefs::read(prefs::kCash) - amount); }
+
+void StoreController::emptyString() { setText(Info, ""); }
+
+ENGINE_COMPONENT(StoreController) {
+    t.field("DollarText", &StoreController::DollarText);
+    t.field("Price", &StoreController::Price);
+    t.field("GunDescription", &StoreController::GunDescription);
+    t.field("Gun1Description", &StoreController::Gun1Description);
+    t.field("Gun2Description", &StoreController::Gun2Description);
+    t.field("Gun3Description", &StoreController::Gun3Description);
+    t.field("Gun4Description", &StoreController::Gun4Description);
+    t.field("Missions", &StoreController::Missions);
+    t.field("Purchase", &StoreController::Purchase);
+    t.field("gun2prchsd", &StoreController::gun2prchsd);
+    t.field("gun3prchsd", &StoreController::gun3prchsd);
+    t.field("gun4prchsd", &StoreController::gun4prchsd);
+    t.field("ActiveGun", &StoreController::ActiveGun);
+    t.field("Info", &StoreController::Info);
+    t.field("Buy", &StoreController::Buy);
+    t.field("Gun2", &StoreController::Gun2);
+    t.field("Gun3", &StoreController::Gun3);
+    t.field("Gun4", &StoreController::Gun4);
+    t.field("PriceButton", &StoreController::PriceButton);
+    t.op("Change", &StoreController::Change);
+    t.op("LoadLevel", &StoreController::LoadLevel);
+    t.op("back", &StoreController::back);
+    t.op("PurchaseGun", &StoreController::PurchaseGun);
+    t.op("Transaction", &StoreController::Transaction);
+    t.op("emptyString", &StoreController::emptyString);
+}
+
+} // namespace game
