@@ -14,9 +14,9 @@ Scheduler::~Scheduler() {
 }
 
 void Scheduler::push(Call c) {
-    if (calls_.size() >= kMaxPendingCalls) {
+    if (calls_.size() >= limit_) {
         if (!warnedFull_) {
-            log::warning("scheduler: " + std::to_string(kMaxPendingCalls) +
+            log::warning("scheduler: " + std::to_string(limit_) +
                          " delayed calls pending; dropping new ones (first dropped: " + c.op->name + ")");
             warnedFull_ = true;
         }

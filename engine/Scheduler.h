@@ -25,7 +25,10 @@ public:
     void cancel(const Component& c, const OpInfo* op = nullptr);
     std::size_t pendingCalls() const { return calls_.size(); }
     // The most calls that may wait at once; past it a new call is dropped with one log line.
+    // A scene that files calls every frame tick and is frozen for hours cannot exhaust memory.
     static constexpr std::size_t kMaxPendingCalls = 1 << 20;
+    void setCallLimit(std::size_t n) { limit_ = n; }
+    std::size_t callLimit() const { return limit_; }
 
     void start(Component& c, Routine routine);
     void stopRoutines(const Component& c);
@@ -62,6 +65,7 @@ private:
     std::vector<Sleeper> sleepers_;
     std::vector<Sleeper> due_; // reused each frame
     std::uint64_t seq_ = 0;
+    std::size_t limit_ = kMaxPendingCalls;
     bool warnedFull_ = false;
 };
 

@@ -1,0 +1,20 @@
+#include "targets/JF17Thunder.h"
+
+#include "engine/ComponentType.h"
+#include "engine/Transform.h"
+
+namespace game {
+
+engine::Routine JF17Thunder::Turning() {
+    co_await engine::waitSeconds(14);
+    for (;;) {
+        transform().setLocalEulerAngles({0, 0, 0});
+        co_await engine::waitSeconds(14);
+        transform().setLocalEulerAngles({0, 180, 0});
+        co_await engine::waitSeconds(14);
+    }
+}
+
+ENGINE_COMPONENT(JF17Thunder) { t.routine("Turning", &JF17Thunder::Turning); }
+
+} // namespace game

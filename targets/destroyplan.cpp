@@ -1,0 +1,14 @@
+#include "targets/destroyplan.h"
+
+#include "engine/ComponentType.h"
+#include "targets/Scenery.h"
+
+namespace game {
+
+void destroyplan::onContact(const engine::Contact& contact) {
+    if (engine::SceneObject* heli = scenery::heliIn(contact)) heli->setActive(false);
+}
+
+ENGINE_COMPONENT(destroyplan) {}
+
+} // namespace game

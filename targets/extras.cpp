@@ -1,0 +1,56 @@
+#include "targets/extras.h"
+
+#include "engine/AudioSource.h"
+#include "engine/ComponentType.h"
+#include "engine/SceneObject.h"
+#include "targets/Scenery.h"
+
+namespace game {
+
+void extras::onStart() {
+    callLater("firstexplode", 10);
+    callLater("secondexplode", 20);
+    callLater("thirdexplode", 30);
+    callLater("forthexplode", 15);
+    callLater("flyplan1sound", 12);
+    callLater("flyplan2sound", 25);
+}
+
+void extras::onFrame() {
+    callLater("flyplan1", 10);
+    callLater("flyplan2", 23);
+}
+
+void extras::firstexplode() { scenery::ignite(fire1, explosion1); }
+void extras::secondexplode() { scenery::ignite(fire2, explosion2); }
+void extras::thirdexplode() { scenery::ignite(fire3, explosion3); }
+void extras::forthexplode() { scenery::ignite(fire4, explosion4); }
+void extras::flyplan1() { scenery::flyStep(plan1, 1); }
+void extras::flyplan2() { scenery::flyStep(plan2, 1); }
+void extras::flyplan1sound() { scenery::playOnce(aud1, helisound); }
+void extras::flyplan2sound() { scenery::playOnce(aud1, helisound); }
+
+ENGINE_COMPONENT(extras) {
+    t.field("fire1", &extras::fire1);
+    t.field("fire2", &extras::fire2);
+    t.field("fire3", &extras::fire3);
+    t.field("fire4", &extras::fire4);
+    t.field("explosion1", &extras::explosion1);
+    t.field("explosion2", &extras::explosion2);
+    t.field("explosion3", &extras::explosion3);
+    t.field("explosion4", &extras::explosion4);
+    t.field("plan1", &extras::plan1);
+    t.field("plan2", &extras::plan2);
+    t.field("aud1", &extras::aud1);
+    t.field("helisound", &extras::helisound);
+    t.op("firstexplode", &extras::firstexplode);
+    t.op("secondexplode", &extras::secondexplode);
+    t.op("thirdexplode", &extras::thirdexplode);
+    t.op("forthexplode", &extras::forthexplode);
+    t.op("flyplan1", &extras::flyplan1);
+    t.op("flyplan2", &extras::flyplan2);
+    t.op("flyplan1sound", &extras::flyplan1sound);
+    t.op("flyplan2sound", &extras::flyplan2sound);
+}
+
+} // namespace game

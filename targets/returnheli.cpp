@@ -1,0 +1,14 @@
+#include "targets/returnheli.h"
+
+#include "engine/ComponentType.h"
+#include "targets/Scenery.h"
+
+namespace game {
+
+void returnheli::onContact(const engine::Contact& contact) {
+    if (engine::SceneObject* heli = scenery::heliIn(contact)) heli->transform().setLocalEulerAngles({0, 180, 0});
+}
+
+ENGINE_COMPONENT(returnheli) {}
+
+} // namespace game

@@ -1,0 +1,36 @@
+#include "targets/scene2extra.h"
+
+#include "engine/ComponentType.h"
+#include "targets/Scenery.h"
+
+namespace game {
+
+float scene2extra::speed = 0.6f;
+
+void scene2extra::flyplan1() { scenery::flyStep(plan1, speed); }
+void scene2extra::flyplan2() { scenery::flyStep(plan2, speed); }
+void scene2extra::flyplan3() { scenery::flyStep(plan3, speed); }
+void scene2extra::flyplan4() { scenery::flyStep(plan4, speed); }
+void scene2extra::plan1sound() { scenery::playOnce(aud2, helishot); }
+void scene2extra::plan2sound() { scenery::playOnce(aud2, helishot); }
+void scene2extra::plan3sound() { scenery::playOnce(aud2, helishot); }
+void scene2extra::plan4sound() { scenery::playOnce(aud2, helishot); }
+
+ENGINE_COMPONENT(scene2extra) {
+    t.field("plan1", &scene2extra::plan1);
+    t.field("plan2", &scene2extra::plan2);
+    t.field("plan3", &scene2extra::plan3);
+    t.field("plan4", &scene2extra::plan4);
+    t.field("aud2", &scene2extra::aud2);
+    t.field("helishot", &scene2extra::helishot);
+    t.op("flyplan1", &scene2extra::flyplan1);
+    t.op("flyplan2", &scene2extra::flyplan2);
+    t.op("flyplan3", &scene2extra::flyplan3);
+    t.op("flyplan4", &scene2extra::flyplan4);
+    t.op("plan1sound", &scene2extra::plan1sound);
+    t.op("plan2sound", &scene2extra::plan2sound);
+    t.op("plan3sound", &scene2extra::plan3sound);
+    t.op("plan4sound", &scene2extra::plan4sound);
+}
+
+} // namespace game

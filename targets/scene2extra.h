@@ -1,0 +1,33 @@
+#pragma once
+// A fly-by: one aircraft starts flying after 6 seconds at `speed` units per frame tick; three
+// more aircraft and four shot sounds are there for the scene's own triggers.
+#include "engine/Component.h"
+#include "engine/DataTypes.h"
+#include "engine/Handle.h"
+
+namespace engine {
+class AudioSource;
+}
+
+namespace game {
+
+class scene2extra : public engine::Component {
+public:
+    engine::ObjectRef plan1, plan2, plan3, plan4;
+    static float speed; // shared by every instance
+    engine::Ref<engine::AudioSource> aud2;
+    engine::SoundRef helishot;
+
+    void onFrame() override { callLater("flyplan1", 6); }
+
+    void flyplan1();
+    void flyplan2();
+    void flyplan3();
+    void flyplan4();
+    void plan1sound();
+    void plan2sound();
+    void plan3sound();
+    void plan4sound();
+};
+
+} // namespace game

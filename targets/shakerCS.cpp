@@ -1,0 +1,62 @@
+#include "targets/shakerCS.h"
+
+#include "engine/ComponentType.h"
+#include "engine/Random.h"
+#include "engine/Transform.h"
+
+namespace game {
+
+void shakerCS::onEnable() { _transform = &transform(); }
+
+void shakerCS::Shake() {
+    engine::Transform* t = _transform.get();
+    if (!t) return; // never switched on: nothing to shake
+    originPosition = t->localPosition();
+    originRotation = t->localRotation();
+    shake_intensity = shakeStrength;
+    startRoutine("ShakeIt");
+}
+
+engine::Routine shakerCS::ShakeIt() {
+    for (;;) {
+        engine::Transform* t = _transform.get();
+        if (!t) co_return;
+        if (shake_intensity > 0) {
+            t->setLocalPosition(originPosition + random().insideUnitSphere() * shake_intensity);
+            const float s = shake_intensity;
+            auto jitter = [&] { return random().range(-s, s) * 0.2f; };
+            // Offsets on each component leave a quaternion of other than unit length; the
+            // transform normalises it.
+            engine::Quat q{originRotation.x + jitter(), originRotation.y + jitter(), originRotation.z + jitter(),
+                           originRotation.w + jitter()};
+            t->setLocalRotation(q);
+            shake_intensity -= shakeDecay;
+            co_await engine::waitFrame();
+        } else {
+            ShakingStopped();
+            co_await engine::waitFrame();
+            co_return;
+        }
+    }
+}
+
+void shakerCS::ShakingStopped() {
+    if (engine::Transform* t = _transform.get()) {
+        t->setLocalPosition(originPosition);
+        t->setLocalRotation(originRotation);
+    }
+}
+
+ENGINE_COMPONENT(shakerCS) {
+    t.field("shakeStrength", &shakerCS::shakeStrength);
+    t.field("shakeDecay", &shakerCS::shakeDecay);
+    t.field("shake_intensity", &shakerCS::shake_intensity);
+    t.field("originPosition", &shakerCS::originPosition);
+    t.field("originRotation", &shakerCS::originRotation);
+    t.field("_transform", &shakerCS::_transform);
+    t.op("Shake", &shakerCS::Shake);
+    t.routine("ShakeIt", &shakerCS::ShakeIt);
+    t.op("ShakingStopped", &shakerCS::ShakingStopped);
+}
+
+} // namespace game
