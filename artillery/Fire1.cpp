@@ -1,0 +1,90 @@
+#include "artillery/Fire1.h"
+
+#include "artillery/RadarToggle.h"
+#include "artillery/RocketLaunch.h"
+#include "engine/Clock.h"
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "engine/UiSlider.h"
+#include "engine/World.h"
+
+namespace game {
+
+float Fire1::power() const { return (FirePower ? FirePower->value() : 0) * Power; }
+
+void Fire1::onFrame() {
+    if (aifire) {
+        const engine::Transform* from = firepsos.get();
+        for (const engine::TransformRef& target : targetpsos) {
+            const engine::Transform* t = target.get();
+            if (!t || !from) continue;
+            const bool inRange = engine::distance(from->position(), t->position()) < maxdistance;
+            const bool ahead = engine::angleBetween(t->position() - transform().position(), transform().forward()) < 60;
+            if (inRange && ahead) {
+                isAiFollow = true;
+                AIRockerFire();
+            }
+        }
+    }
+    if (input().anyKeyDown() && RadarState) Radar();
+}
+
+void Fire1::fireRocket() {
+    if (ActionCam && ActionCam->activeInHierarchy()) return;
+    bool first = true;
+    for (const engine::TransformRef& at : FirePos) {
+        if (!at) continue;
+        launchRocket(world(), Rocket, *at, power(), [&](engine::SceneObject&) {
+            if (first && ActionCam) ActionCam->setActive(true);
+            first = false;
+        });
+    }
+}
+
+void Fire1::AIRockerFire() {
+    if (!(clock().now() > lastShot + fireRate)) return;
+    for (const engine::TransformRef& at : FirePos) {
+        if (!at) continue;
+        // A straight line to the aircraft where it is now: no lead, no allowance for gravity.
+        launchRocket(world(), Rocket, *at, power(), [this](engine::SceneObject& rocket) {
+            if (isAiFollow && plann) rocket.transform().lookAt(plann->transform().position(), engine::Vec3::up());
+        });
+        lastShot = clock().now();
+    }
+}
+
+void Fire1::PlusSlider() {
+    if (FirePower) FirePower->setValue(FirePower->value() + 0.1f);
+}
+
+void Fire1::minusSlider() {
+    if (FirePower) FirePower->setValue(FirePower->value() - 0.1f);
+}
+
+void Fire1::Radar() { toggleRadar(RadarState, Player, Canvas); }
+
+ENGINE_COMPONENT(Fire1) {
+    t.field("FirePower", &Fire1::FirePower);
+    t.field("Rocket", &Fire1::Rocket);
+    t.field("ActionCam", &Fire1::ActionCam);
+    t.field("FirePos", &Fire1::FirePos);
+    t.field("Power", &Fire1::Power);
+    t.field("Player", &Fire1::Player);
+    t.field("RadarState", &Fire1::RadarState);
+    t.field("Canvas", &Fire1::Canvas);
+    t.field("aifire", &Fire1::aifire);
+    t.field("fireRate", &Fire1::fireRate);
+    t.field("lastShot", &Fire1::lastShot);
+    t.field("maxdistance", &Fire1::maxdistance);
+    t.field("firepsos", &Fire1::firepsos);
+    t.field("targetpsos", &Fire1::targetpsos);
+    t.field("plann", &Fire1::plann);
+    t.field("isAiFollow", &Fire1::isAiFollow);
+    t.op("fireRocket", &Fire1::fireRocket);
+    t.op("AIRockerFire", &Fire1::AIRockerFire);
+    t.op("PlusSlider", &Fire1::PlusSlider);
+    t.op("minusSlider", &Fire1::minusSlider);
+    t.op("Radar", &Fire1::Radar);
+}
+
+} // namespace game

@@ -1,0 +1,38 @@
+#include "artillery/GunsActivator.h"
+
+#include "artillery/Fire.h"
+#include "artillery/Fire1.h"
+#include "engine/ComponentType.h"
+#include "engine/UiButton.h"
+#include "engine/World.h"
+#include "flow/PrefKeys.h"
+
+namespace game {
+
+void GunsActivator::onStart() {
+    GunNumber = prefs::read(prefs::kGunNumber);
+    const engine::ObjectRef* guns[] = {&Gun1, &Gun3, &Gun5, &Gun7};
+    if (GunNumber < 1 || GunNumber > 4) return; // no gun, no listener, the launch point as the scene set it
+    engine::ObjectRef gun = *guns[GunNumber - 1];
+    if (!gun) return;
+    gun->setActive(true);
+    if (engine::UiButton* button = Fire.get())
+        button->onClick.addListener([gun] {
+            if (engine::SceneObject* g = gun.get())
+                if (auto* launcher = g->getComponent<Fire1>()) launcher->fireRocket();
+        });
+    if (engine::SceneObject* controller = world().findWithTag("Controller"))
+        if (auto* station = controller->getComponent<game::Fire>())
+            station->FirePos = gun->transform().find("RocketCradle/Launcher01");
+}
+
+ENGINE_COMPONENT(GunsActivator) {
+    t.field("GunNumber", &GunsActivator::GunNumber);
+    t.field("Gun1", &GunsActivator::Gun1);
+    t.field("Gun3", &GunsActivator::Gun3);
+    t.field("Gun5", &GunsActivator::Gun5);
+    t.field("Gun7", &GunsActivator::Gun7);
+    t.field("Fire", &GunsActivator::Fire);
+}
+
+} // namespace game

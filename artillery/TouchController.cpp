@@ -1,0 +1,79 @@
+#include "artillery/TouchController.h"
+
+#include <algorithm>
+
+#include "engine/Clock.h"
+#include "engine/ComponentType.h"
+#include "engine/Transform.h"
+#include "packs/TouchDispatcher.h"
+
+namespace game {
+
+void TouchController::onStart() {
+    auto& touches = packs::TouchDispatcher::instance(world());
+    touches.simulateMouse = true;
+    touches.subscribeMoved([this](int finger, engine::Vec2 pos) { Moved2(finger, pos); }, this);
+    myTransform = &transform();
+    cameraRotationEulers = {};
+    LookAtPosition.y = 1;
+    if (engine::Transform* cam = CameraTransform.get()) {
+        CameraPosition = cam->localPosition();
+        currentCameraHeight = cam->localPosition().y;
+    }
+}
+
+void TouchController::Moved2(int, engine::Vec2 pos) {
+    Current = pos;
+    const float dt = clock().delta();
+    if (pos.x > Previous.x) cameraRotationEulers.y -= CameraRotationSpeed * dt;
+    if (pos.x < Previous.x) cameraRotationEulers.y += CameraRotationSpeed * dt;
+    // Screen y grows downwards: a finger moving down lowers the look point.
+    if (pos.y > Previous.y) {
+        if (currentCameraLookingHeight > cameraLookingHeightMIN)
+            currentCameraLookingHeight -= CameraLookHeightSpeed * dt; // may end one step below the bound
+        else
+            currentCameraLookingHeight = cameraLookingHeightMIN;
+    }
+    if (pos.y < Previous.y) {
+        if (currentCameraLookingHeight < cameraLookingHeightMAX)
+            currentCameraLookingHeight += CameraLookHeightSpeed * dt;
+        else
+            currentCameraLookingHeight = cameraLookingHeightMAX;
+    }
+    Previous = Current;
+}
+
+void TouchController::onFrame() {
+    engine::Transform* cam = CameraTransform.get();
+    if (!cam) return;
+    cam->setLocalPosition({CameraPosition.x, currentCameraHeight, CameraPosition.z});
+    if (engine::Transform* look = CameraLookAtTransform.get()) {
+        // Looks where the point was before this frame's move.
+        cam->lookAt(look->position());
+        LookAtPosition.y = engine::lerp(LookAtPosition.y, currentCameraLookingHeight, std::min(4 * clock().delta(), 1.0f));
+        look->setLocalPosition(LookAtPosition);
+    }
+}
+
+void TouchController::onPhysicsTick() {
+    if (engine::Transform* pivot = myTransform.get()) pivot->setRotation(engine::Quat::euler(0, cameraRotationEulers.y, 0));
+}
+
+ENGINE_COMPONENT(TouchController) {
+    t.field("Previous", &TouchController::Previous);
+    t.field("Current", &TouchController::Current);
+    t.field("myTransform", &TouchController::myTransform);
+    t.field("CameraTransform", &TouchController::CameraTransform);
+    t.field("CameraLookAtTransform", &TouchController::CameraLookAtTransform);
+    t.field("currentCameraLookingHeight", &TouchController::currentCameraLookingHeight);
+    t.field("CameraLookHeightSpeed", &TouchController::CameraLookHeightSpeed);
+    t.field("cameraLookingHeightMIN", &TouchController::cameraLookingHeightMIN);
+    t.field("cameraLookingHeightMAX", &TouchController::cameraLookingHeightMAX);
+    t.field("currentCameraHeight", &TouchController::currentCameraHeight);
+    t.field("CameraRotationSpeed", &TouchController::CameraRotationSpeed);
+    t.field("cameraRotationEulers", &TouchController::cameraRotationEulers);
+    t.field("LookAtPosition", &TouchController::LookAtPosition);
+    t.field("CameraPosition", &TouchController::CameraPosition);
+}
+
+} // namespace game
