@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -17,7 +19,14 @@
 #include "engine/Preferences.h"
 #include "engine/SceneDump.h"
 #include "engine/SceneManager.h"
+#include "engine/UiRect.h"
+#include "engine/UiSystem.h"
 #include "engine/World.h"
+#include "engine/bullet/BulletPhysics.h"
+#include "engine/gl/GlRenderer.h"
+#include "engine/gl/Screenshot.h"
+#include "engine/sdl/SdlAudio.h"
+#include "engine/sdl/Window.h"
 #include "engine/sqlite/SqlitePreferences.h"
 
 #ifndef SALVO_ASSETS_DIR
@@ -31,15 +40,18 @@ constexpr const char* kUsage = R"(usage: salvo [options]
        salvo prefs list | get KEY | set KEY VALUE [--prefs PATH]
 
 options:
-  --headless        run with no window, renderer or audio (prints what happens)
+  --headless        run with no window, renderer or audio (prints what happens);
+                    without a display the game runs headless anyway
   --scene NAME      start at this scene (default: build index 0)
   --frames N        run N frames, then stop
   --seconds S       run S seconds of simulated real time, then stop
-  --dt SECONDS      frame time of a headless run (default 1/60)
+  --dt SECONDS      frame time of a headless run (default 1/60); in a window, a
+                    fixed frame time instead of the real one
   --seed N          seed of the random source (default 1)
   --prefs PATH      preferences store file (default under $XDG_DATA_HOME/salvo)
   --input FILE      scripted input: timed keys, taps, clicks and holds
   --dump FILE       write the final scene as JSON
+  --screenshot FILE write a PNG of the last frame (frame N of --frames N)
   --assets DIR      assets folder
   --help            this text
 )";
@@ -50,10 +62,12 @@ struct Options {
     std::optional<long> frames;
     std::optional<double> seconds;
     double dt = 1.0 / 60;
+    bool dtGiven = false;
     std::uint64_t seed = 1;
     std::string prefs;
     std::string input;
     std::string dump;
+    std::string screenshot;
     std::string assets = SALVO_ASSETS_DIR;
 };
 
@@ -91,6 +105,7 @@ std::string parse(int argc, char** argv, Options& o, bool& help) {
         } else if (a == "--dt") {
             if (!value(v) || !number(v, o.dt) || !std::isfinite(o.dt) || o.dt <= 0 || o.dt > 1)
                 return "--dt needs a frame time in seconds (0 to 1)";
+            o.dtGiven = true;
         } else if (a == "--seed") {
             if (!value(v) || !number(v, o.seed)) return "--seed needs a whole number";
         } else if (a == "--prefs") {
@@ -99,6 +114,8 @@ std::string parse(int argc, char** argv, Options& o, bool& help) {
             if (!value(o.input)) return "--input needs a file path";
         } else if (a == "--dump") {
             if (!value(o.dump)) return "--dump needs a file path";
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return "--screenshot needs a file path";
         } else if (a == "--assets") {
             if (!value(o.assets)) return "--assets needs a folder";
         } else {
@@ -109,19 +126,40 @@ std::string parse(int argc, char** argv, Options& o, bool& help) {
     return {};
 }
 
-// Scripted clicks name UI elements by scene path. With no layout on a headless run the
-// element is pressed directly; the point is only for the pointer events.
+// Scripted clicks name UI elements by scene path. An element laid out on a canvas is
+// clicked where it is, through the UI's own hit testing; one with no layout is pressed
+// directly, and its point only feeds the pointer events.
 class SceneLocator final : public engine::UiLocator {
 public:
     explicit SceneLocator(engine::Engine& e) : engine_(e) {}
     std::optional<engine::Vec2> screenPointOf(std::string_view path) const override {
-        if (!engine_.world().findByPath(path)) return std::nullopt;
-        return engine_.screenSize() * 0.5f;
+        engine::SceneObject* o = engine_.world().findByPath(path);
+        if (!o) return std::nullopt;
+        const engine::Vec2 screen = engine_.screenSize();
+        if (auto r = laidOut(*o)) return engine::Vec2{r->x + r->width * 0.5f, screen.y - (r->y + r->height * 0.5f)};
+        return screen * 0.5f;
+    }
+    std::optional<engine::Rect> laidOut(const engine::SceneObject& o) const {
+        if (!o.getComponent<engine::UiRect>()) return std::nullopt;
+        return engine::UiSystem::screenRectOf(engine_.world(), o, engine_.screenSize());
     }
 
 private:
     engine::Engine& engine_;
 };
+
+// Writes what the renderer last drew (call it before the frame is presented).
+void shoot(engine::gl::GlRenderer& gl, engine::Vec2 size, const std::string& path, int& status) {
+    std::vector<unsigned char> px;
+    const int w = int(size.x), h = int(size.y);
+    gl.readPixels(w, h, px);
+    if (auto err = engine::gl::writePng(path, w, h, px); !err.empty()) {
+        std::cerr << "salvo: " << err << "\n";
+        status = 1;
+        return;
+    }
+    engine::log::info("screenshot: " + path);
+}
 
 } // namespace
 
@@ -139,9 +177,27 @@ int runMain(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
+    std::unique_ptr<engine::sdl::Window> window;
     if (!opt.headless) {
-        engine::log::info("no window backend in this build: running headless");
-        opt.headless = true;
+        std::string why;
+        window = engine::sdl::Window::open({}, why);
+        // SDL falls back to drawing off screen when there is no display. That still takes
+        // screenshots; otherwise nobody would see the game, nor be able to close it.
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (window && window->offscreen() && opt.screenshot.empty() && !(asked && std::string(asked) == "offscreen")) {
+            window.reset();
+            why = "no display";
+        }
+        if (window) {
+            engine::log::info("window: " + window->description());
+        } else {
+            engine::log::info(why + ": running headless");
+            opt.headless = true;
+        }
+    }
+    if (!opt.screenshot.empty() && opt.headless) {
+        std::cerr << "salvo: --screenshot needs a window; there is none on a headless run\n";
+        return 2;
     }
 
     std::optional<engine::ScriptedInput> script;
@@ -167,6 +223,22 @@ int runMain(int argc, char** argv) {
     int status = 0;
     {
         engine::Engine e(engine::EngineConfig{.seed = opt.seed, .assetsDir = opt.assets, .headless = opt.headless});
+        engine::gl::GlRenderer* gl = nullptr;
+        if (window) {
+            e.setScreenSize(window->drawableSize());
+            std::string why;
+            auto r = engine::gl::GlRenderer::create(opt.assets, why);
+            if (!r) {
+                std::cerr << "salvo: the renderer cannot start: " << why << "\n";
+                engine::Preferences::close();
+                return 1;
+            }
+            gl = r.get();
+            e.setRenderer(std::move(r));
+            // A game in a window is played: things fly and sound.
+            e.setPhysics(engine::makeBulletPhysics());
+            e.setAudio(engine::makeSdlAudio(opt.assets));
+        }
         auto& scenes = e.scenes();
         if (auto err = scenes.loadBuildList(); !err.empty()) {
             std::cerr << "salvo: " << err << "\n";
@@ -180,18 +252,50 @@ int runMain(int argc, char** argv) {
             return 1;
         }
 
-        const long frames = opt.frames ? *opt.frames
-                          : opt.seconds ? long(std::ceil(*opt.seconds / opt.dt - 1e-9))
-                                        : long(std::ceil(10.0 / opt.dt - 1e-9));
+        // A window runs until it is closed, or for --seconds of real time; a headless run, or
+        // one drawn off screen, for 10 seconds unless told otherwise.
+        const bool realTimeRun = window && !opt.dtGiven;
+        long frames = long(std::ceil(10.0 / opt.dt - 1e-9));
+        if (opt.frames) frames = *opt.frames;
+        else if (opt.seconds && !realTimeRun) frames = long(std::ceil(*opt.seconds / opt.dt - 1e-9));
+        else if (opt.seconds || (window && !window->offscreen())) frames = std::numeric_limits<long>::max();
         SceneLocator locator(e);
-        double realTime = 0;
+        double realTime = 0, dt = opt.dt;
         long frame = 0;
         for (; frame < frames && !e.quitRequested(); ++frame) {
-            engine::FrameInput in = script ? script->next(realTime, opt.dt, locator) : engine::FrameInput{};
+            if (realTimeRun && opt.seconds && realTime >= *opt.seconds - 1e-9) break;
+            engine::FrameInput in = window ? window->poll(e) : engine::FrameInput{};
+            if (script) {
+                engine::FrameInput s = script->next(realTime, dt, locator);
+                in.keysDown.insert(in.keysDown.end(), s.keysDown.begin(), s.keysDown.end());
+                in.keysUp.insert(in.keysUp.end(), s.keysUp.begin(), s.keysUp.end());
+                if (!window) in.keysHeld = std::move(s.keysHeld);
+                in.pointers.insert(in.pointers.end(), s.pointers.begin(), s.pointers.end());
+                in.uiPresses = std::move(s.uiPresses);
+                in.quitRequested = in.quitRequested || s.quitRequested;
+            }
             for (const auto& p : in.uiPresses)
-                if (engine::SceneObject* o = e.world().findByPath(p.path)) e.queueUiPress(o, p.down);
-            e.frame(opt.dt, std::move(in));
-            realTime += opt.dt;
+                if (engine::SceneObject* o = e.world().findByPath(p.path); o && !locator.laidOut(*o))
+                    e.queueUiPress(o, p.down);
+            e.frame(dt, std::move(in));
+            realTime += dt;
+            if (!window) continue;
+            if (gl && !opt.screenshot.empty() && frame + 1 == frames) shoot(*gl, window->drawableSize(), opt.screenshot, status);
+            const double real = window->present();
+            if (window->minimised()) window->waitForEvent(100); // idle while nobody can see the game
+            dt = opt.dtGiven ? opt.dt : real;
+        }
+        if (gl && !opt.screenshot.empty() && frame < frames) {
+            // Stopped early: draw the last state again, since a presented frame cannot be read back.
+            gl->render(e);
+            shoot(*gl, window->drawableSize(), opt.screenshot, status);
+        }
+        if (window) {
+            const auto& st = window->stats();
+            std::ostringstream line;
+            line << "window: " << st.frames << " frames, average " << st.averageMs << " ms ("
+                 << (st.averageMs > 0 ? 1000.0 / st.averageMs : 0.0) << " fps), slowest " << st.worstMs << " ms";
+            engine::log::info(line.str());
         }
         std::ostringstream summary;
         summary << "ran " << frame << " frames (" << realTime << " s, game time " << e.clock().now()

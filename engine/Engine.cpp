@@ -10,6 +10,7 @@
 #include "engine/Renderer.h"
 #include "engine/SceneManager.h"
 #include "engine/UiButton.h"
+#include "engine/UiSystem.h"
 #include "engine/World.h"
 
 extern char** environ;
@@ -17,7 +18,7 @@ extern char** environ;
 namespace engine {
 
 Engine::Engine(EngineConfig config)
-    : config_(std::move(config)), random_(config_.seed), scheduler_(clock_), physics_(makeNullPhysics()), audio_(makeNullAudio()),
+    : config_(std::move(config)), random_(config_.seed), scheduler_(clock_), physics_(makeNullPhysics()), navigation_(makeNullNavigation()), audio_(makeNullAudio()),
       world_(std::make_unique<World>(*this)), scenes_(std::make_unique<SceneManager>(*this)) {}
 
 Engine::~Engine() {
@@ -77,6 +78,7 @@ void Engine::frame(double realDt, FrameInput in) {
     }
 
     dispatchUi();
+    UiSystem::dispatch(*world_, input_.frame().pointers, config_.screenSize);
     world_->runFrameTicks();
     scheduler_.runDue();
     world_->runTimedDestroys(clock_.nowPrecise());

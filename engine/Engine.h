@@ -9,6 +9,7 @@
 #include "engine/Clock.h"
 #include "engine/Gui.h"
 #include "engine/Input.h"
+#include "engine/Navigation.h"
 #include "engine/Physics.h"
 #include "engine/Random.h"
 #include "engine/Scheduler.h"
@@ -46,6 +47,9 @@ public:
     Gui& gui() { return gui_; }
     PhysicsWorld& physics() { return *physics_; }
     void setPhysics(std::unique_ptr<PhysicsWorld> p) { physics_ = std::move(p); }
+    // Install before the scene loads; agents join a replacing world at their next frame tick.
+    NavigationWorld& navigation() { return *navigation_; }
+    void setNavigation(std::unique_ptr<NavigationWorld> n) { navigation_ = n ? std::move(n) : makeNullNavigation(); }
     AudioSystem& audio() { return *audio_; }
     void setAudio(std::unique_ptr<AudioSystem> a);
     // Null on a headless run.
@@ -89,6 +93,7 @@ private:
     Gui gui_;
     Scheduler scheduler_; // before the world: the world's teardown stops routines here
     std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<NavigationWorld> navigation_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<Renderer> renderer_;
     std::vector<Overlay*> overlays_;

@@ -1,6 +1,11 @@
 #include "engine/Physics.h"
 
 namespace engine {
+
+ObjectRef Contact::otherObject() const { return otherBody.exists() ? otherBody.objectRef() : otherCollider.objectRef(); }
+
+ObjectRef RaycastHit::object() const { return collider.objectRef(); }
+
 namespace {
 
 class NullPhysics final : public PhysicsWorld {
@@ -9,6 +14,15 @@ public:
     void deliverContacts(World&) override {}
     Vec3 gravity() const override { return gravity_; }
     void setGravity(Vec3 g) override { gravity_ = g; }
+    bool raycast(Vec3, Vec3, RaycastHit&, float, bool) override { return false; }
+    void addBody(RigidBody&) override {}
+    void removeBody(RigidBody&) override {}
+    void bodyChanged(RigidBody&) override {}
+    void setVelocity(RigidBody&, Vec3, Vec3) override {}
+    void addForce(RigidBody&, Vec3, ForceMode) override {}
+    void addCollider(Collider&) override {}
+    void removeCollider(Collider&) override {}
+    void colliderChanged(Collider&) override {}
 
 private:
     Vec3 gravity_{0, -9.81f, 0};

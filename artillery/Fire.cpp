@@ -1,0 +1,96 @@
+#include "artillery/Fire.h"
+
+#include <cmath>
+
+#include "engine/Clock.h"
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Physics.h"
+#include "engine/RigidBody.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
+#include "engine/World.h"
+#include "packs/aircombat/RadarOverlay.h"
+
+namespace game {
+
+float Fire::CalculateMaximumRange() {
+    const float g = engine().physics().gravity().y;
+    const float v = FirePower->value() * Power * clock().fixedStep();
+    const float theta = engine::angleBetween(FirePos->forward(), Leveler->forward()) * 0.017453292f;
+    return std::fabs(((v * v + v * v) * std::sin(theta) * std::cos(theta)) / g);
+}
+
+void Fire::onFrame() {
+    if (aifire) return;
+    if (input().anyKeyDown() && RadarState) Radar();
+    engine::Transform* cam = TopViewCam.get();
+    if (!cam) return;
+    engine::Vec3 local = cam->localPosition();
+    cam->setLocalPosition({local.x, local.y, CalculateMaximumRange()});
+    engine::RaycastHit hit;
+    if (engine().physics().raycast(cam->position(), cam->forward(), hit)) {
+        RayHitPoint = hit.point;
+        local = cam->localPosition();
+        // The hit's world height goes into the local coordinate as it is: the camera's parent
+        // sits at ground level.
+        cam->setLocalPosition({local.x, hit.point.y + TopViewCamHeight, local.z});
+    } else {
+        local = cam->localPosition();
+        cam->setLocalPosition({local.x, local.y + 1, local.z});
+    }
+}
+
+void Fire::fireRocket() {
+    if (ActionCam && ActionCam->activeInHierarchy()) return;
+    if (clock().now() < t + 1) return;
+    engine::SceneObject* rocket =
+        world().instantiate(Rocket, FirePos->position(), FirePos->rotation());
+    if (ActionCam) ActionCam->setActive(true);
+    if (rocket)
+        if (auto* body = rocket->getComponent<engine::RigidBody>())
+            body->addForce(rocket->transform().forward() * FirePower->value() * Power, engine::ForceMode::Force);
+    t = clock().now();
+    if (rocket) world().destroy(*rocket, 16);
+}
+
+void Fire::PlusSlider() { FirePower->setValue(FirePower->value() + 0.1f); }
+
+void Fire::minusSlider() { FirePower->setValue(FirePower->value() - 0.1f); }
+
+void Fire::Radar() {
+    const bool was = RadarState;
+    RadarState = !was;
+    auto* overlay = Player ? Player->getComponent<aircombat::RadarOverlay>() : nullptr;
+    if (!was) {
+        if (overlay) overlay->setEnabled(true);
+        if (Canvas) Canvas->setActive(false);
+    } else {
+        if (overlay) overlay->setEnabled(false);
+        if (Canvas) Canvas->setActive(true);
+    }
+}
+
+ENGINE_COMPONENT(Fire) {
+    t.field("FirePower", &Fire::FirePower);
+    t.field("t", &Fire::t);
+    t.field("Rocket", &Fire::Rocket);
+    t.field("ActionCam", &Fire::ActionCam);
+    t.field("FirePos", &Fire::FirePos);
+    t.field("Power", &Fire::Power);
+    t.field("Leveler", &Fire::Leveler);
+    t.field("TopViewCam", &Fire::TopViewCam);
+    t.field("TopViewCamHeight", &Fire::TopViewCamHeight);
+    t.field("Player", &Fire::Player);
+    t.field("RadarState", &Fire::RadarState);
+    t.field("Canvas", &Fire::Canvas);
+    t.field("RayHitPoint", &Fire::RayHitPoint);
+    t.field("aifire", &Fire::aifire);
+    t.op("fireRocket", &Fire::fireRocket);
+    t.op("PlusSlider", &Fire::PlusSlider);
+    t.op("minusSlider", &Fire::minusSlider);
+    t.op("Radar", &Fire::Radar);
+}
+
+} // namespace game

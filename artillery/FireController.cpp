@@ -1,0 +1,53 @@
+#include "artillery/FireController.h"
+
+#include "engine/ComponentType.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
+#include "engine/World.h"
+#include "packs/weapons/GuidanceDemoGui.h"
+#include "packs/weapons/MouseClickController.h"
+#include "packs/weapons/RocketTurret.h"
+
+namespace game {
+
+void FireController::onStart() { MouseController = world().findComponent<packs::MouseClickController>(); }
+
+void FireController::fire() {
+    if (actionCamera && actionCamera->activeInHierarchy()) return;
+    packs::MouseClickController* mouse = MouseController.get();
+    if (!mouse) return;
+    engine::Transform* marker = mouse->targetLocation();
+    // The marker waits at the origin until the first tap on the ground.
+    if (!marker || engine::approxEqual(marker->position(), engine::Vec3::zero())) return;
+    if (mouse->availableTurrets.empty()) return;
+
+    // Asking is enough to start the camera, whether or not the turret then launches.
+    auto showLaunch = [this] {
+        if (engine::SceneObject* cam = actionCamera.get()) cam->setActive(true);
+    };
+    if (packs::RocketTurret* selected = SelectedTurret.get()) {
+        selected->Fire();
+        showLaunch();
+        return;
+    }
+    for (const auto& ref : mouse->availableTurrets) {
+        packs::RocketTurret* turret = ref.get();
+        if (!turret || turret->needsReloading() || !turret->isAimingAtTarget()) continue;
+        turret->Fire();
+        showLaunch();
+    }
+}
+
+void FireController::ChangeGuidanceType() {
+    if (auto* gui = object().getComponent<packs::GuidanceDemoGui>()) gui->ChangeGuidance();
+}
+
+ENGINE_COMPONENT(FireController) {
+    t.field("MouseController", &FireController::MouseController);
+    t.field("SelectedTurret", &FireController::SelectedTurret);
+    t.field("actionCamera", &FireController::actionCamera);
+    t.op("fire", &FireController::fire);
+    t.op("ChangeGuidanceType", &FireController::ChangeGuidanceType);
+}
+
+} // namespace game

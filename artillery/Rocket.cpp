@@ -1,0 +1,54 @@
+#include "artillery/Rocket.h"
+
+#include <string_view>
+
+#include "engine/Collider.h"
+#include "engine/ComponentType.h"
+#include "engine/Math.h"
+#include "engine/Physics.h"
+#include "engine/Preferences.h"
+#include "engine/SceneObject.h"
+#include "engine/Tag.h"
+#include "engine/Transform.h"
+#include "engine/World.h"
+
+namespace game {
+
+namespace {
+
+// Matched exactly: case-sensitive, whole names.
+constexpr std::string_view kCashNames[] = {"TargetBunker", "Model_Misc_Tank", "EnemyTurret", "BigShip", "PIBBER_L"};
+
+bool earnsCash(std::string_view name) {
+    for (std::string_view n : kCashNames)
+        if (name == n) return true;
+    return false;
+}
+
+} // namespace
+
+void Rocket::onContact(const engine::Contact& contact) {
+    static const engine::TagId rocketTag = engine::Tag::id("Rocket");
+    // Trigger zones are flown through, not struck.
+    if (contact.trigger) return;
+    // Rockets of one volley never set each other off.
+    if (engine::SceneObject* hit = contact.otherObject().get(); hit && hit->hasTag(rocketTag)) return;
+    Detonate(contact.otherCollider);
+    world().instantiate(Explosion, transform().position(), engine::Quat::identity());
+    world().destroy(object());
+}
+
+void Rocket::Detonate(const engine::Ref<engine::Collider>& hit) {
+    if (!hit) return;
+    hit->object().sendMessage("Damage", RocketDamage);
+    // A receiver may have destroyed the target at once.
+    if (hit && earnsCash(hit->object().name()))
+        engine::Preferences::setInt("cash", engine::Preferences::getInt("cash", 0) + 100);
+}
+
+ENGINE_COMPONENT(Rocket) {
+    t.field("Explosion", &Rocket::Explosion);
+    t.field("RocketDamage", &Rocket::RocketDamage);
+}
+
+} // namespace game

@@ -1,0 +1,128 @@
+#include "engine/gl/GlFont.h"
+
+#include <fstream>
+#include <iterator>
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
+
+namespace engine::gl {
+namespace {
+
+constexpr int kAtlas = 1024, kReserved = 76; // rows kept free at the bottom for small images
+constexpr int kWhite = 8, kGap = 6;
+
+// Next code point of UTF-8 text; malformed bytes read as '?'.
+unsigned next(std::string_view s, std::size_t& i) {
+    const unsigned char c = static_cast<unsigned char>(s[i++]);
+    if (c < 0x80) return c;
+    int extra = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0) return '?';
+    unsigned cp = c & (0x3f >> extra);
+    for (int k = 0; k < extra; ++k) {
+        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xc0) != 0x80) return '?';
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3f);
+    }
+    return cp;
+}
+
+} // namespace
+
+GlFont::~GlFont() {
+    if (texture_) glDeleteTextures(1, &texture_);
+}
+
+std::string GlFont::load(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return "font " + path + " cannot be read";
+    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    stbtt_fontinfo info;
+    if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)))
+        return "font " + path + " is not a TrueType font";
+
+    std::vector<unsigned char> alpha(std::size_t(kAtlas) * kAtlas, 0);
+    stbtt_pack_context pc;
+    std::vector<stbtt_packedchar> packed(kCount);
+    if (!stbtt_PackBegin(&pc, alpha.data(), kAtlas, kAtlas - kReserved, kAtlas, 2, nullptr))
+        return "font " + path + ": cannot bake";
+    stbtt_PackSetOversampling(&pc, 1, 1);
+    const int ok = stbtt_PackFontRange(&pc, ttf.data(), 0, kBakePx, kFirst, kCount, packed.data());
+    stbtt_PackEnd(&pc);
+    if (!ok) return "font " + path + ": glyphs do not fit the atlas";
+
+    glyphs_.resize(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        const stbtt_packedchar& p = packed[std::size_t(i)];
+        glyphs_[std::size_t(i)] = {p.xoff, p.yoff, p.xoff2, p.yoff2, float(p.x0) / kAtlas, float(p.y0) / kAtlas,
+                                   float(p.x1) / kAtlas, float(p.y1) / kAtlas, p.xadvance};
+    }
+    int asc, desc, gap;
+    stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
+    const float s = stbtt_ScaleForPixelHeight(&info, kBakePx);
+    ascent_ = float(asc) * s;
+    descent_ = float(-desc) * s;
+    gap_ = float(gap) * s;
+
+    std::vector<unsigned char> rgba(std::size_t(kAtlas) * kAtlas * 4, 255);
+    for (std::size_t i = 0; i < alpha.size(); ++i) rgba[i * 4 + 3] = alpha[i];
+    for (int y = kAtlas - kWhite; y < kAtlas; ++y)
+        for (int x = 0; x < kWhite; ++x) rgba[(std::size_t(y) * kAtlas + std::size_t(x)) * 4 + 3] = 255;
+    white_ = {(kWhite * 0.5f) / kAtlas, (kAtlas - kWhite * 0.5f) / kAtlas};
+    stripX_ = kWhite + kGap;
+
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlas, kAtlas, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return {};
+}
+
+bool GlFont::addImage(const unsigned char* rgba, int w, int h, float (&uv)[4]) {
+    if (!texture_ || h > kReserved - 2 * kGap || stripX_ + w > kAtlas) return false;
+    const int x = stripX_, y = kAtlas - kReserved + kGap;
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    stripX_ += w + kGap;
+    uv[0] = (float(x) + 0.5f) / kAtlas;
+    uv[1] = (float(y) + 0.5f) / kAtlas;
+    uv[2] = (float(x + w) - 0.5f) / kAtlas;
+    uv[3] = (float(y + h) - 0.5f) / kAtlas;
+    return true;
+}
+
+const GlFont::Glyph* GlFont::glyph(unsigned cp) const {
+    if (cp >= unsigned(kFirst) && cp < unsigned(kFirst + kCount)) return &glyphs_[cp - kFirst];
+    return cp == '?' ? nullptr : glyph('?');
+}
+
+float GlFont::measure(std::string_view line, float px) const {
+    float w = 0;
+    for (std::size_t i = 0; i < line.size();)
+        if (const Glyph* g = glyph(next(line, i))) w += g->advance;
+    return w * px / kBakePx;
+}
+
+float GlFont::lineHeight(float px) const { return (ascent_ + descent_ + gap_) * px / kBakePx; }
+
+void GlFont::layout(std::string_view line, float px, float x, std::vector<Quad>& out) const {
+    const float k = px / kBakePx;
+    float pen = x;
+    const float base = (ascent_ + gap_ * 0.5f) * k;
+    for (std::size_t i = 0; i < line.size();) {
+        const Glyph* g = glyph(next(line, i));
+        if (!g) continue;
+        if (g->x1 > g->x0)
+            out.push_back({pen + g->x0 * k, base + g->y0 * k, pen + g->x1 * k, base + g->y1 * k, g->u0, g->v0, g->u1, g->v1});
+        pen += g->advance * k;
+    }
+}
+
+} // namespace engine::gl

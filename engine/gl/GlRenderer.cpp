@@ -1,0 +1,716 @@
+#include "engine/gl/GlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
+#include <epoxy/gl.h>
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Gui.h"
+#include "engine/Light.h"
+#include "engine/Log.h"
+#include "engine/MeshRenderer.h"
+#include "engine/ParticleEmitter.h"
+#include "engine/SceneObject.h"
+#include "engine/UiButton.h"
+#include "engine/UiImage.h"
+#include "engine/UiRect.h"
+#include "engine/UiSystem.h"
+#include "engine/UiText.h"
+#include "engine/UiTextureElement.h"
+#include "engine/World.h"
+#include "engine/gl/GlFont.h"
+#include "engine/gl/GlMeshCache.h"
+#include "engine/gl/GlQuadBatch.h"
+#include "engine/gl/GlShader.h"
+#include "engine/gl/GlTextureCache.h"
+
+namespace engine::gl {
+namespace {
+
+constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int kShadowSize = 1024;
+
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform mat3 uNormalMat;
+uniform vec2 uTiling;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vLight;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUv = aUv * uTiling;
+    vLight = uLightViewProj * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kMeshFragment = R"(
+precision highp sampler2DShadow;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vLight;
+uniform vec3 uColor;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadow;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uSkyTop;
+uniform vec3 uGround;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform vec3 uCamPos;
+uniform float uEmission;
+uniform float uShadowMix;
+out vec4 fragColor;
+
+float lit() {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
+    // One filtered tap: the comparison blends the four nearest texels, which softens the edge.
+    return texture(uShadow, vec3(p.xy, p.z - 0.002));
+}
+
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 base = uColor * texture(uTex, vUv).rgb;
+    vec3 toLight = -uLightDir;
+    float ndl = max(dot(n, toLight), 0.0);
+    float shade = mix(1.0, lit(), uShadowMix);
+    vec3 sky = mix(uGround, uSkyTop, n.y * 0.5 + 0.5);
+    vec3 ambient = uAmbient * 0.7 + sky * 0.3;
+    vec3 c = base * (ambient + uLightColor * ndl * shade);
+    c = mix(c, base, uEmission);
+    float d = length(uCamPos - vWorld) * uFogDensity;
+    c = mix(c, uFogColor, 1.0 - exp(-d * d));
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uMvp;
+void main() { gl_Position = uMvp * vec4(aPos, 1.0); }
+)";
+
+const char* kDepthFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// The view ray is linear across the screen before it is normalised, so the vertices carry it.
+const char* kSkyVertex = R"(
+uniform vec3 uRayX;
+uniform vec3 uRayY;
+uniform vec3 uRayZ;
+out vec3 vRay;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vRay = uRayX * p.x + uRayY * p.y + uRayZ;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec3 vRay;
+uniform vec3 uSkyTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+out vec4 fragColor;
+void main() {
+    vec3 dir = normalize(vRay);
+    vec3 c = dir.y > 0.0 ? mix(uHorizon, uSkyTop, sqrt(dir.y)) : mix(uHorizon, uGround, min(1.0, -dir.y * 6.0));
+    float sun = max(dot(dir, -uLightDir), 0.0);
+    float glow = sun * sun;
+    glow *= glow;
+    glow *= glow; // eighth power
+    float disc = clamp((sun - 0.9993) * 3000.0, 0.0, 1.0);
+    c += uLightColor * (disc * 1.5 + glow * 0.15);
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+struct Mat3 {
+    float m[9];
+};
+
+// Inverse transpose of the upper 3x3 of a model matrix: turns normals with non-uniform scale.
+Mat3 normalMatrix(const Mat4& model) {
+    const Vec3 a{model.m[0], model.m[1], model.m[2]}, b{model.m[4], model.m[5], model.m[6]},
+        c{model.m[8], model.m[9], model.m[10]};
+    const Vec3 x = cross(b, c), y = cross(c, a), z = cross(a, b);
+    float det = dot(a, x);
+    if (std::fabs(det) < 1e-12f) det = 1e-12f;
+    const Vec3 cx = x / det, cy = y / det, cz = z / det;
+    return {{cx.x, cx.y, cx.z, cy.x, cy.y, cy.z, cz.x, cz.y, cz.z}};
+}
+
+Mat4 ortho(float l, float r, float b, float t, float n, float f) {
+    Mat4 o;
+    std::fill(o.m, o.m + 16, 0.0f);
+    o.m[0] = 2 / (r - l);
+    o.m[5] = 2 / (t - b);
+    o.m[10] = -2 / (f - n);
+    o.m[12] = -(r + l) / (r - l);
+    o.m[13] = -(t + b) / (t - b);
+    o.m[14] = -(f + n) / (f - n);
+    o.m[15] = 1;
+    return o;
+}
+
+// A view matrix like a camera's, for an eye looking along `forward`.
+Mat4 lookAlong(Vec3 eye, Vec3 forward) {
+    const Quat q = Quat::lookRotation(forward, std::fabs(forward.y) > 0.99f ? Vec3::forward() : Vec3::up());
+    const Vec3 r = q * Vec3::right(), u = q * Vec3::up(), f = q * Vec3::forward();
+    Mat4 v;
+    const float m[16] = {r.x, u.x, -f.x, 0, r.y, u.y, -f.y, 0, r.z, u.z, -f.z, 0, -dot(r, eye), -dot(u, eye), dot(f, eye), 1};
+    std::copy(m, m + 16, v.m);
+    return v;
+}
+
+struct Lighting {
+    Vec3 dir{0.35f, -0.8f, 0.45f};
+    Vec3 color{1.0f, 0.96f, 0.88f};
+    Vec3 ambient{0.36f, 0.4f, 0.48f};
+    Vec3 skyTop{0.22f, 0.42f, 0.78f}, horizon{0.72f, 0.82f, 0.93f}, ground{0.42f, 0.4f, 0.36f};
+    float fog = 0.004f;
+    bool shadows = true;
+    float shadowDistance = 60, shadowStrength = 0.75f;
+};
+
+} // namespace
+
+struct GlRenderer::Impl {
+    explicit Impl(const std::string& assetsDir) : textures(assetsDir), assets(assetsDir) {}
+    ~Impl() {
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowTex) glDeleteTextures(1, &shadowTex);
+        if (puffs.id) glDeleteTextures(1, &puffs.id);
+        if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+    }
+
+    std::string init();
+    void render(Engine& e);
+    void shadowPass(const Camera* mainCam);
+    void drawCamera(const Camera& cam, Vec2 screen, int width, int height);
+    void drawParticles(const Camera& cam, Vec2 screen);
+    void drawUi(Engine& e, Vec2 screen);
+    GlFont* font(const std::string& name);
+    // A texture and the part of it to draw.
+    struct Sprite2D {
+        GLuint texture;
+        float uv[4]; // x0, y0 (top), x1, y1
+    };
+    // White and the UI's built-in sprites come from the font atlas, so panels batch with text.
+    Sprite2D uiSprite(const std::string& name);
+    // The two built-in puffs share one texture, so most particles are one draw.
+    Sprite2D particleSprite(const std::string& name);
+    void uiQuad(const Sprite2D& s, Rect r, Vec3 color, float alpha);
+    void uiText(const UiText& t, const UiElement& el);
+
+    GlTextureCache textures;
+    Assets assets;
+    GlMeshCache meshes;
+    GlQuadBatch batch;
+    GlShader meshShader, depthShader, skyShader;
+    struct {
+        GLint model, viewProj, lightViewProj, normalMat, tiling, color, tex, shadow, lightDir, lightColor, ambient,
+            skyTop, ground, fogColor, fogDensity, camPos, emission, shadowMix;
+    } mu{};
+    GLint depthMvp = -1;
+    struct {
+        GLint rayX, rayY, rayZ, skyTop, horizon, ground, lightDir, lightColor;
+    } su{};
+    GLuint shadowFbo = 0, shadowTex = 0, emptyVao = 0;
+    bool shadowReady = false;
+    Mat4 lightViewProj;
+    Lighting light;
+    std::unordered_map<std::string, std::unique_ptr<GlFont>> fonts;
+    std::unordered_map<std::string, Sprite2D> atlasSprites;
+    GlTexture puffs;
+
+    struct Item {
+        const MeshRenderer* renderer;
+        const GlMesh* mesh;
+        Mat4 model;
+        Mat3 normal;
+        Vec3 centre;
+        float radius;
+    };
+    std::vector<MeshRenderer*> renderers;
+    std::vector<Item> items;
+    std::vector<Camera*> cameras;
+    std::vector<ParticleEmitter*> emitters;
+    struct Sprite {
+        float depth;
+        const ParticleEmitter* emitter;
+        const ParticleEmitter::Particle* particle;
+    };
+    std::vector<Sprite> sprites;
+    std::vector<UiElement> elements;
+    std::vector<UiTextureElement*> screenTextures;
+    std::vector<GlFont::Quad> glyphs;
+    bool clearOnly = false;
+    int drawCalls = 0;
+};
+
+std::string GlRenderer::Impl::init() {
+    if (auto err = meshShader.build("mesh", kMeshVertex, kMeshFragment); !err.empty()) return err;
+    if (auto err = depthShader.build("depth", kDepthVertex, kDepthFragment); !err.empty()) return err;
+    if (auto err = skyShader.build("sky", kSkyVertex, kSkyFragment); !err.empty()) return err;
+    if (auto err = batch.init(); !err.empty()) return err;
+    const GlShader& s = meshShader;
+    mu = {s.uniform("uModel"),    s.uniform("uViewProj"),  s.uniform("uLightViewProj"), s.uniform("uNormalMat"),
+          s.uniform("uTiling"),   s.uniform("uColor"),     s.uniform("uTex"),           s.uniform("uShadow"),
+          s.uniform("uLightDir"), s.uniform("uLightColor"), s.uniform("uAmbient"),      s.uniform("uSkyTop"),
+          s.uniform("uGround"),   s.uniform("uFogColor"),  s.uniform("uFogDensity"),    s.uniform("uCamPos"),
+          s.uniform("uEmission"), s.uniform("uShadowMix")};
+    depthMvp = depthShader.uniform("uMvp");
+    su = {skyShader.uniform("uRayX"),   skyShader.uniform("uRayY"),     skyShader.uniform("uRayZ"),
+          skyShader.uniform("uSkyTop"), skyShader.uniform("uHorizon"),  skyShader.uniform("uGround"),
+          skyShader.uniform("uLightDir"), skyShader.uniform("uLightColor")};
+    glGenVertexArrays(1, &emptyVao);
+
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    shadowReady = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!shadowReady) log::warning("renderer: no shadow map on this GL; drawing without shadows");
+
+    GlFont* f = font("");
+    if (!f) return "no font: " + std::string(kDefaultFont) + " cannot be read";
+    int w, h;
+    std::vector<unsigned char> px;
+    for (const char* name : {"builtin:button", "builtin:round", "builtin:border"}) {
+        Sprite2D sp{f->texture(), {}};
+        if (GlTextureCache::builtin(name, w, h, px) && f->addImage(px.data(), w, h, sp.uv)) atlasSprites[name] = sp;
+    }
+    // Puffs side by side: the soft disc on the left, smoke on the right.
+    std::vector<unsigned char> a, b, both;
+    int aw, ah, bw, bh;
+    GlTextureCache::builtin("builtin:particle", aw, ah, a);
+    GlTextureCache::builtin("builtin:smoke", bw, bh, b);
+    both.resize(std::size_t(aw + bw) * std::size_t(ah) * 4);
+    for (int y = 0; y < ah; ++y) {
+        std::copy_n(a.data() + std::size_t(y * aw) * 4, aw * 4, both.data() + std::size_t(y * (aw + bw)) * 4);
+        std::copy_n(b.data() + std::size_t(y * bw) * 4, bw * 4, both.data() + std::size_t(y * (aw + bw) + aw) * 4);
+    }
+    puffs = GlTextureCache::upload(both.data(), aw + bw, ah);
+    glBindTexture(GL_TEXTURE_2D, puffs.id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return {};
+}
+
+GlRenderer::Impl::Sprite2D GlRenderer::Impl::uiSprite(const std::string& name) {
+    GlFont* f = font("");
+    if (name.empty() || name == "builtin:white") {
+        const Vec2 w = f->whiteUv();
+        return {f->texture(), {w.x, w.y, w.x, w.y}};
+    }
+    if (auto it = atlasSprites.find(name); it != atlasSprites.end()) return it->second;
+    return {textures.get(name).id, {0, 0, 1, 1}};
+}
+
+GlRenderer::Impl::Sprite2D GlRenderer::Impl::particleSprite(const std::string& name) {
+    const float half = 0.5f, inset = 0.5f / float(std::max(puffs.width, 1));
+    if (name.empty() || name == "builtin:particle") return {puffs.id, {inset, 0, half - inset, 1}};
+    if (name == "builtin:smoke") return {puffs.id, {half + inset, 0, 1 - inset, 1}};
+    return {textures.get(name).id, {0, 0, 1, 1}};
+}
+
+GlFont* GlRenderer::Impl::font(const std::string& name) {
+    if (auto it = fonts.find(name); it != fonts.end()) return it->second ? it->second.get() : font("");
+    auto f = std::make_unique<GlFont>();
+    std::string path = name.empty() || name.rfind("builtin:", 0) == 0 ? std::string(kDefaultFont) : assets.pathOf(name);
+    std::string err = path.empty() ? "\"" + name + "\" is not a valid asset name" : f->load(path);
+    if (!err.empty()) {
+        log::warning("renderer: " + err + (name.empty() ? "" : "; using the built-in font"));
+        if (name.empty()) return nullptr;
+        GlFont* fallback = font("");
+        fonts[name] = nullptr;
+        return fallback;
+    }
+    return (fonts[name] = std::move(f)).get();
+}
+
+void GlRenderer::Impl::uiQuad(const Sprite2D& sp, Rect r, Vec3 c, float a) {
+    if (a <= 0 || r.width == 0 || r.height == 0) return;
+    const float pr = c.x * a, pg = c.y * a, pb = c.z * a;
+    const float u0 = sp.uv[0], v0 = sp.uv[1], u1 = sp.uv[2], v1 = sp.uv[3];
+    // Image row 0 is its top: v0 at the top edge.
+    const GlQuadBatch::Vertex v[4] = {{r.x, r.y, 0, u0, v1, pr, pg, pb, a},
+                                      {r.x + r.width, r.y, 0, u1, v1, pr, pg, pb, a},
+                                      {r.x + r.width, r.y + r.height, 0, u1, v0, pr, pg, pb, a},
+                                      {r.x, r.y + r.height, 0, u0, v0, pr, pg, pb, a}};
+    batch.quad(sp.texture, v);
+}
+
+void GlRenderer::Impl::uiText(const UiText& t, const UiElement& el) {
+    if (t.text.empty() || t.alpha <= 0) return;
+    GlFont* f = font(t.font.name);
+    if (!f) return;
+    const float px = t.fontSize * el.pixelScale.y;
+    if (px < 1) return;
+    const Rect r = el.screen;
+    const float lh = f->lineHeight(px);
+    int lines = 1;
+    for (char ch : t.text) lines += ch == '\n';
+    // Top of the first line, in y-up pixels: the block is centred vertically.
+    float top = r.y + r.height * 0.5f + lh * float(lines) * 0.5f;
+    const int align = t.horizontalAlignment();
+    std::string_view all(t.text);
+    while (true) {
+        const std::size_t nl = all.find('\n');
+        const std::string_view line = all.substr(0, nl);
+        const float w = f->measure(line, px);
+        const float x = align < 0 ? r.x : align > 0 ? r.x + r.width - w : r.x + (r.width - w) * 0.5f;
+        glyphs.clear();
+        f->layout(line, px, std::round(x), glyphs);
+        const float a = t.alpha, cr = t.color.x * a, cg = t.color.y * a, cb = t.color.z * a;
+        const float base = std::round(top);
+        for (const GlFont::Quad& q : glyphs) {
+            const float y0 = base - q.y1, y1 = base - q.y0;
+            const GlQuadBatch::Vertex v[4] = {{q.x0, y0, 0, q.u0, q.v1, cr, cg, cb, a},
+                                              {q.x1, y0, 0, q.u1, q.v1, cr, cg, cb, a},
+                                              {q.x1, y1, 0, q.u1, q.v0, cr, cg, cb, a},
+                                              {q.x0, y1, 0, q.u0, q.v0, cr, cg, cb, a}};
+            batch.quad(f->texture(), v);
+        }
+        top -= lh;
+        if (nl == std::string_view::npos) break;
+        all.remove_prefix(nl + 1);
+    }
+}
+
+void GlRenderer::Impl::shadowPass(const Camera* mainCam) {
+    if (!shadowReady || !light.shadows || !mainCam) return;
+    const Vec3 d = light.dir;
+    const float reach = light.shadowDistance;
+    const Vec3 focus = mainCam->transform().position() + mainCam->transform().forward() * (reach * 0.45f);
+    const float half = reach * 0.6f;
+    // Snapped to whole shadow texels so the edges do not crawl as the camera moves.
+    Mat4 view = lookAlong(focus - d * (reach * 2), d);
+    const float texel = 2 * half / float(kShadowSize);
+    Vec3 f = view.transformPoint(focus);
+    view.m[12] -= f.x - std::floor(f.x / texel) * texel;
+    view.m[13] -= f.y - std::floor(f.y / texel) * texel;
+    lightViewProj = ortho(-half, half, -half, half, 0.1f, reach * 4) * view;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    depthShader.use();
+    for (const Item& it : items) {
+        if (!it.renderer->castShadows) continue;
+        const Mat4 mvp = lightViewProj * it.model;
+        glUniformMatrix4fv(depthMvp, 1, GL_FALSE, mvp.m);
+        glBindVertexArray(it.mesh->vao);
+        glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::Impl::drawCamera(const Camera& cam, Vec2 screen, int width, int height) {
+    const Rect pr = cam.pixelRect(screen);
+    const int x = int(std::lround(pr.x)), y = int(std::lround(pr.y));
+    const int w = std::min(int(std::lround(pr.width)), width - x), h = std::min(int(std::lround(pr.height)), height - y);
+    if (w <= 0 || h <= 0) return;
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    const Mat4 vp = cam.viewProjection(screen);
+    switch (cam.clear()) {
+    case Camera::Clear::Sky:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        skyShader.use();
+        {
+            // World ray through a point of the viewport at ndc (x, y): rayX x + rayY y + rayZ.
+            const Quat q = cam.transform().rotation();
+            const Mat4 p = cam.projectionMatrix(cam.aspect(screen));
+            const float kx = cam.orthographic ? 0.0f : 1 / p.m[0], ky = cam.orthographic ? 0.0f : 1 / p.m[5];
+            const Vec3 rx = q * Vec3::right() * kx, ry = q * Vec3::up() * ky, rz = q * Vec3::forward();
+            glUniform3f(su.rayX, rx.x, rx.y, rx.z);
+            glUniform3f(su.rayY, ry.x, ry.y, ry.z);
+            glUniform3f(su.rayZ, rz.x, rz.y, rz.z);
+        }
+        glUniform3f(su.skyTop, light.skyTop.x, light.skyTop.y, light.skyTop.z);
+        glUniform3f(su.horizon, light.horizon.x, light.horizon.y, light.horizon.z);
+        glUniform3f(su.ground, light.ground.x, light.ground.y, light.ground.z);
+        glUniform3f(su.lightDir, light.dir.x, light.dir.y, light.dir.z);
+        glUniform3f(su.lightColor, light.color.x, light.color.y, light.color.z);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++drawCalls;
+        break;
+    case Camera::Clear::Color:
+        glClearColor(cam.background.x, cam.background.y, cam.background.z, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+    case Camera::Clear::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+    case Camera::Clear::None: break;
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // World space is left-handed (+z forward) and the view flips z, so outward faces wind clockwise.
+    glFrontFace(GL_CW);
+    meshShader.use();
+    const Vec3 cp = cam.transform().position();
+    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, vp.m);
+    glUniformMatrix4fv(mu.lightViewProj, 1, GL_FALSE, lightViewProj.m);
+    glUniform3f(mu.lightDir, light.dir.x, light.dir.y, light.dir.z);
+    glUniform3f(mu.lightColor, light.color.x, light.color.y, light.color.z);
+    glUniform3f(mu.ambient, light.ambient.x, light.ambient.y, light.ambient.z);
+    glUniform3f(mu.skyTop, light.skyTop.x, light.skyTop.y, light.skyTop.z);
+    glUniform3f(mu.ground, light.ground.x, light.ground.y, light.ground.z);
+    glUniform3f(mu.fogColor, light.horizon.x, light.horizon.y, light.horizon.z);
+    glUniform1f(mu.fogDensity, cam.orthographic ? 0.0f : light.fog);
+    glUniform3f(mu.camPos, cp.x, cp.y, cp.z);
+    glUniform1i(mu.tex, 0);
+    glUniform1i(mu.shadow, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    const bool shadowsOn = shadowReady && light.shadows;
+    const Camera::Frustum fr = cam.frustum(screen);
+    GLuint boundTex = 0;
+    for (const Item& it : items) {
+        if (!fr.sees(it.centre, it.radius)) continue;
+        const MeshRenderer& r = *it.renderer;
+        glUniformMatrix4fv(mu.model, 1, GL_FALSE, it.model.m);
+        glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, it.normal.m);
+        glUniform2f(mu.tiling, r.tiling.x, r.tiling.y);
+        glUniform3f(mu.color, r.color.x, r.color.y, r.color.z);
+        glUniform1f(mu.emission, clamp01(r.emission));
+        glUniform1f(mu.shadowMix, shadowsOn && r.receiveShadows ? light.shadowStrength : 0.0f);
+        const GLuint tex = textures.get(r.texture.name).id;
+        if (tex != boundTex) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, tex);
+            boundTex = tex;
+        }
+        glBindVertexArray(it.mesh->vao);
+        glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
+    drawParticles(cam, screen);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::Impl::drawParticles(const Camera& cam, Vec2 screen) {
+    sprites.clear();
+    const Vec3 cp = cam.transform().position(), fwd = cam.transform().forward();
+    for (const ParticleEmitter* e : emitters)
+        for (const auto& p : e->particles()) {
+            const float d = dot(p.position - cp, fwd);
+            if (d > cam.nearClip) sprites.push_back({d, e, &p});
+        }
+    if (sprites.empty()) return;
+    // Far to near, so smoke in front covers what is behind it.
+    std::sort(sprites.begin(), sprites.end(), [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
+    const Quat q = cam.transform().rotation();
+    const Vec3 right = q * Vec3::right(), up = q * Vec3::up();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    const Mat4 vp = cam.viewProjection(screen);
+    batch.begin(vp.m);
+    for (const Sprite& s : sprites) {
+        const ParticleEmitter& e = *s.emitter;
+        const auto& p = *s.particle;
+        const float half = e.sizeOf(p) * 0.5f;
+        const float a = clamp01(e.alphaOf(p));
+        if (half <= 0 || a <= 0) continue;
+        const Vec3 c = e.colorOf(p);
+        const float cs = std::cos(p.spin), sn = std::sin(p.spin);
+        const Vec3 rx = (right * cs + up * sn) * half, uy = (up * cs - right * sn) * half;
+        const float out = e.additive ? 0.0f : a; // additive light covers nothing
+        const Vec3 corners[4] = {p.position - rx - uy, p.position + rx - uy, p.position + rx + uy, p.position - rx + uy};
+        const Sprite2D sp = particleSprite(e.texture.name);
+        const float uv[4][2] = {{sp.uv[0], sp.uv[3]}, {sp.uv[2], sp.uv[3]}, {sp.uv[2], sp.uv[1]}, {sp.uv[0], sp.uv[1]}};
+        GlQuadBatch::Vertex v[4];
+        for (int k = 0; k < 4; ++k)
+            v[k] = {corners[k].x, corners[k].y, corners[k].z, uv[k][0], uv[k][1], c.x * a, c.y * a, c.z * a, out};
+        batch.quad(sp.texture, v);
+    }
+    batch.end();
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::Impl::drawUi(Engine& e, Vec2 screen) {
+    World& world = e.world();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const Mat4 proj = ortho(0, screen.x, 0, screen.y, -1, 1);
+    batch.begin(proj.m);
+
+    world.findComponents<UiTextureElement>(screenTextures);
+    for (const UiTextureElement* t : screenTextures)
+        if (t->enabled()) uiQuad(uiSprite(t->texture.name), t->screenRect(screen), t->color, t->alpha);
+
+    UiSystem::layout(world, screen, elements);
+    for (const UiElement& el : elements) {
+        const SceneObject& o = *el.object;
+        const UiButton* button = o.getComponent<UiButton>();
+        if (button && !button->enabled()) button = nullptr;
+        const UiImage* image = o.getComponent<UiImage>();
+        if (image && !image->enabled()) image = nullptr;
+        if (image || (button && button->sprite.exists())) {
+            const SpriteRef& sprite = button && button->sprite.exists() ? button->sprite : image->sprite;
+            Vec3 c = image ? image->color : Vec3::one();
+            float a = image ? image->alpha : 1.0f;
+            if (button) {
+                c = scale(c, button->tint());
+                a *= button->tintAlpha();
+            }
+            uiQuad(uiSprite(sprite.name), el.screen, c, a);
+        }
+        if (const UiText* t = o.getComponent<UiText>(); t && t->enabled()) uiText(*t, el);
+    }
+
+    // The immediate-mode GUI and the overlays, in pixels from the top-left.
+    for (const Gui::TextureDraw& d : e.gui().textureDraws())
+        uiQuad(uiSprite(d.texture.name), {d.rect.x, screen.y - d.rect.y - d.rect.height, d.rect.width, d.rect.height},
+               d.color, d.alpha);
+    batch.end();
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::Impl::render(Engine& e) {
+    const Vec2 screen = e.screenSize();
+    const int width = int(screen.x), height = int(screen.y);
+    batch.drawCalls() = 0;
+    drawCalls = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.05f, 0.05f, 0.06f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (clearOnly) return;
+
+    World& world = e.world();
+    MeshRenderer::updateVisibility(world, screen);
+    light = Lighting{};
+    if (const Light* l = Light::main(world)) {
+        light.dir = l->direction();
+        light.color = l->color * l->intensity;
+        light.ambient = l->ambient;
+        light.skyTop = l->skyTop;
+        light.horizon = l->skyHorizon;
+        light.ground = l->groundColor;
+        light.fog = std::max(0.0f, l->fogDensity);
+        light.shadows = l->shadows;
+        light.shadowDistance = std::max(1.0f, l->shadowDistance);
+        light.shadowStrength = clamp01(l->shadowStrength);
+    }
+    light.dir = light.dir.normalized();
+    if (light.dir.sqrLength() < 0.5f) light.dir = Vec3{0, -1, 0};
+
+    world.findComponents<MeshRenderer>(renderers);
+    items.clear();
+    for (const MeshRenderer* r : renderers) {
+        if (!r->enabled()) continue;
+        Item it{r, &meshes.get(*r), r->transform().localToWorld(), {}, {}, 0};
+        it.normal = normalMatrix(it.model);
+        r->worldBounds(it.centre, it.radius);
+        items.push_back(it);
+    }
+    // Small things first: the ground, drawn last, then skips the pixels they already cover.
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.radius < b.radius; });
+    world.findComponents<ParticleEmitter>(emitters);
+    std::erase_if(emitters, [](const ParticleEmitter* p) { return !p->enabled() || p->particles().empty(); });
+
+    Camera::drawOrder(world, cameras);
+    shadowPass(Camera::main(world));
+    glViewport(0, 0, width, height);
+    for (const Camera* c : cameras) drawCamera(*c, screen, width, height);
+    glViewport(0, 0, width, height);
+    drawUi(e, screen);
+    drawCalls += batch.drawCalls();
+}
+
+GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+GlRenderer::~GlRenderer() = default;
+
+std::unique_ptr<GlRenderer> GlRenderer::create(const std::string& assetsDir, std::string& error) {
+    auto impl = std::make_unique<Impl>(assetsDir);
+    error = impl->init();
+    if (!error.empty()) return nullptr;
+    return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
+}
+
+void GlRenderer::render(Engine& engine) { impl_->render(engine); }
+int GlRenderer::drawCalls() const { return impl_->drawCalls; }
+void GlRenderer::setClearOnly(bool on) { impl_->clearOnly = on; }
+void GlRenderer::finish() const { glFinish(); }
+
+void GlRenderer::readPixels(int width, int height, std::vector<unsigned char>& rgba) const {
+    rgba.assign(std::size_t(width) * std::size_t(height) * 4, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL reads bottom row first.
+    const std::size_t row = std::size_t(width) * 4;
+    std::vector<unsigned char> tmp(row);
+    for (int y = 0; y < height / 2; ++y) {
+        unsigned char* a = rgba.data() + std::size_t(y) * row;
+        unsigned char* b = rgba.data() + std::size_t(height - 1 - y) * row;
+        std::copy(a, a + row, tmp.data());
+        std::copy(b, b + row, a);
+        std::copy(tmp.data(), tmp.data() + row, b);
+    }
+}
+
+} // namespace engine::gl

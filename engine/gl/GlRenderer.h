@@ -1,0 +1,38 @@
+#pragma once
+// The GLES 3 renderer: each enabled camera in depth order draws the sky, the lit and shadowed
+// meshes and the particles into its viewport; then screen-space textures, the retained UI and
+// the immediate-mode GUI (with the overlays) go on top. Needs a current GLES 3 context; no
+// GL type shows here, so the runner can hold one without the GL headers.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Renderer.h"
+
+namespace engine::gl {
+
+class GlRenderer final : public Renderer {
+public:
+    // Compiles the shaders and makes the shared resources; nullptr with `error` set on failure.
+    static std::unique_ptr<GlRenderer> create(const std::string& assetsDir, std::string& error);
+    ~GlRenderer() override;
+
+    void render(Engine& engine) override;
+
+    // Draw calls of the last frame.
+    int drawCalls() const;
+    // A frame that only clears the screen: the baseline benchmarks compare against.
+    void setClearOnly(bool on);
+    // Waits until the GL has finished drawing (benchmarks time whole frames with it).
+    void finish() const;
+    // The framebuffer as drawn: RGBA rows, top row first.
+    void readPixels(int width, int height, std::vector<unsigned char>& rgba) const;
+
+    struct Impl;
+
+private:
+    explicit GlRenderer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine::gl

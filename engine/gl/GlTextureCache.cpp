@@ -1,0 +1,157 @@
+#include "engine/gl/GlTextureCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include "engine/Log.h"
+
+namespace engine::gl {
+namespace {
+
+float hash01(int x, int y, int seed) {
+    std::uint32_t h = std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u ^ std::uint32_t(seed) * 83492791u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return float((h ^ (h >> 16)) & 0xffff) / 65535.0f;
+}
+
+// Tileable value noise over a `period`-cell lattice.
+float tileNoise(float x, float y, int period, int seed) {
+    const int ix = int(std::floor(x)), iy = int(std::floor(y));
+    float tx = x - float(ix), ty = y - float(iy);
+    tx = tx * tx * (3 - 2 * tx);
+    ty = ty * ty * (3 - 2 * ty);
+    auto at = [&](int a, int b) { return hash01(((a % period) + period) % period, ((b % period) + period) % period, seed); };
+    const float a = at(ix, iy), b = at(ix + 1, iy), c = at(ix, iy + 1), d = at(ix + 1, iy + 1);
+    return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
+}
+
+unsigned char byte(float v) { return (unsigned char)std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f); }
+
+} // namespace
+
+GlTextureCache::GlTextureCache(std::string assetsDir) : assets_(std::move(assetsDir)) {}
+
+GlTextureCache::~GlTextureCache() {
+    for (auto& [name, t] : cache_)
+        if (t.id) glDeleteTextures(1, &t.id);
+}
+
+GlTexture GlTextureCache::upload(const unsigned char* rgba, int width, int height) {
+    GlTexture t;
+    t.width = width;
+    t.height = height;
+    glGenTextures(1, &t.id);
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    // One mip level per sample: trilinear filtering costs twice as much under a software GL.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return t;
+}
+
+bool GlTextureCache::builtin(const std::string& name, int& w, int& h, std::vector<unsigned char>& px) {
+    auto fill = [&](int size, auto&& f) {
+        w = h = size;
+        px.assign(std::size_t(size * size * 4), 0);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                float c[4] = {1, 1, 1, 1};
+                // Pixel centre in 0..1, and from the centre in -1..1.
+                const float u = (float(x) + 0.5f) / float(size), v = (float(y) + 0.5f) / float(size);
+                f(u, v, x, y, c);
+                for (int k = 0; k < 4; ++k) px[std::size_t((y * size + x) * 4 + k)] = byte(c[k]);
+            }
+    };
+    const std::string n = name.substr(8);
+    if (n == "white") fill(4, [](float, float, int, int, float*) {});
+    else if (n == "black") fill(4, [](float, float, int, int, float* c) { c[0] = c[1] = c[2] = 0; });
+    else if (n == "clear") fill(4, [](float, float, int, int, float* c) { c[3] = 0; });
+    else if (n == "checker")
+        fill(64, [](float, float, int x, int y, float* c) { c[0] = c[1] = c[2] = ((x / 8 + y / 8) % 2) ? 1.0f : 0.6f; });
+    else if (n == "particle")
+        fill(64, [](float u, float v, int, int, float* c) {
+            const float r = std::hypot(u * 2 - 1, v * 2 - 1);
+            const float a = std::clamp(1 - r, 0.0f, 1.0f);
+            c[3] = a * a * (3 - 2 * a);
+        });
+    else if (n == "smoke")
+        fill(64, [](float u, float v, int, int, float* c) {
+            const float r = std::hypot(u * 2 - 1, v * 2 - 1);
+            const float wobble = 0.75f + 0.25f * tileNoise(u * 6, v * 6, 6, 7) + 0.15f * tileNoise(u * 12, v * 12, 12, 9);
+            const float a = std::clamp(1 - r / std::max(0.2f, wobble), 0.0f, 1.0f);
+            c[3] = a * a;
+            c[0] = c[1] = c[2] = 0.85f + 0.15f * tileNoise(u * 8, v * 8, 8, 3);
+        });
+    else if (n == "noise")
+        fill(128, [](float u, float v, int, int, float* c) {
+            const float g = 0.55f * tileNoise(u * 8, v * 8, 8, 1) + 0.3f * tileNoise(u * 32, v * 32, 32, 2) +
+                            0.15f * tileNoise(u * 64, v * 64, 64, 5);
+            c[0] = c[1] = c[2] = 0.7f + 0.3f * g;
+        });
+    else if (n == "button")
+        fill(64, [](float u, float v, int, int, float* c) {
+            // A rounded panel: lighter at the top, with a darker rim.
+            const float dx = std::max(std::fabs(u * 2 - 1) - 0.7f, 0.0f), dy = std::max(std::fabs(v * 2 - 1) - 0.7f, 0.0f);
+            const float d = std::hypot(dx, dy) / 0.3f;
+            c[3] = std::clamp((1 - d) * 10, 0.0f, 1.0f);
+            const float rim = d > 0.55f || std::fabs(u * 2 - 1) > 0.93f || std::fabs(v * 2 - 1) > 0.93f ? 0.78f : 1.0f;
+            c[0] = c[1] = c[2] = rim * (1.0f - 0.18f * v);
+        });
+    else if (n == "round")
+        fill(64, [](float u, float v, int, int, float* c) {
+            const float r = std::hypot(u * 2 - 1, v * 2 - 1);
+            c[3] = std::clamp((1 - r) * 24, 0.0f, 1.0f);
+            c[0] = c[1] = c[2] = r > 0.8f ? 0.8f : 1.0f;
+        });
+    else if (n == "border")
+        fill(64, [](float u, float v, int, int, float* c) {
+            const float e = std::min({u, v, 1 - u, 1 - v});
+            c[3] = e < 0.05f ? 1.0f : 0.0f;
+        });
+    else return false;
+    return true;
+}
+
+const GlTexture& GlTextureCache::get(const std::string& key) {
+    const std::string& name = key.empty() ? std::string("builtin:white") : key;
+    if (auto it = cache_.find(name); it != cache_.end()) return it->second;
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;
+    bool ok = false;
+    if (name.rfind("builtin:", 0) == 0) {
+        ok = builtin(name, w, h, px);
+        if (!ok) log::warning("no built-in texture \"" + name + "\"");
+    } else {
+        const std::string path = assets_.pathOf(name);
+        int n = 0;
+        unsigned char* data = path.empty() ? nullptr : stbi_load(path.c_str(), &w, &h, &n, 4);
+        if (data) {
+            px.assign(data, data + std::size_t(w) * std::size_t(h) * 4);
+            stbi_image_free(data);
+            ok = true;
+        } else {
+            log::warning("texture \"" + name + "\" cannot be read" +
+                         (path.empty() ? std::string() : std::string(": ") + stbi_failure_reason()));
+        }
+    }
+    if (!ok) {
+        // Loud on screen, so a missing image is seen at once.
+        w = h = 16;
+        px.assign(16 * 16 * 4, 255);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                if ((x / 4 + y / 4) % 2) px[std::size_t((y * 16 + x) * 4 + 1)] = 0;
+    }
+    return cache_[name] = upload(px.data(), w, h);
+}
+
+} // namespace engine::gl

@@ -1,0 +1,42 @@
+#pragma once
+// Textures and sprites by name: files under the assets folder (PNG, JPEG and the other
+// formats stb_image reads) and built-ins ("builtin:white", "builtin:black", "builtin:clear",
+// "builtin:checker", "builtin:particle", "builtin:smoke", "builtin:noise", "builtin:button",
+// "builtin:round", "builtin:border"). A name that cannot be had is drawn as a magenta
+// checker, with one log line. Row 0 of every image is its top.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "engine/Assets.h"
+
+namespace engine::gl {
+
+struct GlTexture {
+    GLuint id = 0;
+    int width = 0, height = 0;
+};
+
+class GlTextureCache {
+public:
+    explicit GlTextureCache(std::string assetsDir);
+    ~GlTextureCache();
+    GlTextureCache(const GlTextureCache&) = delete;
+    GlTextureCache& operator=(const GlTextureCache&) = delete;
+
+    // An empty name gives white.
+    const GlTexture& get(const std::string& name);
+    const GlTexture& white() { return get("builtin:white"); }
+
+    static GlTexture upload(const unsigned char* rgba, int width, int height);
+    // The pixels of a built-in, RGBA rows top first; false for an unknown name.
+    static bool builtin(const std::string& name, int& width, int& height, std::vector<unsigned char>& rgba);
+
+private:
+    Assets assets_;
+    std::unordered_map<std::string, GlTexture> cache_;
+};
+
+} // namespace engine::gl

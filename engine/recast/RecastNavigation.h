@@ -1,0 +1,23 @@
+#pragma once
+// Navigation on Recast (the mesh) and Detour with DetourCrowd (paths, steering, agents).
+// Install it before the scene loads. A built mesh is kept on disk under a hash of its geometry
+// and settings, so loading an unchanged scene again reads it instead of building it.
+#include <memory>
+#include <string>
+
+#include "engine/Navigation.h"
+
+namespace engine {
+
+struct RecastNavigationOptions {
+    NavMeshSettings mesh;
+    std::string cacheDir; // "" for defaultNavMeshCacheDir()
+    bool cache = true;
+};
+
+std::unique_ptr<NavigationWorld> makeRecastNavigation(RecastNavigationOptions options = {});
+
+// $XDG_CACHE_HOME/salvo/navmesh, else ~/.cache/salvo/navmesh; "" when neither is known.
+std::string defaultNavMeshCacheDir();
+
+} // namespace engine

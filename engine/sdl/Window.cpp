@@ -1,0 +1,278 @@
+#include "engine/sdl/Window.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <SDL.h>
+
+#include "engine/Audio.h"
+#include "engine/Engine.h"
+
+namespace engine::sdl {
+namespace {
+
+constexpr double kMinFrame = 1.0 / 60;
+
+Key mapKey(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return Key::Escape;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_a: return Key::A;
+    case SDLK_d: return Key::D;
+    case SDLK_w: return Key::W;
+    case SDLK_s: return Key::S;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS: return Key::Plus;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: return Key::Minus;
+    case SDLK_p: return Key::P;
+    case SDLK_F1: return Key::F1;
+    case SDLK_F11: return Key::F11;
+    default: return Key::Unknown;
+    }
+}
+
+} // namespace
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool minimised = false;
+    bool suspendedByUs = false, audioWasPaused = false;
+    bool held[std::size_t(Key::Count)] = {};
+    struct Pointer {
+        int id;
+        Vec2 position;
+        bool movedThisFrame;
+    };
+    std::vector<Pointer> pointers; // down now: the mouse as 0, touches from 1
+    std::unordered_map<SDL_FingerID, int> fingerIds;
+    Uint64 last = 0;
+    bool cap = true;
+    FrameStats stats;
+    double totalMs = 0;
+
+    ~Impl() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    Vec2 drawable() const {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        return {float(w), float(h)};
+    }
+    // Window coordinates to drawable pixels (they differ on high-DPI screens).
+    Vec2 toPixels(int x, int y) const {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window, &ww, &wh);
+        const Vec2 d = drawable();
+        return {float(x) * d.x / float(std::max(ww, 1)), float(y) * d.y / float(std::max(wh, 1))};
+    }
+    void pointer(FrameInput& in, int id, PointerPhase phase, Vec2 p) {
+        auto it = std::find_if(pointers.begin(), pointers.end(), [&](const Pointer& q) { return q.id == id; });
+        if (phase == PointerPhase::Began) {
+            if (it != pointers.end()) return;
+            pointers.push_back({id, p, true});
+        } else {
+            if (it == pointers.end()) return;
+            it->position = p;
+            it->movedThisFrame = true;
+            if (phase == PointerPhase::Ended || phase == PointerPhase::Cancelled) pointers.erase(it);
+        }
+        in.pointers.push_back({id, phase, p});
+    }
+    void setMinimised(Engine& e, bool on) {
+        if (on == minimised) return;
+        minimised = on;
+        if (on) {
+            suspendedByUs = !e.suspended();
+            if (suspendedByUs) e.setSuspended(true);
+            audioWasPaused = e.audio().paused();
+            e.audio().setPaused(true);
+        } else {
+            if (suspendedByUs) e.setSuspended(false);
+            suspendedByUs = false;
+            e.audio().setPaused(audioWasPaused);
+            last = SDL_GetPerformanceCounter(); // the minimised time is not game time
+        }
+    }
+};
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Window::~Window() = default;
+
+std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& error) {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // a touch is a touch, not also a mouse click
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display: ") + SDL_GetError();
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
+    impl->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                                    config.height, flags);
+    if (!impl->window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    impl->context = SDL_GL_CreateContext(impl->window);
+    if (!impl->context) {
+        error = std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(impl->window, impl->context);
+    if (epoxy_gl_version() < 30 || epoxy_is_desktop_gl()) {
+        error = "the GL context is not OpenGL ES 3.0 or later";
+        return nullptr;
+    }
+    if (config.vsync && SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
+    if (!config.vsync) SDL_GL_SetSwapInterval(0);
+    impl->cap = config.capFrameRate;
+    impl->last = SDL_GetPerformanceCounter();
+    return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+FrameInput Window::poll(Engine& engine) {
+    Impl& w = *impl_;
+    FrameInput in;
+    for (auto& p : w.pointers) p.movedThisFrame = false;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+        case SDL_QUIT: in.quitRequested = true; break;
+        case SDL_WINDOWEVENT:
+            switch (ev.window.event) {
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN: w.setMinimised(engine, true); break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_MAXIMIZED: w.setMinimised(engine, false); break;
+            default: break;
+            }
+            break;
+        case SDL_KEYDOWN: {
+            if (ev.key.repeat) break;
+            const Key k = mapKey(ev.key.keysym.sym);
+            if (k == Key::F11) toggleFullscreen();
+            if (k == Key::Unknown || w.held[std::size_t(k)]) break;
+            w.held[std::size_t(k)] = true;
+            in.keysDown.push_back(k);
+            break;
+        }
+        case SDL_KEYUP: {
+            const Key k = mapKey(ev.key.keysym.sym);
+            if (k == Key::Unknown || !w.held[std::size_t(k)]) break;
+            w.held[std::size_t(k)] = false;
+            in.keysUp.push_back(k);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+            if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
+                w.pointer(in, 0, PointerPhase::Began, w.toPixels(ev.button.x, ev.button.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
+                w.pointer(in, 0, PointerPhase::Ended, w.toPixels(ev.button.x, ev.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if ((ev.motion.state & SDL_BUTTON_LMASK) && ev.motion.which != SDL_TOUCH_MOUSEID)
+                w.pointer(in, 0, PointerPhase::Moved, w.toPixels(ev.motion.x, ev.motion.y));
+            break;
+        case SDL_MOUSEWHEEL: in.wheel += float(ev.wheel.y); break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const Vec2 d = w.drawable();
+            const Vec2 p{ev.tfinger.x * d.x, ev.tfinger.y * d.y};
+            auto it = w.fingerIds.find(ev.tfinger.fingerId);
+            if (ev.type == SDL_FINGERDOWN && it == w.fingerIds.end()) {
+                int id = 1; // the lowest number no finger holds
+                while (std::any_of(w.fingerIds.begin(), w.fingerIds.end(), [&](auto& f) { return f.second == id; })) ++id;
+                it = w.fingerIds.emplace(ev.tfinger.fingerId, id).first;
+            }
+            if (it == w.fingerIds.end()) break;
+            const PointerPhase phase = ev.type == SDL_FINGERDOWN   ? PointerPhase::Began
+                                       : ev.type == SDL_FINGERUP ? PointerPhase::Ended
+                                                                 : PointerPhase::Moved;
+            w.pointer(in, it->second, phase, p);
+            if (ev.type == SDL_FINGERUP) w.fingerIds.erase(it);
+            break;
+        }
+        default: break;
+        }
+    }
+    // A finger that is down and did not move reports itself still there.
+    for (const auto& p : w.pointers)
+        if (!p.movedThisFrame) in.pointers.push_back({p.id, PointerPhase::Stationary, p.position});
+    for (std::size_t k = 0; k < std::size_t(Key::Count); ++k)
+        if (w.held[k]) in.keysHeld.push_back(Key(k));
+    engine.setScreenSize(w.drawable());
+    return in;
+}
+
+double Window::present() {
+    Impl& w = *impl_;
+    if (!w.minimised) SDL_GL_SwapWindow(w.window);
+    const double freq = double(SDL_GetPerformanceFrequency());
+    double dt = double(SDL_GetPerformanceCounter() - w.last) / freq;
+    // Swaps that do not wait for the display (Xvfb, no vsync) are held to 60 a second here.
+    if (w.cap && dt < kMinFrame) {
+        SDL_Delay(Uint32((kMinFrame - dt) * 1000));
+        while ((dt = double(SDL_GetPerformanceCounter() - w.last) / freq) < kMinFrame) {
+        }
+    }
+    w.last = SDL_GetPerformanceCounter();
+    const double ms = dt * 1000;
+    ++w.stats.frames;
+    w.totalMs += ms;
+    w.stats.averageMs = w.totalMs / double(w.stats.frames);
+    w.stats.worstMs = std::max(w.stats.worstMs, ms);
+    return dt;
+}
+
+bool Window::minimised() const { return impl_->minimised; }
+void Window::waitForEvent(int ms) { SDL_WaitEventTimeout(nullptr, ms); }
+
+void Window::toggleFullscreen() {
+    const bool full = SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+Vec2 Window::drawableSize() const { return impl_->drawable(); }
+const FrameStats& Window::stats() const { return impl_->stats; }
+
+std::string Window::description() const {
+    return std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " on " +
+           reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + " (" + SDL_GetCurrentVideoDriver() + ")";
+}
+
+bool Window::offscreen() const {
+    const char* d = SDL_GetCurrentVideoDriver();
+    return d && (std::string_view(d) == "offscreen" || std::string_view(d) == "dummy");
+}
+
+} // namespace engine::sdl

@@ -1,0 +1,31 @@
+#include "flow/ControlSchemeToggle.h"
+
+#include "engine/ComponentType.h"
+#include "engine/UiText.h"
+#include "flow/Clicks.h"
+#include "flow/PrefKeys.h"
+
+namespace game {
+
+void ControlSchemeToggle::onStart() { showScheme(); }
+
+void ControlSchemeToggle::ToggleControl() {
+    playClick(*this, click);
+    // Any value but 1 already counts as advanced, so it all flips to simple.
+    prefs::write(prefs::kControl, prefs::read(prefs::kControl) == 1 ? 2 : 1);
+    showScheme();
+}
+
+void ControlSchemeToggle::showScheme() {
+    if (engine::UiText* label = Label.get())
+        label->text = prefs::read(prefs::kControl) == 1 ? "Controls: Simple" : "Controls: Advanced";
+}
+
+ENGINE_COMPONENT(ControlSchemeToggle) {
+    t.field("Label", &ControlSchemeToggle::Label);
+    t.field("click", &ControlSchemeToggle::click);
+    t.op("ToggleControl", &ControlSchemeToggle::ToggleControl);
+    t.op("showScheme", &ControlSchemeToggle::showScheme);
+}
+
+} // namespace game

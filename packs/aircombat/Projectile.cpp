@@ -1,0 +1,80 @@
+#include "packs/aircombat/Projectile.h"
+
+#include "engine/Clock.h"
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "engine/Physics.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
+#include "engine/World.h"
+
+namespace aircombat {
+
+namespace {
+
+bool partOf(const engine::SceneObject* o, const engine::SceneObject* owner) {
+    return o && owner && (o == owner || o->transform().isChildOf(owner->transform()));
+}
+
+// The first collider along the segment that is not the owner's. Rays pass out of a shape
+// they start in, so a ray restarted just inside an owner's collider leaves it unreported.
+bool sweep(engine::PhysicsWorld& physics, engine::Vec3 from, engine::Vec3 delta, const engine::SceneObject* owner,
+           engine::RaycastHit& hit) {
+    float remaining = delta.length();
+    if (remaining <= 0) return false;
+    const engine::Vec3 dir = delta / remaining;
+    constexpr float kStepIn = 1e-3f;
+    for (int attempt = 0; attempt < 8 && remaining > 0; ++attempt) {
+        if (!physics.raycast(from, dir, hit, remaining)) return false;
+        if (!partOf(hit.object().get(), owner)) return true;
+        from = hit.point + dir * kStepIn;
+        remaining -= hit.distance + kStepIn;
+    }
+    return false;
+}
+
+} // namespace
+
+void Projectile::onCreate() { world().destroy(object(), Lifetime); }
+
+void Projectile::launch(engine::ObjectRef owner) {
+    owner_ = owner;
+    velocity_ = transform().forward() * Speed;
+    launched_ = true;
+}
+
+void Projectile::onPhysicsTick() {
+    if (spent_ || object().destroyPending()) return;
+    if (!launched_) launch(owner_);
+    const float dt = clock().delta();
+    const engine::Vec3 g = UseGravity ? engine().physics().gravity() : engine::Vec3{};
+    // Exact under constant gravity, so a falling shot keeps to its parabola.
+    const engine::Vec3 delta = velocity_ * dt + g * (0.5f * dt * dt);
+    velocity_ += g * dt;
+
+    const engine::Vec3 from = transform().position();
+    engine::RaycastHit hit;
+    if (!sweep(engine().physics(), from, delta, owner_.get(), hit)) {
+        transform().setPosition(from + delta);
+        if (velocity_.sqrLength() > 0) transform().setRotation(engine::Quat::lookRotation(velocity_));
+        return;
+    }
+    spent_ = true;
+    transform().setPosition(hit.point);
+    if (engine::SceneObject* target = hit.object().get()) target->sendMessage("Damage", Damage);
+    if (engine::SceneObject* fx =
+            world().instantiate(ImpactEffect, hit.point, engine::Quat::lookRotation(hit.normal)))
+        world().destroy(*fx, EffectLifetime);
+    world().destroy(object());
+}
+
+ENGINE_COMPONENT(Projectile) {
+    t.field("Damage", &Projectile::Damage);
+    t.field("Speed", &Projectile::Speed);
+    t.field("Lifetime", &Projectile::Lifetime);
+    t.field("UseGravity", &Projectile::UseGravity);
+    t.field("ImpactEffect", &Projectile::ImpactEffect);
+    t.field("EffectLifetime", &Projectile::EffectLifetime);
+}
+
+} // namespace aircombat

@@ -1,0 +1,9 @@
+#include "packs/aircombat/RadarOverlay.h"
+
+#include "engine/ComponentType.h"
+
+namespace aircombat {
+
+ENGINE_COMPONENT(RadarOverlay) {}
+
+} // namespace aircombat

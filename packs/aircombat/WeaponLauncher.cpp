@@ -1,0 +1,79 @@
+#include "packs/aircombat/WeaponLauncher.h"
+
+#include "engine/Audio.h"
+#include "engine/Clock.h"
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "engine/Preferences.h"
+#include "engine/Random.h"
+#include "engine/SceneObject.h"
+#include "engine/Tag.h"
+#include "engine/Transform.h"
+#include "engine/World.h"
+#include "packs/aircombat/Projectile.h"
+
+namespace aircombat {
+
+namespace {
+
+// A turret's parts sit under its tagged root; an untagged turret is its own top-level object.
+engine::SceneObject& defaultOwner(engine::SceneObject& self) {
+    for (engine::Transform* t = &self.transform(); t; t = t->parent())
+        if (t->object().tagId() != engine::Tag::untagged()) return t->object();
+    return self.transform().root().object();
+}
+
+} // namespace
+
+void WeaponLauncher::Shoot() {
+    const double now = clock().nowPrecise();
+    if (now < lastShot_ + FireInterval) return;
+    if (!InfinityAmmo && Ammo <= 0) return;
+    lastShot_ = now;
+    if (!InfinityAmmo) --Ammo;
+    ++salvos_;
+
+    const engine::ObjectRef owner = Owner ? Owner : engine::ObjectRef(&defaultOwner(object()));
+    bool anyMuzzle = false;
+    for (const engine::TransformRef& m : MuzzlePoints)
+        if (m) {
+            fireFrom(*m, owner);
+            anyMuzzle = true;
+        }
+    if (!anyMuzzle) fireFrom(transform(), owner);
+    // The kit reads the switch itself; an absent value counts as on.
+    if (Sound && engine::Preferences::getInt("sound", 1) == 1) engine().audio().playOneShot(Sound, transform().position());
+}
+
+void WeaponLauncher::fireFrom(engine::Transform& muzzle, const engine::ObjectRef& owner) {
+    const engine::Vec3 at = muzzle.position();
+    const engine::Quat aim = muzzle.rotation();
+    for (int i = 0; i < NumBullet; ++i) {
+        engine::Quat rot = aim;
+        // Only a spreading launcher draws numbers, so others leave the game's stream alone.
+        if (Spread > 0) rot = aim * engine::Quat::euler(random().range(-Spread, Spread), random().range(-Spread, Spread), 0);
+        engine::SceneObject* shot = world().instantiate(Projectile, at, rot);
+        if (!shot) break;
+        if (auto* p = shot->getComponent<aircombat::Projectile>()) p->launch(owner);
+    }
+    if (engine::SceneObject* flash =
+            world().instantiate(MuzzleFlash, at, aim, &muzzle))
+        world().destroy(*flash, FlashLifetime);
+}
+
+ENGINE_COMPONENT(WeaponLauncher) {
+    t.field("Projectile", &WeaponLauncher::Projectile);
+    t.field("MuzzleFlash", &WeaponLauncher::MuzzleFlash);
+    t.field("Sound", &WeaponLauncher::Sound);
+    t.field("MuzzlePoints", &WeaponLauncher::MuzzlePoints);
+    t.field("FireInterval", &WeaponLauncher::FireInterval);
+    t.field("Ammo", &WeaponLauncher::Ammo);
+    t.field("InfinityAmmo", &WeaponLauncher::InfinityAmmo);
+    t.field("NumBullet", &WeaponLauncher::NumBullet);
+    t.field("Spread", &WeaponLauncher::Spread);
+    t.field("FlashLifetime", &WeaponLauncher::FlashLifetime);
+    t.field("Owner", &WeaponLauncher::Owner);
+    t.op("Shoot", &WeaponLauncher::Shoot);
+}
+
+} // namespace aircombat

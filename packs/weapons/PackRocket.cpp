@@ -1,0 +1,113 @@
+#include "packs/weapons/PackRocket.h"
+
+#include <algorithm>
+
+#include "engine/Clock.h"
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "engine/Physics.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
+#include "engine/World.h"
+
+namespace packs {
+
+namespace {
+
+bool partOf(const engine::SceneObject* o, const engine::SceneObject* owner) {
+    return o && owner && (o == owner || o->transform().isChildOf(owner->transform()));
+}
+
+// The first collider along the segment that is not the owner's. Rays pass out of a shape
+// they start in, so a ray restarted just inside an owner's collider leaves it unreported.
+bool sweep(engine::PhysicsWorld& physics, engine::Vec3 from, engine::Vec3 delta, const engine::SceneObject* owner,
+           engine::RaycastHit& hit) {
+    float remaining = delta.length();
+    if (remaining <= 0) return false;
+    const engine::Vec3 dir = delta / remaining;
+    constexpr float kStepIn = 1e-3f;
+    for (int attempt = 0; attempt < 8 && remaining > 0; ++attempt) {
+        if (!physics.raycast(from, dir, hit, remaining)) return false;
+        if (!partOf(hit.object().get(), owner)) return true;
+        from = hit.point + dir * kStepIn;
+        remaining -= hit.distance + kStepIn;
+    }
+    return false;
+}
+
+// `from` turned towards `to` by at most `maxDegrees`; both unit.
+engine::Vec3 turnTowards(engine::Vec3 from, engine::Vec3 to, float maxDegrees) {
+    const float angle = engine::angleBetween(from, to);
+    if (angle <= maxDegrees) return to;
+    engine::Vec3 axis = engine::cross(from, to);
+    if (axis.sqrLength() < 1e-12f) axis = engine::cross(from, std::fabs(from.y) < 0.9f ? engine::Vec3::up() : engine::Vec3::right());
+    return (engine::Quat::angleAxis(maxDegrees, axis) * from).normalized();
+}
+
+} // namespace
+
+void PackRocket::launch(engine::Vec3 velocity, engine::TransformRef homingTarget, engine::ObjectRef owner) {
+    if (flying_ || spent_) return;
+    transform().detach();
+    velocity_ = velocity;
+    target_ = homingTarget;
+    owner_ = owner;
+    flying_ = true;
+    if (velocity_.sqrLength() > 0) transform().setRotation(engine::Quat::lookRotation(velocity_));
+    if (engine::SceneObject* trail = Trail.get()) trail->setActive(true);
+    world().destroy(object(), Lifetime);
+}
+
+void PackRocket::Detonate() {
+    if (spent_) return;
+    explode(nullptr);
+}
+
+void PackRocket::onPhysicsTick() {
+    if (!flying_ || spent_ || object().destroyPending()) return;
+    const float dt = clock().delta();
+    const engine::Vec3 from = transform().position();
+    engine::Vec3 delta;
+    if (engine::Transform* target = target_.get()) {
+        const float speed = velocity_.length();
+        const engine::Vec3 want = (target->position() - from).normalized();
+        if (want.sqrLength() > 0 && speed > 0)
+            velocity_ = turnTowards(velocity_ / speed, want, HomingTurnRate * dt) * speed;
+        delta = velocity_ * dt;
+    } else {
+        // Exact under constant gravity: the turret's firing solution assumes the true parabola.
+        const engine::Vec3 g = engine().physics().gravity();
+        delta = velocity_ * dt + g * (0.5f * dt * dt);
+        velocity_ += g * dt;
+    }
+    engine::RaycastHit hit;
+    if (sweep(engine().physics(), from, delta, owner_.get(), hit)) {
+        transform().setPosition(hit.point);
+        explode(&hit);
+        return;
+    }
+    transform().setPosition(from + delta);
+    if (velocity_.sqrLength() > 0) transform().setRotation(engine::Quat::lookRotation(velocity_));
+}
+
+void PackRocket::explode(const engine::RaycastHit* hit) {
+    spent_ = true;
+    flying_ = false;
+    if (hit)
+        if (engine::SceneObject* target = hit->object().get()) target->sendMessage("Damage", Damage);
+    if (engine::SceneObject* fx = world().instantiate(Explosion, transform().position(), engine::Quat::identity()))
+        world().destroy(*fx, ExplosionLifetime);
+    world().destroy(object());
+}
+
+ENGINE_COMPONENT(PackRocket) {
+    t.field("Damage", &PackRocket::Damage);
+    t.field("Explosion", &PackRocket::Explosion);
+    t.field("ExplosionLifetime", &PackRocket::ExplosionLifetime);
+    t.field("HomingTurnRate", &PackRocket::HomingTurnRate);
+    t.field("Lifetime", &PackRocket::Lifetime);
+    t.field("Trail", &PackRocket::Trail);
+    t.op("Detonate", &PackRocket::Detonate);
+}
+
+} // namespace packs

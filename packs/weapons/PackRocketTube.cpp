@@ -1,0 +1,71 @@
+#include "packs/weapons/PackRocketTube.h"
+
+#include "engine/Audio.h"
+#include "engine/AudioSource.h"
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "engine/Preferences.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
+#include "engine/World.h"
+#include "packs/weapons/PackRocket.h"
+
+namespace packs {
+
+namespace {
+// The pack reads the switch itself; an absent value counts as on.
+bool soundOn() { return engine::Preferences::getInt("sound", 1) == 1; }
+} // namespace
+
+PackRocket* PackRocketTube::loadedRocket() const {
+    engine::SceneObject* r = loaded_.get();
+    return r ? r->getComponent<PackRocket>() : nullptr;
+}
+
+void PackRocketTube::onStart() {
+    if (LoadSound && soundOn()) {
+        engine::SceneObject& o = world().createObject("LoadingSound", &transform());
+        auto& source = o.addComponent<engine::AudioSource>();
+        source.clip = LoadSound;
+        source.spatial = true;
+        loadingSound_ = &o;
+    }
+    if (LoadOnStart) Reload();
+}
+
+void PackRocketTube::Reload() {
+    if (isLoaded() || object().destroyPending()) return;
+    engine::SceneObject* r = world().instantiate(Rocket, transform().position(), transform().rotation(), &transform());
+    if (!r) return;
+    loaded_ = r;
+    if (engine::SceneObject* s = loadingSound_.get())
+        if (auto* source = s->getComponent<engine::AudioSource>()) source->play();
+}
+
+PackRocket* PackRocketTube::launch(float speed, engine::TransformRef homingTarget, engine::ObjectRef owner,
+                                   const std::string& tag) {
+    PackRocket* rocket = loadedRocket();
+    loaded_.reset();
+    if (!rocket) return nullptr;
+    if (!tag.empty()) rocket->object().setTag(tag);
+    rocket->launch(transform().forward() * speed, homingTarget, owner);
+    if (LaunchSound && soundOn()) engine().audio().playOneShot(LaunchSound, transform().position());
+    return rocket;
+}
+
+void PackRocketTube::detonateLoadedRocket() {
+    PackRocket* rocket = loadedRocket();
+    loaded_.reset();
+    if (rocket) rocket->Detonate();
+}
+
+ENGINE_COMPONENT(PackRocketTube) {
+    t.field("Rocket", &PackRocketTube::Rocket);
+    t.field("LaunchSound", &PackRocketTube::LaunchSound);
+    t.field("LoadSound", &PackRocketTube::LoadSound);
+    t.field("LoadOnStart", &PackRocketTube::LoadOnStart);
+    t.op("Reload", &PackRocketTube::Reload);
+    t.op("detonateLoadedRocket", &PackRocketTube::detonateLoadedRocket);
+}
+
+} // namespace packs

@@ -1,0 +1,163 @@
+#include "packs/weapons/RocketTurret.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Clock.h"
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "engine/Physics.h"
+#include "engine/SceneObject.h"
+#include "engine/Tag.h"
+#include "engine/Transform.h"
+#include "engine/World.h"
+#include "packs/weapons/PackRocket.h"
+#include "packs/weapons/PackRocketTube.h"
+
+namespace packs {
+
+namespace {
+
+float wrap180(float deg) {
+    deg = std::fmod(deg + 180.0f, 360.0f);
+    if (deg < 0) deg += 360.0f;
+    return deg - 180.0f;
+}
+
+float stepTowards(float current, float target, float maxStep) {
+    const float d = target - current;
+    return current + std::clamp(d, -maxStep, maxStep);
+}
+
+engine::SceneObject& defaultOwner(engine::SceneObject& self) {
+    for (engine::Transform* t = &self.transform(); t; t = t->parent())
+        if (t->object().tagId() != engine::Tag::untagged()) return t->object();
+    return self.transform().root().object();
+}
+
+} // namespace
+
+engine::Transform& RocketTurret::head() const { return Head ? *Head : transform(); }
+
+void RocketTurret::onStart() {
+    std::vector<PackRocketTube*> found;
+    object().getComponentsInChildren<PackRocketTube>(found);
+    tubes_.assign(found.begin(), found.end());
+    yaw_ = wrap180(head().localEulerAngles().y);
+    pitch_ = Cradle ? wrap180(-Cradle->localEulerAngles().x) : 0;
+    desiredYaw_ = yaw_;
+    desiredPitch_ = pitch_;
+}
+
+void RocketTurret::onPhysicsTick() { aim(clock().delta()); }
+
+void RocketTurret::aim(float dt) {
+    engine::Transform& h = head();
+    engine::Transform* target = Target.get();
+    if (target) {
+        const engine::Vec3 pivot = Cradle ? Cradle->position() : h.position();
+        const engine::Quat frame = h.parent() ? h.parent()->rotation() : engine::Quat::identity();
+        const engine::Vec3 to = frame.inverse() * (target->position() - pivot);
+        const float across = std::sqrt(to.x * to.x + to.z * to.z);
+        if (across > 1e-4f) desiredYaw_ = std::atan2(to.x, to.z) * engine::kRadToDeg;
+        if (Homing) {
+            desiredPitch_ = HomingElevation;
+            solution_ = true;
+        } else {
+            // The low arc: tan(theta) = (v^2 - sqrt(v^4 - g (g x^2 + 2 y v^2))) / (g x).
+            const float v2 = RocketSpeed * RocketSpeed;
+            const float g = std::fabs(engine().physics().gravity().y);
+            const float disc = v2 * v2 - g * (g * across * across + 2 * to.y * v2);
+            if (g <= 0) {
+                desiredPitch_ = std::atan2(to.y, across) * engine::kRadToDeg;
+                solution_ = across > 1e-4f;
+            } else if (disc < 0 || across <= 1e-4f) {
+                desiredPitch_ = 45; // out of reach: hold the farthest-reaching elevation
+                solution_ = false;
+            } else {
+                desiredPitch_ = std::atan((v2 - std::sqrt(disc)) / (g * across)) * engine::kRadToDeg;
+                solution_ = true;
+            }
+        }
+        const float clamped = std::clamp(desiredPitch_, MinElevation, MaxElevation);
+        if (clamped != desiredPitch_) solution_ = false;
+        desiredPitch_ = clamped;
+    } else {
+        solution_ = false;
+    }
+
+    yaw_ = wrap180(yaw_ + std::clamp(wrap180(desiredYaw_ - yaw_), -TurnSpeed * dt, TurnSpeed * dt));
+    h.setLocalRotation(engine::Quat::euler(0, yaw_, 0));
+    if (Cradle) {
+        pitch_ = stepTowards(pitch_, desiredPitch_, ElevationSpeed * dt);
+        Cradle->setLocalRotation(engine::Quat::euler(-pitch_, 0, 0));
+    }
+}
+
+bool RocketTurret::isAimingAtTarget() const {
+    if (!Target || !solution_) return false;
+    if (std::fabs(wrap180(desiredYaw_ - yaw_)) > AimTolerance) return false;
+    return !Cradle || std::fabs(desiredPitch_ - pitch_) <= AimTolerance;
+}
+
+bool RocketTurret::needsReloading() const {
+    for (const auto& t : tubes_)
+        if (t && !t->isLoaded()) return true;
+    return false;
+}
+
+void RocketTurret::Fire() {
+    if (!isAimingAtTarget()) return;
+    if (!VolleyFire) return launchNext();
+    if (volleyRunning_) return;
+    startRoutine(volley());
+}
+
+void RocketTurret::launchNext() {
+    const std::size_t n = tubes_.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = (nextTube_ + k) % n;
+        PackRocketTube* tube = tubes_[i].get();
+        if (!tube || !tube->isLoaded()) continue;
+        nextTube_ = (i + 1) % n;
+        launch(*tube);
+        return;
+    }
+}
+
+void RocketTurret::launch(PackRocketTube& tube) {
+    const engine::ObjectRef owner = Owner ? Owner : engine::ObjectRef(&defaultOwner(object()));
+    if (!tube.launch(RocketSpeed, Homing ? Target : engine::TransformRef(), owner, RocketTag)) return;
+    tube.callLater("Reload", ReloadTime);
+}
+
+engine::Routine RocketTurret::volley() {
+    volleyRunning_ = true;
+    for (std::size_t i = 0; i < tubes_.size(); ++i) {
+        if (PackRocketTube* tube = tubes_[i].get(); tube && tube->isLoaded()) launch(*tube);
+        if (i + 1 < tubes_.size()) co_await engine::waitSeconds(VolleyInterval);
+    }
+    volleyRunning_ = false;
+}
+
+ENGINE_COMPONENT(RocketTurret) {
+    t.field("Target", &RocketTurret::Target);
+    t.field("Head", &RocketTurret::Head);
+    t.field("Cradle", &RocketTurret::Cradle);
+    t.field("TurnSpeed", &RocketTurret::TurnSpeed);
+    t.field("ElevationSpeed", &RocketTurret::ElevationSpeed);
+    t.field("MinElevation", &RocketTurret::MinElevation);
+    t.field("MaxElevation", &RocketTurret::MaxElevation);
+    t.field("AimTolerance", &RocketTurret::AimTolerance);
+    t.field("RocketSpeed", &RocketTurret::RocketSpeed);
+    t.field("Homing", &RocketTurret::Homing);
+    t.field("HomingElevation", &RocketTurret::HomingElevation);
+    t.field("VolleyFire", &RocketTurret::VolleyFire);
+    t.field("VolleyInterval", &RocketTurret::VolleyInterval);
+    t.field("ReloadTime", &RocketTurret::ReloadTime);
+    t.field("RocketTag", &RocketTurret::RocketTag);
+    t.field("Owner", &RocketTurret::Owner);
+    t.op("Fire", &RocketTurret::Fire);
+}
+
+} // namespace packs

@@ -1,0 +1,29 @@
+#include "targets/EnemyTurretAI.h"
+
+#include "engine/ComponentType.h"
+#include "engine/Random.h"
+#include "engine/SceneObject.h"
+#include "engine/World.h"
+#include "packs/weapons/RocketTurret.h"
+
+namespace game {
+
+void EnemyTurretAI::onStart() {
+    auto* turret = object().getComponent<packs::RocketTurret>();
+    engine::SceneObject* gun = world().findWithTag("Player");
+    if (!turret || !gun) return;
+    turret->Target = &gun->transform();
+    const int period = random().range(6, 16); // 6 to 15: the upper bound is excluded
+    callRepeating("Attack", startTime, float(period));
+}
+
+void EnemyTurretAI::Attack() {
+    if (auto* turret = object().getComponent<packs::RocketTurret>()) turret->Fire();
+}
+
+ENGINE_COMPONENT(EnemyTurretAI) {
+    t.field("startTime", &EnemyTurretAI::startTime);
+    t.op("Attack", &EnemyTurretAI::Attack);
+}
+
+} // namespace game

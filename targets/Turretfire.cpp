@@ -1,0 +1,56 @@
+#include "targets/Turretfire.h"
+
+#include "engine/Clock.h"
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "engine/Physics.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
+#include "engine/World.h"
+#include "packs/aircombat/WeaponLauncher.h"
+
+namespace game {
+
+void Turretfire::onStart() {
+    t = clock().now();
+    target = world().findWithTag("Player");
+}
+
+void Turretfire::onPhysicsTick() {
+    engine::SceneObject* gun = target.get();
+    if (!gun) return;
+    engine::Transform& self = transform();
+    const engine::Vec3 d = gun->transform().position() - self.position();
+
+    // Closes a fixed share of the remaining turn each tick, so it never overshoots.
+    const engine::Quat wanted = engine::Quat::lookRotation(d, engine::Vec3::up());
+    self.setRotation(engine::nlerp(self.rotation(), wanted, engine::clamp01(5.0f * clock().fixedStep())));
+
+    const float distance = d.length();
+    const engine::Vec3 dir = d.normalized();
+    engine::RaycastHit hit;
+    // A ray that hits nothing leaves the last verdict standing.
+    if (engine().physics().raycast(self.position(), dir, hit))
+        if (engine::SceneObject* seen = hit.object().get()) fire = seen->hasTag("Player");
+
+    if (distance < float(Range) && fire) {
+        // 0.9: within about 25.8 degrees of straight ahead.
+        if (engine::dot(dir, self.forward()) > 0.9f) {
+            if (weapon && clock().now() < t + delay) return;
+            if (aircombat::WeaponLauncher* w = weapon.get()) w->Shoot();
+            // Renewed even when the launcher declines, so the next request waits `delay` again.
+            t = clock().now();
+        }
+    }
+}
+
+ENGINE_COMPONENT(Turretfire) {
+    t.field("target", &Turretfire::target);
+    t.field("Range", &Turretfire::Range);
+    t.field("weapon", &Turretfire::weapon);
+    t.field("delay", &Turretfire::delay);
+    t.field("t", &Turretfire::t);
+    t.field("fire", &Turretfire::fire);
+}
+
+} // namespace game

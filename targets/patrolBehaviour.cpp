@@ -1,0 +1,49 @@
+#include "targets/patrolBehaviour.h"
+
+#include <cstddef>
+
+#include "engine/ComponentType.h"
+#include "engine/Math.h"
+#include "engine/Random.h"
+#include "engine/Transform.h"
+
+namespace game {
+
+void patrolBehaviour::onCreate() { callLater("SelectFirstDest", 0); }
+
+void patrolBehaviour::SelectFirstDest() {
+    if (AllDestinations.empty()) return;
+    currentDest = AllDestinations[std::size_t(random().range(0, int(AllDestinations.size())))];
+    getInDestSelection = true;
+}
+
+void patrolBehaviour::onFrame() {
+    engine::Transform* dest = currentDest.get();
+    if (!dest) return;
+    // In three dimensions: a waypoint out of the agent's reach above it is never arrived at.
+    const float d = engine::distance(transform().position(), dest->position());
+    const float radius = float(stopingDistance);
+    if (d < radius && getInDestSelection) {
+        getInDestSelection = false;
+        callLater("SelectFirstDest", float(random().range(2, 4)));
+        if (engine::NavAgent* agent = navAgent.get()) agent->stop();
+        return;
+    }
+    if (d > radius) {
+        if (engine::NavAgent* agent = navAgent.get()) {
+            agent->setDestination(dest->position());
+            agent->resume();
+        }
+    }
+}
+
+ENGINE_COMPONENT(patrolBehaviour) {
+    t.field("AllDestinations", &patrolBehaviour::AllDestinations);
+    t.field("navAgent", &patrolBehaviour::navAgent);
+    t.field("currentDest", &patrolBehaviour::currentDest);
+    t.field("getInDestSelection", &patrolBehaviour::getInDestSelection);
+    t.field("stopingDistance", &patrolBehaviour::stopingDistance);
+    t.op("SelectFirstDest", &patrolBehaviour::SelectFirstDest);
+}
+
+} // namespace game

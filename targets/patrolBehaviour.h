@@ -1,0 +1,29 @@
+#pragma once
+// Wanders between waypoints over the navigation mesh: picks one at random, lets the object's
+// agent drive there, waits 2 or 3 seconds on arrival, then picks again.
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/NavAgent.h"
+
+namespace game {
+
+class patrolBehaviour : public engine::Component {
+public:
+    std::vector<engine::TransformRef> AllDestinations;
+    engine::Ref<engine::NavAgent> navAgent;
+    engine::TransformRef currentDest;
+    bool getInDestSelection = false;
+    int stopingDistance = 0; // arrival radius; must exceed the agent's own stopping distance
+
+    // The first choice waits for the first run of delayed calls, not the creation.
+    void onCreate() override;
+    // Arrival stops the agent and schedules the next choice; while away the destination is
+    // given again every frame tick, so a moving waypoint is followed.
+    void onFrame() override;
+    // A destroyed waypoint drawn here ends the patrol: nothing schedules another choice.
+    void SelectFirstDest();
+};
+
+} // namespace game
