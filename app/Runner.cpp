@@ -28,6 +28,7 @@
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/Window.h"
 #include "engine/sqlite/SqlitePreferences.h"
+#include "packs/ads/AdServices.h"
 
 #ifndef SALVO_ASSETS_DIR
 #define SALVO_ASSETS_DIR "assets"
@@ -53,6 +54,7 @@ options:
   --dump FILE       write the final scene as JSON
   --screenshot FILE write a PNG of the last frame (frame N of --frames N)
   --assets DIR      assets folder
+  --ads off|fill=F  advert services off, or the share of advert requests filled (0 to 1)
   --help            this text
 )";
 
@@ -116,6 +118,8 @@ std::string parse(int argc, char** argv, Options& o, bool& help) {
             if (!value(o.dump)) return "--dump needs a file path";
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return "--screenshot needs a file path";
+        } else if (a == "--ads") {
+            if (!value(v) || !packs::configureAdsFromArg(v)) return "--ads needs off or fill=F with F from 0 to 1";
         } else if (a == "--assets") {
             if (!value(o.assets)) return "--assets needs a folder";
         } else {
@@ -223,6 +227,9 @@ int runMain(int argc, char** argv) {
     int status = 0;
     {
         engine::Engine e(engine::EngineConfig{.seed = opt.seed, .assetsDir = opt.assets, .headless = opt.headless});
+        packs::AdServices::Scope ads(e);
+        // Headless or not, rockets fly under real physics: a headless run is the same game.
+        e.setPhysics(engine::makeBulletPhysics());
         engine::gl::GlRenderer* gl = nullptr;
         if (window) {
             e.setScreenSize(window->drawableSize());
@@ -235,8 +242,7 @@ int runMain(int argc, char** argv) {
             }
             gl = r.get();
             e.setRenderer(std::move(r));
-            // A game in a window is played: things fly and sound.
-            e.setPhysics(engine::makeBulletPhysics());
+            // A game in a window is heard too.
             e.setAudio(engine::makeSdlAudio(opt.assets));
         }
         auto& scenes = e.scenes();
