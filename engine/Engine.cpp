@@ -56,33 +56,47 @@ void Engine::runOverlays(double realDt) {
 // 11. objects destroyed during the frame are removed.
 // While suspended only the input, the overlays and the renderer run.
 void Engine::frame(double realDt, FrameInput in) {
+    lastProfile_ = {};
+    PhaseTimer timer(lastProfile_, profiling_);
     if (in.quitRequested) quitRequested_ = true;
     input_.setFrame(std::move(in));
     if (suspended_) {
         gui_.beginFrame(config_.screenSize);
         runOverlays(realDt);
+        timer.lap(FramePhase::Gui);
         if (renderer_) renderer_->render(*this);
+        timer.lap(FramePhase::Render);
         return;
     }
     const int physicsTicks = clock_.beginFrame(realDt);
+    timer.lap(FramePhase::Input);
 
     scenes_->update();
+    timer.lap(FramePhase::SceneLoad);
     world_->runStarts();
+    timer.lap(FramePhase::Starts);
 
     for (int i = 0; i < physicsTicks; ++i) {
         clock_.setInPhysicsTick(true);
         world_->runPhysicsTicks();
+        timer.lap(FramePhase::PhysicsTicks);
         physics_->step(clock_.fixedStep());
+        timer.lap(FramePhase::PhysicsStep);
         physics_->deliverContacts(*world_);
+        timer.lap(FramePhase::Contacts);
         clock_.setInPhysicsTick(false);
     }
 
     dispatchUi();
     UiSystem::dispatch(*world_, input_.frame().pointers, config_.screenSize);
+    timer.lap(FramePhase::Ui);
     world_->runFrameTicks();
+    timer.lap(FramePhase::FrameTicks);
     scheduler_.runDue();
     world_->runTimedDestroys(clock_.nowPrecise());
+    timer.lap(FramePhase::Scheduled);
     world_->runLateWork();
+    timer.lap(FramePhase::LateWork);
 
     gui_.beginFrame(config_.screenSize);
     gui_.beginPass(GuiPassKind::Layout);
@@ -93,10 +107,13 @@ void Engine::frame(double realDt, FrameInput in) {
     }
     gui_.beginPass(GuiPassKind::Repaint);
     world_->runGui(gui_);
-
     runOverlays(realDt);
+    timer.lap(FramePhase::Gui);
+
     if (renderer_) renderer_->render(*this);
+    timer.lap(FramePhase::Render);
     world_->flushDestroyed();
+    timer.lap(FramePhase::Destruction);
 }
 
 void Engine::queueUiPress(ObjectRef element, bool down) { uiPresses_.push_back({element, down}); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Clock.h"
+#include "engine/FrameProfile.h"
 #include "engine/Gui.h"
 #include "engine/Input.h"
 #include "engine/Navigation.h"
@@ -71,6 +72,10 @@ public:
     // Runs one frame of `realDt` seconds of real time with the input gathered since the last one.
     void frame(double realDt, FrameInput input = {});
 
+    // Phase timings of each frame (off by default: it reads the clock a dozen times a frame).
+    void setProfiling(bool on) { profiling_ = on; }
+    const FrameProfile& lastFrameProfile() const { return lastProfile_; }
+
     // A press or release on the UI element of an object, delivered in the next frame's UI phase.
     void queueUiPress(ObjectRef element, bool down);
 
@@ -98,6 +103,8 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::vector<Overlay*> overlays_;
     bool suspended_ = false;
+    bool profiling_ = false;
+    FrameProfile lastProfile_;
     std::unique_ptr<World> world_;
     std::unique_ptr<SceneManager> scenes_;
     struct UiPress {
