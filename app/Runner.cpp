@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/PrefsCommand.h"
+#include "app/Profile.h"
 #include "engine/Engine.h"
 #include "engine/InputScript.h"
 #include "engine/Log.h"
@@ -55,11 +56,13 @@ options:
   --screenshot FILE write a PNG of the last frame (frame N of --frames N)
   --assets DIR      assets folder
   --ads off|fill=F  advert services off, or the share of advert requests filled (0 to 1)
+  --profile         print where each scene's frames spend their time, and their heap allocations
   --help            this text
 )";
 
 struct Options {
     bool headless = false;
+    bool profile = false;
     std::string scene;
     std::optional<long> frames;
     std::optional<double> seconds;
@@ -92,6 +95,8 @@ std::string parse(int argc, char** argv, Options& o, bool& help) {
         std::string v;
         if (a == "--help" || a == "-h") {
             help = true;
+        } else if (a == "--profile") {
+            o.profile = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--scene") {
@@ -267,6 +272,8 @@ int runMain(int argc, char** argv) {
         else if (opt.seconds || (window && !window->offscreen())) frames = std::numeric_limits<long>::max();
         SceneLocator locator(e);
         double realTime = 0, dt = opt.dt;
+        ProfileReport profile;
+        e.setProfiling(opt.profile);
         long frame = 0;
         for (; frame < frames && !e.quitRequested(); ++frame) {
             if (realTimeRun && opt.seconds && realTime >= *opt.seconds - 1e-9) break;
@@ -283,7 +290,11 @@ int runMain(int argc, char** argv) {
             for (const auto& p : in.uiPresses)
                 if (engine::SceneObject* o = e.world().findByPath(p.path); o && !locator.laidOut(*o))
                     e.queueUiPress(o, p.down);
+            const std::uint64_t allocationsBefore = allocationCount ? allocationCount() : 0;
             e.frame(dt, std::move(in));
+            if (opt.profile)
+                profile.add(scenes.currentName(), e.lastFrameProfile(),
+                            allocationCount ? allocationCount() - allocationsBefore : 0);
             realTime += dt;
             if (!window) continue;
             if (gl && !opt.screenshot.empty() && frame + 1 == frames) shoot(*gl, window->drawableSize(), opt.screenshot, status);
@@ -308,6 +319,7 @@ int runMain(int argc, char** argv) {
                 << " s) ending in scene \"" << scenes.currentName() << "\" with " << e.world().objectCount()
                 << " objects";
         engine::log::info(summary.str());
+        if (opt.profile) profile.print(std::cout);
 
         if (!opt.dump.empty()) {
             std::ofstream out(opt.dump, std::ios::binary | std::ios::trunc);
