@@ -1,0 +1,40 @@
+#include "artillery/DesktopControls.h"
+
+#include "engine/ComponentType.h"
+#include "engine/Input.h"
+#include "engine/UiButton.h"
+#include "engine/UiSlider.h"
+#include "flow/PrefKeys.h"
+
+namespace game {
+
+void DesktopControls::onFrame() {
+    using engine::Key;
+    const engine::Input& in = input();
+    // Like a turn button: written when a key goes down or up, not every frame, so a held
+    // touch button is not overridden by idle keys.
+    const int turn = (in.keyHeld(Key::Left) || in.keyHeld(Key::A) ? 1 : 0) -
+                     (in.keyHeld(Key::Right) || in.keyHeld(Key::D) ? 1 : 0);
+    if (turn != turning_) {
+        prefs::write(prefs::kLeftRight, turn);
+        turning_ = turn;
+    }
+    const int pitch = (in.keyHeld(Key::W) || in.keyHeld(Key::Up) ? 1 : 0) - (in.keyHeld(Key::S) || in.keyHeld(Key::Down) ? 1 : 0);
+    if (pitch != pitching_) {
+        prefs::write(prefs::kUpDown, pitch);
+        pitching_ = pitch;
+    }
+    if (engine::UiSlider* power = PowerSlider.get()) {
+        float steps = in.frame().wheel + (in.keyDown(Key::Plus) ? 1 : 0) - (in.keyDown(Key::Minus) ? 1 : 0);
+        if (steps != 0) power->setValue(power->value() + steps * powerStep);
+    }
+    if (engine::UiButton* fire = FireButton.get(); fire && in.keyDown(Key::Space) && fire->interactable) fire->onClick.invoke();
+}
+
+ENGINE_COMPONENT(DesktopControls) {
+    t.field("FireButton", &DesktopControls::FireButton);
+    t.field("PowerSlider", &DesktopControls::PowerSlider);
+    t.field("powerStep", &DesktopControls::powerStep);
+}
+
+} // namespace game

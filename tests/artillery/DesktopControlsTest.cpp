@@ -1,0 +1,57 @@
+// Keyboard and wheel drive the same channels as the touch controls.
+#include <gtest/gtest.h>
+
+#include "artillery/DesktopControls.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/UiButton.h"
+#include "engine/UiSlider.h"
+#include "engine/World.h"
+
+using namespace engine;
+using namespace game;
+
+TEST(DesktopControls, KeysWriteTheTurnAndElevationChannelsOnChangeOnly) {
+    log::setStderr(false);
+    Preferences::install(makeMemoryPreferences());
+    Engine e;
+    auto& c = e.world().createObject("controls").addComponent<DesktopControls>();
+    auto& slider = e.world().createObject("power").addComponent<UiSlider>();
+    slider.minValue = 0;
+    slider.maxValue = 3;
+    slider.setValue(1);
+    auto& fire = e.world().createObject("fire").addComponent<UiButton>();
+    int fired = 0;
+    fire.onClick.addListener([&] { ++fired; });
+    c.PowerSlider = &slider;
+    c.FireButton = &fire;
+    auto frame = [&](std::vector<Key> held, std::vector<Key> down = {}, float wheel = 0) {
+        FrameInput in;
+        in.keysHeld = std::move(held);
+        in.keysDown = std::move(down);
+        in.wheel = wheel;
+        e.frame(1.0 / 60, in);
+    };
+    frame({});
+    struct Case { std::vector<Key> held; int leftright, updown; };
+    const Case cases[] = {{{Key::Left}, 1, 0}, {{Key::D}, -1, 0}, {{Key::A, Key::Right}, 0, 0},
+                          {{Key::W}, 0, 1}, {{Key::S, Key::Left}, 1, -1}, {{}, 0, 0}};
+    for (const Case& k : cases) {
+        frame(k.held);
+        EXPECT_EQ(Preferences::getInt("leftright"), k.leftright);
+        EXPECT_EQ(Preferences::getInt("updown"), k.updown);
+    }
+    // A touch button held while no key changes is left alone.
+    Preferences::setInt("leftright", -1);
+    frame({});
+    EXPECT_EQ(Preferences::getInt("leftright"), -1);
+
+    frame({}, {Key::Plus});
+    EXPECT_FLOAT_EQ(slider.value(), 1.1f);
+    frame({}, {}, -3);
+    EXPECT_FLOAT_EQ(slider.value(), 0.8f);
+    frame({}, {Key::Space});
+    EXPECT_EQ(fired, 1);
+    log::setStderr(true);
+}
