@@ -187,12 +187,18 @@ int runMain(int argc, char** argv) {
         return 0;
     }
     std::unique_ptr<engine::sdl::Window> window;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || asked;
+    if (!opt.headless && !display && opt.screenshot.empty()) {
+        // Nobody could see the game: do not even start the video system.
+        engine::log::info("no display: running headless");
+        opt.headless = true;
+    }
     if (!opt.headless) {
         std::string why;
         window = engine::sdl::Window::open({}, why);
         // SDL falls back to drawing off screen when there is no display. That still takes
         // screenshots; otherwise nobody would see the game, nor be able to close it.
-        const char* asked = std::getenv("SDL_VIDEODRIVER");
         if (window && window->offscreen() && opt.screenshot.empty() && !(asked && std::string(asked) == "offscreen")) {
             window.reset();
             why = "no display";

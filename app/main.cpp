@@ -7,7 +7,18 @@
 #include "app/Runner.h"
 
 // The executable counts its heap allocations for --profile. Only here, in the program's own
-// main file, so tests and benchmarks keep the standard allocator.
+// main file, so tests and benchmarks keep the standard allocator; and not under the
+// sanitizers, which bring their own.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SALVO_NO_ALLOCATION_COUNT 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SALVO_NO_ALLOCATION_COUNT 1
+#endif
+
+#ifndef SALVO_NO_ALLOCATION_COUNT
 namespace {
 std::atomic<std::uint64_t> allocations{0};
 std::uint64_t countAllocations() { return allocations.load(std::memory_order_relaxed); }
@@ -37,8 +48,11 @@ void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#endif
 
 int main(int argc, char** argv) {
+#ifndef SALVO_NO_ALLOCATION_COUNT
     app::allocationCount = countAllocations;
+#endif
     return app::runMain(argc, argv);
 }
