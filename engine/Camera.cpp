@@ -109,7 +109,7 @@ bool Camera::Frustum::sees(Vec3 c, float radius) const {
 Camera* Camera::main(const World& world) {
     static std::vector<Camera*> all; // one thread; reused so the per-frame lookup allocates nothing
     world.findComponents<Camera>(all);
-    const TagId mainTag = Tag::id("MainCamera");
+    static const TagId mainTag = Tag::id("MainCamera");
     Camera* lowest = nullptr;
     for (Camera* c : all) {
         if (!c->enabled()) continue;

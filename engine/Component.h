@@ -77,6 +77,7 @@ private:
     bool ticking_ = false;  // live and started: the one flag the tick loops test
     bool destroyed_ = false;
     std::uint32_t slot_[4] = {~0u, ~0u, ~0u, ~0u}; // positions in the world's hook lists
+    std::uint32_t typeSlot_ = ~0u;                  // position in the world's list of its class
 };
 
 } // namespace engine

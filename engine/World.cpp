@@ -67,6 +67,9 @@ void World::attach(SceneObject& o, std::unique_ptr<Component> component, const C
             c.slot_[l] = std::uint32_t(lists_[l].size());
             lists_[l].push_back(&c);
         }
+    auto& sameType = byType_[&type];
+    c.typeSlot_ = std::uint32_t(sameType.size());
+    sameType.push_back(&c);
     o.components_.push_back(std::move(component));
     if (!o.dormant_ && o.activeInHierarchy_ && !o.destroyed_) {
         c.created_ = true;
@@ -177,6 +180,11 @@ void World::detachComponents(SceneObject& o) {
                 c.slot_[l] = ~0u;
                 listHoles_ = true;
             }
+        if (c.typeSlot_ != ~0u) {
+            byType_[c.type_][c.typeSlot_] = nullptr;
+            c.typeSlot_ = ~0u;
+            listHoles_ = true;
+        }
         engine_.scheduler().stopRoutines(c);
     }
 }
@@ -230,6 +238,10 @@ void World::flushDestroyed() {
             auto& list = lists_[l];
             std::erase(list, nullptr);
             for (std::size_t i = 0; i < list.size(); ++i) list[i]->slot_[l] = std::uint32_t(i);
+        }
+        for (auto& [type, list] : byType_) {
+            std::erase(list, nullptr);
+            for (std::size_t i = 0; i < list.size(); ++i) list[i]->typeSlot_ = std::uint32_t(i);
         }
         listHoles_ = false;
     }
@@ -317,6 +329,12 @@ SceneObject* World::findByPath(std::string_view path) const {
         if (Transform* t = o->transform_.find(path.substr(slash + 1))) return &t->object();
     }
     return nullptr;
+}
+
+const std::vector<Component*>& World::componentsOf(const ComponentType& type) const {
+    static const std::vector<Component*> none;
+    auto it = byType_.find(&type);
+    return it == byType_.end() ? none : it->second;
 }
 
 SceneObject* World::resolve(ObjectId id) const {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/DataTypes.h"
@@ -50,6 +51,8 @@ public:
     // "Root/Child/Grandchild" from a top-level object; inactive objects included (like a
     // path in scene data), objects still being built not.
     SceneObject* findByPath(std::string_view path) const;
+    // Components of exactly this registered class (or, for a class that is not registered
+    // itself, of any class deriving from it) on active objects, in the order they were added.
     template <class T>
     T* findComponent() const;
     template <class T>
@@ -99,6 +102,7 @@ private:
 
     SceneObject& allocate(std::string name, Transform* parent);
     static bool findable(const SceneObject& o);
+    const std::vector<Component*>& componentsOf(const ComponentType& type) const;
     void destroyNow(SceneObject& object, bool runHooks);
     void detachComponents(SceneObject& object);
     template <class F>
@@ -111,6 +115,8 @@ private:
     std::size_t liveCount_ = 0;
     std::vector<Component*> lists_[ListCount];
     bool listHoles_ = false;
+    // Every component by its registered class, for lookups; entries of destroyed ones are null until the flush.
+    std::unordered_map<const ComponentType*, std::vector<Component*>> byType_;
     std::vector<ObjectRef> startQueue_;
     std::vector<Component*> startQueueComponents_;
     std::vector<ObjectRef> destroyQueue_;
@@ -123,10 +129,17 @@ private:
     bool orderHoles_ = false;
 };
 
+// A registered class is found through its own list (no scan of every object); an
+// interface or base class through every object's components.
 template <class T>
 T* World::findComponent() const {
+    if (const ComponentType* type = componentTypeOf<T>()) {
+        for (Component* c : componentsOf(*type))
+            if (c && findable(c->object())) return static_cast<T*>(c);
+        return nullptr;
+    }
     for (SceneObject* o : order_)
-        if (o->activeInHierarchy() && !o->destroyed() && !o->building())
+        if (findable(*o))
             if (T* t = o->getComponent<T>()) return t;
     return nullptr;
 }
@@ -134,8 +147,13 @@ T* World::findComponent() const {
 template <class T>
 void World::findComponents(std::vector<T*>& out) const {
     out.clear();
+    if (const ComponentType* type = componentTypeOf<T>()) {
+        for (Component* c : componentsOf(*type))
+            if (c && findable(c->object())) out.push_back(static_cast<T*>(c));
+        return;
+    }
     for (SceneObject* o : order_)
-        if (o->activeInHierarchy() && !o->destroyed() && !o->building()) o->getComponents<T>(out);
+        if (findable(*o)) o->getComponents<T>(out);
 }
 
 } // namespace engine

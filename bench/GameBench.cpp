@@ -1,0 +1,81 @@
+// How a simulated frame's cost grows with the game's load: rockets in flight and
+// destructible targets, logic and physics, no rendering. Baseline: an empty frame.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "engine/BoxCollider.h"
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/SceneManager.h"
+#include "engine/World.h"
+#include "engine/bullet/BulletPhysics.h"
+#include "hud/HealthBar.h"
+#include "targets/TargetBunker.h"
+
+#ifndef SALVO_ASSETS_DIR
+#define SALVO_ASSETS_DIR "assets"
+#endif
+
+namespace {
+
+struct Battlefield {
+    engine::Engine e{engine::EngineConfig{.assetsDir = SALVO_ASSETS_DIR}};
+    Battlefield() {
+        engine::log::setStderr(false);
+        engine::Preferences::install(engine::makeMemoryPreferences());
+        e.setPhysics(engine::makeBulletPhysics());
+        engine::SceneObject& ground = e.world().createObject("Ground");
+        auto& box = ground.addComponent<engine::BoxCollider>();
+        box.setSize({2000, 1, 2000});
+        box.setCenter({0, -0.5f, 0});
+    }
+};
+
+// Rockets high up, so they stay in flight for the whole measurement: 300 frames, 5 s of
+// game time, of a fall that takes about 9 s.
+void BM_FrameWithRocketsInFlight(benchmark::State& state) {
+    Battlefield b;
+    engine::TemplateRef rocket;
+    b.e.scenes().templates().get("PlayerRocket", rocket);
+    const int n = int(state.range(0));
+    for (int i = 0; i < n; ++i) {
+        engine::SceneObject* r = b.e.world().instantiate(rocket, {float(i % 40) * 3, 400, float(i / 40) * 3},
+                                                         engine::Quat::euler(-80, 0, 0));
+        (void)r;
+    }
+    b.e.frame(1.0 / 60);
+    for (auto _ : state) b.e.frame(1.0 / 60);
+    state.counters["rockets"] = double(n);
+    state.counters["left"] = double(b.e.world().findAllWithTag("Rocket").size());
+}
+BENCHMARK(BM_FrameWithRocketsInFlight)->Arg(10)->Arg(100)->Arg(1000)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameWithTargets(benchmark::State& state) {
+    Battlefield b;
+    const int n = int(state.range(0));
+    for (int i = 0; i < n; ++i) {
+        engine::SceneObject& t = b.e.world().createObject("TargetBunker");
+        t.setTag("Enemy");
+        t.transform().setPosition({float(i % 25) * 8, 1, float(i / 25) * 8});
+        t.addComponent<engine::BoxCollider>();
+        auto& health = t.addComponent<game::TargetBunker>();
+        health.BunkerHealth = 50; // damaged: regenerating every frame
+        t.addComponent<game::HealthBar>();
+    }
+    b.e.frame(1.0 / 60);
+    for (auto _ : state) b.e.frame(1.0 / 60);
+    state.counters["targets"] = double(n);
+}
+BENCHMARK(BM_FrameWithTargets)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+void BM_EmptyBattlefieldFrame(benchmark::State& state) {
+    Battlefield b;
+    b.e.frame(1.0 / 60);
+    for (auto _ : state) b.e.frame(1.0 / 60);
+}
+BENCHMARK(BM_EmptyBattlefieldFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
