@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Physics.h"
 #include "engine/SceneObject.h"
+#include "engine/Tag.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
 #include "packs/aircombat/WeaponLauncher.h"
@@ -28,10 +29,11 @@ void Turretfire::onPhysicsTick() {
 
     const float distance = d.length();
     const engine::Vec3 dir = d.normalized();
+    static const engine::TagId player = engine::Tag::id("Player");
     engine::RaycastHit hit;
     // A ray that hits nothing leaves the last verdict standing.
     if (engine().physics().raycast(self.position(), dir, hit))
-        if (engine::SceneObject* seen = hit.object().get()) fire = seen->hasTag("Player");
+        if (engine::SceneObject* seen = hit.object().get()) fire = seen->hasTag(player);
 
     if (distance < float(Range) && fire) {
         // 0.9: within about 25.8 degrees of straight ahead.

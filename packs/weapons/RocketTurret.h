@@ -24,7 +24,7 @@ public:
     float ElevationSpeed = 45;   // degrees per second
     float MinElevation = -10;
     float MaxElevation = 70;
-    float AimTolerance = 1.5f;   // degrees, on each axis
+    float AimTolerance = 0.25f;  // degrees, on each axis
     float RocketSpeed = 45;      // launch speed, world units per second
     bool Homing = false;
     float HomingElevation = 20;  // launch elevation of homing rockets

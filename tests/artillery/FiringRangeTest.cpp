@@ -1,6 +1,8 @@
 // The firing range played end to end from its input script, as `salvo --headless` plays it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <map>
 #include <optional>
@@ -60,12 +62,17 @@ TEST(FiringRange, ScriptedRunHitsEachTargetOnceAndPaysForTheFiveNames) {
     SceneLocator locator(e);
     const double dt = 1.0 / 60;
     double now = 0;
+    // Explosions remove themselves when their effect is over: count each one seen.
+    std::vector<engine::ObjectRef> explosions;
     for (int frame = 0; frame < 600; ++frame) {
         engine::FrameInput in = script.next(now, dt, locator);
         for (const auto& p : in.uiPresses)
             if (engine::SceneObject* o = e.world().findByPath(p.path)) e.queueUiPress(o, p.down);
         e.frame(dt, std::move(in));
         now += dt;
+        for (engine::SceneObject* o : e.world().objects())
+            if (o->name() == "Explosion" && std::find(explosions.begin(), explosions.end(), engine::ObjectRef(o)) == explosions.end())
+                explosions.emplace_back(o);
     }
     EXPECT_TRUE(script.done());
 
@@ -78,9 +85,6 @@ TEST(FiringRange, ScriptedRunHitsEachTargetOnceAndPaysForTheFiveNames) {
     EXPECT_FALSE(crate.exists()) << "the crate had less health than one rocket does damage";
     EXPECT_EQ(engine::Preferences::getInt("cash", 0), 500);
     EXPECT_EQ(e.world().findAllWithTag("Rocket").size(), 0u);
-    std::vector<engine::SceneObject*> explosions;
-    for (engine::SceneObject* o : e.world().objects())
-        if (o->name() == "Explosion") explosions.push_back(o);
     // Six launches, the refused press none.
     EXPECT_EQ(explosions.size(), 6u);
     // The tank is the one target on a body: the hit shoved it.

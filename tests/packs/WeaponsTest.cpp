@@ -439,9 +439,7 @@ TEST_F(RocketTurretTest, BallisticRocketsLandOnTheTargetWithTheirFloatDamage) {
         ASSERT_TRUE(aimWithin(8)) << c.at.x << "," << c.at.z;
         for (const auto& t : turret->tubes()) t->loadedRocket()->Damage = 12.5f;
         turret->Fire();
-        run(10, [&] {
-            for (SceneObject* o : e.world().objects()) if (o->name()=="RocketExplosion" && !o->destroyPending()) { auto p=o->transform().position(); printf("boom %f %f %f t=%f\n", p.x,p.y,p.z, e.clock().now()); e.world().destroy(*o);}
-            return !log_->amounts.empty() || flying() == 0; });
+        run(10, [&] { return !log_->amounts.empty() || flying() == 0; });
         EXPECT_EQ(log_->amounts, std::vector<float>{12.5f}) << "target at " << c.at.x << "," << c.at.y << "," << c.at.z;
         e.world().destroyImmediate(gun);
         run(4.1); // reloaded
