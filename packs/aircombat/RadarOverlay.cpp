@@ -1,9 +1,52 @@
 #include "packs/aircombat/RadarOverlay.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/ComponentType.h"
+#include "engine/World.h"
 
 namespace aircombat {
 
-ENGINE_COMPONENT(RadarOverlay) {}
+bool RadarOverlay::blipOffset(engine::Vec3 world, engine::Vec2& offset) const {
+    const engine::Transform& self = transform();
+    engine::Vec3 f = self.forward();
+    f.y = 0;
+    f = f.sqrLength() > 1e-8f ? f.normalized() : engine::Vec3::forward();
+    const engine::Vec3 r{f.z, 0, -f.x};
+    const engine::Vec3 rel = world - self.position();
+    offset = {engine::dot(rel, r) / range, engine::dot(rel, f) / range};
+    return offset.x * offset.x + offset.y * offset.y <= 1;
+}
+
+void RadarOverlay::onGui(engine::Gui& gui) {
+    if (gui.pass() != engine::GuiPassKind::Repaint) return;
+    const float side = std::min(gui.screenWidth(), gui.screenHeight()) * screenShare;
+    const engine::Vec2 centre = gui.screenSize() * 0.5f;
+    const engine::TextureRef disc{"builtin:round"};
+    gui.drawTexture({centre.x - side / 2, centre.y - side / 2, side, side}, disc, panelColor, 0.85f);
+    const float ring = side * 0.5f;
+    gui.drawTexture({centre.x - ring / 2, centre.y - ring / 2, ring, ring}, disc, panelColor * 1.6f, 0.5f);
+    const float dot = std::max(6.0f, side * 0.03f);
+    gui.drawTexture({centre.x - dot / 2, centre.y - dot / 2, dot, dot}, disc, engine::Vec3::one(), 1);
+
+    static const engine::TagId enemy = engine::Tag::id("Enemy");
+    static std::vector<engine::SceneObject*> enemies; // reused: no allocation per pass
+    world().findAllWithTag(enemy, enemies);
+    for (engine::SceneObject* e : enemies) {
+        engine::Vec2 o;
+        if (!blipOffset(e->transform().position(), o)) continue;
+        // Screen y grows downwards: ahead is up.
+        const float x = centre.x + o.x * side / 2, y = centre.y - o.y * side / 2;
+        gui.drawTexture({x - dot / 2, y - dot / 2, dot, dot}, disc, blipColor, 1);
+    }
+}
+
+ENGINE_COMPONENT(RadarOverlay) {
+    t.field("range", &RadarOverlay::range);
+    t.field("screenShare", &RadarOverlay::screenShare);
+    t.field("panelColor", &RadarOverlay::panelColor);
+    t.field("blipColor", &RadarOverlay::blipColor);
+}
 
 } // namespace aircombat

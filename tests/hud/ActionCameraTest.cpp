@@ -68,7 +68,7 @@ public:
 
 TEST_F(ActionCameraTest, DrawsZeroAndOneChaseTwoAndThreeWatchEvenOdds) {
     int chases = 0;
-    const int runs = 400;
+    const int runs = 4000;
     for (int i = 0; i < runs; ++i) {
         Random probe = e.random(); // the draw the switch is about to make
         const int r = probe.range(0, 4);
@@ -111,6 +111,18 @@ TEST_F(ActionCameraTest, WatchesInSlowMotionAndHandsBackOneGameSecondAfterTheRoc
     EXPECT_FALSE(cam->activeSelf());
     EXPECT_EQ(e.clock().scale(), 1.0f);
     EXPECT_FALSE(picked->enabled());
+}
+
+TEST_F(ActionCameraTest, ARocketThatNeverHitsKeepsTheCameraSixteenSecondsAndOneMore) {
+    SceneObject& r = rocket();
+    e.world().destroy(r, 16); // the launcher's timer
+    cam->setActive(true);
+    // 16 s of game time at half speed, then 1 s more: 34 s of real time.
+    step(int(33.9 * 64));
+    EXPECT_TRUE(cam->activeSelf());
+    step(int(0.2 * 64));
+    EXPECT_FALSE(cam->activeSelf());
+    EXPECT_EQ(e.clock().scale(), 1.0f);
 }
 
 TEST_F(ActionCameraTest, WithNoRocketItStillHandsBackAfterASecond) {

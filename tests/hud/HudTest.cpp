@@ -156,6 +156,38 @@ TEST_F(Hud, CamBorderCoversTheViewportUnlessTheRadarIsOpen) {
     EXPECT_NEAR(r.height, 288, 1e-3f);
     radar.setEnabled(true);
     step();
+    for (const auto& d : e.gui().textureDraws()) EXPECT_NE(d.texture.name, "builtin:white"); // the radar, no border
+}
+
+TEST_F(Hud, RadarShowsEnemiesAroundThePlayerHeadingUp) {
+    SceneObject& player = e.world().createObject("Player");
+    player.transform().setRotation(Quat::euler(0, 90, 0)); // facing +x
+    auto& radar = player.addComponent<aircombat::RadarOverlay>();
+    radar.range = 100;
+    struct Case { Vec3 at; bool shown; Vec2 offset; };
+    const Case cases[] = {
+        {{50, 0, 0}, true, {0, 0.5f}},    // straight ahead: up
+        {{0, 0, -50}, true, {0.5f, 0}},   // to the right of a player facing +x
+        {{0, 30, 99}, true, {-0.99f, 0}}, // height does not count
+        {{150, 0, 0}, false, {}},
+    };
+    for (const Case& c : cases) {
+        Vec2 o;
+        EXPECT_EQ(radar.blipOffset(c.at, o), c.shown);
+        if (c.shown) {
+            EXPECT_NEAR(o.x, c.offset.x, 1e-4f);
+            EXPECT_NEAR(o.y, c.offset.y, 1e-4f);
+        }
+    }
+    for (const Case& c : cases) {
+        SceneObject& enemy = e.world().createObject("Enemy");
+        enemy.setTag("Enemy");
+        enemy.transform().setPosition(c.at);
+    }
+    step();
+    EXPECT_EQ(draws(), 3u + 3u); // disc, ring, player, and the three in range
+    radar.setEnabled(false);
+    step();
     EXPECT_EQ(draws(), 0u);
 }
 
