@@ -1,5 +1,7 @@
 #include "engine/Physics.h"
 
+#include "engine/SceneObject.h"
+
 namespace engine {
 
 ObjectRef Contact::otherObject() const { return otherBody.exists() ? otherBody.objectRef() : otherCollider.objectRef(); }
@@ -29,6 +31,23 @@ private:
 };
 
 } // namespace
+
+bool sweepPast(PhysicsWorld& physics, Vec3 from, Vec3 delta, const SceneObject* owner, RaycastHit& hit) {
+    auto partOf = [owner](const SceneObject* o) {
+        return o && owner && (o == owner || o->transform().isChildOf(owner->transform()));
+    };
+    float remaining = delta.length();
+    if (remaining <= 0) return false;
+    const Vec3 dir = delta / remaining;
+    constexpr float kStepIn = 1e-3f;
+    for (int attempt = 0; attempt < 8 && remaining > 0; ++attempt) {
+        if (!physics.raycast(from, dir, hit, remaining)) return false;
+        if (!partOf(hit.object().get())) return true;
+        from = hit.point + dir * kStepIn;
+        remaining -= hit.distance + kStepIn;
+    }
+    return false;
+}
 
 std::unique_ptr<PhysicsWorld> makeNullPhysics() { return std::make_unique<NullPhysics>(); }
 

@@ -83,6 +83,11 @@ public:
     virtual void colliderChanged(Collider& collider) = 0;
 };
 
+// The first collider along the segment from `from` to `from + delta` that is not part of
+// `owner` (the object or its descendants): a shot leaving its own gun. Rays pass out of a
+// shape they start in, so restarting just past an owner's collider leaves it unreported.
+bool sweepPast(PhysicsWorld& physics, Vec3 from, Vec3 delta, const SceneObject* owner, RaycastHit& hit);
+
 // Physics that does nothing: gravity is kept, bodies keep the velocity they are given but
 // never move, rays hit nothing and there are no contacts.
 std::unique_ptr<PhysicsWorld> makeNullPhysics();

@@ -14,27 +14,6 @@ namespace packs {
 
 namespace {
 
-bool partOf(const engine::SceneObject* o, const engine::SceneObject* owner) {
-    return o && owner && (o == owner || o->transform().isChildOf(owner->transform()));
-}
-
-// The first collider along the segment that is not the owner's. Rays pass out of a shape
-// they start in, so a ray restarted just inside an owner's collider leaves it unreported.
-bool sweep(engine::PhysicsWorld& physics, engine::Vec3 from, engine::Vec3 delta, const engine::SceneObject* owner,
-           engine::RaycastHit& hit) {
-    float remaining = delta.length();
-    if (remaining <= 0) return false;
-    const engine::Vec3 dir = delta / remaining;
-    constexpr float kStepIn = 1e-3f;
-    for (int attempt = 0; attempt < 8 && remaining > 0; ++attempt) {
-        if (!physics.raycast(from, dir, hit, remaining)) return false;
-        if (!partOf(hit.object().get(), owner)) return true;
-        from = hit.point + dir * kStepIn;
-        remaining -= hit.distance + kStepIn;
-    }
-    return false;
-}
-
 // `from` turned towards `to` by at most `maxDegrees`; both unit.
 engine::Vec3 turnTowards(engine::Vec3 from, engine::Vec3 to, float maxDegrees) {
     const float angle = engine::angleBetween(from, to);
@@ -81,7 +60,7 @@ void PackRocket::onPhysicsTick() {
         velocity_ += g * dt;
     }
     engine::RaycastHit hit;
-    if (sweep(engine().physics(), from, delta, owner_.get(), hit)) {
+    if (engine::sweepPast(engine().physics(), from, delta, owner_.get(), hit)) {
         transform().setPosition(hit.point);
         explode(&hit);
         return;
