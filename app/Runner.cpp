@@ -28,6 +28,7 @@
 #include "engine/gl/Screenshot.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/Window.h"
+#include "engine/recast/RecastNavigation.h"
 #include "engine/sqlite/SqlitePreferences.h"
 #include "packs/ads/AdServices.h"
 
@@ -241,6 +242,7 @@ int runMain(int argc, char** argv) {
         packs::AdServices::Scope ads(e);
         // Headless or not, rockets fly under real physics: a headless run is the same game.
         e.setPhysics(engine::makeBulletPhysics());
+        e.setNavigation(engine::makeRecastNavigation());
         engine::gl::GlRenderer* gl = nullptr;
         if (window) {
             e.setScreenSize(window->drawableSize());

@@ -1,8 +1,10 @@
 #include "engine/recast/RecastNavigation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <recastnavigation/DetourAlloc.h>
@@ -33,7 +37,7 @@ namespace engine {
 namespace {
 
 constexpr std::uint32_t kFileMagic = 0x56414e53; // "SNAV"
-constexpr std::uint32_t kFileVersion = 1;
+constexpr std::uint32_t kFileVersion = 2; // part of every key: change it when the build changes
 constexpr unsigned short kWalkable = 1; // Detour's default filter skips polygons with no flags
 constexpr int kQueryNodes = 8192;
 constexpr int kMaxPath = 1024;
@@ -41,6 +45,7 @@ constexpr int kMaxCorners = 256;
 constexpr float kArrived = 0.05f;  // what "at the destination" means with no stopping distance
 constexpr float kRearm = 0.25f;    // pushed this far past its stopping distance, an agent moves again
 constexpr float kMoved = 1e-3f;    // an object moved by hand farther than this is placed again
+constexpr int kTileCells = 128;    // cells along a side of a tile
 
 struct Fnv {
     std::uint64_t h = 1469598103934665603ull;
@@ -106,6 +111,96 @@ std::vector<float> grownOutline(const NavGeometry::Obstacle& ob, float by) {
     return out;
 }
 
+// The walkable faces of the source geometry by ground cell. The mesh's heights are voxel
+// heights, a little above the ground on slopes; agents stand on the faces themselves.
+class SurfaceGrid {
+public:
+    void build(const NavGeometry& g, float minUp) {
+        faces_.clear();
+        for (std::size_t t = 0; t + 2 < g.triangles.size(); t += 3) {
+            Face f{g.vertices[std::size_t(g.triangles[t])], g.vertices[std::size_t(g.triangles[t + 1])],
+                   g.vertices[std::size_t(g.triangles[t + 2])]};
+            const Vec3 n = cross(f.b - f.a, f.c - f.a).normalized();
+            if (n.y > minUp) faces_.push_back(f);
+        }
+        start_.clear();
+        items_.clear();
+        if (faces_.empty()) return;
+        lo_ = {faces_[0].a.x, faces_[0].a.z};
+        Vec2 hi = lo_;
+        for (const Face& f : faces_)
+            for (Vec3 p : {f.a, f.b, f.c}) {
+                lo_ = {std::min(lo_.x, p.x), std::min(lo_.y, p.z)};
+                hi = {std::max(hi.x, p.x), std::max(hi.y, p.z)};
+            }
+        cell_ = std::max({(hi.x - lo_.x) / 256, (hi.y - lo_.y) / 256, 1.0f});
+        nx_ = std::max(1, int(std::ceil((hi.x - lo_.x) / cell_)));
+        nz_ = std::max(1, int(std::ceil((hi.y - lo_.y) / cell_)));
+        start_.assign(std::size_t(nx_) * std::size_t(nz_) + 1, 0);
+        // Two passes: count each cell's faces, then place them.
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<int> fill;
+            if (pass == 1) {
+                for (std::size_t i = 1; i < start_.size(); ++i) start_[i] += start_[i - 1];
+                items_.resize(std::size_t(start_.back()));
+                fill.assign(start_.begin(), start_.end() - 1);
+            }
+            for (std::size_t i = 0; i < faces_.size(); ++i) {
+                const Face& f = faces_[i];
+                const int x0 = cellX(std::min({f.a.x, f.b.x, f.c.x})), x1 = cellX(std::max({f.a.x, f.b.x, f.c.x}));
+                const int z0 = cellZ(std::min({f.a.z, f.b.z, f.c.z})), z1 = cellZ(std::max({f.a.z, f.b.z, f.c.z}));
+                for (int z = z0; z <= z1; ++z)
+                    for (int x = x0; x <= x1; ++x) {
+                        const std::size_t c = std::size_t(z) * std::size_t(nx_) + std::size_t(x);
+                        if (pass == 0) ++start_[c + 1];
+                        else items_[std::size_t(fill[c]++)] = int(i);
+                    }
+            }
+        }
+    }
+
+    // The height of the face under (p.x, p.z) nearest p.y, no farther from it than `reach`.
+    bool height(Vec3 p, float reach, float& out) const {
+        if (start_.empty()) return false;
+        const float fx = (p.x - lo_.x) / cell_, fz = (p.z - lo_.y) / cell_;
+        if (fx < 0 || fz < 0 || fx > float(nx_) || fz > float(nz_)) return false;
+        const std::size_t c = std::size_t(std::min(int(fz), nz_ - 1)) * std::size_t(nx_) + std::size_t(std::min(int(fx), nx_ - 1));
+        bool found = false;
+        for (int k = start_[c]; k < start_[c + 1]; ++k) {
+            const Face& f = faces_[std::size_t(items_[std::size_t(k)])];
+            float h;
+            if (!f.heightAt(p.x, p.z, h) || std::fabs(h - p.y) > reach) continue;
+            if (!found || std::fabs(h - p.y) < std::fabs(out - p.y)) out = h;
+            found = true;
+        }
+        return found;
+    }
+
+private:
+    struct Face {
+        Vec3 a, b, c;
+        bool heightAt(float x, float z, float& h) const {
+            const float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+            if (std::fabs(d) < 1e-12f) return false;
+            const float u = ((b.z - c.z) * (x - c.x) + (c.x - b.x) * (z - c.z)) / d;
+            const float v = ((c.z - a.z) * (x - c.x) + (a.x - c.x) * (z - c.z)) / d;
+            const float w = 1 - u - v;
+            constexpr float e = -1e-5f;
+            if (u < e || v < e || w < e) return false;
+            h = u * a.y + v * b.y + w * c.y;
+            return true;
+        }
+    };
+    int cellX(float x) const { return std::clamp(int((x - lo_.x) / cell_), 0, nx_ - 1); }
+    int cellZ(float z) const { return std::clamp(int((z - lo_.y) / cell_), 0, nz_ - 1); }
+
+    std::vector<Face> faces_;
+    std::vector<int> start_, items_;
+    Vec2 lo_;
+    float cell_ = 1;
+    int nx_ = 0, nz_ = 0;
+};
+
 dtCrowdAgentParams paramsOf(const NavAgent& a) {
     dtCrowdAgentParams p{};
     p.radius = std::max(a.radius, 0.01f);
@@ -124,12 +219,13 @@ dtCrowdAgentParams paramsOf(const NavAgent& a) {
 
 bool sameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
     return a.radius == b.radius && a.height == b.height && a.maxAcceleration == b.maxAcceleration &&
-           a.maxSpeed == b.maxSpeed;
+           a.maxSpeed == b.maxSpeed && a.updateFlags == b.updateFlags;
 }
 
 class RecastNavigation final : public NavigationWorld {
 public:
     explicit RecastNavigation(RecastNavigationOptions o) : settings_(o.mesh) {
+        threads_ = o.buildThreads > 0 ? o.buildThreads : int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
         if (o.cache) cacheDir_ = o.cacheDir.empty() ? defaultNavMeshCacheDir() : o.cacheDir;
         NavMeshSettings& s = settings_;
         s.cellSize = std::max(s.cellSize, 0.01f);
@@ -196,6 +292,8 @@ protected:
         query_.reset();
         mesh_.reset();
         islands_.clear();
+        tileOffsets_.clear();
+        surface_ = SurfaceGrid{};
         for (Agent& r : agents_) r.crowd = -1;
         report.hasMesh = report.fromCache = false;
         report.key = 0;
@@ -217,22 +315,18 @@ protected:
         report.key = key;
         report.cellSize = cs;
 
-        bool fromCache = false;
-        if (!cacheDir_.empty()) fromCache = load(key);
+        bool fromCache = !cacheDir_.empty() && load(key);
         if (!fromCache) {
-            unsigned char* data = nullptr;
-            int size = 0;
-            if (!buildData(g, cs, lo, hi, data, size)) return;
-            if (!cacheDir_.empty()) save(key, data, size);
-            if (!adopt(data, size)) {
-                log::error("navigation: the built mesh could not be used");
-                return;
-            }
+            std::vector<Tile> tiles;
+            dtNavMeshParams params{};
+            if (!buildTiles(g, cs, lo, hi, params, tiles) || !adopt(params, tiles)) return;
+            if (!cacheDir_.empty()) save(key, params, tiles);
         }
         finish();
+        surface_.build(g, std::cos(settings_.agentMaxSlope * kDegToRad) - 1e-3f);
         report.hasMesh = true;
         report.fromCache = fromCache;
-        report.polygons = polygonCount();
+        report.polygons = int(islands_.size());
         report.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         log::info(std::string("navigation mesh ") + (fromCache ? "loaded" : "built") + " in " +
                   std::to_string(int(std::lround(report.milliseconds))) + " ms: " + std::to_string(report.polygons) +
@@ -249,13 +343,14 @@ protected:
         float widest = settings_.agentRadius;
         for (const Agent& r : agents_) widest = std::max(widest, paramsOf(*r.agent).radius);
         if (!crowd_ || want > capacity_ || widest > crowdRadius_) makeCrowd(std::max(32, want * 2), std::max(widest, crowdRadius_));
+        if (!crowd_) return;
 
         for (Agent& r : agents_) sync(r);
         if (dt > 0) crowd_->update(dt, nullptr);
         for (Agent& r : agents_) {
             if (r.crowd < 0) continue;
             const dtCrowdAgent* ag = crowd_->getAgent(r.crowd);
-            r.agent->applyMotion(vec(ag->npos), vec(ag->vel), dt);
+            r.agent->applyMotion(onGround(vec(ag->npos)), vec(ag->vel), dt);
             r.written = r.agent->transform().position();
             checkArrival(r, *ag);
         }
@@ -286,6 +381,7 @@ private:
         Fnv f;
         f.add(kFileVersion);
         f.add(DT_NAVMESH_VERSION);
+        f.add(kTileCells);
         f.add(cs);
         f.add(settings_.cellHeight);
         f.add(settings_.agentHeight);
@@ -305,9 +401,20 @@ private:
         return f.h;
     }
 
-    bool buildData(const NavGeometry& g, float cs, Vec3 lo, Vec3 hi, unsigned char*& data, int& size) {
+    // One square of the mesh, built on its own: the ground is cut into tiles built side by
+    // side on several threads, and Detour joins them.
+    struct Tile {
+        int x = 0, z = 0;
+        std::vector<int> triangles; // vertex indices of the faces that reach into it
+        std::vector<unsigned char> areas;
+        std::vector<int> obstacles;
+        unsigned char* data = nullptr; // Detour's, dtAlloc'd
+        int size = 0;
+        const char* failed = nullptr;
+    };
+
+    rcConfig baseConfig(float cs) const {
         const NavMeshSettings& s = settings_;
-        rcContext ctx(false);
         rcConfig cfg{};
         cfg.cs = cs;
         cfg.ch = s.cellHeight;
@@ -320,59 +427,147 @@ private:
         cfg.minRegionArea = 8 * 8;
         cfg.mergeRegionArea = 20 * 20;
         cfg.maxVertsPerPoly = 6;
-        cfg.detailSampleDist = cfg.cs * 6;
-        cfg.detailSampleMaxError = cfg.ch;
-        // Room above the highest face, so a top surface has its clearance.
-        const float b0[3] = {lo.x, lo.y - 1, lo.z}, b1[3] = {hi.x, hi.y + s.agentHeight + 1, hi.z};
-        rcVcopy(cfg.bmin, b0);
-        rcVcopy(cfg.bmax, b1);
-        rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+        // Coarse heights do: agents stand on the faces themselves (SurfaceGrid).
+        cfg.detailSampleDist = cfg.cs * 10;
+        cfg.detailSampleMaxError = cfg.ch * 3;
+        cfg.tileSize = kTileCells;
+        cfg.borderSize = cfg.walkableRadius + 3;
+        cfg.width = cfg.height = cfg.tileSize + cfg.borderSize * 2;
+        return cfg;
+    }
 
-        auto fail = [](const char* what) {
-            log::error(std::string("navigation: building the mesh failed at ") + what);
-            return false;
-        };
-        const float* verts = raw(g.vertices[0]);
+    bool buildTiles(const NavGeometry& g, float cs, Vec3 lo, Vec3 hi, dtNavMeshParams& params, std::vector<Tile>& tiles) {
+        const rcConfig base = baseConfig(cs);
+        // Room above the highest face, so a top surface has its clearance.
+        const float b0[3] = {lo.x, lo.y - 1, lo.z}, b1[3] = {hi.x, hi.y + settings_.agentHeight + 1, hi.z};
+        int cellsX = 0, cellsZ = 0;
+        rcCalcGridSize(b0, b1, cs, &cellsX, &cellsZ);
+        const int tw = (cellsX + kTileCells - 1) / kTileCells, th = (cellsZ + kTileCells - 1) / kTileCells;
+        const float tileSide = float(kTileCells) * cs;
+
         const int nv = int(g.vertices.size()), nt = int(g.triangles.size() / 3);
+        std::vector<unsigned char> areas(std::size_t(nt), 0);
+        {
+            rcContext ctx(false);
+            rcMarkWalkableTriangles(&ctx, base.walkableSlopeAngle, raw(g.vertices[0]), nv, g.triangles.data(), nt, areas.data());
+        }
+        // Each face and obstacle goes to every tile its footprint reaches, border included.
+        tiles.assign(std::size_t(tw) * std::size_t(th), Tile{});
+        for (int z = 0; z < th; ++z)
+            for (int x = 0; x < tw; ++x) {
+                tiles[std::size_t(z * tw + x)].x = x;
+                tiles[std::size_t(z * tw + x)].z = z;
+            }
+        const float pad = float(base.borderSize) * cs;
+        auto spread = [&](float x0, float z0, float x1, float z1, auto&& add) {
+            const int tx0 = std::clamp(int(std::floor((x0 - pad - b0[0]) / tileSide)), 0, tw - 1);
+            const int tx1 = std::clamp(int(std::floor((x1 + pad - b0[0]) / tileSide)), 0, tw - 1);
+            const int tz0 = std::clamp(int(std::floor((z0 - pad - b0[2]) / tileSide)), 0, th - 1);
+            const int tz1 = std::clamp(int(std::floor((z1 + pad - b0[2]) / tileSide)), 0, th - 1);
+            for (int z = tz0; z <= tz1; ++z)
+                for (int x = tx0; x <= tx1; ++x) add(tiles[std::size_t(z * tw + x)]);
+        };
+        for (int t = 0; t < nt; ++t) {
+            const int* i = &g.triangles[std::size_t(t) * 3];
+            const Vec3 &a = g.vertices[std::size_t(i[0])], &b = g.vertices[std::size_t(i[1])], &c = g.vertices[std::size_t(i[2])];
+            spread(std::min({a.x, b.x, c.x}), std::min({a.z, b.z, c.z}), std::max({a.x, b.x, c.x}), std::max({a.z, b.z, c.z}),
+                   [&](Tile& tile) {
+                       tile.triangles.insert(tile.triangles.end(), i, i + 3);
+                       tile.areas.push_back(areas[std::size_t(t)]);
+                   });
+        }
+        for (std::size_t o = 0; o < g.obstacles.size(); ++o) {
+            const auto& ob = g.obstacles[o];
+            float x0 = ob.outline[0].x, x1 = x0, z0 = ob.outline[0].z, z1 = z0;
+            for (const Vec3& p : ob.outline) {
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), z0 = std::min(z0, p.z), z1 = std::max(z1, p.z);
+            }
+            const float r = settings_.agentRadius;
+            spread(x0 - r, z0 - r, x1 + r, z1 + r, [&](Tile& tile) { tile.obstacles.push_back(int(o)); });
+        }
+
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            rcContext ctx(false);
+            for (std::size_t i; (i = next++) < tiles.size();) {
+                Tile& tile = tiles[i];
+                if (tile.triangles.empty()) continue;
+                rcConfig cfg = base;
+                cfg.bmin[0] = b0[0] + float(tile.x) * tileSide - pad;
+                cfg.bmin[1] = b0[1];
+                cfg.bmin[2] = b0[2] + float(tile.z) * tileSide - pad;
+                cfg.bmax[0] = b0[0] + float(tile.x + 1) * tileSide + pad;
+                cfg.bmax[1] = b1[1];
+                cfg.bmax[2] = b0[2] + float(tile.z + 1) * tileSide + pad;
+                tile.failed = buildTile(ctx, cfg, g, tile);
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int k = 1; k < std::min(threads_, int(tiles.size())); ++k) pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool) t.join();
+
+        bool ok = true;
+        for (Tile& tile : tiles)
+            if (tile.failed) {
+                log::error(std::string("navigation: building the mesh failed at ") + tile.failed);
+                ok = false;
+            }
+        std::erase_if(tiles, [](const Tile& t) { return !t.data; });
+        if (ok && tiles.empty()) log::info("navigation: nothing in the scene can be walked on");
+        if (!ok || tiles.empty()) {
+            for (Tile& t : tiles) dtFree(t.data);
+            tiles.clear();
+            return false;
+        }
+        rcVcopy(params.orig, b0);
+        params.tileWidth = params.tileHeight = tileSide;
+        int tileBits = 0;
+        while ((1 << tileBits) < tw * th) ++tileBits;
+        tileBits = std::min(tileBits, 14);
+        params.maxTiles = 1 << tileBits;
+        params.maxPolys = 1 << (22 - tileBits);
+        return true;
+    }
+
+    // Returns what failed, or null; a tile with nothing to walk on gets no data.
+    const char* buildTile(rcContext& ctx, const rcConfig& cfg, const NavGeometry& g, Tile& tile) const {
+        const NavMeshSettings& s = settings_;
         Heightfield hf(rcAllocHeightfield());
         if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-            return fail("the heightfield");
-        std::vector<unsigned char> areas(std::size_t(nt), 0);
-        rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nv, g.triangles.data(), nt, areas.data());
-        if (!rcRasterizeTriangles(&ctx, verts, nv, g.triangles.data(), areas.data(), nt, *hf, cfg.walkableClimb))
-            return fail("rasterising");
+            return "the heightfield";
+        if (!rcRasterizeTriangles(&ctx, raw(g.vertices[0]), int(g.vertices.size()), tile.triangles.data(), tile.areas.data(),
+                                  int(tile.areas.size()), *hf, cfg.walkableClimb))
+            return "rasterising";
         rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
         rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
         rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
 
         CompactHeightfield chf(rcAllocCompactHeightfield());
         if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf))
-            return fail("the compact heightfield");
+            return "the compact heightfield";
         hf.reset();
-        if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail("the erosion");
+        if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return "the erosion";
         // After the erosion: marked before it, what lies under an obstacle would stay walkable.
-        for (const auto& ob : g.obstacles) {
+        for (int o : tile.obstacles) {
+            const auto& ob = g.obstacles[std::size_t(o)];
             const std::vector<float> outline = grownOutline(ob, s.agentRadius);
             rcMarkConvexPolyArea(&ctx, outline.data(), int(outline.size() / 3), ob.minY - s.agentMaxClimb, ob.maxY,
                                  RC_NULL_AREA, *chf);
         }
-        if (!rcBuildDistanceField(&ctx, *chf)) return fail("the distance field");
-        if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("the regions");
+        // Layers: the quickest partition that still makes sound polygons in small tiles.
+        if (!rcBuildLayerRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea)) return "the regions";
 
         ContourSet cset(rcAllocContourSet());
-        if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
-            return fail("the contours");
+        if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return "the contours";
+        if (cset->nconts == 0) return nullptr;
         PolyMesh pm(rcAllocPolyMesh());
-        if (!pm || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pm)) return fail("the polygons");
+        if (!pm || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pm)) return "the polygons";
         PolyMeshDetail dm(rcAllocPolyMeshDetail());
         if (!dm || !rcBuildPolyMeshDetail(&ctx, *pm, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dm))
-            return fail("the detail mesh");
-        if (pm->npolys == 0) {
-            log::info("navigation: nothing in the scene can be walked on");
-            return false;
-        }
+            return "the detail mesh";
+        if (pm->npolys == 0) return nullptr;
         for (int i = 0; i < pm->npolys; ++i) pm->flags[i] = pm->areas[i] == RC_WALKABLE_AREA ? kWalkable : 0;
-
         // Voxel tops lie up to a cell above the faces they came from: split the difference.
         const float drop = cfg.ch * 0.5f;
         for (int i = 0; i < dm->nverts; ++i) dm->verts[i * 3 + 1] -= drop;
@@ -393,6 +588,8 @@ private:
         p.walkableHeight = s.agentHeight;
         p.walkableRadius = s.agentRadius;
         p.walkableClimb = s.agentMaxClimb;
+        p.tileX = tile.x;
+        p.tileY = tile.z;
         rcVcopy(p.bmin, pm->bmin);
         rcVcopy(p.bmax, pm->bmax);
         p.bmin[1] -= drop;
@@ -400,8 +597,8 @@ private:
         p.cs = cfg.cs;
         p.ch = cfg.ch;
         p.buildBvTree = true;
-        if (!dtCreateNavMeshData(&p, &data, &size)) return fail("the Detour data");
-        return true;
+        if (!dtCreateNavMeshData(&p, &tile.data, &tile.size)) return "the Detour data";
+        return nullptr;
     }
 
     std::string cacheFile(std::uint64_t key) const {
@@ -410,42 +607,73 @@ private:
         return cacheDir_ + "/" + name;
     }
 
+    // File: FileHeader, then dtNavMeshParams, then each tile as its size and its bytes. The
+    // checksum covers everything after the header.
     bool load(std::uint64_t key) {
         const std::string path = cacheFile(key);
         std::ifstream in(path, std::ios::binary);
         if (!in) return false;
-        FileHeader h{};
-        in.read(reinterpret_cast<char*>(&h), sizeof h);
         auto reject = [&](const char* why) {
             log::warning("navigation: ignoring the cached mesh " + path + ": " + why);
             return false;
         };
+        FileHeader h{};
+        in.read(reinterpret_cast<char*>(&h), sizeof h);
         if (!in || h.magic != kFileMagic || h.version != kFileVersion || h.key != key) return reject("not a mesh of this scene");
-        if (h.size == 0 || h.size > (1u << 30)) return reject("bad size");
-        auto* data = static_cast<unsigned char*>(dtAlloc(int(h.size), DT_ALLOC_PERM));
-        if (!data) return false;
-        in.read(reinterpret_cast<char*>(data), std::streamsize(h.size));
+        if (h.size < sizeof(dtNavMeshParams) || h.size > (1u << 30)) return reject("bad size");
+        std::vector<unsigned char> body(h.size);
+        in.read(reinterpret_cast<char*>(body.data()), std::streamsize(h.size));
         Fnv f;
-        f.bytes(data, h.size);
-        if (!in || f.h != h.checksum) {
-            dtFree(data);
+        f.bytes(body.data(), body.size());
+        if (!in || f.h != h.checksum) return reject("damaged");
+
+        dtNavMeshParams params;
+        std::memcpy(&params, body.data(), sizeof params);
+        std::vector<Tile> tiles;
+        bool ok = true;
+        for (std::size_t at = sizeof params; ok && at < body.size();) {
+            std::uint32_t size = 0;
+            ok = at + sizeof size <= body.size();
+            if (!ok) break;
+            std::memcpy(&size, body.data() + at, sizeof size);
+            at += sizeof size;
+            ok = size > 0 && at + size <= body.size();
+            if (!ok) break;
+            Tile t;
+            t.data = static_cast<unsigned char*>(dtAlloc(int(size), DT_ALLOC_PERM));
+            if (!t.data) return false;
+            std::memcpy(t.data, body.data() + at, size);
+            t.size = int(size);
+            tiles.push_back(std::move(t));
+            at += size;
+        }
+        if (!ok || tiles.empty()) {
+            for (Tile& t : tiles) dtFree(t.data);
             return reject("damaged");
         }
-        if (!adopt(data, int(h.size))) return reject("Detour refused it");
+        if (!adopt(params, tiles)) return reject("Detour refused it");
         return true;
     }
 
-    void save(std::uint64_t key, const unsigned char* data, int size) {
+    void save(std::uint64_t key, const dtNavMeshParams& params, const std::vector<Tile>& tiles) {
+        std::vector<unsigned char> body(sizeof params);
+        std::memcpy(body.data(), &params, sizeof params);
+        for (const Tile& t : tiles) {
+            const std::uint32_t size = std::uint32_t(t.size);
+            const auto* s = reinterpret_cast<const unsigned char*>(&size);
+            body.insert(body.end(), s, s + sizeof size);
+            body.insert(body.end(), t.data, t.data + t.size);
+        }
+        Fnv f;
+        f.bytes(body.data(), body.size());
+        const FileHeader h{kFileMagic, kFileVersion, key, f.h, std::uint32_t(body.size()), 0};
         std::error_code ec;
         std::filesystem::create_directories(cacheDir_, ec);
         const std::string path = cacheFile(key), tmp = path + ".tmp";
-        Fnv f;
-        f.bytes(data, std::size_t(size));
-        const FileHeader h{kFileMagic, kFileVersion, key, f.h, std::uint32_t(size), 0};
         {
             std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(&h), sizeof h);
-            out.write(reinterpret_cast<const char*>(data), size);
+            out.write(reinterpret_cast<const char*>(body.data()), std::streamsize(body.size()));
             if (!out) {
                 log::warning("navigation: could not write the mesh cache " + tmp);
                 std::filesystem::remove(tmp, ec);
@@ -460,66 +688,78 @@ private:
         }
     }
 
-    // Takes Detour data (dtAlloc'd) as the mesh; frees it when refused.
-    bool adopt(unsigned char* data, int size) {
+    // Makes the mesh of these tiles. The mesh owns their data from here on, also when refused
+    // (then it is freed); the tiles keep pointers to read while the mesh lives.
+    bool adopt(const dtNavMeshParams& params, std::vector<Tile>& tiles) {
         NavMesh mesh(dtAllocNavMesh());
-        if (!mesh || dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
-            dtFree(data);
+        bool ok = mesh && dtStatusSucceed(mesh->init(&params));
+        for (Tile& t : tiles) {
+            if (ok && dtStatusSucceed(mesh->addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) continue;
+            dtFree(t.data);
+            t.data = nullptr;
+            ok = false;
+        }
+        if (!ok) {
+            log::error("navigation: Detour refused the mesh");
             return false;
         }
         mesh_ = std::move(mesh);
         return true;
     }
 
-    const dtMeshTile* tile() const {
-        for (int i = 0; i < mesh_->getMaxTiles(); ++i)
-            if (const dtMeshTile* t = static_cast<const dtNavMesh&>(*mesh_).getTile(i); t && t->header) return t;
-        return nullptr;
-    }
-    int polygonCount() const {
-        const dtMeshTile* t = tile();
-        return t ? t->header->polyCount : 0;
-    }
-
     // The query, and the islands: polygons joined by links, so reachability is one comparison.
     void finish() {
         query_.reset(dtAllocNavMeshQuery());
         query_->init(mesh_.get(), kQueryNodes);
-        const dtMeshTile* t = tile();
-        const int n = t ? t->header->polyCount : 0;
-        base_ = t ? mesh_->getPolyRefBase(t) : 0;
-        islands_.assign(std::size_t(n), -1);
-        std::vector<int> todo;
+        const dtNavMesh& mesh = *mesh_;
+        const int maxTiles = mesh.getMaxTiles();
+        tileOffsets_.assign(std::size_t(maxTiles) + 1, 0);
+        for (int i = 0; i < maxTiles; ++i) {
+            const dtMeshTile* t = mesh.getTile(i);
+            tileOffsets_[std::size_t(i) + 1] = tileOffsets_[std::size_t(i)] + (t && t->header ? t->header->polyCount : 0);
+        }
+        islands_.assign(std::size_t(tileOffsets_.back()), -1);
+        Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+        std::vector<dtPolyRef> todo;
         int island = 0;
-        for (int i = 0; i < n; ++i) {
-            if (islands_[std::size_t(i)] >= 0) continue;
-            islands_[std::size_t(i)] = island;
-            todo.push_back(i);
-            while (!todo.empty()) {
-                const int p = todo.back();
-                todo.pop_back();
-                for (unsigned int l = t->polys[p].firstLink; l != DT_NULL_LINK; l = t->links[l].next) {
-                    const dtPolyRef ref = t->links[l].ref;
-                    if (!ref) continue;
-                    const int q = int(mesh_->decodePolyIdPoly(ref));
-                    if (q < n && islands_[std::size_t(q)] < 0) {
-                        islands_[std::size_t(q)] = island;
-                        todo.push_back(q);
+        for (int i = 0; i < maxTiles; ++i) {
+            const dtMeshTile* t = mesh.getTile(i);
+            if (!t || !t->header) continue;
+            lo = {std::min(lo.x, t->header->bmin[0]), std::min(lo.y, t->header->bmin[1]), std::min(lo.z, t->header->bmin[2])};
+            hi = {std::max(hi.x, t->header->bmax[0]), std::max(hi.y, t->header->bmax[1]), std::max(hi.z, t->header->bmax[2])};
+            const dtPolyRef base = mesh.getPolyRefBase(t);
+            for (int p = 0; p < t->header->polyCount; ++p) {
+                const dtPolyRef start = base | dtPolyRef(p);
+                if (islands_[index(start)] >= 0) continue;
+                islands_[index(start)] = island;
+                todo.push_back(start);
+                while (!todo.empty()) {
+                    const dtPolyRef ref = todo.back();
+                    todo.pop_back();
+                    const dtMeshTile* rt = nullptr;
+                    const dtPoly* poly = nullptr;
+                    mesh.getTileAndPolyByRefUnsafe(ref, &rt, &poly);
+                    for (unsigned int l = poly->firstLink; l != DT_NULL_LINK; l = rt->links[l].next) {
+                        const dtPolyRef next = rt->links[l].ref;
+                        if (next && islands_[index(next)] < 0) {
+                            islands_[index(next)] = island;
+                            todo.push_back(next);
+                        }
                     }
                 }
+                ++island;
             }
-            ++island;
         }
-        const float* b0 = t ? t->header->bmin : nullptr;
-        const float* b1 = t ? t->header->bmax : nullptr;
-        meshCentre_ = t ? (vec(b0) + vec(b1)) * 0.5f : Vec3{};
-        meshRadius_ = t ? distance(vec(b0), vec(b1)) * 0.5f : 0;
+        meshCentre_ = (lo + hi) * 0.5f;
+        meshRadius_ = distance(lo, hi) * 0.5f;
     }
 
-    int islandOf(dtPolyRef ref) const {
-        const unsigned int i = mesh_->decodePolyIdPoly(ref);
-        return i < islands_.size() ? islands_[i] : -1;
+    std::size_t index(dtPolyRef ref) const {
+        unsigned int salt, tile, poly;
+        mesh_->decodePolyId(ref, salt, tile, poly);
+        return std::size_t(tileOffsets_[tile]) + poly;
     }
+    int islandOf(dtPolyRef ref) const { return ref ? islands_[index(ref)] : -1; }
 
     // The polygon nearest `p`, searching ever wider until the whole mesh is covered.
     bool nearestPoly(Vec3 p, dtPolyRef& ref, float* pt) const {
@@ -535,23 +775,29 @@ private:
     }
 
     // Where an agent on `start` goes when sent to `dest`: the nearest point of the mesh if it can
-    // be reached, else the nearest point of the part of the mesh the agent is on.
+    // be reached, else the nearest point of the part of the mesh the agent is on. Settled here,
+    // the crowd never searches a whole island again and again for a way that is not there.
     bool resolve(dtPolyRef start, Vec3 dest, dtPolyRef& ref, float* pos) const {
         const int island = islandOf(start);
         if (nearestPoly(dest, ref, pos) && islandOf(ref) == island) return true;
-        const dtMeshTile* t = tile();
+        const dtNavMesh& mesh = *mesh_;
         float best = std::numeric_limits<float>::max();
         ref = 0;
-        for (int i = 0; t && i < t->header->polyCount; ++i) {
-            if (islands_[std::size_t(i)] != island) continue;
-            const dtPolyRef r = base_ | dtPolyRef(i);
-            float c[3];
-            if (dtStatusFailed(query_->closestPointOnPoly(r, raw(dest), c, nullptr))) continue;
-            const float d = (vec(c) - dest).sqrLength();
-            if (d < best) {
-                best = d;
-                ref = r;
-                dtVcopy(pos, c);
+        for (int i = 0; i < mesh.getMaxTiles(); ++i) {
+            const dtMeshTile* t = mesh.getTile(i);
+            if (!t || !t->header) continue;
+            const dtPolyRef base = mesh.getPolyRefBase(t);
+            for (int p = 0; p < t->header->polyCount; ++p) {
+                const dtPolyRef r = base | dtPolyRef(p);
+                if (islands_[index(r)] != island) continue;
+                float c[3];
+                if (dtStatusFailed(query_->closestPointOnPoly(r, raw(dest), c, nullptr))) continue;
+                const float d = (vec(c) - dest).sqrLength();
+                if (d < best) {
+                    best = d;
+                    ref = r;
+                    dtVcopy(pos, c);
+                }
             }
         }
         return ref != 0;
@@ -603,7 +849,8 @@ private:
             crowd_->removeAgent(r.crowd);
             r.crowd = -1;
         }
-        const dtCrowdAgentParams params = paramsOf(a);
+        dtCrowdAgentParams params = paramsOf(a);
+        if (r.crowd >= 0 && r.moving) approach(r, *crowd_->getAgent(r.crowd), params);
         if (r.crowd < 0) {
             dtPolyRef ref;
             float pt[3];
@@ -636,29 +883,54 @@ private:
         r.fresh = false;
     }
 
+    Vec3 onGround(Vec3 p) const {
+        float h;
+        if (surface_.height(p, settings_.agentHeight * 0.5f, h)) p.y = h;
+        return p;
+    }
+
+    // The way left along the crowd's corners, when the last of them is the target.
+    static bool wayLeft(const dtCrowdAgent& ag, float& left) {
+        if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) return false;
+        if (ag.ncorners == 0 || !(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) return false;
+        left = distance(vec(ag.npos), vec(ag.cornerVerts));
+        for (int i = 1; i < ag.ncorners; ++i) left += distance(vec(ag.cornerVerts + i * 3), vec(ag.cornerVerts + (i - 1) * 3));
+        return true;
+    }
+
+    static float stopAt(const NavAgent& a) { return std::max(a.stoppingDistance, kArrived); }
+
+    // The last stretch: braking at its acceleration so it halts at its stopping distance, and
+    // driving straight in, since avoidance would keep it a radius off a target at an edge.
+    static void approach(const Agent& r, const dtCrowdAgent& ag, dtCrowdAgentParams& p) {
+        float left;
+        if (!wayLeft(ag, left)) return;
+        const float room = std::max(left - stopAt(*r.agent), 0.0f);
+        p.maxSpeed = std::min(p.maxSpeed, std::sqrt(2 * p.maxAcceleration * room));
+        if (left < p.radius * 4) p.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+    }
+
     // The agent's own stopping distance: it brakes there and stands, until pushed away.
     void checkArrival(Agent& r, const dtCrowdAgent& ag) {
         if (!r.hasTarget || r.agent->isStopped()) return;
-        const float stopAt = std::max(r.agent->stoppingDistance, kArrived);
         if (r.arrived) {
-            if (distance(vec(ag.npos), vec(r.targetPos)) > stopAt + kRearm) r.arrived = false;
+            if (distance(vec(ag.npos), vec(r.targetPos)) > stopAt(*r.agent) + kRearm) r.arrived = false;
             return;
         }
-        if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) return;
-        if (ag.ncorners == 0 || !(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) return;
-        float left = distance(vec(ag.npos), vec(ag.cornerVerts));
-        for (int i = 1; i < ag.ncorners; ++i) left += distance(vec(ag.cornerVerts + i * 3), vec(ag.cornerVerts + (i - 1) * 3));
-        if (left <= stopAt) r.arrived = true;
+        float left;
+        if (wayLeft(ag, left) && left <= stopAt(*r.agent) + 1e-3f) r.arrived = true;
     }
 
     NavMeshSettings settings_;
     std::string cacheDir_;
+    int threads_ = 1;
     NavMesh mesh_;
     NavQuery query_;
     Crowd crowd_;
     dtQueryFilter filter_;
-    dtPolyRef base_ = 0;
-    std::vector<int> islands_;
+    std::vector<int> islands_;     // by polygon, see index()
+    std::vector<int> tileOffsets_; // of each tile's first polygon in islands_
+    SurfaceGrid surface_;
     Vec3 meshCentre_;
     float meshRadius_ = 0;
     int capacity_ = 0;

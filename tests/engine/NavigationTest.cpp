@@ -139,7 +139,7 @@ TEST_F(Navigation, AgentsDriveToTheirDestinationAtTheirSpeedTurningAtTheirRate) 
         const float left = flatDistance(a.transform().position(), {10, 0, 0});
         EXPECT_NEAR(left, 1, realMesh ? 0.15f : 1e-4f);
         EXPECT_NEAR(a.remainingDistance(), left, 0.05f);
-        EXPECT_NEAR(a.transform().position().y, 0, 0.06f);
+        EXPECT_NEAR(a.transform().position().y, 0, 1e-4f);
     }
 }
 
@@ -168,7 +168,7 @@ TEST_F(Navigation, AgentsGoAroundObstacles) {
     for (const Case& c : {Case{"wall collider", true}, Case{"marked volume", false}}) {
         SCOPED_TRACE(c.name);
         Yard y(true, cache);
-        y.ground({0, 0, 0}, {40, 0, 40});
+        y.ground({0, 0, 0}, {120, 0, 40}); // three tiles: the way crosses from one to the next
         if (c.collider)
             y.box("Wall", {0, 1.5f, 0}, {2, 3, 16});
         else
@@ -191,8 +191,8 @@ TEST_F(Navigation, AgentsGoAroundObstacles) {
 }
 
 TEST_F(Navigation, UnreachableDestinationsLeadToTheNearestReachablePoint) {
-    // Ground from x = -20 to 0, a separate ground from 6 to 26, and an obstacle over
-    // x = -12..-8, z = 3..9. The mesh keeps 0.8 clear of edges and obstacles.
+    // Ground from x = -60 to 0 (two tiles), a separate ground from 6 to 26, and an obstacle
+    // over x = -12..-8, z = 3..9. The mesh keeps 0.8 clear of edges and obstacles.
     struct Case {
         const char* name;
         Vec3 destination, expected;
@@ -202,20 +202,20 @@ TEST_F(Navigation, UnreachableDestinationsLeadToTheNearestReachablePoint) {
         {"on another island", {16, 0, 0}, {-0.8f, 0, 0}, 0.45f},
         {"inside an obstacle", {-9, 0, 6}, {-7.2f, 0, 6}, 0.45f},
         {"high in the air", {-5, 40, 5}, {-5, 0, 5}, 0.15f},
-        {"off the edge of the world", {-60, 0, -5}, {-19.2f, 0, -5}, 0.45f},
+        {"off the edge of the world", {-100, 0, -5}, {-59.2f, 0, -5}, 0.45f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Yard y(true, cache);
-        y.ground({-10, 0, 0}, {20, 0, 20});
+        y.ground({-30, 0, 0}, {60, 0, 20});
         y.ground({16, 0, 0}, {20, 0, 20});
         y.obstacle("Block", {-10, 1.5f, 6}, {4, 3, 6});
-        NavAgent& a = y.agent({-15, 0, -5});
+        NavAgent& a = y.agent({-45, 0, -5}, 8);
         a.setDestination(c.destination);
         ASSERT_TRUE(y.runUntil([&] { return settled(a); }, 30));
         EXPECT_LT(distance(a.transform().position(), c.expected), c.tolerance);
         Vec3 end;
-        ASSERT_GT(y.pathLength({-15, 0, -5}, c.destination, &end), 0);
+        ASSERT_GT(y.pathLength({-45, 0, -5}, c.destination, &end), 0);
         EXPECT_LT(distance(end, c.expected), c.tolerance);
     }
 }
@@ -277,7 +277,7 @@ TEST_F(Navigation, AgentsFollowTheTerrainSurface) {
     });
     ASSERT_TRUE(arrived);
     EXPECT_LT(flatDistance(a.transform().position(), {15, 0, 15}), 0.2f);
-    EXPECT_LT(worst, 0.2f);
+    EXPECT_LT(worst, 1e-3f);
 }
 
 TEST_F(Navigation, ACrowdOutgrowingItsRoomAndLosingMembersStillArrives) {
@@ -305,7 +305,7 @@ TEST_F(Navigation, ACrowdOutgrowingItsRoomAndLosingMembersStillArrives) {
 TEST_F(Navigation, AnUnchangedSceneLoadsItsMeshFromTheCache) {
     auto build = [&](Vec3 wall, float* length = nullptr) {
         Yard y(true, cache);
-        y.ground({0, 0, 0}, {40, 0, 40});
+        y.ground({0, 0, 0}, {120, 0, 40});
         y.obstacle("Wall", wall, {2, 3, 16});
         y.e.navigation().rebuild(y.e.world());
         if (length) *length = y.pathLength({-10, 0, 0}, {10, 0, 0});
@@ -356,7 +356,7 @@ TEST_F(Navigation, ASceneChangeRebuildsTheMeshAtTheFirstAgentFrame) {
     EXPECT_EQ(nav.lastBuild().builds, 2);
     EXPECT_NE(nav.lastBuild().key, yard);
     // The jeep stands on the hillside where it was put: the terrain is 0.6 high there.
-    EXPECT_NEAR(y.e.world().findByName("Jeep")->transform().position().y, 0.6f, 0.1f);
+    EXPECT_NEAR(y.e.world().findByName("Jeep")->transform().position().y, 0.6f, 1e-3f);
 
     for (int i = 0; i < 2; ++i) { // another scene, then the same scene again
         ASSERT_EQ(y.e.scenes().loadNow("PatrolYard"), "");
