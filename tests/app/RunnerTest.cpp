@@ -115,6 +115,15 @@ TEST_F(RunnerTest, BadCommandLinesSayWhatIsWrong) {
     EXPECT_NE(help.out.find("--dump FILE"), std::string::npos);
 }
 
+TEST_F(RunnerTest, ProfileReportsEachPhaseAndTheAllocationsOfASteadyFrame) {
+    RunResult r = salvo({"--headless", "--scene", "EngineCheck", "--frames", "200", "--prefs", prefs(), "--profile"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("profile: scene \"EngineCheck\", 140 steady frames"), std::string::npos) << r.out;
+    for (const char* phase : {"physics step", "frame ticks", "delayed calls and routines", "gui passes", "whole frame"})
+        EXPECT_NE(r.out.find(phase), std::string::npos) << phase;
+    EXPECT_NE(r.out.find("heap allocations"), std::string::npos);
+}
+
 TEST_F(RunnerTest, PrefsCommandEditsTheStoreTheGameReads) {
     ASSERT_EQ(salvo({"prefs", "set", "cash", "1500", "--prefs", prefs()}).status, 0);
     RunResult get = salvo({"prefs", "get", "cash", "--prefs", prefs()});
