@@ -11,7 +11,7 @@
 #include "engine/SceneObject.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
-#include "packs/aircombat/RadarOverlay.h"
+#include "artillery/RadarToggle.h"
 
 namespace game {
 
@@ -59,18 +59,7 @@ void Fire::PlusSlider() { FirePower->setValue(FirePower->value() + 0.1f); }
 
 void Fire::minusSlider() { FirePower->setValue(FirePower->value() - 0.1f); }
 
-void Fire::Radar() {
-    const bool was = RadarState;
-    RadarState = !was;
-    auto* overlay = Player ? Player->getComponent<aircombat::RadarOverlay>() : nullptr;
-    if (!was) {
-        if (overlay) overlay->setEnabled(true);
-        if (Canvas) Canvas->setActive(false);
-    } else {
-        if (overlay) overlay->setEnabled(false);
-        if (Canvas) Canvas->setActive(true);
-    }
-}
+void Fire::Radar() { toggleRadar(RadarState, Player, Canvas); }
 
 ENGINE_COMPONENT(Fire) {
     t.field("FirePower", &Fire::FirePower);
