@@ -409,24 +409,31 @@ def gun_thumb(i, locked):
 
 
 def gun_info(i):
-    name, tubes, body, dark, fire, reach, armour = GUNS[i]
+    name, tubes, body, dark = GUNS[i][:4]
     c = Canvas(520, 300)
     panel(c, 2, 2, 518, 298, 22, (0.16, 0.19, 0.22), (0.09, 0.1, 0.12), rim=(0.36, 0.42, 0.48))
     draw_text(c, name, 28, 40, 30, AMBER, align="left")
-    truck(c, 300, 124, 190, tubes, body, dark)
-    rows = [("ROCKETS", tubes / 4.0), ("FIREPOWER", fire), ("RANGE", reach), ("ARMOUR", armour)]
-    for k, (label, v) in enumerate(rows):
-        y = 158 + k * 34
-        draw_text(c, label, 28, y, 15, (0.82, 0.85, 0.88), shadow=False, align="left")
-        paint(c, sd_round_rect(200, y - 9, 490, y + 9, 9), (0.05, 0.06, 0.07))
-        if label == "ROCKETS":
-            for t in range(tubes):
-                x = 210 + t * 70
-                paint(c, sd_strokes([[(x, y), (x + 52, y)]], 5), (0.9, 0.9, 0.86))
-                paint(c, sd_polygon([(x + 52, y - 5), (x + 64, y), (x + 52, y + 5)]), RED)
-        else:
-            paint(c, sd_round_rect(202, y - 7, 202 + 286 * v, y + 7, 7), vgrad(mix(AMBER, WHITE, 0.25), AMBER_DARK, y - 7, y + 7))
+    truck(c, 340, 132, 158, tubes, body, dark, elevation=26)
+    draw_text(c, TAGLINES[i], 28, 84, 14, (0.72, 0.76, 0.8), shadow=False, align="left")
+    # Rockets in one volley, and the damage they do together.
+    y = 176
+    draw_text(c, "ROCKETS", 28, y, 16, (0.82, 0.85, 0.88), shadow=False, align="left")
+    for t in range(tubes):
+        x = 200 + t * 74
+        paint(c, sd_strokes([[(x, y), (x + 54, y)]], 6), (0.92, 0.92, 0.88))
+        paint(c, sd_polygon([(x + 54, y - 6), (x + 68, y), (x + 54, y + 6)]), RED)
+    y = 232
+    draw_text(c, "DAMAGE", 28, y, 16, (0.82, 0.85, 0.88), shadow=False, align="left")
+    paint(c, sd_round_rect(200, y - 11, 420, y + 11, 11), (0.05, 0.06, 0.07))
+    paint(c, sd_round_rect(202, y - 9, 202 + 216 * tubes / 4.0, y + 9, 9),
+          vgrad(mix(AMBER, WHITE, 0.25), AMBER_DARK, y - 9, y + 9))
+    draw_text(c, "%d" % (50 * tubes), 440, y, 20, WHITE, shadow=False, align="left")
+    draw_text(c, "PER VOLLEY", 28, y + 40, 13, (0.6, 0.64, 0.68), shadow=False, align="left")
     return c
+
+
+TAGLINES = ["ONE TUBE. LIGHT AND QUICK.", "TWIN TUBES ON A DESERT TRUCK.", "THREE TUBES. HEAVY 6X6.",
+            "FOUR TUBES. THE BIG ONE."]
 
 
 MISSIONS = [
@@ -599,13 +606,24 @@ def splash_art():
           (0.12, 0.1, 0.12))
     paint(c, sd_round_rect(0, 280, 640, 360, 0), (0.07, 0.06, 0.07))
     truck(c, 90, 300, 220, 4, (0.1, 0.09, 0.1), (0.05, 0.05, 0.05), elevation=38)
-    for k, (x, y) in enumerate(((330, 150), (390, 95), (450, 60))):
-        paint(c, sd_strokes([[(260 - k * 4, 205 - k * 6), (x, y)]], 2.5), (1.0, 0.8, 0.5), 0.55)
+    for k, (x, y) in enumerate(((332, 92), (398, 54), (462, 30))):
+        paint(c, sd_strokes([[(258 - k * 5, 150 + k * 4), (x, y)]], 2.5), (1.0, 0.8, 0.5), 0.55)
         paint(c, sd_circle(x, y, 4), WHITE)
     return c
 
 
+def fade():
+    """Black fading out to the right: behind a menu's column of buttons."""
+    c = Canvas(256, 8)
+    for y in range(8):
+        for x in range(256):
+            # Clear at both ends, so the texture's wrap leaves no seam at either edge.
+            c.blend(x, y, INK, 0.0 if x < 4 else 0.62 * max(0.0, 1 - (x - 4) / 236.0) ** 1.4)
+    return c
+
+
 SPRITES = {
+    "fade": fade,
     "pip_full": lambda: pip(True),
     "pip_empty": lambda: pip(False),
     "sound_on": lambda: sound_icon(True),

@@ -1,0 +1,615 @@
+// The whole game through its shipped scenes, headless: launch, splash, menu, store, mission
+// select and the four missions, played through the HUD by a scripted gunner who aims with the
+// turn buttons and the power slider and watches where the rockets land.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ads/AdsManager.h"
+#include "ads/adInitialize.h"
+#include "artillery/Fire.h"
+#include "engine/Audio.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/NavAgent.h"
+#include "engine/Preferences.h"
+#include "engine/SceneManager.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
+#include "engine/UiButton.h"
+#include "engine/UiImage.h"
+#include "engine/UiSlider.h"
+#include "engine/UiSystem.h"
+#include "engine/UiText.h"
+#include "engine/World.h"
+#include "engine/bullet/BulletPhysics.h"
+#include "flow/MainMenuController.h"
+#include "flow/Pause.h"
+#include "targets/TargetBunker.h"
+#include "targets/patrolBehaviour.h"
+
+extern char** environ;
+
+using namespace engine;
+
+namespace {
+
+constexpr double kDt = 1.0 / 60;
+
+int pref(const char* key, int fallback = 0) { return Preferences::getInt(key, fallback); }
+
+class GameFlow : public ::testing::Test {
+public:
+    void SetUp() override {
+        log::setStderr(false);
+        Preferences::install(makeMemoryPreferences());
+        game::adInitialize::resetForTests();
+        game::AdsManager::resetForTests();
+        game::MainMenuController::isMenuAds = false;
+        e.setPhysics(makeBulletPhysics());
+        ASSERT_EQ(e.scenes().loadBuildList(), "");
+    }
+    void TearDown() override { log::setStderr(true); }
+
+    std::string scene() { return e.scenes().currentName(); }
+    SceneObject* at(const std::string& path) { return e.world().findByPath(path); }
+    bool active(const std::string& path) {
+        SceneObject* o = at(path);
+        return o && o->activeInHierarchy();
+    }
+
+    void frame(FrameInput in = {}) {
+        in.pointers.insert(in.pointers.end(), pending_.begin(), pending_.end());
+        pending_.clear();
+        e.frame(kDt, std::move(in));
+        now_ += kDt;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    void seconds(double s) { frames(int(std::lround(s / kDt))); }
+    // Steps until `done` holds; false if it did not within `limit` seconds of real time.
+    bool until(const std::function<bool()>& done, double limit) {
+        for (double t = 0; t < limit; t += kDt) {
+            if (done()) return true;
+            frame();
+        }
+        return done();
+    }
+
+    // Where a laid-out UI element is on screen: pixels, origin top-left.
+    Vec2 pointOf(const std::string& path, float along = 0.5f) {
+        SceneObject* o = at(path);
+        EXPECT_NE(o, nullptr) << path;
+        if (!o) return {};
+        auto r = UiSystem::screenRectOf(e.world(), *o, e.screenSize());
+        EXPECT_TRUE(r.has_value()) << path << " is not on screen";
+        if (!r) return {};
+        return {r->x + r->width * along, e.screenSize().y - (r->y + r->height * 0.5f)};
+    }
+    // A finger down on the element in one frame and up in the next, as a player taps.
+    void tap(const std::string& path, float along = 0.5f) {
+        const Vec2 p = pointOf(path, along);
+        FrameInput down;
+        down.pointers.push_back({0, PointerPhase::Began, p});
+        frame(std::move(down));
+        FrameInput up;
+        up.pointers.push_back({0, PointerPhase::Ended, p});
+        frame(std::move(up));
+    }
+    // Held for `n` frames: down in the first, up in the frame after the last.
+    void hold(const std::string& path, int n) {
+        const Vec2 p = pointOf(path);
+        for (int i = 0; i < n; ++i) {
+            FrameInput in;
+            in.pointers.push_back({0, i == 0 ? PointerPhase::Began : PointerPhase::Stationary, p});
+            frame(std::move(in));
+        }
+        FrameInput up;
+        up.pointers.push_back({0, PointerPhase::Ended, p});
+        frame(std::move(up));
+    }
+    void key(Key k) {
+        FrameInput in;
+        in.keysDown.push_back(k);
+        frame(std::move(in));
+    }
+
+    // Launch to the main menu, as the game starts.
+    void launch() {
+        ASSERT_EQ(e.scenes().loadNow(0), "");
+        ASSERT_TRUE(until([&] { return scene() == "MainMenu"; }, 6)) << "stuck in " << scene();
+        frames(2);
+    }
+    // Menu, store (gun 1 is always owned), mission select, mission `n`.
+    void toMission(int n) {
+        tap("Canvas/Main/Play");
+        ASSERT_TRUE(until([&] { return scene() == "StoreController"; }, 1));
+        frames(2);
+        tap("Canvas/Panel/Buy");
+        ASSERT_TRUE(until([&] { return scene() == "Levels"; }, 1));
+        frames(2);
+        tap("Canvas/Cards/Mission" + std::to_string(n));
+        ASSERT_TRUE(until([&] { return scene() == "rocketsScene" + std::to_string(n); }, 5));
+        frames(2);
+    }
+
+    int enemies() { return int(e.world().findAllWithTag("Enemy").size()); }
+    game::TargetBunker& gunHealth() { return *e.world().findWithTag("Player")->getComponent<game::TargetBunker>(); }
+
+    Engine e{EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}};
+    std::vector<PointerEvent> pending_;
+    double now_ = 0;
+};
+
+// Plays a mission through its HUD: picks a target (the turrets that shoot back first), turns
+// the launcher onto it with the turn buttons, sets the power on the slider for the distance,
+// fires, and corrects the next shot by where the last one landed.
+class Gunner {
+public:
+    explicit Gunner(GameFlow& g) : g_(g) {}
+
+    struct Result {
+        bool won = false;
+        int volleys = 0;
+    };
+
+    Result play(double limit) {
+        Result r;
+        double t = 0;
+        while (t < limit && !game::Pause::Gameover) {
+            std::vector<SceneObject*> left = world().findAllWithTag("Enemy");
+            if (left.empty()) break;
+            SceneObject* target = pick(left);
+            ObjectRef ref = target->ref();
+            const int spent = engage(*target);
+            r.volleys += 1;
+            t += spent * kDt;
+            if (!ref.exists()) correction_ = 0;
+        }
+        // The completion is seen on the next frame tick.
+        for (int i = 0; i < 3; ++i) step();
+        r.won = game::Pause::MissionComplete;
+        return r;
+    }
+
+private:
+    World& world() { return g_.e.world(); }
+    void step() { g_.frame(); }
+
+    SceneObject* gun() { return world().findWithTag("Player"); }
+    Transform& heading() { return *gun()->transform().find("First Person Controls"); }
+    game::Fire& station() { return *world().findWithTag("Controller")->getComponent<game::Fire>(); }
+
+    SceneObject* pick(const std::vector<SceneObject*>& left) {
+        const Vec3 me = gun()->transform().position();
+        auto score = [&](SceneObject* o) {
+            Vec3 d = o->transform().position() - me;
+            float dist = std::sqrt(d.x * d.x + d.z * d.z);
+            return (o->name() == "EnemyTurret" ? 0.0f : 1000.0f) + dist;
+        };
+        return *std::min_element(left.begin(), left.end(), [&](auto* a, auto* b) { return score(a) < score(b); });
+    }
+
+    // Signed angle in degrees from the launcher's heading to a point, positive to the left.
+    float offset(Vec3 p) {
+        const Vec3 f = heading().forward(), d = p - heading().position();
+        return std::atan2(f.x * d.z - f.z * d.x, f.x * d.x + f.z * d.z) * 57.29578f;
+    }
+
+    // Where a target will be when the rocket comes down: a patrol is met at its waypoint.
+    Vec3 aimPoint(SceneObject& target) {
+        if (auto* patrol = target.getComponent<game::patrolBehaviour>())
+            if (Transform* dest = patrol->currentDest.get()) return dest->position();
+        return target.transform().position();
+    }
+
+    int turnTo(Vec3 p) {
+        int spent = 0;
+        for (int tries = 0; tries < 12; ++tries) {
+            const float a = offset(p);
+            if (std::fabs(a) < 0.12f) break;
+            // 0.4 x speed in the first frame of a press, 0.5 x speed after it (speed 0.5).
+            const int n = std::max(1, int(std::lround((std::fabs(a) - 0.2f) / 0.25f)) + 1);
+            g_.hold(a > 0 ? "HUD/Simple/TurnLeft" : "HUD/Simple/TurnRight", n);
+            spent += n + 1;
+        }
+        return spent;
+    }
+
+    // The slider value whose rocket comes down at `range` ahead, `drop` below the launch point.
+    float powerFor(float range, float drop) {
+        game::Fire& f = station();
+        const float theta = angleBetween(f.FirePos->forward(), f.Leveler->forward()) * 0.017453292f;
+        const float g = 9.81f, c = std::cos(theta);
+        const float v2 = g * range * range / (2 * c * c * (range * std::tan(theta) + drop));
+        return std::sqrt(std::max(v2, 0.0f)) / (f.Power * g_.e.clock().fixedStep());
+    }
+
+    void setPower(float value) {
+        auto* slider = g_.at("HUD/Power/Slider")->getComponent<UiSlider>();
+        const float t = std::clamp((value - slider->minValue) / (slider->maxValue - slider->minValue), 0.0f, 0.9999f);
+        g_.tap("HUD/Power/Slider", t);
+    }
+
+    SceneObject* lastExplosion() {
+        SceneObject* last = nullptr;
+        for (SceneObject* o : world().objects())
+            if (!o->destroyed() && o->name() == "Explosion" && !o->transform().parent()) last = o;
+        return last;
+    }
+
+    int engage(SceneObject& target) {
+        ObjectRef ref = target.ref();
+        const std::string name = target.name();
+        int spent = 0;
+        Vec3 aim = aimPoint(target);
+        spent += turnTo(aim);
+        if (!ref.exists()) return spent;
+        aim = aimPoint(target);
+        const Vec3 launch = station().FirePos->position();
+        const Vec3 d = aim - launch;
+        const float range = std::sqrt(d.x * d.x + d.z * d.z) + correction_;
+        setPower(powerFor(range, launch.y - 1.0f));
+        spent += 2;
+        // A patrol is fired at so that it reaches its waypoint just before the rocket does.
+        if (auto* patrol = target.getComponent<game::patrolBehaviour>()) {
+            for (int i = 0; i < 600 && ref.exists(); ++i, ++spent) {
+                auto* agent = target.getComponent<NavAgent>();
+                const Vec3 to = aimPoint(target) - target.transform().position();
+                const float eta = std::sqrt(to.x * to.x + to.z * to.z) / std::max(agent->speed, 0.1f);
+                if (patrol->getInDestSelection && eta < 2.2f && eta > 0.6f) break;
+                step();
+            }
+            if (std::fabs(offset(aimPoint(target))) > 0.3f) return spent; // it chose another waypoint: aim again
+        }
+        SceneObject* before = lastExplosion();
+        g_.tap("HUD/FireButton");
+        spent += 2;
+        SceneObject* cam = g_.at("ActionCam");
+        for (int i = 0; i < 60 * 40 && (cam->activeInHierarchy() || g_.e.clock().scale() != 1); ++i, ++spent) step();
+        // Where it came down, against where it was meant to: the next shot is corrected.
+        SceneObject* hit = lastExplosion();
+        if (hit && hit != before && ref.exists()) {
+            const Vec3 h = hit->transform().position() - launch;
+            const float landed = std::sqrt(h.x * h.x + h.z * h.z);
+            correction_ += (range - correction_) - landed;
+            correction_ = std::clamp(correction_, -15.0f, 15.0f);
+        }
+        if (std::getenv("GUNNER_TRACE"))
+            std::fprintf(stderr, "t=%.1f %s at %.0f,%.0f range %.1f corr %.1f hit %s landed %.1f health %.0f left %d\n",
+                         g_.e.clock().now(), name.c_str(), aim.x, aim.z, range, correction_,
+                         ref.exists() ? "no" : "kill", 0.0f,
+                         g_.gunHealth().BunkerHealth, int(world().findAllWithTag("Enemy").size()));
+        return spent;
+    }
+
+    GameFlow& g_;
+    float correction_ = 0;
+};
+
+} // namespace
+
+// --- Launch, menus and the way into a mission ---------------------------------------------
+
+TEST_F(GameFlow, LaunchReachesTheMainMenuThroughTheSplashAfterFourSeconds) {
+    ASSERT_EQ(e.scenes().loadNow(0), "");
+    EXPECT_EQ(scene(), "Boot");
+    ASSERT_NE(at("AdsManager"), nullptr);
+    ASSERT_TRUE(until([&] { return scene() == "Splash"; }, 1));
+    const double splashStart = now_;
+    ASSERT_TRUE(until([&] { return scene() == "MainMenu"; }, 6));
+    EXPECT_NEAR(now_ - splashStart, 4.0, 0.1);
+    // The ad manager came along; the loader has gone.
+    EXPECT_NE(at("AdsManager"), nullptr);
+    EXPECT_EQ(at("Loader"), nullptr);
+    frames(2);
+    EXPECT_EQ(at("Canvas/Main/Cash/Amount")->getComponent<UiText>()->text, "0");
+    EXPECT_EQ(pref("cash", -1), 0);
+}
+
+TEST_F(GameFlow, MenuStoreAndMissionSelectLeadIntoTheFirstMission) {
+    launch();
+    tap("Canvas/Main/Play");
+    ASSERT_TRUE(until([&] { return scene() == "StoreController"; }, 1));
+    frames(2);
+    // The showcase shows gun 1, which is owned: Buy leads on.
+    EXPECT_TRUE(active("Turntable/Showcase/Gun1"));
+    EXPECT_FALSE(active("Canvas/Panel/PriceButton"));
+    tap("Canvas/Panel/Buy");
+    ASSERT_TRUE(until([&] { return scene() == "Levels"; }, 1));
+    frames(2);
+    // Locked missions only click.
+    tap("Canvas/Cards/Mission2");
+    frames(5);
+    EXPECT_EQ(scene(), "Levels");
+    EXPECT_FALSE(active("Canvas/Loading"));
+    tap("Canvas/Cards/Mission1");
+    EXPECT_TRUE(active("Canvas/Loading"));
+    ASSERT_TRUE(until([&] { return scene() == "rocketsScene1"; }, 5));
+    frames(2);
+    // The chosen gun is switched on, with the simple controls, and aimed at by the station.
+    EXPECT_TRUE(active("PlayerGun/Gun1"));
+    EXPECT_FALSE(active("PlayerGun/Gun2"));
+    EXPECT_TRUE(active("HUD/Simple"));
+    EXPECT_TRUE(active("HUD/FireButton"));
+    EXPECT_FALSE(active("AdvancedControl"));
+    EXPECT_EQ(e.world().findWithTag("Controller")->getComponent<game::Fire>()->FirePos.get(),
+              at("PlayerGun")->transform().find("Gun1/RocketCradle/Launcher01"));
+    EXPECT_GT(enemies(), 0);
+}
+
+TEST_F(GameFlow, TheHudTurnsRaisesAndPowersTheLauncher) {
+    launch();
+    toMission(1);
+    Transform& heading = *at("PlayerGun")->transform().find("First Person Controls");
+    Transform& launcher = *at("PlayerGun")->transform().find("Gun1/RocketCradle/Launcher01");
+    auto yaw = [&] { return std::atan2(heading.forward().x, heading.forward().z) * 57.29578f; };
+    auto elevation = [&] { return std::asin(launcher.forward().y) * 57.29578f; };
+    struct Case {
+        const char* button;
+        float yawChange, elevationChange;
+    };
+    // Held for 10 frames: 0.2 then 0.25 degrees a frame of turn; 0.1, 0.3, ... of pitch.
+    const Case cases[] = {{"HUD/Simple/TurnLeft", -2.45f, 0}, {"HUD/Simple/TurnRight", 2.45f, 0},
+                          {"HUD/Simple/Raise", 0, 10.0f}, {"HUD/Simple/Lower", 0, -10.0f}};
+    for (const Case& c : cases) {
+        const float y0 = yaw(), e0 = elevation();
+        hold(c.button, 10);
+        frames(2);
+        EXPECT_NEAR(yaw() - y0, c.yawChange, 0.05f) << c.button; // left is towards -x
+        EXPECT_NEAR(elevation() - e0, c.elevationChange, 0.05f) << c.button;
+        EXPECT_EQ(pref("leftright"), 0);
+        EXPECT_EQ(pref("updown"), 0);
+    }
+    // The top-view camera keeps over the predicted impact as the power changes.
+    auto& fire = *e.world().findWithTag("Controller")->getComponent<game::Fire>();
+    tap("HUD/Power/Minus");
+    frames(2);
+    const float nearRange = fire.CalculateMaximumRange();
+    tap("HUD/Power/Slider", 0.9999f);
+    frames(2);
+    EXPECT_NEAR(fire.FirePower->value(), 3.0f, 0.01f);
+    EXPECT_GT(fire.CalculateMaximumRange(), nearRange * 2);
+    EXPECT_NEAR(fire.TopViewCam->localPosition().z, fire.CalculateMaximumRange(), 0.01f);
+}
+
+TEST_F(GameFlow, PauseButtonFreezesTheMissionAndResumeBringsItBack) {
+    launch();
+    toMission(1);
+    tap("HUD/TopBar/PauseButton");
+    EXPECT_TRUE(active("controller/PauseMenu"));
+    EXPECT_FALSE(active("HUD/TopBar"));
+    EXPECT_EQ(e.clock().scale(), 1.0f); // for a second
+    seconds(1.1);
+    EXPECT_EQ(e.clock().scale(), 0.0f);
+    EXPECT_TRUE(e.audio().paused());
+    const double frozen = e.clock().now();
+    frames(30);
+    EXPECT_EQ(e.clock().now(), frozen);
+    tap("controller/PauseMenu/Panel/Resume");
+    EXPECT_EQ(e.clock().scale(), 1.0f);
+    EXPECT_FALSE(e.audio().paused());
+    EXPECT_FALSE(active("controller/PauseMenu"));
+    EXPECT_TRUE(active("HUD/TopBar"));
+    EXPECT_TRUE(active("PlayerGun/First Person Controls/Player/TopViewCam"));
+}
+
+TEST_F(GameFlow, EscapeInAMissionGoesBackThroughBootToTheMainMenu) {
+    launch();
+    toMission(1);
+    key(Key::Escape);
+    frame();
+    EXPECT_EQ(scene(), "Boot");
+    ASSERT_TRUE(until([&] { return scene() == "MainMenu"; }, 6));
+    EXPECT_FALSE(e.audio().paused()); // the pause escape also asked for is lifted by the scene start
+    EXPECT_EQ(e.clock().scale(), 1.0f);
+    // One ad manager, however often the boot scene runs.
+    int managers = 0;
+    for (SceneObject* o : e.world().objects()) managers += !o->destroyed() && o->name() == "AdsManager";
+    EXPECT_EQ(managers, 1);
+}
+
+// --- Winning and losing ------------------------------------------------------------------
+
+TEST_F(GameFlow, AScriptedGunnerWinsTheFirstMissionAndUnlocksTheSecond) {
+    launch();
+    toMission(1);
+    const int targets = enemies();
+    auto result = Gunner(*this).play(240);
+    ASSERT_TRUE(result.won) << enemies() << " targets left after " << result.volleys << " volleys";
+    EXPECT_GE(result.volleys, targets);
+    EXPECT_TRUE(active("controller/Complete"));
+    EXPECT_FALSE(active("HUD/TopBar"));
+    EXPECT_EQ(pref("Unlockedmissions"), 2);
+    // Every hit on a named target paid.
+    EXPECT_GE(pref("cash"), 100 * targets);
+    // The wrecks stay behind, none of them an enemy.
+    int wrecks = 0;
+    for (SceneObject* o : e.world().objects()) wrecks += !o->destroyed() && o->name() == "Wreck" && o->activeSelf();
+    EXPECT_GE(wrecks, targets);
+    // Back to the mission select: mission 2 shows its unlocked face.
+    tap("controller/Complete/Panel/Menu");
+    ASSERT_TRUE(until([&] { return scene() == "MainMenu"; }, 1));
+    frames(2);
+    tap("Canvas/Main/Play");
+    ASSERT_TRUE(until([&] { return scene() == "StoreController"; }, 1));
+    frames(2);
+    tap("Canvas/Panel/Buy");
+    ASSERT_TRUE(until([&] { return scene() == "Levels"; }, 1));
+    frames(2);
+    EXPECT_EQ(at("Canvas/Cards/Mission2")->getComponent<UiButton>()->sprite.name, "textures/ui/mission2.png");
+    EXPECT_EQ(at("Canvas/Cards/Mission3")->getComponent<UiButton>()->sprite.name, "textures/ui/mission3_locked.png");
+}
+
+TEST_F(GameFlow, IdleInTheFirstMissionTheTurretWrecksTheGunAndTheMissionIsLost) {
+    launch();
+    toMission(1);
+    const int targets = enemies();
+    ASSERT_TRUE(until([&] { return game::Pause::Gameover; }, 1200)) << "gun health " << gunHealth().BunkerHealth;
+    frames(2);
+    EXPECT_TRUE(active("controller/GameOver"));
+    EXPECT_FALSE(active("HUD/TopBar"));
+    EXPECT_EQ(gunHealth().BunkerHealth, 0.0f);
+    EXPECT_TRUE(active("Wreck")); // the gun's, shown and set free of it
+    EXPECT_FALSE(active("PlayerGun/First Person Controls/Player/TopViewCam"));
+    // All ten pips are empty, the gun stays, nothing was unlocked.
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(at("HUD/TopBar/Pips/I" + std::to_string(i))->getComponent<UiImage>()->sprite.name,
+                  "textures/ui/pip_empty.png")
+            << i;
+    EXPECT_NE(e.world().findWithTag("Player"), nullptr);
+    EXPECT_EQ(enemies(), targets);
+    EXPECT_EQ(pref("Unlockedmissions"), 0);
+    tap("controller/GameOver/Panel/Restart");
+    frames(2);
+    EXPECT_EQ(scene(), "rocketsScene1");
+    EXPECT_FALSE(game::Pause::Gameover);
+    EXPECT_EQ(gunHealth().BunkerHealth, gunHealth().BunkerHealthMAX);
+}
+
+TEST_F(GameFlow, FromLaunchThroughAllFourMissionsInTurn) {
+    launch();
+    toMission(1);
+    for (int n = 1; n <= 4; ++n) {
+        ASSERT_EQ(scene(), "rocketsScene" + std::to_string(n));
+        const int cashBefore = pref("cash");
+        auto result = Gunner(*this).play(900);
+        ASSERT_TRUE(result.won) << "mission " << n << ": " << enemies() << " targets left after " << result.volleys
+                                << " volleys, gun health " << gunHealth().BunkerHealth;
+        EXPECT_EQ(pref("Unlockedmissions"), n < 4 ? n + 1 : 4) << n;
+        EXPECT_GT(pref("cash"), cashBefore) << n;
+        if (n < 4) {
+            tap("controller/Complete/Panel/Next");
+            ASSERT_TRUE(until([&] { return scene() == "rocketsScene" + std::to_string(n + 1); }, 1));
+            frames(2);
+        }
+    }
+    // The last mission has nowhere further to go.
+    EXPECT_FALSE(at("controller/Complete/Panel/Next")->getComponent<UiButton>()->interactable);
+    tap("controller/Complete/Panel/Menu");
+    ASSERT_TRUE(until([&] { return scene() == "MainMenu"; }, 1));
+    frames(2);
+    EXPECT_EQ(at("Canvas/Main/Cash/Amount")->getComponent<UiText>()->text, std::to_string(pref("cash")));
+    tap("Canvas/Main/Play");
+    ASSERT_TRUE(until([&] { return scene() == "StoreController"; }, 1));
+    frames(2);
+    tap("Canvas/Panel/Buy");
+    ASSERT_TRUE(until([&] { return scene() == "Levels"; }, 1));
+    frames(2);
+    for (int n = 2; n <= 4; ++n)
+        EXPECT_EQ(at("Canvas/Cards/Mission" + std::to_string(n))->getComponent<UiButton>()->sprite.name,
+                  "textures/ui/mission" + std::to_string(n) + ".png");
+}
+
+// --- The executable, as a player runs it -------------------------------------------------
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class SalvoRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/salvo-flow-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs the game binary; returns its exit status, with its standard output in `out`.
+    int salvo(std::vector<std::string> args, std::string* out = nullptr) {
+        std::vector<std::string> all{SALVO_BINARY};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string o = (dir_ / "stdout").string(), er = (dir_ / "stderr").string();
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, o.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&fa, 2, er.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid;
+        int status = -1;
+        if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
+            int st = 0;
+            waitpid(pid, &st, 0);
+            status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        }
+        posix_spawn_file_actions_destroy(&fa);
+        if (out) *out = slurp(o);
+        err_ = slurp(er);
+        return status;
+    }
+    // A stored value, or "" when the key is absent.
+    std::string get(const char* key) {
+        std::string out;
+        if (salvo({"prefs", "get", key, "--prefs", prefs()}, &out) != 0) return "";
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+        return out;
+    }
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+    std::string prefs() const { return path("prefs.db"); }
+
+    fs::path dir_;
+    std::string err_;
+};
+
+} // namespace
+
+TEST_F(SalvoRun, ExactlyTheRightCashBuysGunThreeWhichThenFightsTheFirstMission) {
+    ASSERT_EQ(salvo({"prefs", "set", "cash", "20000", "--prefs", prefs()}), 0) << err_;
+    const std::string script = std::string(SALVO_SOURCE_DIR) + "/assets/scripts/buygun3.txt";
+    ASSERT_EQ(salvo({"--headless", "--ads", "off", "--prefs", prefs(), "--input", script, "--seconds", "22", "--dump",
+                     path("end.json")}),
+              0)
+        << err_;
+    const std::string log = err_;
+    EXPECT_NE(log.find("scene \"rocketsScene1\""), std::string::npos) << log;
+    EXPECT_EQ(get("gp3"), "1");
+    EXPECT_EQ(get("gunnumber"), "3");
+    // 20000 spent, then 100 for each rocket of the volley that struck the bunker.
+    const int cash = std::stoi(get("cash"));
+    EXPECT_GE(cash, 100);
+    EXPECT_LE(cash, 300);
+    // The mission was fought with gun 3: the station launches from its first tube.
+    const std::string dump = slurp(path("end.json"));
+    EXPECT_NE(dump.find("\"scene\": \"rocketsScene1\""), std::string::npos);
+    EXPECT_NE(dump.find("\"FirePos\": \"PlayerGun/Gun3/RocketCradle/Launcher01\""), std::string::npos);
+}
+
+TEST_F(SalvoRun, OneCashShortBuysNothingAndTheStoreKeepsGunOne) {
+    ASSERT_EQ(salvo({"prefs", "set", "cash", "19999", "--prefs", prefs()}), 0) << err_;
+    const std::string script = std::string(SALVO_SOURCE_DIR) + "/assets/scripts/buygun3.txt";
+    ASSERT_EQ(salvo({"--headless", "--ads", "off", "--prefs", prefs(), "--input", script, "--seconds", "9.5", "--dump",
+                     path("end.json")}),
+              0)
+        << err_;
+    EXPECT_EQ(get("gp3"), "");
+    EXPECT_EQ(get("gunnumber"), "");
+    EXPECT_EQ(get("cash"), "19999");
+    const std::string dump = slurp(path("end.json"));
+    EXPECT_NE(dump.find("\"scene\": \"StoreController\""), std::string::npos);
+    EXPECT_NE(dump.find("You Don't have enough money"), std::string::npos);
+}

@@ -1,0 +1,158 @@
+"""The game's screens as retained UI: the mission HUD and dialogs (templates), and the pieces the
+menus share. Every canvas is authored for 1280 x 720; touch targets are at least 64 pixels."""
+
+from scenelib import button, call, comp, image, label, obj, rect, stretch, text
+
+REF = [1280, 720]
+AMBER = (0.95, 0.6, 0.15)
+STEEL = (0.26, 0.4, 0.54)
+SLATE = (0.11, 0.13, 0.16)
+PANEL = (0.15, 0.18, 0.21)
+GREEN = (0.3, 0.6, 0.3)
+RED = (0.78, 0.2, 0.15)
+LIGHT = (0.86, 0.88, 0.9)
+MUTED = (0.62, 0.66, 0.7)
+CLICK = "sounds/click.wav"
+UI = "textures/ui/"
+
+
+def canvas(name, children, comps=(), sort=0, active=None):
+    c = [comp("UiCanvas", referenceResolution=REF, matchWidthOrHeight=0.5, sortOrder=sort)] + list(comps)
+    return obj(name, comps=c, children=children, active=active)
+
+
+def dim(alpha=0.6):
+    return obj("Dim", comps=[stretch(), image((0, 0, 0), alpha=alpha)])
+
+
+def dialog_panel(title, subtitle, buttons, size=(620, 470), title_color=AMBER):
+    """A centred dialog: a dimmed screen, a panel, a title, a line and a column of buttons."""
+    w, h = size
+    kids = [
+        obj("Header", comps=[rect((0.5, 1), (0.5, 1), (0, -8), (w - 16, 96)), image((0.08, 0.09, 0.11), alpha=0.9,
+                                                                                       sprite="builtin:button")],
+            children=[label("Title", title, 46, title_color)]),
+        label("Subtitle", subtitle, 24, LIGHT, r=rect((0.5, 1), (0.5, 1), (0, -112), (w - 60, 40))),
+    ]
+    y = -170
+    for b in buttons:
+        b["components"][0] = rect((0.5, 1), (0.5, 1), (0, y), (400, 80))
+        kids.append(b)
+        y -= 94
+    panel = obj("Panel", comps=[rect(size=(w, h)), image(PANEL, sprite="builtin:button", alpha=0.97)], children=kids)
+    return [dim(), panel]
+
+
+def dialog_button(name, caption, color, op):
+    return button(name, rect(), color, caption, on_click=[call(".", "Pause", op)], font=32)
+
+
+# ---- Mission dialogs: the object named "controller" ----------------------------------------
+
+def mission_dialogs():
+    pause = obj("PauseMenu", active=False, comps=[stretch()], children=dialog_panel(
+        "PAUSED", "The battle waits for you.", [
+            dialog_button("Resume", "RESUME", AMBER, "Resume"),
+            dialog_button("Restart", "RESTART", STEEL, "Restart"),
+            dialog_button("Menu", "MAIN MENU", STEEL, "Menu"),
+        ]))
+    over = obj("GameOver", active=False, comps=[stretch()], children=dialog_panel(
+        "MISSION FAILED", "Your launcher was destroyed.", [
+            dialog_button("Restart", "TRY AGAIN", AMBER, "Restart"),
+            dialog_button("Menu", "MAIN MENU", STEEL, "Menu"),
+        ], size=(620, 380), title_color=(1.0, 0.42, 0.32)))
+    done = obj("Complete", active=False, comps=[stretch()], children=dialog_panel(
+        "MISSION COMPLETE", "Every target destroyed. The next mission is open.", [
+            dialog_button("Next", "NEXT MISSION", GREEN, "next"),
+            dialog_button("Restart", "PLAY AGAIN", STEEL, "Restart"),
+            dialog_button("Menu", "MAIN MENU", STEEL, "Menu"),
+        ], title_color=(0.55, 0.95, 0.5)))
+    return canvas("controller", [pause, over, done], sort=10, comps=[
+        comp("Pause", PauseMenu="PauseMenu", GameOverDialog="GameOver", MissionCompdialog="Complete", click=CLICK),
+        comp("MissionCompleteController"),
+    ])
+
+
+# ---- Mission HUD ----------------------------------------------------------------------------
+
+def icon_button(name, r, color, icon, icon_size=(64, 64), **kw):
+    return button(name, r, color, icon=UI + icon + ".png", icon_size=icon_size, **kw)
+
+
+def mission_hud():
+    pips = []
+    for i in range(10):
+        # I1 is the last to empty: it sits on the left.
+        pips.append(obj("I%d" % (i + 1), comps=[rect((0, 0.5), (0, 0.5), (i * 27, 0), (22, 32)),
+                                                 image(sprite=UI + "pip_full.png", raycast=False)]))
+    top_bar = obj("TopBar", comps=[rect((0, 1), (1, 1), (0, 0), (-200, 72), anchor_max=(1, 1)),
+                                    image((0.05, 0.06, 0.07), alpha=0.62, raycast=False)], children=[
+        label("MissionName", "MISSION", 26, (1, 1, 1), "left", r=rect((0, 0.5), (0, 0.5), (22, 0), (420, 40))),
+        label("ArmourLabel", "ARMOUR", 20, MUTED, "right", r=rect((1, 0.5), (1, 0.5), (-400, 0), (110, 30))),
+        obj("Pips", comps=[rect((1, 0.5), (0, 0.5), (-378, 0), (270, 34))], children=pips),
+        icon_button("PauseButton", rect((1, 0.5), (1, 0.5), (-10, 0), (84, 62)), STEEL, "pause", (48, 48)),
+    ])
+    radar = icon_button("RadarButton", rect((0, 1), (0, 1), (10, -232), (180, 64)), (0.18, 0.42, 0.26), "radar",
+                        (44, 44), children=[label("Caption", "RADAR", 22, (1, 1, 1), "left",
+                                                  r=rect((0, 0.5), (0, 0.5), (56, 0), (110, 40)))])
+    # The icon sits left of the caption.
+    radar["children"][0]["components"][0] = rect((0, 0.5), (0, 0.5), (10, 0), (44, 44))
+    aim_caption = label("AimCaption", "TARGET VIEW", 18, (1.0, 0.85, 0.5), "left",
+                        r=rect((1, 1), (0, 1), (-322, -96), (200, 26)))
+
+    def turn(name, icon, x, down, up):
+        return icon_button(name, rect((0, 0), (0, 0), (x, 24), (108, 108)), STEEL, icon, (70, 70),
+                           on_down=[call("Simple/" + name, "touchbtn", down)],
+                           on_up=[call("Simple/" + name, "touchbtn", up)],
+                           extra=[comp("touchbtn")])
+
+    def elevate(name, icon, y, direction):
+        return icon_button(name, rect((0, 0), (0, 0), (262, y), (96, 92)), (0.3, 0.36, 0.42), icon, (56, 56),
+                           on_down=[call("Simple/" + name, "ElevationButton", "OnPointerDown")],
+                           on_up=[call("Simple/" + name, "ElevationButton", "OnPointerUp")],
+                           extra=[comp("ElevationButton", direction=direction)])
+
+    simple = obj("Simple", active=False, comps=[stretch()], children=[
+        turn("TurnLeft", "arrow_left", 24, "OnPointerDown", "OnPointerUp"),
+        turn("TurnRight", "arrow_right", 142, "pointright", "stop"),
+        elevate("Raise", "arrow_up", 124, 1),
+        elevate("Lower", "arrow_down", 24, -1),
+        label("TurnCaption", "TURN", 18, MUTED, r=rect((0, 0), (0.5, 0), (137, 140), (200, 24))),
+        label("ElevCaption", "ELEVATION", 18, MUTED, r=rect((0, 0), (0.5, 0), (310, 220), (140, 24))),
+    ])
+    slider = obj("Slider", comps=[
+        rect((0, 0.5), (0, 0.5), (84, -8), (372, 40)),
+        image((0.07, 0.08, 0.09), sprite="builtin:button", alpha=0.9),
+        comp("UiSlider", minValue=0.5, maxValue=3, value=1.8, fillRect="Power/Slider/Fill",
+             handleRect="Power/Slider/Handle"),
+    ], children=[
+        obj("Fill", comps=[rect((0, 0), (0, 0.5), (4, 0), (0, -12), anchor_max=(1, 1)),
+                           image(AMBER, sprite="builtin:button", raycast=False)]),
+        obj("Handle", comps=[rect((1, 0.5), (0.5, 0.5), (0, 0), (46, 46)),
+                             image((0.96, 0.96, 0.93), sprite="builtin:round", raycast=False)]),
+    ])
+    power = obj("Power", active=False, comps=[rect((0, 0), (0, 0), (384, 24), (540, 110))], children=[
+        obj("Back", comps=[stretch(), image((0.05, 0.06, 0.07), sprite="builtin:button", alpha=0.55, raycast=False)]),
+        label("Caption", "POWER", 20, MUTED, r=rect((0.5, 1), (0.5, 1), (0, -6), (200, 26))),
+        button("Minus", rect((0, 0.5), (0, 0.5), (8, -8), (68, 68)), (0.3, 0.36, 0.42), "-", font=40),
+        slider,
+        button("Plus", rect((1, 0.5), (1, 0.5), (-8, -8), (68, 68)), (0.3, 0.36, 0.42), "+", font=40),
+    ])
+    fire = button("FireButton", rect((1, 0), (1, 0), (-24, 24), (164, 150)), (0.85, 0.18, 0.12), "FIRE", font=44,
+                  active=False)
+    turret_fire = button("TurretFire", rect((1, 0), (1, 0), (-24, 24), (200, 130)), (0.85, 0.18, 0.12), "FIRE", font=40,
+                         active=False, children=[
+                             label("Hint", "Tap the ground to mark a target", 22, (1, 1, 1),
+                                   r=rect((1, 1), (1, 0), (0, 16), (420, 30)))])
+    guidance = button("Guidance", rect((1, 0), (1, 0), (-244, 24), (190, 90)), STEEL, "GUIDANCE", font=26,
+                      active=False)
+    children = [top_bar, radar, aim_caption, simple, power, fire, turret_fire, guidance]
+    return canvas("HUD", children, comps=[
+        comp("HealthController", Empty=UI + "pip_empty.png",
+             **{"I%d" % (i + 1): "TopBar/Pips/I%d" % (i + 1) for i in range(10)}),
+        comp("ControlSwitch", SimpleControl="Simple", simpleFireButton="FireButton", simpleSlider="Power",
+             advancedFirebutton="TurretFire", advancedChangeButton="Guidance"),
+    ])
+
+
+TEMPLATES = {"MissionHud": mission_hud, "MissionDialogs": mission_dialogs}
