@@ -9,13 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,8 +71,6 @@ public:
     }
 
     void frame(FrameInput in = {}) {
-        in.pointers.insert(in.pointers.end(), pending_.begin(), pending_.end());
-        pending_.clear();
         e.frame(kDt, std::move(in));
         now_ += kDt;
     }
@@ -105,6 +100,7 @@ public:
     // A finger down on the element in one frame and up in the next, as a player taps.
     void tap(const std::string& path, float along = 0.5f) {
         const Vec2 p = pointOf(path, along);
+
         FrameInput down;
         down.pointers.push_back({0, PointerPhase::Began, p});
         frame(std::move(down));
@@ -115,6 +111,7 @@ public:
     // Held for `n` frames: down in the first, up in the frame after the last.
     void hold(const std::string& path, int n) {
         const Vec2 p = pointOf(path);
+
         for (int i = 0; i < n; ++i) {
             FrameInput in;
             in.pointers.push_back({0, i == 0 ? PointerPhase::Began : PointerPhase::Stationary, p});
@@ -153,7 +150,6 @@ public:
     game::TargetBunker& gunHealth() { return *e.world().findWithTag("Player")->getComponent<game::TargetBunker>(); }
 
     Engine e{EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}};
-    std::vector<PointerEvent> pending_;
     double now_ = 0;
 };
 
@@ -256,7 +252,6 @@ private:
 
     int engage(SceneObject& target) {
         ObjectRef ref = target.ref();
-        const std::string name = target.name();
         int spent = 0;
         Vec3 aim = aimPoint(target);
         spent += turnTo(aim);
@@ -291,11 +286,6 @@ private:
             correction_ += (range - correction_) - landed;
             correction_ = std::clamp(correction_, -15.0f, 15.0f);
         }
-        if (std::getenv("GUNNER_TRACE"))
-            std::fprintf(stderr, "t=%.1f %s at %.0f,%.0f range %.1f corr %.1f hit %s landed %.1f health %.0f left %d\n",
-                         g_.e.clock().now(), name.c_str(), aim.x, aim.z, range, correction_,
-                         ref.exists() ? "no" : "kill", 0.0f,
-                         g_.gunHealth().BunkerHealth, int(world().findAllWithTag("Enemy").size()));
         return spent;
     }
 
@@ -352,6 +342,93 @@ TEST_F(GameFlow, MenuStoreAndMissionSelectLeadIntoTheFirstMission) {
     EXPECT_EQ(e.world().findWithTag("Controller")->getComponent<game::Fire>()->FirePos.get(),
               at("PlayerGun")->transform().find("Gun1/RocketCradle/Launcher01"));
     EXPECT_GT(enemies(), 0);
+}
+
+TEST_F(GameFlow, MainMenuButtonsAreWiredToTheirActions) {
+    launch();
+    auto sprite = [&](const char* path) { return at(path)->getComponent<UiButton>()->sprite.name; };
+    tap("Canvas/Main/Sound");
+    EXPECT_EQ(pref("sound", -1), 0);
+    EXPECT_EQ(sprite("Canvas/Main/Sound"), "textures/ui/sound_off.png");
+    tap("Canvas/Main/Sound");
+    EXPECT_EQ(pref("sound", -1), 1);
+    EXPECT_EQ(sprite("Canvas/Main/Sound"), "textures/ui/sound_on.png");
+    tap("Canvas/Main/Music");
+    EXPECT_EQ(pref("music", -1), 0);
+    EXPECT_EQ(sprite("Canvas/Main/Music"), "textures/ui/music_off.png");
+    tap("Canvas/Main/Music");
+    EXPECT_EQ(sprite("Canvas/Main/Music"), "textures/ui/music_on.png");
+
+    tap("Canvas/Main/Controls");
+    EXPECT_EQ(pref("control"), 2);
+    EXPECT_EQ(at("Canvas/Main/Controls/Label")->getComponent<UiText>()->text, "Controls: Advanced");
+    tap("Canvas/Main/Controls");
+    EXPECT_EQ(pref("control"), 1);
+
+    tap("Canvas/Main/More");
+    tap("Canvas/Main/Rate");
+    tap("Canvas/Main/Share");
+    const std::vector<std::string> opened{"https://salvo-game.example/games", "https://salvo-game.example/rate"};
+    EXPECT_EQ(e.openedUrls(), opened);
+
+    tap("Canvas/Main/Help");
+    EXPECT_TRUE(active("Canvas/Help"));
+    EXPECT_FALSE(active("Canvas/Main"));
+    tap("Canvas/Help/Panel/Back");
+    EXPECT_FALSE(active("Canvas/Help"));
+    EXPECT_TRUE(active("Canvas/Main"));
+
+    key(Key::Escape); // the back key asks first
+    EXPECT_TRUE(active("Canvas/QuitDialog"));
+    tap("Canvas/QuitDialog/Panel/No");
+    EXPECT_FALSE(active("Canvas/QuitDialog"));
+    EXPECT_TRUE(active("Canvas/Main"));
+    key(Key::Escape);
+    tap("Canvas/QuitDialog/Panel/Yes");
+    EXPECT_TRUE(e.quitRequested());
+}
+
+TEST_F(GameFlow, StoreShowsAGunForSaleAndRefusesItWithoutTheCash) {
+    launch();
+    tap("Canvas/Main/Play");
+    ASSERT_TRUE(until([&] { return scene() == "StoreController"; }, 1));
+    frames(2);
+    auto text = [&](const char* path) { return at(path)->getComponent<UiText>()->text; };
+    tap("Canvas/Guns/Gun4");
+    EXPECT_TRUE(active("Turntable/Showcase/Gun4"));
+    EXPECT_FALSE(active("Turntable/Showcase/Gun1"));
+    EXPECT_TRUE(active("Canvas/Panel/PriceButton"));
+    EXPECT_EQ(text("Canvas/Panel/PriceButton/Amount"), "25000");
+    EXPECT_EQ(at("Canvas/Panel/Description")->getComponent<UiImage>()->sprite.name, "textures/ui/gun4_info.png");
+    EXPECT_EQ(at("Canvas/Panel/Buy")->getComponent<UiButton>()->sprite.name, "textures/ui/buy.png");
+    tap("Canvas/Panel/Buy");
+    EXPECT_EQ(text("Canvas/Panel/Info"), "You Don't have enough money");
+    EXPECT_EQ(scene(), "StoreController");
+    seconds(3.1);
+    EXPECT_EQ(text("Canvas/Panel/Info"), "");
+    EXPECT_EQ(pref("gunnumber", -1), -1); // an unowned gun is only shown
+    tap("Canvas/Header/Back");
+    ASSERT_TRUE(until([&] { return scene() == "MainMenu"; }, 1));
+}
+
+TEST_F(GameFlow, TheAdvancedSchemeFightsWithTheTurretPackInstead) {
+    Preferences::setInt("control", 2);
+    launch();
+    toMission(1);
+    for (const char* shown : {"AdvancedControl", "MouseClick", "HUD/TurretFire", "HUD/Guidance"})
+        EXPECT_TRUE(active(shown)) << shown;
+    for (const char* hidden : {"HUD/Simple", "HUD/FireButton", "HUD/Power"}) EXPECT_FALSE(active(hidden)) << hidden;
+    // A tap on the field ahead marks the target; once the turrets have turned, FIRE sends them off.
+    FrameInput down;
+    down.pointers.push_back({0, PointerPhase::Began, {640, 300}});
+    frame(std::move(down));
+    FrameInput up;
+    up.pointers.push_back({0, PointerPhase::Ended, {640, 300}});
+    frame(std::move(up));
+    seconds(4);
+    tap("HUD/TurretFire");
+    EXPECT_TRUE(active("ActionCam"));
+    EXPECT_FALSE(e.world().findAllWithTag("Rocket").empty());
 }
 
 TEST_F(GameFlow, TheHudTurnsRaisesAndPowersTheLauncher) {
@@ -613,3 +690,4 @@ TEST_F(SalvoRun, OneCashShortBuysNothingAndTheStoreKeepsGunOne) {
     EXPECT_NE(dump.find("\"scene\": \"StoreController\""), std::string::npos);
     EXPECT_NE(dump.find("You Don't have enough money"), std::string::npos);
 }
+

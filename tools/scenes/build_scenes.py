@@ -165,7 +165,7 @@ def mission(n, cfg):
         copy("ActionCam", "ActionCam", active=False),
         obj("RadarCam", pos=(0, 160, 0), comps=[comp("RadarCamera", player="PlayerGun/First Person Controls")],
             children=[obj("Lens", pos=(0, 0, 70), euler_deg=(90, 0, 0), comps=[
-                comp("Camera", orthographic=True, orthographicSize=75, rect=[0, 0.69, 0.156, 0.31], depth=2,
+                comp("Camera", orthographic=True, orthographicSize=75, rect=[0, 0.69, 0.156, 0.31], depth=7,
                      clearMode="color", background=[0.06, 0.16, 0.09], farClip=400),
                 comp("CamBorder", Cambrdr=UI + "radar_frame.png"),
             ])]),
@@ -298,7 +298,7 @@ def mission3():
     return mission(3, {
         "sun": (30, 140, 0),
         "light": {"color": [0.92, 0.93, 0.95], "intensity": 0.9, "shadowDistance": 110, "shadowStrength": 0.55,
-                  "fogDensity": 0.0042, "skyTop": [0.42, 0.46, 0.52], "skyHorizon": [0.7, 0.72, 0.74],
+                  "fogDensity": 0.0032, "skyTop": [0.42, 0.46, 0.52], "skyHorizon": [0.7, 0.72, 0.74],
                   "groundColor": [0.4, 0.4, 0.38], "ambient": [0.46, 0.48, 0.52]},
         "ground": ground(earth, 12, 70, 230, extra=[strip("Apron", (cx, cz), (52, 46), (0.5, 0.49, 0.46))]),
         "content": content + walls + towers + fires + flyby + props + scenery,

@@ -133,7 +133,7 @@ def player_gun(yaw, health, turn_speed, launcher_refs, hum=True):
         obj("Leveler", pos=(0, 2.4, 0)),
         obj("Player", children=[
             obj("TopViewCam", pos=(0, 22, 0), euler_deg=(90, 0, 0),
-                comps=[comp("Camera", fieldOfView=42, rect=[0.742, 0.5, 0.248, 0.37], depth=1, farClip=600,
+                comps=[comp("Camera", fieldOfView=42, rect=[0.742, 0.5, 0.248, 0.37], depth=6, farClip=600,
                             nearClip=1)]),
         ]),
         obj("Main Camera", tag="MainCamera", pos=(0, 6.2, -12.5), euler_deg=(13, 0, 0),
@@ -365,7 +365,8 @@ def barracks():
     wall, roof = (0.48, 0.5, 0.4), (0.32, 0.34, 0.3)
     return obj("Barracks", comps=[comp("BoxCollider", size=[12, 3.6, 6], center=[0, 1.8, 0])], children=[
         part("Walls", "box", (0, 1.5, 0), (12, 3.0, 6), wall),
-        part("Roof", "cylinder", (0, 3.0, 0), (6.2, 12.2, 2.4), roof, euler_deg=(0, 0, 90)),
+        part("RoofL", "box", (0, 3.55, -1.55), (12.3, 0.2, 3.4), roof, euler_deg=(-20, 0, 0)),
+        part("RoofR", "box", (0, 3.55, 1.55), (12.3, 0.2, 3.4), roof, euler_deg=(20, 0, 0)),
         part("Door", "box", (0, 1.0, -3.01), (1.4, 2.0, 0.05), (0.2, 0.2, 0.18)),
         part("Window1", "box", (-3.5, 1.8, -3.01), (1.2, 0.8, 0.05), GLASS),
         part("Window2", "box", (3.5, 1.8, -3.01), (1.2, 0.8, 0.05), GLASS),

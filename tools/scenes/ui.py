@@ -25,21 +25,24 @@ def dim(alpha=0.6):
     return obj("Dim", comps=[stretch(), image((0, 0, 0), alpha=alpha)])
 
 
-def dialog_panel(title, subtitle, buttons, size=(620, 470), title_color=AMBER):
+def dialog_panel(title, subtitle, buttons, size=(640, 440), title_color=AMBER):
     """A centred dialog: a dimmed screen, a panel, a title, a line and a column of buttons."""
     w, h = size
     kids = [
-        obj("Header", comps=[rect((0.5, 1), (0.5, 1), (0, -8), (w - 16, 96)), image((0.08, 0.09, 0.11), alpha=0.9,
+        obj("Header", comps=[rect((0.5, 1), (0.5, 1), (0, -8), (w - 16, 84)), image((0.08, 0.09, 0.11), alpha=0.9,
                                                                                        sprite="builtin:button")],
-            children=[label("Title", title, 46, title_color)]),
-        label("Subtitle", subtitle, 24, LIGHT, r=rect((0.5, 1), (0.5, 1), (0, -112), (w - 60, 40))),
+            children=[label("Title", title, 44, title_color)]),
+        label("Subtitle", subtitle, 24, LIGHT, r=rect((0.5, 1), (0.5, 1), (0, -98), (w - 60, 36))),
     ]
-    y = -170
+    y = -146
     for b in buttons:
         b["components"][0] = rect((0.5, 1), (0.5, 1), (0, y), (400, 80))
         kids.append(b)
-        y -= 94
-    panel = obj("Panel", comps=[rect(size=(w, h)), image(PANEL, sprite="builtin:button", alpha=0.97)], children=kids)
+        y -= 92
+    # Low on the screen: clear of the health bars over the targets near the horizon (they are
+    # drawn over every canvas), and in reach of the thumbs.
+    panel = obj("Panel", comps=[rect((0.5, 0), (0.5, 0), (0, 16), (w, h)),
+                                image(PANEL, sprite="builtin:button", alpha=0.97)], children=kids)
     return [dim(), panel]
 
 
@@ -60,7 +63,7 @@ def mission_dialogs():
         "MISSION FAILED", "Your launcher was destroyed.", [
             dialog_button("Restart", "TRY AGAIN", AMBER, "Restart"),
             dialog_button("Menu", "MAIN MENU", STEEL, "Menu"),
-        ], size=(620, 380), title_color=(1.0, 0.42, 0.32)))
+        ], size=(640, 350), title_color=(1.0, 0.42, 0.32)))
     done = obj("Complete", active=False, comps=[stretch()], children=dialog_panel(
         "MISSION COMPLETE", "Every target destroyed. The next mission is open.", [
             dialog_button("Next", "NEXT MISSION", GREEN, "next"),
@@ -74,6 +77,13 @@ def mission_dialogs():
 
 
 # ---- Mission HUD ----------------------------------------------------------------------------
+
+def caption(name, t, pos, width):
+    """A small label on a dark pill, readable over sand and snow alike."""
+    return obj(name, comps=[rect((0, 0), (0.5, 0), pos, (width, 26)),
+                            image((0.04, 0.05, 0.06), sprite="builtin:button", alpha=0.6, raycast=False)],
+               children=[label("Text", t, 17, LIGHT)])
+
 
 def icon_button(name, r, color, icon, icon_size=(64, 64), **kw):
     return button(name, r, color, icon=UI + icon + ".png", icon_size=icon_size, **kw)
@@ -97,8 +107,10 @@ def mission_hud():
                                                   r=rect((0, 0.5), (0, 0.5), (56, 0), (110, 40)))])
     # The icon sits left of the caption.
     radar["children"][0]["components"][0] = rect((0, 0.5), (0, 0.5), (10, 0), (44, 44))
-    aim_caption = label("AimCaption", "TARGET VIEW", 18, (1.0, 0.85, 0.5), "left",
-                        r=rect((1, 1), (0, 1), (-322, -96), (200, 26)))
+    aim_caption = obj("AimCaption", comps=[rect((1, 1), (0, 1), (-318, -100), (140, 28)),
+                                           image((0.04, 0.05, 0.06), sprite="builtin:button", alpha=0.6,
+                                                 raycast=False)],
+                      children=[label("Text", "TARGET VIEW", 17, (1.0, 0.85, 0.5))])
 
     def turn(name, icon, x, down, up):
         return icon_button(name, rect((0, 0), (0, 0), (x, 24), (108, 108)), STEEL, icon, (70, 70),
@@ -117,8 +129,8 @@ def mission_hud():
         turn("TurnRight", "arrow_right", 142, "pointright", "stop"),
         elevate("Raise", "arrow_up", 124, 1),
         elevate("Lower", "arrow_down", 24, -1),
-        label("TurnCaption", "TURN", 18, MUTED, r=rect((0, 0), (0.5, 0), (137, 140), (200, 24))),
-        label("ElevCaption", "ELEVATION", 18, MUTED, r=rect((0, 0), (0.5, 0), (310, 220), (140, 24))),
+        caption("TurnCaption", "TURN", (137, 138), 92),
+        caption("ElevCaption", "ELEVATION", (310, 222), 128),
     ])
     slider = obj("Slider", comps=[
         rect((0, 0.5), (0, 0.5), (84, -8), (372, 40)),
