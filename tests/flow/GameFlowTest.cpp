@@ -100,7 +100,6 @@ public:
     // A finger down on the element in one frame and up in the next, as a player taps.
     void tap(const std::string& path, float along = 0.5f) {
         const Vec2 p = pointOf(path, along);
-
         FrameInput down;
         down.pointers.push_back({0, PointerPhase::Began, p});
         frame(std::move(down));
@@ -111,7 +110,6 @@ public:
     // Held for `n` frames: down in the first, up in the frame after the last.
     void hold(const std::string& path, int n) {
         const Vec2 p = pointOf(path);
-
         for (int i = 0; i < n; ++i) {
             FrameInput in;
             in.pointers.push_back({0, i == 0 ? PointerPhase::Began : PointerPhase::Stationary, p});
@@ -314,7 +312,7 @@ TEST_F(GameFlow, LaunchReachesTheMainMenuThroughTheSplashAfterFourSeconds) {
 }
 
 TEST_F(GameFlow, MenuStoreAndMissionSelectLeadIntoTheFirstMission) {
-    launch();
+    ASSERT_NO_FATAL_FAILURE(launch());
     tap("Canvas/Main/Play");
     ASSERT_TRUE(until([&] { return scene() == "StoreController"; }, 1));
     frames(2);
@@ -345,7 +343,7 @@ TEST_F(GameFlow, MenuStoreAndMissionSelectLeadIntoTheFirstMission) {
 }
 
 TEST_F(GameFlow, MainMenuButtonsAreWiredToTheirActions) {
-    launch();
+    ASSERT_NO_FATAL_FAILURE(launch());
     auto sprite = [&](const char* path) { return at(path)->getComponent<UiButton>()->sprite.name; };
     tap("Canvas/Main/Sound");
     EXPECT_EQ(pref("sound", -1), 0);
@@ -389,7 +387,7 @@ TEST_F(GameFlow, MainMenuButtonsAreWiredToTheirActions) {
 }
 
 TEST_F(GameFlow, StoreShowsAGunForSaleAndRefusesItWithoutTheCash) {
-    launch();
+    ASSERT_NO_FATAL_FAILURE(launch());
     tap("Canvas/Main/Play");
     ASSERT_TRUE(until([&] { return scene() == "StoreController"; }, 1));
     frames(2);
@@ -413,8 +411,8 @@ TEST_F(GameFlow, StoreShowsAGunForSaleAndRefusesItWithoutTheCash) {
 
 TEST_F(GameFlow, TheAdvancedSchemeFightsWithTheTurretPackInstead) {
     Preferences::setInt("control", 2);
-    launch();
-    toMission(1);
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(toMission(1));
     for (const char* shown : {"AdvancedControl", "MouseClick", "HUD/TurretFire", "HUD/Guidance"})
         EXPECT_TRUE(active(shown)) << shown;
     for (const char* hidden : {"HUD/Simple", "HUD/FireButton", "HUD/Power"}) EXPECT_FALSE(active(hidden)) << hidden;
@@ -432,8 +430,8 @@ TEST_F(GameFlow, TheAdvancedSchemeFightsWithTheTurretPackInstead) {
 }
 
 TEST_F(GameFlow, TheHudTurnsRaisesAndPowersTheLauncher) {
-    launch();
-    toMission(1);
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(toMission(1));
     Transform& heading = *at("PlayerGun")->transform().find("First Person Controls");
     Transform& launcher = *at("PlayerGun")->transform().find("Gun1/RocketCradle/Launcher01");
     auto yaw = [&] { return std::atan2(heading.forward().x, heading.forward().z) * 57.29578f; };
@@ -467,8 +465,8 @@ TEST_F(GameFlow, TheHudTurnsRaisesAndPowersTheLauncher) {
 }
 
 TEST_F(GameFlow, PauseButtonFreezesTheMissionAndResumeBringsItBack) {
-    launch();
-    toMission(1);
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(toMission(1));
     tap("HUD/TopBar/PauseButton");
     EXPECT_TRUE(active("controller/PauseMenu"));
     EXPECT_FALSE(active("HUD/TopBar"));
@@ -488,8 +486,8 @@ TEST_F(GameFlow, PauseButtonFreezesTheMissionAndResumeBringsItBack) {
 }
 
 TEST_F(GameFlow, EscapeInAMissionGoesBackThroughBootToTheMainMenu) {
-    launch();
-    toMission(1);
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(toMission(1));
     key(Key::Escape);
     frame();
     EXPECT_EQ(scene(), "Boot");
@@ -505,8 +503,8 @@ TEST_F(GameFlow, EscapeInAMissionGoesBackThroughBootToTheMainMenu) {
 // --- Winning and losing ------------------------------------------------------------------
 
 TEST_F(GameFlow, AScriptedGunnerWinsTheFirstMissionAndUnlocksTheSecond) {
-    launch();
-    toMission(1);
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(toMission(1));
     const int targets = enemies();
     auto result = Gunner(*this).play(240);
     ASSERT_TRUE(result.won) << enemies() << " targets left after " << result.volleys << " volleys";
@@ -535,8 +533,8 @@ TEST_F(GameFlow, AScriptedGunnerWinsTheFirstMissionAndUnlocksTheSecond) {
 }
 
 TEST_F(GameFlow, IdleInTheFirstMissionTheTurretWrecksTheGunAndTheMissionIsLost) {
-    launch();
-    toMission(1);
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(toMission(1));
     const int targets = enemies();
     ASSERT_TRUE(until([&] { return game::Pause::Gameover; }, 1200)) << "gun health " << gunHealth().BunkerHealth;
     frames(2);
@@ -561,8 +559,8 @@ TEST_F(GameFlow, IdleInTheFirstMissionTheTurretWrecksTheGunAndTheMissionIsLost) 
 }
 
 TEST_F(GameFlow, FromLaunchThroughAllFourMissionsInTurn) {
-    launch();
-    toMission(1);
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(toMission(1));
     for (int n = 1; n <= 4; ++n) {
         ASSERT_EQ(scene(), "rocketsScene" + std::to_string(n));
         const int cashBefore = pref("cash");
@@ -691,3 +689,14 @@ TEST_F(SalvoRun, OneCashShortBuysNothingAndTheStoreKeepsGunOne) {
     EXPECT_NE(dump.find("You Don't have enough money"), std::string::npos);
 }
 
+TEST_F(SalvoRun, TheRecordedWinningRunWinsTheFirstMissionInTheRunner) {
+    // The script the screenshots of a won mission are made with.
+    const std::string script = std::string(SALVO_SOURCE_DIR) + "/assets/scripts/mission1_win.txt";
+    ASSERT_EQ(salvo({"--headless", "--ads", "off", "--scene", "rocketsScene1", "--prefs", prefs(), "--input", script,
+                     "--frames", "9850", "--dump", path("end.json")}),
+              0)
+        << err_;
+    const std::string dump = slurp(path("end.json"));
+    EXPECT_EQ(dump.find("\"tag\": \"Enemy\""), std::string::npos);
+    EXPECT_EQ(get("Unlockedmissions"), "2");
+}

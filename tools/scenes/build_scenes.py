@@ -525,8 +525,8 @@ def store():
             comps=[comp("Camera", fieldOfView=48, farClip=1400), comp("AudioListener")]),
         ground((0.46, 0.46, 0.36), 9, 60, 160, extra=[strip("Apron", (0, 40), (40, 120), (0.42, 0.42, 0.4))]),
         turntable,
-        copy("Barracks", "Hangar", pos=(-30, 0, 48), euler_deg=(0, 30, 0), scale=(1.8, 1.8, 1.8)),
-        copy("Crates", "Crates", pos=(13, 0, 14)), copy("Barrels", "Barrels", pos=(-11, 0, 16)),
+        copy("Barracks", "Hangar", pos=(-46, 0, 62), euler_deg=(0, 30, 0), scale=(1.8, 1.8, 1.8)),
+        copy("Crates", "Crates", pos=(13, 0, 14)), copy("Barrels", "Barrels", pos=(15, 0, -2)),
     ] + scatter(rng, ["Pine", "Rock", "Bush"], 30, 30, 160, lane=None)
 
     def gun_button(i):
