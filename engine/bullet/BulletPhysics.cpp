@@ -666,6 +666,8 @@ private:
             if (p.exactlyEquals(c->lastPos) && q == c->lastRot) continue;
             c->lastPos = p;
             c->lastRot = q;
+            // Bodies resting where it was must not sleep on in mid-air.
+            if (!c->follows) wakeTouching(c->object.get());
             c->object->setWorldTransform(toBt(p, q) * c->offset);
             // Shapes riding on a body are awake and get their bounds updated in the step.
             if (c->follows) continue;
@@ -674,30 +676,29 @@ private:
             staticMoved = true;
         }
         if (!staticMoved) return;
-        // Bodies resting on a static shape that moved must not sleep on in mid-air.
-        const int manifolds = dispatcher_.getNumManifolds();
-        for (int m = 0; m < manifolds; ++m) {
-            const btPersistentManifold* man = dispatcher_.getManifoldByIndexInternal(m);
-            for (const btCollisionObject* o : {man->getBody0(), man->getBody1()})
-                if (o->getUserIndex() == kTagCollider && static_cast<ColliderProxy*>(o->getUserPointer())->moved) {
-                    wakeOther(*man, o);
-                    break;
-                }
+        // ... nor those it has moved into.
+        for (ColliderProxy* c : standalone_) {
+            if (c->moved) wakeTouching(c->object.get());
+            c->moved = false;
         }
-        for (ColliderProxy* c : standalone_) c->moved = false;
     }
 
-    static void wakeOther(const btPersistentManifold& man, const btCollisionObject* o) {
-        const btCollisionObject* other = man.getBody0() == o ? man.getBody1() : man.getBody0();
-        if (!other->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(other)->activate(true);
-    }
 
     // Wakes the bodies touching something about to leave or change, so none rests on nothing.
+    // By bounding boxes over our own bodies, not the contact manifolds: while several objects
+    // go in one flush, a manifold can still name a body that has just been freed.
     void wakeTouching(const btCollisionObject* o) {
-        const int manifolds = dispatcher_.getNumManifolds();
-        for (int m = 0; m < manifolds; ++m) {
-            const btPersistentManifold* man = dispatcher_.getManifoldByIndexInternal(m);
-            if (man->getBody0() == o || man->getBody1() == o) wakeOther(*man, o);
+        btVector3 lo, hi;
+        o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+        const btVector3 margin(0.05f, 0.05f, 0.05f);
+        lo -= margin;
+        hi += margin;
+        for (auto& owned : bodies_) {
+            btRigidBody* rb = owned->rb.get();
+            if (!owned->inWorld || rb == o || rb->isStaticOrKinematicObject()) continue;
+            btVector3 blo, bhi;
+            rb->getAabb(blo, bhi);
+            if (TestAabbAgainstAabb2(lo, hi, blo, bhi)) rb->activate(true);
         }
     }
 
