@@ -2,16 +2,17 @@
 
 #include <cmath>
 
+#include "artillery/RadarToggle.h"
+#include "artillery/RocketLaunch.h"
+
 #include "engine/Clock.h"
 #include "engine/ComponentType.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Physics.h"
-#include "engine/RigidBody.h"
 #include "engine/SceneObject.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
-#include "artillery/RadarToggle.h"
 
 namespace game {
 
@@ -45,14 +46,11 @@ void Fire::onFrame() {
 void Fire::fireRocket() {
     if (ActionCam && ActionCam->activeInHierarchy()) return;
     if (clock().now() < t + 1) return;
-    engine::SceneObject* rocket =
-        world().instantiate(Rocket, FirePos->position(), FirePos->rotation());
-    if (ActionCam) ActionCam->setActive(true);
-    if (rocket)
-        if (auto* body = rocket->getComponent<engine::RigidBody>())
-            body->addForce(rocket->transform().forward() * FirePower->value() * Power, engine::ForceMode::Force);
+    // The action camera comes on between the copy and its push, as the station's launch goes.
+    launchRocket(world(), Rocket, *FirePos, FirePower->value() * Power, [this](engine::SceneObject&) {
+        if (ActionCam) ActionCam->setActive(true);
+    });
     t = clock().now();
-    if (rocket) world().destroy(*rocket, 16);
 }
 
 void Fire::PlusSlider() { FirePower->setValue(FirePower->value() + 0.1f); }
