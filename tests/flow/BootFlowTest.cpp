@@ -13,26 +13,18 @@
 #include "flow/Menu.h"
 #include "flow/SplashManager.h"
 #include "flow/splashh.h"
+#include "tests/flow/GameAssetsTest.h"
 
 using namespace engine;
 using namespace game;
 
 namespace {
 
-class BootFlow : public ::testing::Test {
+class BootFlow : public GameAssetsTest {
 public:
-    void SetUp() override {
-        log::setStderr(false);
-        Preferences::install(makeMemoryPreferences());
-        ASSERT_EQ(e.scenes().loadBuildList(), "");
-    }
-    void TearDown() override { log::setStderr(true); }
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) e.frame(dt);
     }
-
-    static constexpr double dt = 1.0 / 64;
-    Engine e{EngineConfig{.assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/game-assets"}};
 };
 
 } // namespace

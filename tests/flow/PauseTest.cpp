@@ -12,20 +12,15 @@
 #include "flow/MissionCompleteController.h"
 #include "flow/Pause.h"
 #include "targets/TargetBunker.h"
+#include "tests/flow/GameAssetsTest.h"
 
 using namespace engine;
 using namespace game;
 
 namespace {
 
-class PauseTest : public ::testing::Test {
+class PauseTest : public GameAssetsTest {
 public:
-    void SetUp() override {
-        log::setStderr(false);
-        Preferences::install(makeMemoryPreferences());
-        ASSERT_EQ(e.scenes().loadBuildList(), "");
-    }
-    void TearDown() override { log::setStderr(true); }
 
     void start(const char* scene = "rocketsScene1") {
         ASSERT_EQ(e.scenes().loadNow(scene), "");
@@ -51,8 +46,6 @@ public:
         for (SceneObject* o : e.world().findAllWithTag("Enemy")) o->getComponent<TargetBunker>()->Damage(1000);
     }
 
-    static constexpr double dt = 1.0 / 64;
-    Engine e{EngineConfig{.assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/game-assets"}};
     Pause* pause = nullptr;
 };
 

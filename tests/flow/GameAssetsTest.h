@@ -1,0 +1,24 @@
+#pragma once
+// A fixture for tests over the small game scenes in tests/game-assets: a quiet log, a fresh
+// memory store and the build list loaded; frames of 1/64 s, exact in binary.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/SceneManager.h"
+
+class GameAssetsTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        engine::log::setStderr(false);
+        engine::Preferences::install(engine::makeMemoryPreferences());
+        ASSERT_EQ(e.scenes().loadBuildList(), "");
+    }
+    void TearDown() override { engine::log::setStderr(true); }
+
+    static constexpr double dt = 1.0 / 64;
+    engine::Engine e{engine::EngineConfig{.assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/game-assets"}};
+};
