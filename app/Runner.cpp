@@ -306,7 +306,7 @@ int runMain(int argc, char** argv) {
             realTime += dt;
             if (!window) continue;
             if (gl && !opt.screenshot.empty() && frame + 1 == frames) shoot(*gl, window->drawableSize(), opt.screenshot, status);
-            const double real = window->present();
+            const double real = window->present(e.graphics().frameCap);
             if (window->minimised()) window->waitForEvent(100); // idle while nobody can see the game
             dt = opt.dtGiven ? opt.dt : real;
         }

@@ -8,6 +8,7 @@
 
 #include "engine/Clock.h"
 #include "engine/FrameProfile.h"
+#include "engine/GraphicsSettings.h"
 #include "engine/Gui.h"
 #include "engine/Input.h"
 #include "engine/Navigation.h"
@@ -57,6 +58,8 @@ public:
     Renderer* renderer() { return renderer_.get(); }
     void setRenderer(std::unique_ptr<Renderer> r);
     const EngineConfig& config() const { return config_; }
+    GraphicsSettings& graphics() { return graphics_; }
+    const GraphicsSettings& graphics() const { return graphics_; }
 
     // While suspended (window minimised, a full-screen advert showing) no game time passes
     // and no component runs; overlays still get input and draw. Resuming makes no time jump.
@@ -92,6 +95,7 @@ private:
     void runOverlays(double realDt);
 
     EngineConfig config_;
+    GraphicsSettings graphics_;
     Clock clock_;
     Random random_;
     Input input_;

@@ -14,7 +14,6 @@
 namespace engine::sdl {
 namespace {
 
-constexpr double kMinFrame = 1.0 / 60;
 
 Key mapKey(SDL_Keycode k) {
     switch (k) {
@@ -234,15 +233,16 @@ FrameInput Window::poll(Engine& engine) {
     return in;
 }
 
-double Window::present() {
+double Window::present(int frameCap) {
     Impl& w = *impl_;
+    const double minFrame = 1.0 / std::clamp(frameCap, 10, 240);
     if (!w.minimised) SDL_GL_SwapWindow(w.window);
     const double freq = double(SDL_GetPerformanceFrequency());
     double dt = double(SDL_GetPerformanceCounter() - w.last) / freq;
-    // Swaps that do not wait for the display (Xvfb, no vsync) are held to 60 a second here.
-    if (w.cap && dt < kMinFrame) {
-        SDL_Delay(Uint32((kMinFrame - dt) * 1000));
-        while ((dt = double(SDL_GetPerformanceCounter() - w.last) / freq) < kMinFrame) {
+    // Swaps that do not wait for the display (Xvfb, no vsync) and a 30 fps cap are held here.
+    if (w.cap && dt < minFrame) {
+        SDL_Delay(Uint32((minFrame - dt) * 1000));
+        while ((dt = double(SDL_GetPerformanceCounter() - w.last) / freq) < minFrame) {
         }
     }
     w.last = SDL_GetPerformanceCounter();

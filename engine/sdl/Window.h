@@ -21,7 +21,7 @@ struct WindowConfig {
     int width = 1280, height = 720;
     bool vsync = true;
     bool hidden = false;        // benchmarks draw with no window shown
-    bool capFrameRate = true;   // at most 60 frames a second, whatever the swap does
+    bool capFrameRate = true;   // hold the frame rate to present()'s cap, whatever the swap does
 };
 
 struct FrameStats {
@@ -41,9 +41,9 @@ public:
     // Everything since the last call, as one frame of input. Window events act on the engine
     // here: the screen size follows the drawable, minimising suspends it.
     FrameInput poll(Engine& engine);
-    // Presents the frame, then holds the pace at no more than 60 frames a second; returns the
-    // real time the next frame covers (suspended time left out).
-    double present();
+    // Presents the frame, then holds the pace at no more than `frameCap` frames a second;
+    // returns the real time the next frame covers (suspended time left out).
+    double present(int frameCap = 60);
     bool minimised() const;
     // Blocks up to `ms` milliseconds for the next event (while minimised, so the loop idles).
     void waitForEvent(int ms);
