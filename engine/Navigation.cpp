@@ -11,6 +11,7 @@
 #include "engine/MeshCollider.h"
 #include "engine/MeshRenderer.h"
 #include "engine/NavAgent.h"
+#include "engine/NavBounds.h"
 #include "engine/NavObstacle.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
@@ -171,7 +172,7 @@ NavGeometry NavGeometry::collect(const World& world, std::vector<ObjectRef>* sou
     for (SceneObject* o : world.objects()) {
         if (!o->activeInHierarchy() || o->destroyPending() || o->building()) continue;
         const std::size_t tris = g.triangles.size(), obstacles = g.obstacles.size();
-        bool agent = false, checked = false;
+        bool agent = false, checked = false, gaveBounds = false;
         for (const auto& up : o->components()) {
             Component* c = up.get();
             if (!c->enabled()) continue;
@@ -189,9 +190,20 @@ NavGeometry NavGeometry::collect(const World& world, std::vector<ObjectRef>* sou
                 if (r->kind() == MeshKind::Terrain && !o->getComponent<TerrainCollider>()) b.terrain(*r);
             } else if (auto* ob = dynamic_cast<NavObstacle*>(c)) {
                 b.obstacle(*ob);
+            } else if (auto* nb = dynamic_cast<NavBounds*>(c)) {
+                Vec3 lo, hi;
+                nb->worldBox(lo, hi);
+                if (g.bounded) {
+                    lo = {std::min(lo.x, g.boundsMin.x), std::min(lo.y, g.boundsMin.y), std::min(lo.z, g.boundsMin.z)};
+                    hi = {std::max(hi.x, g.boundsMax.x), std::max(hi.y, g.boundsMax.y), std::max(hi.z, g.boundsMax.z)};
+                }
+                g.boundsMin = lo;
+                g.boundsMax = hi;
+                g.bounded = gaveBounds = true;
             }
         }
-        if (sources && (g.triangles.size() != tris || g.obstacles.size() != obstacles)) sources->push_back(o->ref());
+        if (sources && (gaveBounds || g.triangles.size() != tris || g.obstacles.size() != obstacles))
+            sources->push_back(o->ref());
     }
     return g;
 }

@@ -46,10 +46,14 @@ struct NavGeometry {
     std::vector<int> triangles;
     // Volumes no agent may enter, whatever lies in them.
     std::vector<Obstacle> obstacles;
+    // The mesh covers only this box (in x and z) when `bounded`: see NavBounds.
+    bool bounded = false;
+    Vec3 boundsMin, boundsMax;
 
     bool empty() const { return triangles.empty(); }
     // From the active objects of a world: enabled, solid colliders with no body (terrains, boxes,
-    // meshes), terrain renderers with no terrain collider of their own, and NavObstacle volumes.
+    // meshes), terrain renderers with no terrain collider of their own, NavObstacle volumes and
+    // NavBounds boxes.
     // `sources` receives the objects that gave something.
     static NavGeometry collect(const World& world, std::vector<ObjectRef>* sources = nullptr);
 };

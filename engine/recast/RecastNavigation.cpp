@@ -45,7 +45,9 @@ constexpr int kMaxCorners = 256;
 constexpr float kArrived = 0.05f;  // what "at the destination" means with no stopping distance
 constexpr float kRearm = 0.25f;    // pushed this far past its stopping distance, an agent moves again
 constexpr float kMoved = 1e-3f;    // an object moved by hand farther than this is placed again
-constexpr int kTileCells = 128;    // cells along a side of a tile
+// Cells along a side of a tile. Small: making polygons costs far more than linearly in a tile's
+// contour lengths (128 took four times as long as 48 on a hilly mission ground).
+constexpr int kTileCells = 48;
 
 struct Fnv {
     std::uint64_t h = 1469598103934665603ull;
@@ -308,6 +310,14 @@ protected:
             lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
             hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
         }
+        if (g.bounded) {
+            lo.x = std::max(lo.x, g.boundsMin.x), lo.z = std::max(lo.z, g.boundsMin.z);
+            hi.x = std::min(hi.x, g.boundsMax.x), hi.z = std::min(hi.z, g.boundsMax.z);
+            if (lo.x >= hi.x || lo.z >= hi.z) {
+                log::info("navigation: nothing walkable inside the navigation bounds");
+                return;
+            }
+        }
         // A large ground gets larger cells, so its build time and memory stay bounded.
         const float extent = std::max(hi.x - lo.x, hi.z - lo.z);
         const float cs = std::max(settings_.cellSize, extent / float(settings_.maxCellsPerSide));
@@ -388,6 +398,11 @@ private:
         f.add(settings_.agentRadius);
         f.add(settings_.agentMaxClimb);
         f.add(settings_.agentMaxSlope);
+        f.add(g.bounded);
+        if (g.bounded) {
+            f.bytes(&g.boundsMin, sizeof(Vec3));
+            f.bytes(&g.boundsMax, sizeof(Vec3));
+        }
         f.add(g.vertices.size());
         f.bytes(g.vertices.data(), g.vertices.size() * sizeof(Vec3));
         f.add(g.triangles.size());
@@ -460,6 +475,7 @@ private:
             }
         const float pad = float(base.borderSize) * cs;
         auto spread = [&](float x0, float z0, float x1, float z1, auto&& add) {
+            if (x1 + pad < b0[0] || z1 + pad < b0[2] || x0 - pad > b1[0] || z0 - pad > b1[2]) return; // out of bounds
             const int tx0 = std::clamp(int(std::floor((x0 - pad - b0[0]) / tileSide)), 0, tw - 1);
             const int tx1 = std::clamp(int(std::floor((x1 + pad - b0[0]) / tileSide)), 0, tw - 1);
             const int tz0 = std::clamp(int(std::floor((z0 - pad - b0[2]) / tileSide)), 0, th - 1);
@@ -499,7 +515,7 @@ private:
                 cfg.bmax[0] = b0[0] + float(tile.x + 1) * tileSide + pad;
                 cfg.bmax[1] = b1[1];
                 cfg.bmax[2] = b0[2] + float(tile.z + 1) * tileSide + pad;
-                tile.failed = buildTile(ctx, cfg, g, tile);
+                tile.failed = buildTile(ctx, cfg, g, b0, b1, tile);
             }
         };
         std::vector<std::thread> pool;
@@ -531,7 +547,9 @@ private:
     }
 
     // Returns what failed, or null; a tile with nothing to walk on gets no data.
-    const char* buildTile(rcContext& ctx, const rcConfig& cfg, const NavGeometry& g, Tile& tile) const {
+    // `keepMin`..`keepMax` is the mesh's whole extent: cells past it are left out.
+    const char* buildTile(rcContext& ctx, const rcConfig& cfg, const NavGeometry& g, const float* keepMin,
+                          const float* keepMax, Tile& tile) const {
         const NavMeshSettings& s = settings_;
         Heightfield hf(rcAllocHeightfield());
         if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
@@ -547,6 +565,17 @@ private:
         if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf))
             return "the compact heightfield";
         hf.reset();
+        // Bounds cut through ground: before the erosion, so agents keep their clearance from the cut.
+        if (g.bounded) {
+            const float far = 1e6f;
+            const float cut[4][2][3] = {{{-far, -far, -far}, {keepMin[0], far, far}},
+                                        {{keepMax[0], -far, -far}, {far, far, far}},
+                                        {{-far, -far, -far}, {far, far, keepMin[2]}},
+                                        {{-far, -far, keepMax[2]}, {far, far, far}}};
+            for (const auto& box : cut)
+                if (box[0][0] < cfg.bmax[0] && box[1][0] > cfg.bmin[0] && box[0][2] < cfg.bmax[2] && box[1][2] > cfg.bmin[2])
+                    rcMarkBoxArea(&ctx, box[0], box[1], RC_NULL_AREA, *chf);
+        }
         if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return "the erosion";
         // After the erosion: marked before it, what lies under an obstacle would stay walkable.
         for (int o : tile.obstacles) {

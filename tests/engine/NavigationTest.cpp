@@ -16,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/NavAgent.h"
+#include "engine/NavBounds.h"
 #include "engine/NavObstacle.h"
 #include "engine/Navigation.h"
 #include "engine/SceneManager.h"
@@ -338,6 +339,36 @@ TEST_F(Navigation, AnUnchangedSceneLoadsItsMeshFromTheCache) {
     EXPECT_TRUE(repaired.hasMesh);
     EXPECT_TRUE(logs.contains("damaged"));
     EXPECT_TRUE(build({0, 1.5f, 0}).fromCache);
+}
+
+TEST_F(Navigation, BoundsLimitTheMeshAndAgentsStopAtTheirEdge) {
+    // Ground from x = -100 to 100; bounds over x = -80..-20 only.
+    auto build = [&](Yard& y, bool bounded, float boundsX = -50) {
+        y.ground({0, 0, 0}, {200, 0, 40});
+        if (bounded) {
+            SceneObject& b = y.e.world().createObject("Battlefield");
+            b.transform().setPosition({boundsX, 0, 0});
+            b.addComponent<NavBounds>().size = {60, 20, 60};
+        }
+        y.e.navigation().rebuild(y.e.world());
+        return y.e.navigation().lastBuild();
+    };
+    Yard whole(true, cache), part(true, cache), moved(true, cache);
+    const NavBuildReport all = build(whole, false), some = build(part, true), shifted = build(moved, true, -40);
+    ASSERT_TRUE(some.hasMesh);
+    EXPECT_NE(some.key, all.key);
+    EXPECT_NE(shifted.key, some.key);
+    EXPECT_FALSE(shifted.fromCache);
+
+    Vec3 at;
+    EXPECT_TRUE(part.e.navigation().samplePosition({-50, 0, 0}, 1, at));
+    EXPECT_FALSE(part.e.navigation().samplePosition({0, 0, 0}, 5, at));
+    EXPECT_TRUE(whole.e.navigation().samplePosition({0, 0, 0}, 1, at));
+
+    NavAgent& a = part.agent({-60, 0, 0}, 8);
+    a.setDestination({60, 0, 0});
+    ASSERT_TRUE(part.runUntil([&] { return settled(a); }, 30));
+    EXPECT_NEAR(a.transform().position().x, -20.8f, 0.5f);
 }
 
 TEST_F(Navigation, ASceneChangeRebuildsTheMeshAtTheFirstAgentFrame) {

@@ -23,7 +23,7 @@ import models  # noqa: E402
 import ui  # noqa: E402
 from scenelib import (button, call, comp, copy, image, label, mesh, obj, part, rect, stretch, text,  # noqa: E402
                       write_json)
-from ui import AMBER, CLICK, GREEN, LIGHT, MUTED, PANEL, RED, STEEL, UI, canvas, dim  # noqa: E402
+from ui import AMBER, CLICK, GREEN, LIGHT, MUTED, PANEL, RED, STEEL, TOUCH, UI, canvas, dim, power_slider  # noqa: E402
 
 BUILD_LIST = ["Boot", "Splash", "MainMenu", "StoreController", "Levels",
               "rocketsScene1", "rocketsScene2", "rocketsScene3", "rocketsScene4",
@@ -49,6 +49,11 @@ def ground(colour, seed, hills, flat, extra=(), size=1600, collider=900, tiling=
             "terrain", (size, hills, size), colour, segments=96, terrainFlatRadius=flat, terrainSeed=seed,
             terrainFrequency=0.006, texture="builtin:noise", tiling=[tiling, tiling], castShadows=False)]),
     ] + list(extra))
+
+
+def battlefield(centre, side):
+    """Where the patrols may go: the navigation mesh covers this square, not the whole ground."""
+    return obj("Battlefield", pos=centre, comps=[comp("NavBounds", size=[side, 200, side])])
 
 
 def strip(name, pos, size, colour, yaw=0, y=0.02):
@@ -254,7 +259,7 @@ def mission2():
                   "skyTop": [0.25, 0.32, 0.55], "skyHorizon": [0.96, 0.7, 0.48], "groundColor": [0.5, 0.4, 0.3],
                   "ambient": [0.46, 0.4, 0.38]},
         "ground": ground(sand, 7, 45, 230, extra=road),
-        "content": content + flyby + props + scenery,
+        "content": content + flyby + props + scenery + [battlefield((0, 0, 90), 200)],
     })
 
 
@@ -352,7 +357,7 @@ def mission4():
                   "skyTop": [0.18, 0.45, 0.85], "skyHorizon": [0.78, 0.88, 0.97], "groundColor": [0.3, 0.45, 0.55],
                   "ambient": [0.44, 0.5, 0.56]},
         "ground": ground(beach, 21, 40, 200, extra=[sea, surf]),
-        "content": content + flyby + props + [lighthouse] + scenery,
+        "content": content + flyby + props + [lighthouse] + scenery + [battlefield((0, 0, 110), 200)],
     })
 
 
@@ -445,26 +450,26 @@ def menu_vista(rng):
 def main_menu():
     rng = random.Random(55)
     mc = "MenuController"
+    # The column stands on the bottom edge, so a short (wide) screen squeezes the gap under the logo only.
     main = obj("Main", comps=[stretch()], children=[
-        logo(rect((0, 1), (0, 1), (36, -96), (620, 182))),
-        menu_button("Play", rect((0, 1), (0, 1), (70, -300), (400, 104)), AMBER, "PLAY", "play", font=46),
-        menu_button("Help", rect((0, 1), (0, 1), (70, -420), (400, 78)), STEEL, "HOW TO PLAY", "HelpScreenDialog"),
-        button("Controls", rect((0, 1), (0, 1), (70, -514), (400, 78)), STEEL, "Controls: Simple", font=28,
-               on_click=[call("Canvas/Main/Controls", "ControlSchemeToggle", "ToggleControl")],
-               extra=[comp("ControlSchemeToggle", Label="Canvas/Main/Controls/Label", click=CLICK)]),
-        menu_button("More", rect((0, 0), (0, 0), (70, 28), (196, 68)), (0.22, 0.26, 0.3), "MORE GAMES", "more", 24),
-        menu_button("Rate", rect((0, 0), (0, 0), (278, 28), (150, 68)), (0.22, 0.26, 0.3), "RATE", "Rate", 24),
-        menu_button("Share", rect((0, 0), (0, 0), (440, 28), (150, 68)), (0.22, 0.26, 0.3), "SHARE", "share", 24),
+        logo(rect((0, 1), (0, 1), (36, -20), (560, 164))),
+        menu_button("Play", rect((0, 0), (0, 0), (70, 348), (400, 112)), AMBER, "PLAY", "play", font=46),
+        menu_button("Help", rect((0, 0), (0, 0), (70, 240), (400, TOUCH)), STEEL, "HOW TO PLAY", "HelpScreenDialog"),
+        button("Settings", rect((0, 0), (0, 0), (70, 132), (400, TOUCH)), STEEL, "SETTINGS", font=30,
+               on_click=[call(mc, "SettingsPanel", "open")]),
+        menu_button("More", rect((0, 0), (0, 0), (70, 24), (196, TOUCH)), (0.22, 0.26, 0.3), "MORE GAMES", "more", 24),
+        menu_button("Rate", rect((0, 0), (0, 0), (278, 24), (150, TOUCH)), (0.22, 0.26, 0.3), "RATE", "Rate", 24),
+        menu_button("Share", rect((0, 0), (0, 0), (440, 24), (150, TOUCH)), (0.22, 0.26, 0.3), "SHARE", "share", 24),
         obj("Cash", comps=[rect((1, 1), (1, 1), (-24, -110), (250, 66)),
                            image((0.05, 0.06, 0.07), sprite="builtin:button", alpha=0.75)], children=[
             obj("Coin", comps=[rect((0, 0.5), (0, 0.5), (12, 0), (46, 46)), image(sprite=UI + "coin.png", raycast=False)]),
             label("Amount", "0", 34, (1.0, 0.86, 0.4), "left", r=rect((0, 0.5), (0, 0.5), (70, 0), (170, 50))),
         ]),
-        button("Sound", rect((1, 0), (1, 0), (-138, 112), (96, 96)), (1, 1, 1), sprite=UI + "sound_on.png",
+        button("Sound", rect((1, 0), (1, 0), (-138, 132), (TOUCH, TOUCH)), (1, 1, 1), sprite=UI + "sound_on.png",
                on_click=[call(mc, "MainMenuController", "sound")]),
-        button("Music", rect((1, 0), (1, 0), (-28, 112), (96, 96)), (1, 1, 1), sprite=UI + "music_on.png",
+        button("Music", rect((1, 0), (1, 0), (-28, 132), (TOUCH, TOUCH)), (1, 1, 1), sprite=UI + "music_on.png",
                on_click=[call(mc, "MainMenuController", "music")]),
-        menu_button("Quit", rect((1, 0), (1, 0), (-28, 28), (206, 68)), RED, "QUIT", "QuitApp", 26),
+        menu_button("Quit", rect((1, 0), (1, 0), (-28, 24), (206, TOUCH)), RED, "QUIT", "QuitApp", 26),
     ])
     help_lines = [
         "Turn the launcher with the arrow buttons, raise or lower it with ELEVATION.",
@@ -477,8 +482,8 @@ def main_menu():
     help_kids = [label("Title", "HOW TO PLAY", 46, AMBER, r=rect((0.5, 1), (0.5, 1), (0, -26), (700, 60)))]
     for i, line in enumerate(help_lines):
         help_kids.append(label("Line%d" % (i + 1), line, 24, LIGHT, "left",
-                               r=rect((0, 1), (0, 1), (48, -112 - i * 52), (900, 40))))
-    help_kids.append(menu_button("Back", rect((0.5, 0), (0.5, 0), (0, 26), (300, 78)), AMBER, "GOT IT", "back"))
+                               r=rect((0, 1), (0, 1), (48, -104 - i * 48), (900, 40))))
+    help_kids.append(menu_button("Back", rect((0.5, 0), (0.5, 0), (0, 22), (300, TOUCH)), AMBER, "GOT IT", "back"))
     help_screen = obj("Help", active=False, comps=[stretch()], children=[
         dim(0.5), obj("Panel", comps=[rect(pos=(0, -40), size=(1000, 520)), image(PANEL, sprite="builtin:button",
                                                                                   alpha=0.97)], children=help_kids)])
@@ -487,8 +492,8 @@ def main_menu():
                                        image(PANEL, sprite="builtin:button", alpha=0.97)], children=[
             label("Title", "LEAVE SALVO?", 44, AMBER, r=rect((0.5, 1), (0.5, 1), (0, -30), (560, 60))),
             label("Subtitle", "Your progress is saved.", 24, LIGHT, r=rect((0.5, 1), (0.5, 1), (0, -98), (560, 36))),
-            menu_button("Yes", rect((0.5, 0), (1, 0), (-12, 36), (240, 84)), RED, "QUIT", "QuitApp", 32),
-            menu_button("No", rect((0.5, 0), (0, 0), (12, 36), (240, 84)), STEEL, "STAY", "Dissmissquit", 32),
+            menu_button("Yes", rect((0.5, 0), (1, 0), (-12, 30), (240, TOUCH)), RED, "QUIT", "QuitApp", 32),
+            menu_button("No", rect((0.5, 0), (0, 0), (12, 30), (240, TOUCH)), STEEL, "STAY", "Dissmissquit", 32),
         ])])
     controller = obj(mc, comps=[
         comp("MainMenuController", quitdialog="Canvas/QuitDialog", Menu="Canvas/Main", soundButton="Canvas/Main/Sound",
@@ -496,15 +501,54 @@ def main_menu():
              MusicButton="Canvas/Main/Music", Music_on=UI + "music_on.png", Music_off=UI + "music_off.png",
              DollarText="Canvas/Main/Cash/Amount", MoreGamesAddress="https://salvo-game.example/games",
              RateAddress="https://salvo-game.example/rate"),
-        comp("AudioSource", clip="sounds/music_loop.wav", volume=0.55, loop=True, spatial=False),
+        comp("AudioSource", clip="sounds/music_loop.wav", volume=0.55, loop=True, spatial=False, music=True),
         comp("soundController1"),
         comp("Menu"),
+        comp("SettingsPanel", Panel="Canvas/Settings", MainPanel="Canvas/Main",
+             SoundSlider="Canvas/Settings/Panel/Sound/Slider", MusicSlider="Canvas/Settings/Panel/Music/Slider",
+             SoundValue="Canvas/Settings/Panel/Sound/Value", MusicValue="Canvas/Settings/Panel/Music/Value",
+             GraphicsLabel="Canvas/Settings/Panel/Graphics/Label", FrameCapLabel="Canvas/Settings/Panel/FrameCap/Label",
+             click=CLICK),
     ])
     objs = menu_vista(rng) + [controller, canvas("Canvas", [
         obj("Shade", comps=[rect((0, 0), (0, 0.5), (-14, 0), (860, 0), anchor_max=(0, 1)),
                             image(sprite=UI + "fade.png", raycast=False)]),
-        main, help_screen, quit_dialog])]
+        main, help_screen, quit_dialog, settings_panel(mc)])]
     return {"objects": objs}
+
+
+def settings_panel(mc):
+    """The player's settings over the menu: two levels, the control scheme, the graphics preset
+    and the frame cap. Every control is a finger wide and high."""
+    def level(name, caption, y, op):
+        path = "Canvas/Settings/Panel/%s/Slider" % name
+        return obj(name, comps=[rect((0.5, 1), (0.5, 1), (0, y), (820, TOUCH))], children=[
+            label("Caption", caption, 28, LIGHT, "left", r=rect((0, 0.5), (0, 0.5), (0, 0), (200, 40))),
+            power_slider("Slider", rect((0, 0.5), (0, 0.5), (210, 0), (480, TOUCH)), path, minValue=0,
+                         maxValue=100, wholeNumbers=True, value=100, onValueChanged=[call(mc, "SettingsPanel", op)]),
+            label("Value", "100", 30, (1.0, 0.86, 0.4), "right", r=rect((1, 0.5), (1, 0.5), (0, 0), (100, 40))),
+        ])
+
+    def choice(name, caption, x, on_click, extra=None):
+        return button(name, rect((0.5, 1), (0.5, 1), (x, -330), (264, TOUCH)), STEEL, caption, font=26,
+                      on_click=on_click, extra=extra)
+
+    controls = "Canvas/Settings/Panel/Controls"
+    panel = obj("Panel", comps=[rect(pos=(0, 0), size=(900, 560)), image(PANEL, sprite="builtin:button", alpha=0.97)],
+                children=[
+                    label("Title", "SETTINGS", 44, AMBER, r=rect((0.5, 1), (0.5, 1), (0, -20), (600, 60))),
+                    level("Sound", "SOUND", -96, "SoundVolume"),
+                    level("Music", "MUSIC", -206, "MusicVolume"),
+                    # The scheme's own toggle, moved here from the main panel.
+                    choice("Controls", "Controls: Simple", -284,
+                           [call(controls, "ControlSchemeToggle", "ToggleControl")],
+                           [comp("ControlSchemeToggle", Label=controls + "/Label", click=CLICK)]),
+                    choice("Graphics", "Graphics: High", 0, [call(mc, "SettingsPanel", "cycleGraphics")]),
+                    choice("FrameCap", "Frame rate: 60", 284, [call(mc, "SettingsPanel", "toggleFrameCap")]),
+                    button("Back", rect((0.5, 0), (0.5, 0), (0, 24), (300, TOUCH)), AMBER, "DONE", font=32,
+                           on_click=[call(mc, "SettingsPanel", "close")]),
+                ])
+    return obj("Settings", active=False, comps=[stretch()], children=[dim(0.55), panel])
 
 
 def store():
@@ -536,7 +580,7 @@ def store():
                       on_click=[call(sc, "StoreController", "Change", i + 1)])
 
     header = [
-        button("Back", rect((0, 1), (0, 1), (24, -112), (190, 72)), STEEL, "BACK", font=30,
+        button("Back", rect((0, 1), (0, 1), (24, -112), (190, TOUCH)), STEEL, "BACK", font=30,
                on_click=[call(sc, "StoreController", "back")],
                icon=UI + "arrow_left.png", icon_size=(34, 34)),
         label("Title", "ARMOURY", 46, (1, 1, 1), r=rect((0.5, 1), (0.5, 1), (0, -112), (500, 70))),
@@ -609,7 +653,7 @@ def levels():
     ])
     ui_root = canvas("Canvas", [
         obj("Shade", comps=[stretch(), image((0.02, 0.03, 0.04), alpha=0.45, raycast=False)]),
-        button("Back", rect((0, 1), (0, 1), (24, -112), (190, 72)), STEEL, "BACK", font=30,
+        button("Back", rect((0, 1), (0, 1), (24, -112), (190, TOUCH)), STEEL, "BACK", font=30,
                on_click=[call(lv, "Missions", "back")], icon=UI + "arrow_left.png", icon_size=(34, 34)),
         label("Title", "SELECT MISSION", 46, (1, 1, 1), r=rect((0.5, 1), (0.5, 1), (0, -112), (700, 70))),
         obj("Cards", comps=[stretch()], children=[card(i) for i in range(4)]),
@@ -642,7 +686,11 @@ def main(argv):
               "rocketsScene1": mission1, "rocketsScene2": mission2, "rocketsScene3": mission3,
               "rocketsScene4": mission4}
     for name, make in scenes.items():
-        write_json(os.path.join(sdir, name + ".json"), make())
+        scene = make()
+        # First in every scene, so the player's settings hold before anything else is created,
+        # whichever scene a run starts in.
+        scene["objects"].insert(0, obj("PlayerSettings", comps=[comp("SettingsApplier")]))
+        write_json(os.path.join(sdir, name + ".json"), scene)
     write_json(os.path.join(args.assets, "build.json"), {"scenes": BUILD_LIST})
     print("wrote %d templates, %d scenes and the build list" % (len(templates), len(scenes)))
     return 0
