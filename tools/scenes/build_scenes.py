@@ -241,11 +241,11 @@ def mission2():
             comp("HealthBar", **BAR_REFS),
             comp("patrolBehaviour", AllDestinations=["Patrol East A", "Patrol East B"])]),
     ]
-    heli = copy("Helicopter", "Helicopter", pos=(240, 42, 150))
+    heli = copy("Helicopter", "Helicopter", pos=(240, 24, 150))  # low enough to pass below the HUD bar
     flyby = [heli, obj("Flyby", comps=[
         comp("AudioSource", spatial=False, volume=0.5), comp("soundController"),
         comp("scene2extra", plan1="Helicopter", aud2="Flyby", helishot="sounds/shot2.wav")])]
-    flyby += turn_points(-240, 300, 42, 140, 160)
+    flyby += turn_points(-240, 300, 24, 140, 160)
     props = [copy("CarWreck", "Car %d" % (i + 1), pos=(rng.uniform(-20, 30), 0, rng.uniform(30, 130)),
                   euler_deg=(0, rng.uniform(0, 360), 0)) for i in range(5)]
     props += [copy("Barrels", "Fuel %d" % (i + 1), pos=(rng.uniform(-30, 40), 0, rng.uniform(40, 120)))
@@ -334,11 +334,11 @@ def mission4():
         gun_turret("Gun Turret East", (40, 0, 70), 190, 130, 3.5),
         rocket_turret("Rocket Turret", (0, 0, 74), 180, 8, volley=True),
     ]
-    heli = copy("Helicopter", "Helicopter", pos=(260, 38, 120))
+    heli = copy("Helicopter", "Helicopter", pos=(260, 22, 120))
     flyby = [heli, obj("Flyby", comps=[
         comp("AudioSource", spatial=False, volume=0.5), comp("soundController"),
         comp("scene2extra", plan1="Helicopter", aud2="Flyby", helishot="sounds/shot1.wav")])]
-    flyby += turn_points(-250, 320, 38, 110, 130)
+    flyby += turn_points(-250, 320, 22, 110, 130)
     props = [copy("Sandbags", "Dune Line %d" % (i + 1), pos=(-34 + i * 13, 0, 50 + rng.uniform(-2, 2)))
              for i in range(6)]
     props += [copy("Crates", "Dock Crates", pos=(-60, 0, 70)), copy("House", "Lighthouse Keeper", pos=(70, 0, 60),
