@@ -1,8 +1,10 @@
 #include "app/Runner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -14,7 +16,9 @@
 
 #include "app/PrefsCommand.h"
 #include "app/Profile.h"
+#include "engine/ComponentType.h"
 #include "engine/Engine.h"
+#include "engine/InputRecorder.h"
 #include "engine/InputScript.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
@@ -26,6 +30,7 @@
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/gl/GlRenderer.h"
 #include "engine/gl/Screenshot.h"
+#include "engine/imgui/Inspector.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/Window.h"
 #include "engine/recast/RecastNavigation.h"
@@ -52,12 +57,16 @@ options:
                     fixed frame time instead of the real one
   --seed N          seed of the random source (default 1)
   --prefs PATH      preferences store file (default under $XDG_DATA_HOME/salvo)
-  --input FILE      scripted input: timed keys, taps, clicks and holds
+  --input FILE      scripted input: timed keys, taps, clicks and holds; or a recorded
+                    session, which replays from its own start to its own end
+  --record FILE     write the session as an input script that --input replays
   --dump FILE       write the final scene as JSON
   --screenshot FILE write a PNG of the last frame (frame N of --frames N)
   --assets DIR      assets folder
   --ads off|fill=F  advert services off, or the share of advert requests filled (0 to 1)
   --profile         print where each scene's frames spend their time, and their heap allocations
+
+In a window F1 opens the developer inspector.
   --help            this text
 )";
 
@@ -70,8 +79,10 @@ struct Options {
     double dt = 1.0 / 60;
     bool dtGiven = false;
     std::uint64_t seed = 1;
+    bool seedGiven = false;
     std::string prefs;
     std::string input;
+    std::string record;
     std::string dump;
     std::string screenshot;
     std::string assets = SALVO_ASSETS_DIR;
@@ -116,10 +127,13 @@ std::string parse(int argc, char** argv, Options& o, bool& help) {
             o.dtGiven = true;
         } else if (a == "--seed") {
             if (!value(v) || !number(v, o.seed)) return "--seed needs a whole number";
+            o.seedGiven = true;
         } else if (a == "--prefs") {
             if (!value(o.prefs)) return "--prefs needs a file path";
         } else if (a == "--input") {
             if (!value(o.input)) return "--input needs a file path";
+        } else if (a == "--record") {
+            if (!value(o.record)) return "--record needs a file path";
         } else if (a == "--dump") {
             if (!value(o.dump)) return "--dump needs a file path";
         } else if (a == "--screenshot") {
@@ -171,6 +185,36 @@ void shoot(engine::gl::GlRenderer& gl, engine::Vec2 size, const std::string& pat
     engine::log::info("screenshot: " + path);
 }
 
+bool writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return bool(out);
+}
+
+// An edit a recorded session made between frames, made again before the same frame.
+void applyEdit(engine::Engine& e, const engine::ScriptEdit& x) {
+    switch (x.kind) {
+    case engine::ScriptEdit::Kind::TimeScale: e.clock().setScale(float(x.amount)); return;
+    case engine::ScriptEdit::Kind::Pref: engine::Preferences::setInt(x.path, x.prefValue); return;
+    case engine::ScriptEdit::Kind::Field: {
+        engine::SceneObject* o = e.world().findByPath(x.path);
+        const engine::ComponentType* type = engine::ComponentRegistry::instance().find(x.type);
+        engine::Component* c = o && type ? o->getComponent(*type) : nullptr;
+        std::string err = c ? engine::setFieldText(*c, x.field, x.value) : "no " + x.type + " at \"" + x.path + "\"";
+        if (!err.empty()) engine::log::warning("replay: cannot set " + x.type + "." + x.field + ": " + err);
+        return;
+    }
+    }
+}
+
+// Keys held by the window or by the script, in Key order, each once.
+std::vector<engine::Key> heldUnion(std::vector<engine::Key> a, const std::vector<engine::Key>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    std::sort(a.begin(), a.end());
+    a.erase(std::unique(a.begin(), a.end()), a.end());
+    return a;
+}
+
 } // namespace
 
 int runMain(int argc, char** argv) {
@@ -217,6 +261,7 @@ int runMain(int argc, char** argv) {
     }
 
     std::optional<engine::ScriptedInput> script;
+    engine::ScriptStart start;
     if (!opt.input.empty()) {
         std::ifstream f(opt.input, std::ios::binary);
         if (!f) {
@@ -226,15 +271,27 @@ int runMain(int argc, char** argv) {
         std::stringstream text;
         text << f.rdbuf();
         try {
-            script.emplace(engine::parseInputScript(text.str(), opt.input));
+            auto events = engine::parseInputScript(text.str(), opt.input);
+            start = engine::scriptStart(events);
+            script.emplace(std::move(events));
         } catch (const engine::InputScriptError& e) {
             std::cerr << "salvo: " << e.what() << "\n";
             return 2;
         }
     }
+    // A replay starts where its recording did; what the command line names still wins.
+    if (start.seed && !opt.seedGiven) opt.seed = *start.seed;
+    if (start.replay && opt.scene.empty()) opt.scene = start.scene;
 
-    engine::Preferences::install(
-        engine::openSqlitePreferences(opt.prefs.empty() ? engine::defaultPreferencesPath() : opt.prefs));
+    if (start.replay) {
+        // Exactly the recorded preferences, in memory: watching a replay leaves the saved game alone.
+        engine::Preferences::install(engine::makeMemoryPreferences());
+    } else {
+        engine::Preferences::install(
+            engine::openSqlitePreferences(opt.prefs.empty() ? engine::defaultPreferencesPath() : opt.prefs));
+    }
+    for (const auto& [key, value] : start.prefs) engine::Preferences::setInt(key, value);
+    const auto prefsAtStart = engine::Preferences::backend().all();
 
     int status = 0;
     {
@@ -277,7 +334,17 @@ int runMain(int argc, char** argv) {
         long frames = long(std::ceil(10.0 / opt.dt - 1e-9));
         if (opt.frames) frames = *opt.frames;
         else if (opt.seconds && !realTimeRun) frames = long(std::ceil(*opt.seconds / opt.dt - 1e-9));
-        else if (opt.seconds || (window && !window->offscreen())) frames = std::numeric_limits<long>::max();
+        else if (opt.seconds || (window && !window->offscreen()) || (script && script->hasStop()))
+            frames = std::numeric_limits<long>::max();
+
+        // A window's session is always kept (a few bytes a frame), so the inspector can save it.
+        std::optional<engine::InputRecorder> recorder;
+        if (window || !opt.record.empty())
+            recorder.emplace(engine::ScriptStart{true, scenes.currentName(), opt.seed, prefsAtStart});
+        std::unique_ptr<engine::imgui::Inspector> inspector;
+        bool wasMinimised = false, suspendedByReplay = false;
+        // A replay with a watch mark runs unseen (not presented, not paced) up to it.
+        bool watching = !(script && script->hasWatchMark());
         SceneLocator locator(e);
         double realTime = 0, dt = opt.dt;
         ProfileReport profile;
@@ -286,15 +353,58 @@ int runMain(int argc, char** argv) {
         for (; frame < frames && !e.quitRequested(); ++frame) {
             if (realTimeRun && opt.seconds && realTime >= *opt.seconds - 1e-9) break;
             engine::FrameInput in = window ? window->poll(e) : engine::FrameInput{};
+            if (window && window->minimised() != wasMinimised) {
+                wasMinimised = window->minimised();
+                if (recorder) recorder->suspend(wasMinimised);
+            }
             if (script) {
                 engine::FrameInput s = script->next(realTime, dt, locator);
+                const auto& control = script->control();
+                if (control.stop) break; // the recorded session ended here
+                if (control.dt) dt = *control.dt;
+                if (control.screen) e.setScreenSize(*control.screen);
+                if (control.suspend) {
+                    // As the window does when it is minimised: only what it suspended, it resumes.
+                    if (*control.suspend && !e.suspended()) {
+                        e.setSuspended(true);
+                        suspendedByReplay = true;
+                    } else if (!*control.suspend && suspendedByReplay) {
+                        e.setSuspended(false);
+                        suspendedByReplay = false;
+                    }
+                    if (recorder) recorder->suspend(*control.suspend);
+                }
+                for (const auto& edit : control.edits) {
+                    applyEdit(e, edit);
+                    if (recorder) recorder->edit(edit);
+                }
+                if (control.watch) watching = true;
                 in.keysDown.insert(in.keysDown.end(), s.keysDown.begin(), s.keysDown.end());
                 in.keysUp.insert(in.keysUp.end(), s.keysUp.begin(), s.keysUp.end());
-                if (!window) in.keysHeld = std::move(s.keysHeld);
+                in.keysHeld = heldUnion(std::move(in.keysHeld), s.keysHeld);
                 in.pointers.insert(in.pointers.end(), s.pointers.begin(), s.pointers.end());
                 in.uiPresses = std::move(s.uiPresses);
+                in.wheel += s.wheel;
                 in.quitRequested = in.quitRequested || s.quitRequested;
             }
+            if (window && std::find(in.keysDown.begin(), in.keysDown.end(), engine::Key::F1) != in.keysDown.end()) {
+                if (!inspector) {
+                    inspector = std::make_unique<engine::imgui::Inspector>(*window, opt.profile);
+                    inspector->onEdit = [&recorder](const engine::ScriptEdit& x) {
+                        if (recorder) recorder->edit(x);
+                    };
+                    inspector->onSaveReplay = [&recorder, &realTime]() -> std::string {
+                        if (!recorder) return "nothing is being recorded";
+                        const std::string path = "salvo-replay-" + std::to_string(std::time(nullptr)) + ".txt";
+                        if (!writeFile(path, recorder->script(realTime, realTime - 60)))
+                            return "cannot write " + path;
+                        engine::log::info("replay of the last minute: " + path);
+                        return "saved " + path;
+                    };
+                }
+                inspector->toggle();
+            }
+            if (recorder) recorder->frame(realTime, dt, in, e.screenSize());
             for (const auto& p : in.uiPresses)
                 if (engine::SceneObject* o = e.world().findByPath(p.path); o && !locator.laidOut(*o))
                     e.queueUiPress(o, p.down);
@@ -305,7 +415,9 @@ int runMain(int argc, char** argv) {
                             allocationCount ? allocationCount() - allocationsBefore : 0);
             realTime += dt;
             if (!window) continue;
+            if (inspector) inspector->render(e);
             if (gl && !opt.screenshot.empty() && frame + 1 == frames) shoot(*gl, window->drawableSize(), opt.screenshot, status);
+            if (!watching) continue;
             const double real = window->present(e.graphics().frameCap);
             if (window->minimised()) window->waitForEvent(100); // idle while nobody can see the game
             dt = opt.dtGiven ? opt.dt : real;
@@ -313,6 +425,7 @@ int runMain(int argc, char** argv) {
         if (gl && !opt.screenshot.empty() && frame < frames) {
             // Stopped early: draw the last state again, since a presented frame cannot be read back.
             gl->render(e);
+            if (inspector) inspector->render(e);
             shoot(*gl, window->drawableSize(), opt.screenshot, status);
         }
         if (window) {
@@ -328,6 +441,10 @@ int runMain(int argc, char** argv) {
                 << " objects";
         engine::log::info(summary.str());
         if (opt.profile) profile.print(std::cout);
+        if (!opt.record.empty() && !writeFile(opt.record, recorder->script(realTime))) {
+            std::cerr << "salvo: cannot write " << opt.record << "\n";
+            status = 1;
+        }
 
         if (!opt.dump.empty()) {
             std::ofstream out(opt.dump, std::ios::binary | std::ios::trunc);

@@ -47,10 +47,12 @@ void Fire::fireRocket() {
     if (ActionCam && ActionCam->activeInHierarchy()) return;
     if (clock().now() < t + 1) return;
     // The action camera comes on between the copy and its push, as the station's launch goes.
-    launchRocket(world(), Rocket, *FirePos, FirePower->value() * Power, [this](engine::SceneObject&) {
+    const float force = FirePower->value() * Power;
+    engine::SceneObject* rocket = launchRocket(world(), Rocket, *FirePos, force, [this](engine::SceneObject&) {
         if (ActionCam) ActionCam->setActive(true);
     });
     t = clock().now();
+    if (rocket) announceVolley(world(), *rocket, force, *FirePos);
 }
 
 void Fire::PlusSlider() { FirePower->setValue(FirePower->value() + 0.1f); }

@@ -34,10 +34,16 @@ void Fire1::fireRocket() {
     bool first = true;
     for (const engine::TransformRef& at : FirePos) {
         if (!at) continue;
-        launchRocket(world(), Rocket, *at, power(), [&](engine::SceneObject&) {
+        const bool leads = first;
+        engine::SceneObject* rocket = launchRocket(world(), Rocket, *at, power(), [&](engine::SceneObject&) {
             if (first && ActionCam) ActionCam->setActive(true);
             first = false;
         });
+        if (!rocket) continue;
+        if (leads)
+            announceVolley(world(), *rocket, power(), *at);
+        else
+            announceRocket(world(), *rocket);
     }
 }
 

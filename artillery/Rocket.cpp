@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "artillery/RocketLaunch.h"
+
 #include "engine/Collider.h"
 #include "engine/ComponentType.h"
 #include "engine/Math.h"
@@ -35,6 +37,7 @@ void Rocket::onContact(const engine::Contact& contact) {
     if (engine::SceneObject* hit = contact.otherObject().get(); hit && hit->hasTag(rocketTag)) return;
     Detonate(contact.otherCollider);
     world().instantiate(Explosion, transform().position(), engine::Quat::identity());
+    announceStrike(world(), object(), transform().position());
     world().destroy(object());
 }
 

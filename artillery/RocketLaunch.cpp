@@ -1,6 +1,9 @@
 #include "artillery/RocketLaunch.h"
 
+#include <vector>
+
 #include "engine/RigidBody.h"
+#include "engine/SceneObject.h"
 #include "engine/World.h"
 
 namespace game {
@@ -14,6 +17,30 @@ engine::SceneObject* launchRocket(engine::World& world, const engine::TemplateRe
         body->addForce(r->transform().forward() * force, engine::ForceMode::Force);
     world.destroy(*r, kRocketLifetime);
     return r;
+}
+
+namespace {
+template <class F>
+void tellWatchers(engine::World& world, F&& tell) {
+    // Launches and strikes are rare, so a search of the scene each time costs nothing that matters.
+    // Hidden ones too: the HUD that carries the aiming help hides while the radar shows.
+    std::vector<ShotWatcher*> watchers;
+    for (engine::SceneObject* o : world.objects())
+        if (!o->building() && !o->destroyPending()) o->getComponents<ShotWatcher>(watchers);
+    for (ShotWatcher* w : watchers) tell(*w);
+}
+} // namespace
+
+void announceVolley(engine::World& world, engine::SceneObject& rocket, float force, const engine::Transform& at) {
+    tellWatchers(world, [&](ShotWatcher& w) { w.volleyLaunched(rocket, force, at); });
+}
+
+void announceRocket(engine::World& world, engine::SceneObject& rocket) {
+    tellWatchers(world, [&](ShotWatcher& w) { w.rocketLaunched(rocket); });
+}
+
+void announceStrike(engine::World& world, const engine::SceneObject& rocket, engine::Vec3 point) {
+    tellWatchers(world, [&](ShotWatcher& w) { w.rocketStruck(rocket, point); });
 }
 
 } // namespace game

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/DataTypes.h"
+#include "engine/Math.h"
 
 namespace engine {
 class SceneObject;
@@ -19,5 +20,22 @@ constexpr float kRocketLifetime = 16;
 // `aim` may turn the rocket before it is pushed. Returns the rocket, or null without a template.
 engine::SceneObject* launchRocket(engine::World& world, const engine::TemplateRef& rocket, const engine::Transform& at,
                                   float force, const std::function<void(engine::SceneObject&)>& aim = {});
+
+// Told of the launches the player aims by hand and of where rockets strike: a component of
+// the scene that also derives from this hears every such event (the aiming help does).
+class ShotWatcher {
+public:
+    virtual ~ShotWatcher() = default;
+    // A hand-aimed volley begins: its first rocket, the force and the launch point.
+    virtual void volleyLaunched(engine::SceneObject& rocket, float force, const engine::Transform& at) = 0;
+    // A further rocket of the same volley.
+    virtual void rocketLaunched(engine::SceneObject& rocket) = 0;
+    // A rocket of the player's (hand-aimed or not) struck something at `point`.
+    virtual void rocketStruck(const engine::SceneObject& rocket, engine::Vec3 point) = 0;
+};
+
+void announceVolley(engine::World& world, engine::SceneObject& rocket, float force, const engine::Transform& at);
+void announceRocket(engine::World& world, engine::SceneObject& rocket);
+void announceStrike(engine::World& world, const engine::SceneObject& rocket, engine::Vec3 point);
 
 } // namespace game

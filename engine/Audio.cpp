@@ -128,6 +128,27 @@ void AudioSystem::setVolume(float v) {
     updateOutput();
 }
 
+void AudioSystem::setSoundVolume(float v) {
+    soundVolume_ = unitVolume(v);
+    updateLevel(false);
+}
+
+void AudioSystem::setMusicVolume(float v) {
+    musicVolume_ = unitVolume(v);
+    updateLevel(true);
+}
+
+void AudioSystem::updateLevel(bool music) {
+    prune();
+    for (Voice& v : voices_)
+        if (v.params.music == music) update(v);
+}
+
+float AudioSystem::levelOf(VoiceId id) const {
+    const Voice* v = find(id);
+    return v && running(*v) ? levelOf(*v) : 0.0f;
+}
+
 void AudioSystem::setPaused(bool p) {
     paused_ = p;
     updateOutput();

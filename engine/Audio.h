@@ -39,6 +39,7 @@ SpatialMix spatialMix(Vec3 listenerPosition, Quat listenerRotation, Vec3 point, 
 
 struct VoiceParams {
     float volume = 1; // 0 to 1
+    bool music = false; // on the music volume, else on the sound-effects volume
     bool loop = false;
     bool oneShot = false;    // fire and forget: an audio source's playOneShot, a clip at a point
     bool positional = false; // heard from `point` (else the same in both ears, at full gain)
@@ -89,6 +90,14 @@ public:
     // The global listener volume, 0 to 1.
     void setVolume(float volume);
     float volume() const { return volume_; }
+    // The player's levels, 0 to 1, under the global volume: one for music voices, one for
+    // everything else. They scale what plays now and what starts later.
+    void setSoundVolume(float volume);
+    float soundVolume() const { return soundVolume_; }
+    void setMusicVolume(float volume);
+    float musicVolume() const { return musicVolume_; }
+    // A voice's own volume times its level (0 when it is not playing); the global volume aside.
+    float levelOf(VoiceId voice) const;
     // The global pause: every playing sound holds until it is lifted. The game's own switch.
     void setPaused(bool paused);
     bool paused() const { return paused_; }
@@ -112,6 +121,8 @@ protected:
 
     // Output is held by the pause or the suspension.
     bool held() const { return paused_ || suspended_; }
+    // What a backend plays a voice at: its own volume times its level.
+    float levelOf(const Voice& v) const { return v.params.volume * (v.params.music ? musicVolume_ : soundVolume_); }
 
     // Backend side. start makes a voice audible (held when held() says so) and may set its
     // channel; false when it cannot (no such clip, no free channel).
@@ -128,6 +139,7 @@ private:
     Voice* find(VoiceId id);
     const Voice* find(VoiceId id) const;
     void prune();
+    void updateLevel(bool music);
 
     std::vector<Voice> voices_;
     std::deque<SoundPlay> recent_;
@@ -135,6 +147,7 @@ private:
     Quat listenerRot_;
     Rolloff rolloff_;
     float volume_ = 1;
+    float soundVolume_ = 1, musicVolume_ = 1;
     bool paused_ = false;
     bool suspended_ = false;
 };

@@ -10,6 +10,7 @@ namespace engine {
 
 VoiceParams AudioSource::params(bool oneShot, float volumeScale) const {
     return VoiceParams{.volume = volume * volumeScale,
+                       .music = music,
                        .loop = loop && !oneShot,
                        .oneShot = oneShot,
                        .positional = spatial,
@@ -77,6 +78,7 @@ ENGINE_COMPONENT(AudioSource) {
     t.field("loop", &AudioSource::loop);
     t.field("playOnStart", &AudioSource::playOnStart);
     t.field("spatial", &AudioSource::spatial);
+    t.field("music", &AudioSource::music);
     t.op("play", &AudioSource::play);
     t.op("stop", &AudioSource::stop);
     t.op("setVolume", &AudioSource::setVolume);

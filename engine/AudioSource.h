@@ -20,6 +20,8 @@ public:
     // Heard from the object's position, panned and attenuated from the listener; otherwise
     // the same in both ears at any distance.
     bool spatial = false;
+    // Played at the music volume rather than the sound-effects one.
+    bool music = false;
 
     // Starts `clip` from its beginning (again, if it was playing).
     void play();

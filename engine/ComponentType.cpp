@@ -1,7 +1,14 @@
 #include "engine/ComponentType.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <system_error>
+
+#include "engine/InputScript.h"
+#include "engine/SceneManager.h"
+#include "engine/World.h"
+#include "engine/Engine.h"
 
 namespace engine {
 
@@ -196,6 +203,123 @@ void UiEvent::invoke(const OpArg& eventArg) const {
     // A listener may add listeners; run those present when the event fired.
     auto current = listeners_;
     for (auto& l : current) l(eventArg);
+}
+
+namespace {
+
+// Field access between frames: every object already exists, so references resolve at once.
+class LiveContext final : public LoadContext, public DumpContext {
+public:
+    explicit LiveContext(World& w) : world_(w) {}
+    void deferObject(std::string path, std::function<std::string(SceneObject*)> apply) override {
+        SceneObject* o = world_.findByPath(path);
+        if (!o) {
+            error_ = "no object at \"" + path + "\"";
+            return;
+        }
+        if (auto err = apply(o); !err.empty()) error_ = err;
+    }
+    std::string loadTemplate(const std::string& name, TemplateRef& out) override {
+        return world_.engine().scenes().templates().get(name, out);
+    }
+    std::string checkAsset(AssetKind kind, const std::string& name) override {
+        return world_.engine().scenes().templates().assets().checkAsset(kind, name);
+    }
+    std::string pathOf(const SceneObject& o) const override { return world_.pathOf(o); }
+    const std::string& error() const { return error_; }
+
+private:
+    World& world_;
+    std::string error_;
+};
+
+int vectorSize(const std::string& typeName) {
+    if (typeName == "2-vector") return 2;
+    if (typeName == "3-vector") return 3;
+    if (typeName == "rotation") return 4;
+    return 0;
+}
+
+std::optional<double> number(std::string_view s) {
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+std::optional<Value> getField(const Component& c, std::string_view field) {
+    const FieldInfo* f = c.type().field(field);
+    if (!f) return std::nullopt;
+    LiveContext ctx(c.object().world());
+    return f->write(c, ctx);
+}
+
+std::string setField(Component& c, std::string_view field, const Value& v) {
+    const FieldInfo* f = c.type().field(field);
+    if (!f) return c.type().name + " has no field \"" + std::string(field) + "\"";
+    LiveContext ctx(c.object().world());
+    if (auto err = f->read(c, v, ctx); !err.empty()) return std::string(field) + ": " + err;
+    if (!ctx.error().empty()) return std::string(field) + ": " + ctx.error();
+    return {};
+}
+
+std::optional<std::string> getFieldText(const Component& c, std::string_view field) {
+    const FieldInfo* f = c.type().field(field);
+    if (!f) return std::nullopt;
+    const Value v = *getField(c, field);
+    const std::string& t = f->typeName;
+    if (t == "boolean") return std::string(v.asBool() ? "true" : "false");
+    if (t == "integer") return std::to_string(v.asInt());
+    if (t == "number") return formatScriptNumber(v.asNumber());
+    if (t == "string") return v.asString();
+    if (vectorSize(t)) {
+        std::string out;
+        for (const Value& x : v.items()) out += (out.empty() ? "" : " ") + formatScriptNumber(x.asNumber());
+        return out;
+    }
+    return std::nullopt;
+}
+
+std::string setFieldText(Component& c, std::string_view field, std::string_view text) {
+    const FieldInfo* f = c.type().field(field);
+    if (!f) return c.type().name + " has no field \"" + std::string(field) + "\"";
+    const std::string& t = f->typeName;
+    const std::string bad = std::string(field) + ": \"" + std::string(text) + "\" is not a " + t;
+    Value v;
+    if (t == "boolean") {
+        if (text != "true" && text != "false") return bad;
+        v = Value::boolean(text == "true");
+    } else if (t == "integer") {
+        long long i = 0;
+        auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), i);
+        if (ec != std::errc() || ptr != text.data() + text.size()) return bad;
+        v = Value::integer(i);
+    } else if (t == "number") {
+        auto d = number(text);
+        if (!d) return bad;
+        v = Value::number(*d);
+    } else if (t == "string") {
+        v = Value::string(std::string(text));
+    } else if (int n = vectorSize(t)) {
+        v = Value::array();
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            while (pos < text.size() && text[pos] == ' ') ++pos;
+            if (pos == text.size()) break;
+            std::size_t end = text.find(' ', pos);
+            if (end == std::string_view::npos) end = text.size();
+            auto d = number(text.substr(pos, end - pos));
+            if (!d) return bad;
+            v.push(Value::number(*d));
+            pos = end;
+        }
+        if (int(v.items().size()) != n) return bad;
+    } else {
+        return std::string(field) + ": a " + t + " is not edited as text";
+    }
+    return setField(c, field, v);
 }
 
 } // namespace engine

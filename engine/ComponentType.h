@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -285,6 +286,18 @@ public:
 private:
     std::vector<std::unique_ptr<ComponentType>> types_;
 };
+
+// Reads and writes a registered field of a live component by name, outside scene loading (the
+// developer inspector, replays of its edits, tests). References are scene paths, resolved at
+// once in the component's world; templates load through its scene manager. getField is
+// nullopt when the type has no such field; setField returns an error text or "".
+std::optional<Value> getField(const Component& c, std::string_view field);
+std::string setField(Component& c, std::string_view field, const Value& v);
+// The same with the value as text, for the field kinds a person edits: a boolean ("true",
+// "false"), an integer, a number, a string as it stands, and vectors and rotations as numbers
+// separated by spaces. getFieldText is nullopt for a missing field or another kind.
+std::optional<std::string> getFieldText(const Component& c, std::string_view field);
+std::string setFieldText(Component& c, std::string_view field, std::string_view text);
 
 namespace detail {
 double argNumber(const OpArg& a);

@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -28,6 +29,12 @@ Engine::~Engine() {
 
 void Engine::setAudio(std::unique_ptr<AudioSystem> a) { audio_ = a ? std::move(a) : makeNullAudio(); }
 void Engine::setRenderer(std::unique_ptr<Renderer> r) { renderer_ = std::move(r); }
+
+void Engine::setSafeArea(SafeArea a) {
+    for (float* v : {&a.left, &a.top, &a.right, &a.bottom})
+        if (!(*v > 0) || !std::isfinite(*v)) *v = 0;
+    config_.safeArea = a;
+}
 
 void Engine::addOverlay(Overlay* o) {
     if (o && std::find(overlays_.begin(), overlays_.end(), o) == overlays_.end()) overlays_.push_back(o);

@@ -24,10 +24,18 @@ class AudioSystem;
 class Renderer;
 class Overlay;
 
+// Screen edges that the system covers or rounds (a camera notch, rounded corners, a gesture
+// bar), in pixels from each edge. The retained UI keeps inside what is left.
+struct SafeArea {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const SafeArea&) const = default;
+};
+
 struct EngineConfig {
     std::uint64_t seed = 1;
     std::string assetsDir = "assets";
     Vec2 screenSize{1280, 720};
+    SafeArea safeArea; // none on a desktop window
     // Headless runs never start a browser; an opened address is only logged.
     bool headless = true;
 };
@@ -71,6 +79,9 @@ public:
 
     Vec2 screenSize() const { return config_.screenSize; }
     void setScreenSize(Vec2 s) { config_.screenSize = s; }
+    const SafeArea& safeArea() const { return config_.safeArea; }
+    // Negative or non-finite insets count as none.
+    void setSafeArea(SafeArea insets);
 
     // Runs one frame of `realDt` seconds of real time with the input gathered since the last one.
     void frame(double realDt, FrameInput input = {});

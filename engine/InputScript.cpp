@@ -141,13 +141,6 @@ private:
     std::size_t pos_ = 0;
 };
 
-double takeTime(LineReader& r) {
-    Token t = r.take();
-    auto v = parseDecimal(t.text, false);
-    if (!v) r.failAt(t, "a non-negative time in seconds");
-    return *v;
-}
-
 double takeDuration(LineReader& r, double start) {
     Token t = r.take();
     auto v = parseDecimal(t.text, false);
@@ -188,22 +181,64 @@ struct VerbName {
     ScriptVerb verb;
 };
 constexpr VerbName kVerbs[] = {
-    {"key", ScriptVerb::Key},   {"press", ScriptVerb::Press}, {"release", ScriptVerb::Release},
-    {"tap", ScriptVerb::Tap},   {"drag", ScriptVerb::Drag},   {"click", ScriptVerb::Click},
-    {"hold", ScriptVerb::Hold}, {"quit", ScriptVerb::Quit},
+    {"key", ScriptVerb::Key},         {"press", ScriptVerb::Press},     {"release", ScriptVerb::Release},
+    {"tap", ScriptVerb::Tap},         {"drag", ScriptVerb::Drag},       {"click", ScriptVerb::Click},
+    {"hold", ScriptVerb::Hold},       {"quit", ScriptVerb::Quit},       {"dt", ScriptVerb::Dt},
+    {"pointer", ScriptVerb::Pointer}, {"wheel", ScriptVerb::Wheel},     {"ui", ScriptVerb::Ui},
+    {"screen", ScriptVerb::Screen},   {"suspend", ScriptVerb::Suspend}, {"resume", ScriptVerb::Resume},
+    {"timescale", ScriptVerb::TimeScale}, {"set", ScriptVerb::Set},     {"pref", ScriptVerb::Pref},
+    {"watch", ScriptVerb::Watch},     {"stop", ScriptVerb::Stop},       {"scene", ScriptVerb::Scene},
+    {"seed", ScriptVerb::Seed},
 };
 
 ScriptVerb takeVerb(LineReader& r) {
     Token t = r.take();
     for (const auto& v : kVerbs)
         if (t.text == v.name) return v.verb;
-    r.failAt(t, "a verb (key, press, release, tap, drag, click, hold or quit)");
+    r.failAt(t, "a verb (key, press, release, tap, drag, click, hold, quit, or one of a recorded session)");
+}
+
+constexpr std::string_view kPhaseNames[] = {"began", "moved", "stationary", "ended", "cancelled"};
+
+PointerPhase takePhase(LineReader& r) {
+    Token t = r.take();
+    for (std::size_t i = 0; i < std::size(kPhaseNames); ++i)
+        if (t.text == kPhaseNames[i]) return PointerPhase(i);
+    r.failAt(t, "a pointer phase (began, moved, stationary, ended or cancelled)");
+}
+
+template <class T>
+T takeWhole(LineReader& r, T low, T high, std::string_view what) {
+    Token t = r.take();
+    T v{};
+    auto [ptr, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), v);
+    if (t.atEnd() || ec != std::errc() || ptr != t.text.data() + t.text.size() || v < low || v > high)
+        r.failAt(t, what);
+    return v;
+}
+
+double takeNumber(LineReader& r, bool allowSign, double low, double high, std::string_view what) {
+    Token t = r.take();
+    auto v = parseDecimal(t.text, allowSign);
+    if (!v || *v < low || *v > high) r.failAt(t, what);
+    return *v;
+}
+
+std::string takeName(LineReader& r, std::string_view what) {
+    Token t = r.take();
+    if (t.atEnd()) r.failAt(t, what);
+    return std::string(t.text);
 }
 
 ScriptEvent parseLine(LineReader& r) {
     ScriptEvent e;
     e.line = r.lineNo();
-    e.time = takeTime(r);
+    Token timeToken = r.take();
+    {
+        auto v = parseDecimal(timeToken.text, false);
+        if (!v) r.failAt(timeToken, "a non-negative time in seconds");
+        e.time = *v;
+    }
     e.verb = takeVerb(r);
     switch (e.verb) {
     case ScriptVerb::Key:
@@ -220,7 +255,51 @@ ScriptEvent parseLine(LineReader& r) {
         e.path = takePath(r);
         e.duration = takeDuration(r, e.time);
         break;
-    case ScriptVerb::Quit: break;
+    case ScriptVerb::Quit:
+    case ScriptVerb::Suspend:
+    case ScriptVerb::Resume:
+    case ScriptVerb::Watch:
+    case ScriptVerb::Stop: break;
+    case ScriptVerb::Dt: e.amount = takeNumber(r, false, 1e-9, 1, "a frame time in seconds (0 to 1)"); break;
+    case ScriptVerb::Pointer:
+        e.finger = takeWhole<int>(r, 0, 1000, "a pointer id (0 to 1000)");
+        e.phase = takePhase(r);
+        e.a = takePoint(r);
+        break;
+    case ScriptVerb::Wheel: e.amount = takeNumber(r, true, -1e6, 1e6, "wheel steps"); break;
+    case ScriptVerb::Ui: {
+        e.path = takePath(r);
+        Token t = r.take();
+        if (t.text != "down" && t.text != "up") r.failAt(t, "down or up");
+        e.down = t.text == "down";
+        break;
+    }
+    case ScriptVerb::Screen:
+        e.a.x = float(takeNumber(r, false, 1, 100000, "a screen width in pixels"));
+        e.a.y = float(takeNumber(r, false, 1, 100000, "a screen height in pixels"));
+        break;
+    case ScriptVerb::TimeScale: e.amount = takeNumber(r, false, 0, 1000, "a time scale (0 to 1000)"); break;
+    case ScriptVerb::Set: {
+        e.path = takePath(r);
+        e.type = takeName(r, "a component type");
+        e.field = takeName(r, "a field name");
+        Token v = r.takePath();
+        if (v.atEnd()) r.failAt(v, "a value");
+        e.value = std::string(v.text);
+        break;
+    }
+    case ScriptVerb::Pref:
+        e.path = takeName(r, "a preference key");
+        e.prefValue = takeWhole<std::int32_t>(r, std::numeric_limits<std::int32_t>::min(),
+                                              std::numeric_limits<std::int32_t>::max(), "a 32-bit integer");
+        break;
+    case ScriptVerb::Scene:
+    case ScriptVerb::Seed:
+        // The start of the run: nothing ran before it to have a time.
+        if (e.time != 0) r.failAt(timeToken, "time 0 for the start of the run");
+        if (e.verb == ScriptVerb::Scene) e.path = takeName(r, "a scene name");
+        else e.seed = takeWhole<std::uint64_t>(r, 0, std::numeric_limits<std::uint64_t>::max(), "a whole number");
+        break;
     }
     r.expectEnd();
     return e;
@@ -274,6 +353,48 @@ ScriptedInput::ScriptedInput(std::vector<ScriptEvent> events) : events_(std::mov
     sortByTime(events_);
 }
 
+bool ScriptedInput::hasWatchMark() const {
+    return std::any_of(events_.begin(), events_.end(), [](const ScriptEvent& e) { return e.verb == ScriptVerb::Watch; });
+}
+
+bool ScriptedInput::hasStop() const {
+    return std::any_of(events_.begin(), events_.end(), [](const ScriptEvent& e) { return e.verb == ScriptVerb::Stop; });
+}
+
+ScriptStart scriptStart(const std::vector<ScriptEvent>& events) {
+    ScriptStart s;
+    for (const ScriptEvent& e : events) {
+        if (e.verb == ScriptVerb::Scene) {
+            s.replay = true;
+            s.scene = e.path;
+        } else if (e.verb == ScriptVerb::Seed) {
+            s.seed = e.seed;
+        } else if (e.verb == ScriptVerb::Pref && e.time == 0) {
+            s.prefs.emplace_back(e.path, e.prefValue);
+        }
+    }
+    return s;
+}
+
+std::string formatScriptNumber(double v) {
+    // Shortest fixed notation that reads back to the same double: a replay sums the same
+    // frame times to the same frame start times as the recorded run.
+    char buf[400];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    if (ec != std::errc()) return "0";
+    return std::string(buf, ptr);
+}
+
+std::string_view scriptPhaseName(PointerPhase phase) {
+    auto i = std::size_t(phase);
+    return i < std::size(kPhaseNames) ? kPhaseNames[i] : kPhaseNames[0];
+}
+
+std::string quoteScriptPath(std::string_view path) {
+    const bool plain = !path.empty() && path.find_first_of(" \t#\"") == std::string_view::npos;
+    return plain ? std::string(path) : "\"" + std::string(path) + "\"";
+}
+
 void ScriptedInput::pressKey(Key k, FrameInput& out) {
     auto i = std::size_t(k);
     if (i >= std::size_t(Key::Count) || held_[i]) return;
@@ -302,6 +423,27 @@ void ScriptedInput::begin(const ScriptEvent& e, FrameInput& out, const UiLocator
     case ScriptVerb::Press: pressKey(e.key, out); return;
     case ScriptVerb::Release: releaseKey(e.key, out); return;
     case ScriptVerb::Quit: out.quitRequested = true; return;
+    case ScriptVerb::Dt: control_.dt = e.amount; return;
+    case ScriptVerb::Pointer: out.pointers.push_back({e.finger, e.phase, e.a}); return;
+    case ScriptVerb::Wheel: out.wheel += float(e.amount); return;
+    case ScriptVerb::Ui: out.uiPresses.push_back({e.path, e.down}); return;
+    case ScriptVerb::Screen: control_.screen = e.a; return;
+    case ScriptVerb::Suspend: control_.suspend = true; return;
+    case ScriptVerb::Resume: control_.suspend = false; return;
+    case ScriptVerb::Watch: control_.watch = true; return;
+    case ScriptVerb::Stop: control_.stop = true; return;
+    case ScriptVerb::TimeScale:
+        control_.edits.push_back({ScriptEdit::Kind::TimeScale, e.amount, {}, {}, {}, {}, 0});
+        return;
+    case ScriptVerb::Set:
+        control_.edits.push_back({ScriptEdit::Kind::Field, 0, e.path, e.type, e.field, e.value, 0});
+        return;
+    case ScriptVerb::Pref:
+        // At time 0 it is the start of the run, which the runner sets up before the scene loads.
+        if (e.time > 0) control_.edits.push_back({ScriptEdit::Kind::Pref, 0, e.path, {}, {}, {}, e.prefValue});
+        return;
+    case ScriptVerb::Scene:
+    case ScriptVerb::Seed: return;
     case ScriptVerb::Tap:
     case ScriptVerb::Drag:
         a.kind = Active::Kind::Pointer;
@@ -336,6 +478,10 @@ void ScriptedInput::begin(const ScriptEvent& e, FrameInput& out, const UiLocator
 FrameInput ScriptedInput::next(double realTimeAtFrameStart, double /*frameDt*/, const UiLocator& ui) {
     const double t = realTimeAtFrameStart;
     FrameInput out;
+    control_.screen.reset();
+    control_.suspend.reset();
+    control_.edits.clear();
+    control_.watch = control_.stop = false;
 
     // What began in earlier frames ends or moves first, so a release the script placed
     // before a new press of the same key reads in that order.

@@ -6,6 +6,7 @@
 #include "engine/ComponentType.h"
 #include "engine/SceneObject.h"
 #include "engine/Clock.h"
+#include "engine/Engine.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -35,6 +36,14 @@ void ParticleEmitter::emit(int count) {
 }
 
 void ParticleEmitter::emitAlong(int count, Vec3 from, Vec3 to, float dt) {
+    if (count <= 0) return;
+    const float share = engine().graphics().particles;
+    if (!(share >= 1)) {
+        shareCarry_ += float(count) * (std::isfinite(share) ? clamp01(share) : 0.0f);
+        count = int(shareCarry_);
+        shareCarry_ -= float(count);
+        if (count <= 0) return;
+    }
     const Transform& t = transform();
     const Quat rot = t.rotation();
     const Vec3 axis = (rot * direction).normalized();

@@ -6,6 +6,9 @@
 // On enable it emits `burst` particles at once, then `rate` a second for `duration` seconds
 // (0: until stopped), again and again when it loops. Particles leave along `direction` (local) within a cone of `spread`
 // degrees, in world space so a moving emitter leaves a trail behind it.
+//
+// The device's graphics settings thin every emission to their particle share (the rest of a
+// fraction carries over, so a low rate still emits now and then).
 #include <cstdint>
 #include <vector>
 
@@ -78,6 +81,7 @@ private:
     bool seeded_ = false;
     bool active_ = false;
     float elapsed_ = 0, pending_ = 0;
+    float shareCarry_ = 0;
 };
 
 } // namespace engine

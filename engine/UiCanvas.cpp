@@ -1,8 +1,10 @@
 #include "engine/UiCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ComponentType.h"
+#include "engine/Engine.h"
 
 namespace engine {
 
@@ -12,6 +14,13 @@ float UiCanvas::scaleFactor(Vec2 screen) const {
     const float m = clamp01(matchWidthOrHeight);
     const float lw = std::log2(screen.x / referenceResolution.x), lh = std::log2(screen.y / referenceResolution.y);
     return std::exp2(lerp(lw, lh, m));
+}
+
+Rect UiCanvas::area(Vec2 screen) const {
+    const SafeArea& a = engine().safeArea();
+    // Insets wider than the screen leave an empty area rather than a negative one.
+    const float w = std::max(0.0f, screen.x - a.left - a.right), h = std::max(0.0f, screen.y - a.top - a.bottom);
+    return {std::min(a.left, screen.x), std::min(a.bottom, screen.y), w, h};
 }
 
 ENGINE_COMPONENT(UiCanvas) {

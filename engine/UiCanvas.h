@@ -1,8 +1,10 @@
 #pragma once
 // The root of a retained-UI hierarchy: every UiRect below it is laid out in a canvas that
 // covers the screen. With scaleWithScreen the canvas keeps referenceResolution's units, so an
-// element authored for that resolution keeps its share of any screen.
+// element authored for that resolution keeps its share of any screen. The canvas covers the
+// screen less the engine's safe-area insets, and scales to what is left.
 #include "engine/Component.h"
+#include "engine/Gui.h"
 #include "engine/Math.h"
 
 namespace engine {
@@ -19,6 +21,8 @@ public:
 
     // Screen pixels per canvas unit.
     float scaleFactor(Vec2 screen) const;
+    // Where the canvas lies on a screen of `screen` pixels: pixels, origin bottom-left.
+    Rect area(Vec2 screen) const;
 };
 
 } // namespace engine

@@ -78,8 +78,9 @@ void UiSystem::layout(const World& world, Vec2 screen, std::vector<UiElement>& o
                      [](const UiCanvas* a, const UiCanvas* b) { return a->sortOrder < b->sortOrder; });
     for (UiCanvas* c : canvases) {
         if (!c->enabled()) continue;
-        const float f = c->scaleFactor(screen);
-        const Rect root{0, 0, screen.x / f, screen.y / f};
+        const Rect area = c->area(screen);
+        const float f = c->scaleFactor({area.width, area.height});
+        const Rect root{area.x / f, area.y / f, area.width / f, area.height / f};
         walk(c->object(), root, Frame{}, *c, f, out);
     }
 }

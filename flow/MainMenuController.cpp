@@ -12,6 +12,7 @@
 #include "engine/UiText.h"
 #include "flow/Clicks.h"
 #include "flow/PrefKeys.h"
+#include "flow/SettingsPanel.h"
 
 namespace game {
 
@@ -53,6 +54,12 @@ void MainMenuController::onStart() {
 }
 
 void MainMenuController::onFrame() {
+    // The settings panel sits above the menu: escape closes it and goes no further.
+    if (auto* settings = object().getComponent<SettingsPanel>();
+        settings && settings->isOpen() && input().keyDown(engine::Key::Escape)) {
+        settings->close();
+        return;
+    }
     engine::SceneObject* help = HelpScreen.get();
     const bool helpShown = help && help->activeInHierarchy();
     if (input().keyDown(engine::Key::Escape) && !helpShown) {

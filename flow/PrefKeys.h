@@ -32,6 +32,12 @@ inline constexpr Key kSound{"sound", 1};     // sound effects: 1 on, 0 off
 inline constexpr Key kMusic{"music", 1};     // music: 1 on, 0 off
 inline constexpr Key kControl{"control", 1}; // control scheme: 1 simple, anything else advanced
 
+// Player settings of this release, applied to the engine at every start and on every change.
+inline constexpr Key kSoundVolume{"soundVolume", 100}; // sound-effects level, 0-100, under "sound"
+inline constexpr Key kMusicVolume{"musicVolume", 100}; // music level, 0-100, under "music"
+inline constexpr Key kGraphics{"graphics", 2};         // graphics preset: 0 low, 1 medium, 2 high
+inline constexpr Key kFrameCap{"frameCap", 60};        // frames a second at most: 30 or 60
+
 // Live commands from the turn buttons to the turret (1, 0 or -1), passed through the store;
 // read plainly, so 0 when absent.
 inline constexpr Key kLeftRight{"leftright", 0}; // turn

@@ -205,12 +205,17 @@ struct GlRenderer::Impl {
         if (shadowTex) glDeleteTextures(1, &shadowTex);
         if (puffs.id) glDeleteTextures(1, &puffs.id);
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+        releaseSceneTarget();
     }
 
     std::string init();
     void render(Engine& e);
-    void shadowPass(const Camera* mainCam);
-    void drawCamera(const Camera& cam, Vec2 screen, int width, int height);
+    void shadowPass(const Camera* mainCam, GLuint target);
+    // `k` scales the camera's pixel rectangle to the target's size (`width` x `height`).
+    void drawCamera(const Camera& cam, Vec2 screen, int width, int height, float k);
+    // The off-screen target a scaled-down scene is drawn into; false if the GL refuses it.
+    bool sceneTarget(int width, int height);
+    void releaseSceneTarget();
     void drawParticles(const Camera& cam, Vec2 screen);
     void drawUi(Engine& e, Vec2 screen);
     GlFont* font(const std::string& name);
@@ -241,6 +246,10 @@ struct GlRenderer::Impl {
     } su{};
     GLuint shadowFbo = 0, shadowTex = 0, emptyVao = 0;
     bool shadowReady = false;
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneW = 0, sceneH = 0;
+    bool sceneFailed = false;
+    Vec2 lastSceneSize;
     Mat4 lightViewProj;
     Lighting light;
     std::unordered_map<std::string, std::unique_ptr<GlFont>> fonts;
@@ -415,7 +424,44 @@ void GlRenderer::Impl::uiText(const UiText& t, const UiElement& el) {
     }
 }
 
-void GlRenderer::Impl::shadowPass(const Camera* mainCam) {
+bool GlRenderer::Impl::sceneTarget(int width, int height) {
+    if (sceneFbo && sceneW == width && sceneH == height) return true;
+    if (sceneFailed) return false;
+    releaseSceneTarget();
+    glGenRenderbuffers(1, &sceneColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glGenRenderbuffers(1, &sceneDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        // Once: the scene is then drawn at full size.
+        log::warning("renderer: no off-screen target on this GL; drawing the scene at full size");
+        releaseSceneTarget();
+        sceneFailed = true;
+        return false;
+    }
+    sceneW = width;
+    sceneH = height;
+    return true;
+}
+
+void GlRenderer::Impl::releaseSceneTarget() {
+    if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+    if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+    sceneFbo = sceneColor = sceneDepth = 0;
+    sceneW = sceneH = 0;
+}
+
+void GlRenderer::Impl::shadowPass(const Camera* mainCam, GLuint target) {
     if (!shadowReady || !light.shadows || !mainCam) return;
     const Vec3 d = light.dir;
     const float reach = light.shadowDistance;
@@ -448,13 +494,14 @@ void GlRenderer::Impl::shadowPass(const Camera* mainCam) {
         ++drawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
 }
 
-void GlRenderer::Impl::drawCamera(const Camera& cam, Vec2 screen, int width, int height) {
+void GlRenderer::Impl::drawCamera(const Camera& cam, Vec2 screen, int width, int height, float k) {
     const Rect pr = cam.pixelRect(screen);
-    const int x = int(std::lround(pr.x)), y = int(std::lround(pr.y));
-    const int w = std::min(int(std::lround(pr.width)), width - x), h = std::min(int(std::lround(pr.height)), height - y);
+    const int x = int(std::lround(pr.x * k)), y = int(std::lround(pr.y * k));
+    const int w = std::min(int(std::lround(pr.width * k)), width - x),
+              h = std::min(int(std::lround(pr.height * k)), height - y);
     if (w <= 0 || h <= 0) return;
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);
@@ -641,6 +688,7 @@ void GlRenderer::Impl::render(Engine& e) {
     if (clearOnly) return;
 
     World& world = e.world();
+    const GraphicsSettings& gfx = e.graphics();
     MeshRenderer::updateVisibility(world, screen);
     light = Lighting{};
     if (const Light* l = Light::main(world)) {
@@ -657,6 +705,8 @@ void GlRenderer::Impl::render(Engine& e) {
     }
     light.dir = light.dir.normalized();
     if (light.dir.sqrLength() < 0.5f) light.dir = Vec3{0, -1, 0};
+    // Off in the settings: no shadow pass, and no mesh samples the map.
+    light.shadows = light.shadows && gfx.shadows;
 
     world.findComponents<MeshRenderer>(renderers);
     items.clear();
@@ -673,9 +723,36 @@ void GlRenderer::Impl::render(Engine& e) {
     std::erase_if(emitters, [](const ParticleEmitter* p) { return !p->enabled() || p->particles().empty(); });
 
     Camera::drawOrder(world, cameras);
-    shadowPass(Camera::main(world));
-    glViewport(0, 0, width, height);
-    for (const Camera* c : cameras) drawCamera(*c, screen, width, height);
+    // A scaled-down scene is drawn off screen and stretched over the window; the UI and the
+    // GUI are drawn after it at full size, so text stays sharp.
+    const float k = std::isfinite(gfx.renderScale) ? std::clamp(gfx.renderScale, 0.5f, 1.0f) : 1.0f;
+    int sw = width, sh = height;
+    GLuint target = 0;
+    if (k < 1) {
+        const int w = std::max(1, int(std::lround(float(width) * k))), h = std::max(1, int(std::lround(float(height) * k)));
+        if (sceneTarget(w, h)) {
+            target = sceneFbo;
+            sw = w;
+            sh = h;
+        }
+    }
+    const float kx = target ? float(sw) / float(width) : 1.0f;
+    shadowPass(Camera::main(world), target);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, sw, sh);
+    if (target) {
+        glClearColor(0.05f, 0.05f, 0.06f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (const Camera* c : cameras) drawCamera(*c, screen, sw, sh, kx);
+    if (target) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        ++drawCalls;
+    }
+    lastSceneSize = {float(sw), float(sh)};
     glViewport(0, 0, width, height);
     drawUi(e, screen);
     drawCalls += batch.drawCalls();
@@ -693,6 +770,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const std::string& assetsDir, std
 
 void GlRenderer::render(Engine& engine) { impl_->render(engine); }
 int GlRenderer::drawCalls() const { return impl_->drawCalls; }
+Vec2 GlRenderer::sceneSize() const { return impl_->lastSceneSize; }
 void GlRenderer::setClearOnly(bool on) { impl_->clearOnly = on; }
 void GlRenderer::finish() const { glFinish(); }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Math.h"
 #include "engine/Renderer.h"
 
 namespace engine::gl {
@@ -21,6 +22,8 @@ public:
 
     // Draw calls of the last frame.
     int drawCalls() const;
+    // The pixels the 3D scene was drawn at in the last frame (the window's, times the render scale).
+    Vec2 sceneSize() const;
     // A frame that only clears the screen: the baseline benchmarks compare against.
     void setClearOnly(bool on);
     // Waits until the GL has finished drawing (benchmarks time whole frames with it).

@@ -117,9 +117,9 @@ private:
         return v.channel >= 0 && v.channel < kChannels && owner_[std::size_t(v.channel)] == v.id;
     }
 
-    static int channelVolume(const Voice& v) {
+    int channelVolume(const Voice& v) const {
         // Past the far distance the mixer's attenuation is not quite silent; the volume is.
-        return v.params.positional && v.mix.gain <= 0 ? 0 : mixVolume(v.params.volume);
+        return v.params.positional && v.mix.gain <= 0 ? 0 : mixVolume(levelOf(v));
     }
 
     static void placeOn(int ch, const Voice& v) {

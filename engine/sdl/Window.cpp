@@ -10,6 +10,8 @@
 
 #include "engine/Audio.h"
 #include "engine/Engine.h"
+#include "engine/GamepadMapping.h"
+#include "engine/Log.h"
 
 namespace engine::sdl {
 namespace {
@@ -42,6 +44,28 @@ Key mapKey(SDL_Keycode k) {
     }
 }
 
+float axis(SDL_GameController* c, SDL_GameControllerAxis a) {
+    return std::clamp(float(SDL_GameControllerGetAxis(c, a)) / 32767.0f, -1.0f, 1.0f);
+}
+
+GamepadState readPad(SDL_GameController* c) {
+    GamepadState s;
+    s.leftX = axis(c, SDL_CONTROLLER_AXIS_LEFTX);
+    s.leftY = axis(c, SDL_CONTROLLER_AXIS_LEFTY);
+    s.leftTrigger = axis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+    s.rightTrigger = axis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    auto button = [c](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(c, b) != 0; };
+    s.dpadLeft = button(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    s.dpadRight = button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    s.dpadUp = button(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    s.dpadDown = button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    s.a = button(SDL_CONTROLLER_BUTTON_A);
+    s.b = button(SDL_CONTROLLER_BUTTON_B);
+    s.back = button(SDL_CONTROLLER_BUTTON_BACK);
+    s.start = button(SDL_CONTROLLER_BUTTON_START);
+    return s;
+}
+
 } // namespace
 
 struct Window::Impl {
@@ -49,7 +73,16 @@ struct Window::Impl {
     SDL_GLContext context = nullptr;
     bool minimised = false;
     bool suspendedByUs = false, audioWasPaused = false;
+    // A key is down for the game while the keyboard or any pad holds it.
     bool held[std::size_t(Key::Count)] = {};
+    bool keyboard[std::size_t(Key::Count)] = {};
+    struct Pad {
+        SDL_GameController* controller;
+        GamepadMapping mapping;
+    };
+    std::unordered_map<SDL_JoystickID, Pad> pads;
+    std::vector<KeyEdge> edges;
+    EventFilter* filter = nullptr;
     struct Pointer {
         int id;
         Vec2 position;
@@ -63,9 +96,56 @@ struct Window::Impl {
     double totalMs = 0;
 
     ~Impl() {
+        for (auto& [id, pad] : pads) SDL_GameControllerClose(pad.controller);
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool padHolds(Key k) const {
+        return std::any_of(pads.begin(), pads.end(), [k](const auto& p) { return p.second.mapping.held(k); });
+    }
+    void keyDown(FrameInput& in, Key k) {
+        if (held[std::size_t(k)]) return;
+        held[std::size_t(k)] = true;
+        in.keysDown.push_back(k);
+    }
+    void keyUp(FrameInput& in, Key k) {
+        if (!held[std::size_t(k)] || keyboard[std::size_t(k)] || padHolds(k)) return;
+        held[std::size_t(k)] = false;
+        in.keysUp.push_back(k);
+    }
+    // Pad edges become key edges where they change what the game sees; a repeat (an up then a
+    // down) goes out as both, the key staying held.
+    void padEdges(FrameInput& in) {
+        for (std::size_t i = 0; i < edges.size(); ++i) {
+            const KeyEdge e = edges[i];
+            if (!e.down && i + 1 < edges.size() && edges[i + 1] == KeyEdge{e.key, true}) {
+                if (held[std::size_t(e.key)]) in.keysUp.push_back(e.key);
+                held[std::size_t(e.key)] = false;
+                keyDown(in, e.key);
+                ++i;
+            } else if (e.down) {
+                keyDown(in, e.key);
+            } else {
+                keyUp(in, e.key);
+            }
+        }
+        edges.clear();
+    }
+    void openPad(int index) {
+        if (!SDL_IsGameController(index)) return;
+        SDL_GameController* c = SDL_GameControllerOpen(index);
+        if (!c) return;
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+        if (pads.count(id)) {
+            SDL_GameControllerClose(c); // the added event of one opened at start
+            return;
+        }
+        pads.emplace(id, Pad{c, {}});
+        const char* name = SDL_GameControllerName(c);
+        log::info(std::string("game controller: ") + (name ? name : "unnamed"));
     }
 
     Vec2 drawable() const {
@@ -152,6 +232,9 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
     if (!config.vsync) SDL_GL_SetSwapInterval(0);
     impl->cap = config.capFrameRate;
     impl->last = SDL_GetPerformanceCounter();
+    // Without controller support the keyboard still plays.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) impl->openPad(i);
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 
@@ -161,6 +244,7 @@ FrameInput Window::poll(Engine& engine) {
     for (auto& p : w.pointers) p.movedThisFrame = false;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+        if (w.filter && w.filter->takes(ev)) continue;
         switch (ev.type) {
         case SDL_QUIT: in.quitRequested = true; break;
         case SDL_WINDOWEVENT:
@@ -177,16 +261,36 @@ FrameInput Window::poll(Engine& engine) {
             if (ev.key.repeat) break;
             const Key k = mapKey(ev.key.keysym.sym);
             if (k == Key::F11) toggleFullscreen();
-            if (k == Key::Unknown || w.held[std::size_t(k)]) break;
-            w.held[std::size_t(k)] = true;
-            in.keysDown.push_back(k);
+            if (k == Key::Unknown) break;
+            w.keyboard[std::size_t(k)] = true;
+            w.keyDown(in, k);
             break;
         }
         case SDL_KEYUP: {
             const Key k = mapKey(ev.key.keysym.sym);
-            if (k == Key::Unknown || !w.held[std::size_t(k)]) break;
-            w.held[std::size_t(k)] = false;
-            in.keysUp.push_back(k);
+            if (k == Key::Unknown) break;
+            w.keyboard[std::size_t(k)] = false;
+            w.keyUp(in, k);
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED: w.openPad(ev.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            auto it = w.pads.find(ev.cdevice.which);
+            if (it == w.pads.end()) break;
+            it->second.mapping.release(w.edges);
+            SDL_GameControllerClose(it->second.controller);
+            w.pads.erase(it);
+            w.padEdges(in);
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION: {
+            // Per event, so a press and release between two frames both reach the game.
+            auto it = w.pads.find(ev.type == SDL_CONTROLLERAXISMOTION ? ev.caxis.which : ev.cbutton.which);
+            if (it == w.pads.end()) break;
+            it->second.mapping.update(readPad(it->second.controller), double(SDL_GetTicks64()) / 1000.0, w.edges);
+            w.padEdges(in);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -224,6 +328,9 @@ FrameInput Window::poll(Engine& engine) {
         default: break;
         }
     }
+    const double now = double(SDL_GetTicks64()) / 1000.0;
+    for (auto& [id, pad] : w.pads) pad.mapping.repeat(now, w.edges);
+    w.padEdges(in);
     // A finger that is down and did not move reports itself still there.
     for (const auto& p : w.pointers)
         if (!p.movedThisFrame) in.pointers.push_back({p.id, PointerPhase::Stationary, p.position});
@@ -269,6 +376,11 @@ std::string Window::description() const {
     return std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " on " +
            reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + " (" + SDL_GetCurrentVideoDriver() + ")";
 }
+
+void Window::setEventFilter(EventFilter* filter) { impl_->filter = filter; }
+SDL_Window* Window::sdlWindow() const { return impl_->window; }
+void* Window::glContext() const { return impl_->context; }
+int Window::gamepads() const { return int(impl_->pads.size()); }
 
 bool Window::offscreen() const {
     const char* d = SDL_GetCurrentVideoDriver();

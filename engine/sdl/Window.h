@@ -2,13 +2,17 @@
 // The SDL2 window with its GLES 3.0 context, and the desktop's input turned into the frames
 // the engine takes: keys mapped to engine::Key, the left mouse button as finger 0, real touches
 // as fingers 1 and up, positions in drawable pixels from the top-left. Resizable, high-DPI
-// aware, F11 toggles full screen. While minimised the engine is suspended (and the sound
+// aware, F11 toggles full screen. Game controllers (plugged in at any time) press the same
+// keys as the keyboard, through engine/GamepadMapping. While minimised the engine is suspended (and the sound
 // paused) and the frame clock does not run, so the game resumes without a jump in time.
 #include <memory>
 #include <string>
 
 #include "engine/Input.h"
 #include "engine/Math.h"
+
+struct SDL_Window;
+union SDL_Event;
 
 namespace engine {
 class Engine;
@@ -27,6 +31,14 @@ struct WindowConfig {
 struct FrameStats {
     long frames = 0;
     double averageMs = 0, worstMs = 0;
+};
+
+// Sees each window event before the game does (the developer inspector).
+class EventFilter {
+public:
+    virtual ~EventFilter() = default;
+    // True keeps the event from the game.
+    virtual bool takes(const SDL_Event& event) = 0;
 };
 
 class Window {
@@ -54,6 +66,12 @@ public:
     std::string description() const;
     // Drawn off screen (no display: SDL fell back to its offscreen driver); nobody sees it.
     bool offscreen() const;
+    // Null for none; the filter must outlive the window or be removed first.
+    void setEventFilter(EventFilter* filter);
+    SDL_Window* sdlWindow() const;
+    void* glContext() const;
+    // Game controllers open now.
+    int gamepads() const;
 
     struct Impl;
 

@@ -131,4 +131,93 @@ TEST_F(RunnerTest, PrefsCommandEditsTheStoreTheGameReads) {
     EXPECT_EQ(get.out, "1500\n");
 }
 
+// A store file the game cannot read costs the player nothing else: the game starts on its
+// defaults, the file is kept aside as it was, and the fresh store is the one used from then on.
+TEST_F(RunnerTest, AnUnreadableStoreStartsTheGameOnDefaultsAndIsKeptAside) {
+    std::string garbage(3000, '\0');
+    for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = char(i * 131 + 7);
+    ASSERT_EQ(salvo({"prefs", "set", "cash", "1500", "--prefs", path("good.db")}).status, 0);
+    ASSERT_EQ(salvo({"prefs", "set", "gunnumber", "3", "--prefs", path("good.db")}).status, 0);
+    const std::string good = slurp(path("good.db"));
+    ASSERT_GT(good.size(), 100u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool keptAside; // an empty file is only a store never written
+    };
+    const Case cases[] = {
+        {"empty", "", false},
+        {"truncated", good.substr(0, 100), true},
+        {"garbage", garbage, true},
+        {"garbage after a valid header", good.substr(0, 100) + garbage, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / "run");
+        fs::create_directories(dir_ / "run");
+        const std::string store = (dir_ / "run/prefs.db").string();
+        std::ofstream(store, std::ios::binary) << c.bytes;
+
+        RunResult r = salvo({"--headless", "--seconds", "6", "--prefs", store, "--dump", path("menu.json")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(slurp(path("menu.json")).find("\"scene\": \"MainMenu\""), std::string::npos);
+        EXPECT_EQ(fs::exists(store + ".corrupt-1"), c.keptAside);
+        if (c.keptAside) {
+            EXPECT_EQ(slurp(store + ".corrupt-1"), c.bytes);
+            EXPECT_NE(r.err.find("moved it to " + store + ".corrupt-1"), std::string::npos) << r.err;
+        }
+        // The main menu's first write went to the fresh file, and nothing of the bad one is read.
+        RunResult list = salvo({"prefs", "list", "--prefs", store});
+        EXPECT_EQ(list.status, 0) << list.err;
+        EXPECT_EQ(list.out, "cash=0\n");
+        EXPECT_FALSE(fs::exists(store + ".corrupt-2"));
+    }
+}
+
+// A recorded session replays from its own start (scene, seed, preferences) to its own end,
+// whatever the replaying run's store holds, and with the recorded frame times.
+TEST_F(RunnerTest, RecordedSessionReplaysToTheSameDump) {
+    ASSERT_EQ(salvo({"prefs", "set", "leftright", "0", "--prefs", prefs()}).status, 0);
+    ASSERT_EQ(salvo({"prefs", "set", "cash", "777", "--prefs", prefs()}).status, 0);
+    // Mission 1's opening: turn, set the power, fire; frame times that change on the way.
+    std::ofstream(path("drive.txt")) << "0 dt 0.0166\n"
+                                        "0 hold HUD/Simple/TurnLeft 0.75\n"
+                                        "0.5 wheel 1\n0.55 dt 0.021\n"
+                                        "0.8 tap 775.233 649\n0.85 click HUD/FireButton\n"
+                                        "1.2 dt 0.0123456789\n1.3 press left\n1.6 release left\n";
+    RunResult rec = salvo({"--headless", "--scene", "rocketsScene1", "--seconds", "4", "--seed", "7", "--ads", "off",
+                           "--input", path("drive.txt"), "--prefs", prefs(), "--record", path("rec.txt"), "--dump",
+                           path("recorded.json")});
+    ASSERT_EQ(rec.status, 0) << rec.err;
+    const std::string recording = slurp(path("rec.txt"));
+    EXPECT_NE(recording.find("0 scene rocketsScene1\n0 seed 7\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find("0 pref cash 777\n"), std::string::npos);
+    EXPECT_NE(recording.find(" dt 0.0123456789\n"), std::string::npos);
+
+    // Another store, no scene, no seed, no length: all of it comes from the recording.
+    const std::string other = path("other.db");
+    ASSERT_EQ(salvo({"prefs", "set", "cash", "5", "--prefs", other}).status, 0);
+    RunResult play = salvo({"--headless", "--ads", "off", "--input", path("rec.txt"), "--prefs", other, "--dump",
+                            path("replayed.json")});
+    ASSERT_EQ(play.status, 0) << play.err;
+    const std::string recorded = slurp(path("recorded.json"));
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(slurp(path("replayed.json")), recorded);
+    const auto frames = [](const std::string& log) { return log.substr(log.find("ran "), 16); };
+    EXPECT_EQ(frames(play.err), frames(rec.err));
+    // Watching a replay leaves the saved game alone.
+    EXPECT_EQ(salvo({"prefs", "get", "cash", "--prefs", other}).out, "5\n");
+}
+
+// The replay kept in docs plays to its recorded end.
+TEST_F(RunnerTest, DocumentedReplayPlaysToItsEnd) {
+    const std::string file = std::string(SALVO_SOURCE_DIR) + "/docs/replays/mission1.txt";
+    RunResult play = salvo({"--headless", "--ads", "off", "--input", file, "--prefs", prefs(), "--dump", path("end.json")});
+    ASSERT_EQ(play.status, 0) << play.err;
+    const std::string dump = slurp(path("end.json"));
+    EXPECT_NE(dump.find("\"scene\": \"rocketsScene1\""), std::string::npos);
+    // 30 s at the recorded frame time, past the 10 s a plain script would stop at.
+    EXPECT_NE(play.err.find("ran 1800 frames (30 s"), std::string::npos) << play.err;
+}
+
 } // namespace

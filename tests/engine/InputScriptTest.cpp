@@ -115,6 +115,8 @@ TEST(InputScriptParse, SortsStablyByTimeKeepingLineNumbers) {
 
 TEST(InputScriptParse, BadInputsNameLineColumnAndWhatWasExpected) {
     const std::string big(400, '9'); // beyond any double
+    const std::string kVerbs =
+        "a verb (key, press, release, tap, drag, click, hold, quit, or one of a recorded session)";
     struct Case {
         std::string text;
         std::string message;
@@ -136,10 +138,8 @@ TEST(InputScriptParse, BadInputsNameLineColumnAndWhatWasExpected) {
         {"1..2 quit", "level1.txt:1:1: expected a non-negative time in seconds, got \"1..2\""},
         {big + " quit", "level1.txt:1:1: expected a non-negative time in seconds, got \"" +
                             std::string(40, '9') + "...\""},
-        {"1", "level1.txt:1:2: expected a verb (key, press, release, tap, drag, click, hold or quit), "
-              "got end of line"},
-        {"1 Quit", "level1.txt:1:3: expected a verb (key, press, release, tap, drag, click, hold or quit), "
-                   "got \"Quit\""},
+        {"1", "level1.txt:1:2: expected " + kVerbs + ", got end of line"},
+        {"1 Quit", "level1.txt:1:3: expected " + kVerbs + ", got \"Quit\""},
         {"1 tap 10", "level1.txt:1:9: expected a coordinate in pixels, got end of line"},
         {"1 tap 10 nan", "level1.txt:1:10: expected a coordinate in pixels, got \"nan\""},
         {"1 tap 10 --2", "level1.txt:1:10: expected a coordinate in pixels, got \"--2\""},
@@ -155,6 +155,22 @@ TEST(InputScriptParse, BadInputsNameLineColumnAndWhatWasExpected) {
         {"1 click \"A B\" C", "level1.txt:1:15: expected end of line, got \"C\""},
         {"1 key \x01\xff", "level1.txt:1:7: expected a key name, got \"\\x01\\xff\""},
         {"0 quit\n\n# fine\r\n  2 key foo\n3 quit", "level1.txt:4:9: expected a key name, got \"foo\""},
+        // The verbs of a recorded session.
+        {"1 dt 0", "level1.txt:1:6: expected a frame time in seconds (0 to 1), got \"0\""},
+        {"1 dt 1.5", "level1.txt:1:6: expected a frame time in seconds (0 to 1), got \"1.5\""},
+        {"1 pointer -1 began 0 0", "level1.txt:1:11: expected a pointer id (0 to 1000), got \"-1\""},
+        {"1 pointer 0 pressed 0 0", "level1.txt:1:13: expected a pointer phase (began, moved, stationary, ended or "
+                                    "cancelled), got \"pressed\""},
+        {"1 pointer 0 ended 5", "level1.txt:1:20: expected a coordinate in pixels, got end of line"},
+        {"1 wheel", "level1.txt:1:8: expected wheel steps, got end of line"},
+        {"1 ui Canvas/Fire sideways", "level1.txt:1:18: expected down or up, got \"sideways\""},
+        {"1 screen 0 720", "level1.txt:1:10: expected a screen width in pixels, got \"0\""},
+        {"1 timescale -1", "level1.txt:1:13: expected a time scale (0 to 1000), got \"-1\""},
+        {"1 set Gun Fire Power", "level1.txt:1:21: expected a value, got end of line"},
+        {"1 pref cash 2147483648", "level1.txt:1:13: expected a 32-bit integer, got \"2147483648\""},
+        {"1 scene Mission1", "level1.txt:1:1: expected time 0 for the start of the run, got \"1\""},
+        {"0 seed -3", "level1.txt:1:8: expected a whole number, got \"-3\""},
+        {"0 stop now", "level1.txt:1:8: expected end of line, got \"now\""},
         {"1" + std::string(308, '0') + " hold A 1" + std::string(308, '0'),
          "level1.txt:1:318: expected a shorter duration, got \"1" + std::string(39, '0') + "...\""},
     };
@@ -162,6 +178,31 @@ TEST(InputScriptParse, BadInputsNameLineColumnAndWhatWasExpected) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(errorOf(c.text), c.message);
     }
+}
+
+TEST(InputScriptParse, RecordedSessionLines) {
+    const auto events = parseInputScript("0 scene rocketsScene1\n0 seed 18446744073709551615\n0 pref cash -5\n"
+                                         "0.5 pointer 2 cancelled -3.5 7\n0.5 ui \"Canvas/Fire Button\" up\n"
+                                         "0.5 set Gun/Cradle Fire Power \"1 2 3\"\n0.5 pref cash 12\n",
+                                         "rec.txt");
+    ASSERT_EQ(events.size(), 7u);
+    EXPECT_EQ(events[3].finger, 2);
+    EXPECT_EQ(events[3].phase, PointerPhase::Cancelled);
+    EXPECT_EQ(events[3].a, (Vec2{-3.5f, 7}));
+    EXPECT_EQ(events[4].path, "Canvas/Fire Button");
+    EXPECT_FALSE(events[4].down);
+    EXPECT_EQ(events[5].path, "Gun/Cradle");
+    EXPECT_EQ(events[5].type, "Fire");
+    EXPECT_EQ(events[5].field, "Power");
+    EXPECT_EQ(events[5].value, "1 2 3");
+
+    // Only time-0 preferences are the start; a later one is an edit.
+    const ScriptStart start = scriptStart(events);
+    EXPECT_TRUE(start.replay);
+    EXPECT_EQ(start.scene, "rocketsScene1");
+    EXPECT_EQ(start.seed, 18446744073709551615ull);
+    EXPECT_EQ(start.prefs, (std::vector<std::pair<std::string, std::int32_t>>{{"cash", -5}}));
+    EXPECT_FALSE(scriptStart(parseInputScript("0 seed 3\n0 pref a 1\n", "s.txt")).replay);
 }
 
 TEST(InputScriptParse, ErrorCarriesLineAndColumn) {
@@ -184,7 +225,8 @@ TEST(InputScriptParse, CapsLineLengthAndEventCount) {
     for (std::size_t i = 0; i < kMaxScriptEvents; ++i) script += "0 quit\n";
     EXPECT_EQ(parseInputScript(script, "many.txt").size(), kMaxScriptEvents);
     script += "\n  1 quit\n";
-    EXPECT_EQ(errorOf(script), "level1.txt:100002:3: expected at most 100000 events, got more");
+    EXPECT_EQ(errorOf(script), "level1.txt:" + std::to_string(kMaxScriptEvents + 2) + ":3: expected at most " +
+                                  std::to_string(kMaxScriptEvents) + " events, got more");
 }
 
 TEST(ScriptedInput, EventLandsInFirstFrameStartingAtOrAfterItsTime) {
@@ -352,6 +394,49 @@ TEST(ScriptedInput, DoneOnlyAfterTheLastUpIsDelivered) {
     input.next(1, 0.5, ui);
     EXPECT_TRUE(input.done());
     EXPECT_TRUE(ScriptedInput(std::vector<ScriptEvent>{}).done());
+}
+
+TEST(ScriptedInput, RecordedVerbsGiveTheFrameAsItWas) {
+    ScriptedInput input(parseInputScript("0 pref cash 3\n"
+                                         "0 dt 0.02\n0 screen 800 600\n"
+                                         "0.02 pointer 3 moved 1 2\n0.02 pointer 0 stationary 4 5\n"
+                                         "0.02 wheel 1.5\n0.02 wheel -0.5\n0.02 ui Canvas/Fire down\n"
+                                         "0.04 suspend\n0.04 timescale 0.5\n0.04 pref cash 9\n0.04 watch\n"
+                                         "0.06 resume\n0.06 stop\n",
+                                         "rec.txt"));
+    const MapLocator ui;
+    FrameInput f = input.next(0, 0.1, ui);
+    EXPECT_EQ(input.control().dt, 0.02);
+    EXPECT_EQ(input.control().screen, (Vec2{800, 600}));
+    EXPECT_TRUE(input.control().edits.empty()); // the start preference is not replayed as an edit
+
+    f = input.next(0.02, 0.02, ui);
+    ASSERT_EQ(f.pointers.size(), 2u);
+    EXPECT_EQ(f.pointers[0].fingerId, 3);
+    EXPECT_EQ(f.pointers[0].phase, PointerPhase::Moved);
+    EXPECT_EQ(f.pointers[1].position, (Vec2{4, 5}));
+    EXPECT_FLOAT_EQ(f.wheel, 1.0f);
+    ASSERT_EQ(f.uiPresses.size(), 1u);
+    EXPECT_TRUE(f.uiPresses[0].down);
+    EXPECT_EQ(input.control().dt, 0.02); // a frame time holds until the next
+    EXPECT_FALSE(input.control().screen);
+
+    f = input.next(0.04, 0.02, ui);
+    EXPECT_TRUE(f.pointers.empty()); // raw pointer events have no later end of their own
+    EXPECT_EQ(input.control().suspend, true);
+    EXPECT_TRUE(input.control().watch);
+    ASSERT_EQ(input.control().edits.size(), 2u);
+    EXPECT_EQ(input.control().edits[0].kind, ScriptEdit::Kind::TimeScale);
+    EXPECT_EQ(input.control().edits[0].amount, 0.5);
+    EXPECT_EQ(input.control().edits[1].kind, ScriptEdit::Kind::Pref);
+    EXPECT_EQ(input.control().edits[1].prefValue, 9);
+    EXPECT_FALSE(input.control().stop);
+
+    input.next(0.06, 0.02, ui);
+    EXPECT_EQ(input.control().suspend, false);
+    EXPECT_TRUE(input.control().stop);
+    EXPECT_TRUE(input.hasStop());
+    EXPECT_TRUE(input.hasWatchMark());
 }
 
 TEST(InputKeys, NamesRoundTripAndAliases) {

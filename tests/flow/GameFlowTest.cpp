@@ -357,11 +357,14 @@ TEST_F(GameFlow, MainMenuButtonsAreWiredToTheirActions) {
     tap("Canvas/Main/Music");
     EXPECT_EQ(sprite("Canvas/Main/Music"), "textures/ui/music_on.png");
 
-    tap("Canvas/Main/Controls");
+    // The control scheme lives in the settings panel.
+    tap("Canvas/Main/Settings");
+    tap("Canvas/Settings/Panel/Controls");
     EXPECT_EQ(pref("control"), 2);
-    EXPECT_EQ(at("Canvas/Main/Controls/Label")->getComponent<UiText>()->text, "Controls: Advanced");
-    tap("Canvas/Main/Controls");
+    EXPECT_EQ(at("Canvas/Settings/Panel/Controls/Label")->getComponent<UiText>()->text, "Controls: Advanced");
+    tap("Canvas/Settings/Panel/Controls");
     EXPECT_EQ(pref("control"), 1);
+    tap("Canvas/Settings/Panel/Back");
 
     tap("Canvas/Main/More");
     tap("Canvas/Main/Rate");

@@ -520,12 +520,12 @@ def main_menu():
 def settings_panel(mc):
     """The player's settings over the menu: two levels, the control scheme, the graphics preset
     and the frame cap. Every control is a finger wide and high."""
-    def level(name, caption, y, op):
+    def level(name, caption, y):
         path = "Canvas/Settings/Panel/%s/Slider" % name
         return obj(name, comps=[rect((0.5, 1), (0.5, 1), (0, y), (820, TOUCH))], children=[
             label("Caption", caption, 28, LIGHT, "left", r=rect((0, 0.5), (0, 0.5), (0, 0), (200, 40))),
             power_slider("Slider", rect((0, 0.5), (0, 0.5), (210, 0), (480, TOUCH)), path, minValue=0,
-                         maxValue=100, wholeNumbers=True, value=100, onValueChanged=[call(mc, "SettingsPanel", op)]),
+                         maxValue=100, wholeNumbers=True, value=100),
             label("Value", "100", 30, (1.0, 0.86, 0.4), "right", r=rect((1, 0.5), (1, 0.5), (0, 0), (100, 40))),
         ])
 
@@ -537,8 +537,8 @@ def settings_panel(mc):
     panel = obj("Panel", comps=[rect(pos=(0, 0), size=(900, 560)), image(PANEL, sprite="builtin:button", alpha=0.97)],
                 children=[
                     label("Title", "SETTINGS", 44, AMBER, r=rect((0.5, 1), (0.5, 1), (0, -20), (600, 60))),
-                    level("Sound", "SOUND", -96, "SoundVolume"),
-                    level("Music", "MUSIC", -206, "MusicVolume"),
+                    level("Sound", "SOUND", -96),
+                    level("Music", "MUSIC", -206),
                     # The scheme's own toggle, moved here from the main panel.
                     choice("Controls", "Controls: Simple", -284,
                            [call(controls, "ControlSchemeToggle", "ToggleControl")],

@@ -456,6 +456,20 @@ def big_explosion():
     ])
 
 
+def shot_marker():
+    """Where the player's last rocket struck: a ring on the ground and a small flag. No collider,
+    so the next rockets fly through it."""
+    amber, white = (1.0, 0.62, 0.12), (0.96, 0.95, 0.9)
+    return obj("ShotMarker", children=[
+        part("Ring", "cylinder", (0, 0.06, 0), (3.2, 0.08, 3.2), amber, emission=0.7, castShadows=False,
+             receiveShadows=False),
+        part("Hub", "cylinder", (0, 0.08, 0), (2.2, 0.09, 2.2), (0.12, 0.1, 0.08), castShadows=False,
+             receiveShadows=False),
+        part("Pole", "cylinder", (0, 1.4, 0), (0.12, 2.8, 0.12), white, emission=0.4, castShadows=False),
+        part("Flag", "box", (0.55, 2.45, 0), (1.0, 0.6, 0.05), amber, emission=0.8, castShadows=False),
+    ])
+
+
 def mission_rocket():
     # The player's rocket, hitting harder than the firing range's.
     return copy("PlayerRocket", "MissionRocket", comps=[comp("Rocket", RocketDamage=50)])
@@ -481,4 +495,5 @@ TEMPLATES = {
     "Tower": tower, "Wall": wall_segment, "Sandbags": sandbags, "Barrels": barrels, "Crates": crates,
     "Crater": crater, "CarWreck": car_wreck, "Fence": fence, "Buoy": buoy,
     "BigExplosion": big_explosion, "MissionRocket": mission_rocket, "ActionCam": action_cam,
+    "ShotMarker": shot_marker,
 }

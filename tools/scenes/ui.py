@@ -1,9 +1,12 @@
 """The game's screens as retained UI: the mission HUD and dialogs (templates), and the pieces the
-menus share. Every canvas is authored for 1280 x 720; touch targets are at least 64 pixels."""
+menus share. Every canvas is authored for 1280 x 720. Touch targets are at least 96 units in
+both sides: on a 2400 x 1080 phone of about 400 dpi, with the camera notch and the gesture bar
+inset, the canvas scales by about 1.55, which makes 96 units some 9.4 mm under the thumb."""
 
 from scenelib import button, call, comp, image, label, obj, rect, stretch, text
 
 REF = [1280, 720]
+TOUCH = 96  # the least side of anything a finger presses
 AMBER = (0.95, 0.6, 0.15)
 STEEL = (0.26, 0.4, 0.54)
 SLATE = (0.11, 0.13, 0.16)
@@ -21,11 +24,26 @@ def canvas(name, children, comps=(), sort=0, active=None):
     return obj(name, comps=c, children=children, active=active)
 
 
+def power_slider(name, r, path, **fields):
+    """A slider whose hit area is a finger high around a slim track; `path` names it for its
+    fill and handle references."""
+    return obj(name, comps=[r, comp("UiSlider", fillRect=path + "/Fill", handleRect=path + "/Handle", **fields)],
+               children=[
+                   obj("Track", comps=[rect((0, 0.5), (0.5, 0.5), (0, 0), (0, 40), anchor_max=(1, 0.5)),
+                                       image((0.07, 0.08, 0.09), sprite="builtin:button", alpha=0.9,
+                                             raycast=False)]),
+                   obj("Fill", comps=[rect((0, 0.5), (0, 0.5), (4, 0), (0, 28), anchor_max=(1, 0.5)),
+                                      image(AMBER, sprite="builtin:button", raycast=False)]),
+                   obj("Handle", comps=[rect((1, 0.5), (0.5, 0.5), (0, 0), (52, 52)),
+                                        image((0.96, 0.96, 0.93), sprite="builtin:round", raycast=False)]),
+               ])
+
+
 def dim(alpha=0.6):
     return obj("Dim", comps=[stretch(), image((0, 0, 0), alpha=alpha)])
 
 
-def dialog_panel(title, subtitle, buttons, size=(640, 440), title_color=AMBER):
+def dialog_panel(title, subtitle, buttons, size=(640, 480), title_color=AMBER):
     """A centred dialog: a dimmed screen, a panel, a title, a line and a column of buttons."""
     w, h = size
     kids = [
@@ -36,9 +54,9 @@ def dialog_panel(title, subtitle, buttons, size=(640, 440), title_color=AMBER):
     ]
     y = -146
     for b in buttons:
-        b["components"][0] = rect((0.5, 1), (0.5, 1), (0, y), (400, 80))
+        b["components"][0] = rect((0.5, 1), (0.5, 1), (0, y), (400, TOUCH))
         kids.append(b)
-        y -= 92
+        y -= TOUCH + 10
     # Low on the screen: clear of the health bars over the targets near the horizon (they are
     # drawn over every canvas), and in reach of the thumbs.
     panel = obj("Panel", comps=[rect((0.5, 0), (0.5, 0), (0, 16), (w, h)),
@@ -63,7 +81,7 @@ def mission_dialogs():
         "MISSION FAILED", "Your launcher was destroyed.", [
             dialog_button("Restart", "TRY AGAIN", AMBER, "Restart"),
             dialog_button("Menu", "MAIN MENU", STEEL, "Menu"),
-        ], size=(640, 350), title_color=(1.0, 0.42, 0.32)))
+        ], size=(640, 372), title_color=(1.0, 0.42, 0.32)))
     done = obj("Complete", active=False, comps=[stretch()], children=dialog_panel(
         "MISSION COMPLETE", "Every target destroyed. The next mission is open.", [
             dialog_button("Next", "NEXT MISSION", GREEN, "next"),
@@ -95,14 +113,14 @@ def mission_hud():
         # I1 is the last to empty: it sits on the left.
         pips.append(obj("I%d" % (i + 1), comps=[rect((0, 0.5), (0, 0.5), (i * 27, 0), (22, 32)),
                                                  image(sprite=UI + "pip_full.png", raycast=False)]))
-    top_bar = obj("TopBar", comps=[rect((0, 1), (1, 1), (0, 0), (-200, 72), anchor_max=(1, 1)),
+    top_bar = obj("TopBar", comps=[rect((0, 1), (1, 1), (0, 0), (-200, TOUCH + 4), anchor_max=(1, 1)),
                                     image((0.05, 0.06, 0.07), alpha=0.62, raycast=False)], children=[
         label("MissionName", "MISSION", 26, (1, 1, 1), "left", r=rect((0, 0.5), (0, 0.5), (22, 0), (420, 40))),
         label("ArmourLabel", "ARMOUR", 20, MUTED, "right", r=rect((1, 0.5), (1, 0.5), (-400, 0), (110, 30))),
         obj("Pips", comps=[rect((1, 0.5), (0, 0.5), (-378, 0), (270, 34))], children=pips),
-        icon_button("PauseButton", rect((1, 0.5), (1, 0.5), (-10, 0), (84, 62)), STEEL, "pause", (48, 48)),
+        icon_button("PauseButton", rect((1, 0.5), (1, 0.5), (-10, 0), (TOUCH, TOUCH)), STEEL, "pause", (52, 52)),
     ])
-    radar = icon_button("RadarButton", rect((0, 1), (0, 1), (10, -232), (180, 64)), (0.18, 0.42, 0.26), "radar",
+    radar = icon_button("RadarButton", rect((0, 1), (0, 1), (10, -236), (180, TOUCH)), (0.18, 0.42, 0.26), "radar",
                         (44, 44), children=[label("Caption", "RADAR", 22, (1, 1, 1), "left",
                                                   r=rect((0, 0.5), (0, 0.5), (56, 0), (110, 40)))])
     # The icon sits left of the caption.
@@ -112,6 +130,7 @@ def mission_hud():
                                                  raycast=False)],
                       children=[label("Text", "TARGET VIEW", 17, (1.0, 0.85, 0.5))])
 
+    # Left to right: the turn pair, the elevation column and the power panel, a finger's width each.
     def turn(name, icon, x, down, up):
         return icon_button(name, rect((0, 0), (0, 0), (x, 24), (108, 108)), STEEL, icon, (70, 70),
                            on_down=[call("Simple/" + name, "touchbtn", down)],
@@ -119,36 +138,35 @@ def mission_hud():
                            extra=[comp("touchbtn")])
 
     def elevate(name, icon, y, direction):
-        return icon_button(name, rect((0, 0), (0, 0), (262, y), (96, 92)), (0.3, 0.36, 0.42), icon, (56, 56),
+        return icon_button(name, rect((0, 0), (0, 0), (250, y), (100, 100)), (0.3, 0.36, 0.42), icon, (56, 56),
                            on_down=[call("Simple/" + name, "ElevationButton", "OnPointerDown")],
                            on_up=[call("Simple/" + name, "ElevationButton", "OnPointerUp")],
                            extra=[comp("ElevationButton", direction=direction)])
 
     simple = obj("Simple", active=False, comps=[stretch()], children=[
-        turn("TurnLeft", "arrow_left", 24, "OnPointerDown", "OnPointerUp"),
-        turn("TurnRight", "arrow_right", 142, "pointright", "stop"),
-        elevate("Raise", "arrow_up", 124, 1),
+        turn("TurnLeft", "arrow_left", 16, "OnPointerDown", "OnPointerUp"),
+        turn("TurnRight", "arrow_right", 132, "pointright", "stop"),
+        elevate("Raise", "arrow_up", 132, 1),
         elevate("Lower", "arrow_down", 24, -1),
-        caption("TurnCaption", "TURN", (137, 138), 92),
-        caption("ElevCaption", "ELEVATION", (310, 222), 128),
+        caption("TurnCaption", "TURN", (128, 138), 92),
+        caption("ElevCaption", "ELEVATION", (300, 240), 128),
     ])
-    slider = obj("Slider", comps=[
-        rect((0, 0.5), (0, 0.5), (84, -8), (372, 40)),
-        image((0.07, 0.08, 0.09), sprite="builtin:button", alpha=0.9),
-        comp("UiSlider", minValue=0.5, maxValue=3, value=1.8, fillRect="Power/Slider/Fill",
-             handleRect="Power/Slider/Handle"),
-    ], children=[
-        obj("Fill", comps=[rect((0, 0), (0, 0.5), (4, 0), (0, -12), anchor_max=(1, 1)),
-                           image(AMBER, sprite="builtin:button", raycast=False)]),
-        obj("Handle", comps=[rect((1, 0.5), (0.5, 0.5), (0, 0), (46, 46)),
-                             image((0.96, 0.96, 0.93), sprite="builtin:round", raycast=False)]),
-    ])
-    power = obj("Power", active=False, comps=[rect((0, 0), (0, 0), (384, 24), (540, 110))], children=[
+    # The slider spans the screen's x from 468 to 840 at the reference size, as it always has:
+    # recorded input scripts set the power by tapping along it.
+    slider = power_slider("Slider", rect((0, 0), (0, 0), (112, 4), (372, TOUCH)), "Power/Slider",
+                          minValue=0.5, maxValue=3, value=1.8)
+    # The last shot's power and heading, beside the slider, from the first launch on.
+    last_shot = obj("LastShot", active=False, comps=[
+        rect((0.5, 1), (0.5, 0), (0, 6), (300, 34)),
+        image((0.04, 0.05, 0.06), sprite="builtin:button", alpha=0.7, raycast=False)],
+        children=[label("Text", "", 20, (1.0, 0.85, 0.5))])
+    power = obj("Power", active=False, comps=[rect((0, 0), (0, 0), (356, 24), (596, 130))], children=[
         obj("Back", comps=[stretch(), image((0.05, 0.06, 0.07), sprite="builtin:button", alpha=0.55, raycast=False)]),
-        label("Caption", "POWER", 20, MUTED, r=rect((0.5, 1), (0.5, 1), (0, -6), (200, 26))),
-        button("Minus", rect((0, 0.5), (0, 0.5), (8, -8), (68, 68)), (0.3, 0.36, 0.42), "-", font=40),
+        label("Caption", "POWER", 20, MUTED, r=rect((0.5, 1), (0.5, 1), (0, -4), (200, 26))),
+        button("Minus", rect((0, 0), (0, 0), (8, 8), (TOUCH, TOUCH)), (0.3, 0.36, 0.42), "-", font=40),
         slider,
-        button("Plus", rect((1, 0.5), (1, 0.5), (-8, -8), (68, 68)), (0.3, 0.36, 0.42), "+", font=40),
+        button("Plus", rect((1, 0), (1, 0), (-8, 8), (TOUCH, TOUCH)), (0.3, 0.36, 0.42), "+", font=40),
+        last_shot,
     ])
     fire = button("FireButton", rect((1, 0), (1, 0), (-24, 24), (164, 150)), (0.85, 0.18, 0.12), "FIRE", font=44,
                   active=False)
@@ -156,7 +174,7 @@ def mission_hud():
                          active=False, children=[
                              label("Hint", "Tap the ground to mark a target", 22, (1, 1, 1),
                                    r=rect((1, 1), (1, 0), (0, 16), (420, 30)))])
-    guidance = button("Guidance", rect((1, 0), (1, 0), (-244, 24), (190, 90)), STEEL, "GUIDANCE", font=26,
+    guidance = button("Guidance", rect((1, 0), (1, 0), (-244, 24), (190, TOUCH)), STEEL, "GUIDANCE", font=26,
                       active=False)
     children = [top_bar, radar, aim_caption, simple, power, fire, turret_fire, guidance]
     return canvas("HUD", children, comps=[
@@ -164,6 +182,7 @@ def mission_hud():
              **{"I%d" % (i + 1): "TopBar/Pips/I%d" % (i + 1) for i in range(10)}),
         comp("ControlSwitch", SimpleControl="Simple", simpleFireButton="FireButton", simpleSlider="Power",
              advancedFirebutton="TurretFire", advancedChangeButton="Guidance"),
+        comp("LastShot", Marker="ShotMarker", Label="Power/LastShot/Text", LabelBox="Power/LastShot"),
     ])
 
 

@@ -1,0 +1,53 @@
+#include "flow/SettingsApplier.h"
+
+#include <algorithm>
+
+#include "engine/Audio.h"
+#include "engine/ComponentType.h"
+#include "engine/Engine.h"
+#include "flow/PrefKeys.h"
+
+namespace game {
+
+void SettingsApplier::onCreate() { apply(); }
+
+void SettingsApplier::apply() { applyTo(engine()); }
+
+void SettingsApplier::applyTo(engine::Engine& e) {
+    e.graphics() = graphicsFor(storedPreset(), storedFrameCap());
+    e.audio().setSoundVolume(storedLevel(prefs::read(prefs::kSoundVolume)));
+    e.audio().setMusicVolume(storedLevel(prefs::read(prefs::kMusicVolume)));
+}
+
+engine::GraphicsSettings SettingsApplier::graphicsFor(GraphicsPreset preset, int frameCap) {
+    engine::GraphicsSettings g;
+    switch (preset) {
+    case GraphicsPreset::Low: g = {.shadows = false, .particles = 0.35f, .renderScale = 0.6f}; break;
+    case GraphicsPreset::Medium: g = {.shadows = true, .particles = 0.65f, .renderScale = 0.8f}; break;
+    case GraphicsPreset::High: g = {.shadows = true, .particles = 1, .renderScale = 1}; break;
+    }
+    g.frameCap = frameCap == 30 ? 30 : 60;
+    return g;
+}
+
+GraphicsPreset SettingsApplier::storedPreset() {
+    const std::int32_t v = prefs::read(prefs::kGraphics);
+    return v >= 0 && v <= 2 ? GraphicsPreset(v) : GraphicsPreset(prefs::kGraphics.defaultOnRead);
+}
+
+int SettingsApplier::storedFrameCap() { return prefs::read(prefs::kFrameCap) == 30 ? 30 : 60; }
+
+float SettingsApplier::storedLevel(std::int32_t stored) { return float(std::clamp(stored, 0, 100)) / 100.0f; }
+
+std::string_view SettingsApplier::presetName(GraphicsPreset preset) {
+    switch (preset) {
+    case GraphicsPreset::Low: return "Low";
+    case GraphicsPreset::Medium: return "Medium";
+    case GraphicsPreset::High: return "High";
+    }
+    return "High";
+}
+
+ENGINE_COMPONENT(SettingsApplier) { t.op("apply", &SettingsApplier::apply); }
+
+} // namespace game

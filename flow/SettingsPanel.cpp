@@ -1,0 +1,125 @@
+#include "flow/SettingsPanel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "engine/ComponentType.h"
+#include "engine/SceneObject.h"
+#include "engine/UiSlider.h"
+#include "engine/UiText.h"
+#include "flow/Clicks.h"
+#include "flow/PrefKeys.h"
+#include "flow/SettingsApplier.h"
+
+namespace game {
+
+namespace {
+
+void setActive(const engine::ObjectRef& r, bool on) {
+    if (engine::SceneObject* o = r.get()) o->setActive(on);
+}
+
+void show(const engine::Ref<engine::UiText>& t, const std::string& s) {
+    if (engine::UiText* text = t.get()) text->text = s;
+}
+
+std::int32_t level(float v) { return std::isfinite(v) ? std::int32_t(std::lround(std::clamp(v, 0.0f, 100.0f))) : 0; }
+
+} // namespace
+
+void SettingsPanel::onStart() {
+    // Heard in code: a bound call in data names its argument, and a slider's is its value.
+    auto hear = [this](engine::UiSlider* slider, void (SettingsPanel::*set)(float)) {
+        if (!slider) return;
+        slider->onValueChanged.addListener([this, set](const engine::OpArg& a) {
+            if (const double* v = std::get_if<double>(&a)) (this->*set)(float(*v));
+        });
+    };
+    hear(SoundSlider.get(), &SettingsPanel::SoundVolume);
+    hear(MusicSlider.get(), &SettingsPanel::MusicVolume);
+    refresh();
+}
+
+void SettingsPanel::open() {
+    playClick(*this, click);
+    refresh();
+    setActive(MainPanel, false);
+    setActive(Panel, true);
+}
+
+void SettingsPanel::close() {
+    playClick(*this, click);
+    setActive(Panel, false);
+    setActive(MainPanel, true);
+}
+
+bool SettingsPanel::isOpen() const {
+    const engine::SceneObject* p = Panel.get();
+    return p && p->activeInHierarchy();
+}
+
+void SettingsPanel::SoundVolume(float v) {
+    if (refreshing_) return;
+    prefs::write(prefs::kSoundVolume, level(v));
+    SettingsApplier::applyTo(engine());
+    refresh();
+}
+
+void SettingsPanel::MusicVolume(float v) {
+    if (refreshing_) return;
+    prefs::write(prefs::kMusicVolume, level(v));
+    SettingsApplier::applyTo(engine());
+    refresh();
+}
+
+void SettingsPanel::cycleGraphics() {
+    playClick(*this, click);
+    const auto next = (std::int32_t(SettingsApplier::storedPreset()) + 1) % 3;
+    prefs::write(prefs::kGraphics, next);
+    SettingsApplier::applyTo(engine());
+    refresh();
+}
+
+void SettingsPanel::toggleFrameCap() {
+    playClick(*this, click);
+    prefs::write(prefs::kFrameCap, SettingsApplier::storedFrameCap() == 60 ? 30 : 60);
+    SettingsApplier::applyTo(engine());
+    refresh();
+}
+
+void SettingsPanel::refresh() {
+    refreshing_ = true;
+    const std::int32_t sound = std::clamp(prefs::read(prefs::kSoundVolume), 0, 100);
+    const std::int32_t music = std::clamp(prefs::read(prefs::kMusicVolume), 0, 100);
+    if (engine::UiSlider* s = SoundSlider.get()) s->setValue(float(sound));
+    if (engine::UiSlider* s = MusicSlider.get()) s->setValue(float(music));
+    refreshing_ = false;
+    show(SoundValue, std::to_string(sound));
+    show(MusicValue, std::to_string(music));
+    show(GraphicsLabel, "Graphics: " + std::string(SettingsApplier::presetName(SettingsApplier::storedPreset())));
+    show(FrameCapLabel, "Frame rate: " + std::to_string(SettingsApplier::storedFrameCap()));
+}
+
+ENGINE_COMPONENT(SettingsPanel) {
+    t.field("Panel", &SettingsPanel::Panel);
+    t.field("MainPanel", &SettingsPanel::MainPanel);
+    t.field("SoundSlider", &SettingsPanel::SoundSlider);
+    t.field("MusicSlider", &SettingsPanel::MusicSlider);
+    t.field("SoundValue", &SettingsPanel::SoundValue);
+    t.field("MusicValue", &SettingsPanel::MusicValue);
+    t.field("GraphicsLabel", &SettingsPanel::GraphicsLabel);
+    t.field("FrameCapLabel", &SettingsPanel::FrameCapLabel);
+    t.field("click", &SettingsPanel::click);
+    t.op("open", &SettingsPanel::open);
+    t.op("close", &SettingsPanel::close);
+    t.op("SoundVolume", &SettingsPanel::SoundVolume);
+    t.op("MusicVolume", &SettingsPanel::MusicVolume);
+    t.op("cycleGraphics", &SettingsPanel::cycleGraphics);
+    t.op("toggleFrameCap", &SettingsPanel::toggleFrameCap);
+    t.op("refresh", &SettingsPanel::refresh);
+}
+
+} // namespace game

@@ -1,0 +1,44 @@
+#pragma once
+// The main menu's settings panel: the sound and music levels, the control scheme (its own
+// ControlSchemeToggle button), the graphics preset and the frame cap. Every change is stored
+// at once and applied through SettingsApplier. Opening it hides the menu's main panel; the
+// back button, or the escape key (which the main menu hands it first), closes it.
+#include "engine/Component.h"
+#include "engine/DataTypes.h"
+#include "engine/Handle.h"
+
+namespace engine {
+class UiSlider;
+class UiText;
+} // namespace engine
+
+namespace game {
+
+class SettingsPanel : public engine::Component {
+public:
+    engine::ObjectRef Panel;     // the settings panel
+    engine::ObjectRef MainPanel; // hidden while the panel shows
+    engine::Ref<engine::UiSlider> SoundSlider, MusicSlider; // 0-100
+    engine::Ref<engine::UiText> SoundValue, MusicValue;
+    engine::Ref<engine::UiText> GraphicsLabel, FrameCapLabel;
+    engine::SoundRef click;
+
+    void onStart() override;
+
+    void open();
+    void close();
+    bool isOpen() const;
+    void SoundVolume(float level);
+    void MusicVolume(float level);
+    // Low, Medium, High, then Low again.
+    void cycleGraphics();
+    // 60 and 30 frames a second in turn.
+    void toggleFrameCap();
+    // Shows the stored values.
+    void refresh();
+
+private:
+    bool refreshing_ = false; // setting the sliders to the store is not a change of the player's
+};
+
+} // namespace game

@@ -1,0 +1,63 @@
+#include "hud/LastShot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Clock.h"
+#include "engine/ComponentType.h"
+#include "engine/Math.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
+#include "engine/UiText.h"
+#include "engine/World.h"
+
+namespace game {
+
+void LastShot::onCreate() {
+    if (engine::SceneObject* box = LabelBox.get()) box->setActive(false);
+}
+
+void LastShot::volleyLaunched(engine::SceneObject& rocket, float force, const engine::Transform& at) {
+    volley_.clear();
+    volley_.push_back(rocket.ref());
+    volleyFrame_ = clock().frame();
+    if (engine::SceneObject* m = marker_.get()) m->setActive(false);
+    if (engine::UiText* t = Label.get()) t->text = labelFor(force, headingOf(at.forward()));
+    if (engine::SceneObject* box = LabelBox.get()) box->setActive(true);
+}
+
+void LastShot::rocketLaunched(engine::SceneObject& rocket) {
+    // Only the rest of the volley, which leaves in the same call as its first rocket.
+    if (!volley_.empty() && clock().frame() == volleyFrame_) volley_.push_back(rocket.ref());
+}
+
+void LastShot::rocketStruck(const engine::SceneObject& rocket, engine::Vec3 point) {
+    const bool ours = std::any_of(volley_.begin(), volley_.end(),
+                                  [&](const engine::ObjectRef& r) { return r.get() == &rocket; });
+    if (!ours) return;
+    if (engine::SceneObject* m = marker_.get()) {
+        m->transform().setPosition(point);
+        m->setActive(true);
+    } else if (engine::SceneObject* made = world().instantiate(Marker, point, engine::Quat::identity())) {
+        marker_ = made->ref();
+    }
+}
+
+float LastShot::headingOf(engine::Vec3 f) {
+    if (std::fabs(f.x) < 1e-6f && std::fabs(f.z) < 1e-6f) return 0;
+    return std::atan2(f.x, f.z) * engine::kRadToDeg;
+}
+
+std::string LastShot::labelFor(float force, float heading) {
+    const long h = std::lround(heading);
+    // Shown as the player turns: -180 and 180 are the same heading.
+    return "Last: " + std::to_string(std::lround(force)) + " / " + std::to_string(h == -180 ? 180 : h) + "\u00b0";
+}
+
+ENGINE_COMPONENT(LastShot) {
+    t.field("Marker", &LastShot::Marker);
+    t.field("Label", &LastShot::Label);
+    t.field("LabelBox", &LastShot::LabelBox);
+}
+
+} // namespace game

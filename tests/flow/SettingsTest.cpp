@@ -1,0 +1,220 @@
+// The player's settings: what each stored value does to the engine, at every start and from
+// the main menu's settings panel, and the escape key closing the panel before anything else.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/AudioSource.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/SceneManager.h"
+#include "engine/SceneObject.h"
+#include "engine/UiSystem.h"
+#include "engine/UiText.h"
+#include "engine/World.h"
+#include "flow/MainMenuController.h"
+#include "flow/PrefKeys.h"
+#include "flow/SettingsApplier.h"
+
+using namespace engine;
+using namespace game;
+
+namespace {
+
+constexpr double kDt = 1.0 / 64;
+
+class Settings : public ::testing::Test {
+public:
+    void SetUp() override {
+        log::setStderr(false);
+        Preferences::install(makeMemoryPreferences());
+        MainMenuController::isMenuAds = false;
+    }
+    void TearDown() override { log::setStderr(true); }
+
+    static EngineConfig config() { return {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}; }
+};
+
+struct Stored {
+    std::int32_t graphics, frameCap, sound, music;
+};
+struct Applied {
+    bool shadows;
+    float particles, renderScale;
+    int frameCap;
+    float sound, music;
+};
+
+TEST_F(Settings, StoredValuesReachTheEngineAndOutOfRangeOnesFallBack) {
+    struct Case {
+        const char* what;
+        Stored in;
+        Applied out;
+    };
+    const std::vector<Case> cases = {
+        {"low", {0, 30, 0, 40}, {false, 0.35f, 0.6f, 30, 0, 0.4f}},
+        {"medium", {1, 60, 55, 100}, {true, 0.65f, 0.8f, 60, 0.55f, 1}},
+        {"high", {2, 60, 100, 0}, {true, 1, 1, 60, 1, 0}},
+        {"out of range", {7, 45, 150, -5}, {true, 1, 1, 60, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prefs::write(prefs::kGraphics, c.in.graphics);
+        prefs::write(prefs::kFrameCap, c.in.frameCap);
+        prefs::write(prefs::kSoundVolume, c.in.sound);
+        prefs::write(prefs::kMusicVolume, c.in.music);
+        Engine e(config());
+        SettingsApplier::applyTo(e);
+        EXPECT_EQ(e.graphics().shadows, c.out.shadows);
+        EXPECT_FLOAT_EQ(e.graphics().particles, c.out.particles);
+        EXPECT_FLOAT_EQ(e.graphics().renderScale, c.out.renderScale);
+        EXPECT_EQ(e.graphics().frameCap, c.out.frameCap);
+        EXPECT_FLOAT_EQ(e.audio().soundVolume(), c.out.sound);
+        EXPECT_FLOAT_EQ(e.audio().musicVolume(), c.out.music);
+        EXPECT_FLOAT_EQ(e.audio().volume(), 1) << "the levels leave the global volume to the switches";
+    }
+}
+
+TEST_F(Settings, EveryGameSceneAppliesThemBeforeItsFirstFrame) {
+    prefs::write(prefs::kGraphics, 0);
+    prefs::write(prefs::kFrameCap, 30);
+    prefs::write(prefs::kSoundVolume, 20);
+    prefs::write(prefs::kMusicVolume, 70);
+    for (const char* scene : {"Boot", "Splash", "MainMenu", "StoreController", "Levels", "rocketsScene1", "rocketsScene2",
+                              "rocketsScene3", "rocketsScene4"}) {
+        SCOPED_TRACE(scene);
+        Engine e(config()); // a fresh launch straight into the scene
+        ASSERT_EQ(e.scenes().loadBuildList(), "");
+        ASSERT_EQ(e.scenes().loadNow(scene), "");
+        EXPECT_FALSE(e.graphics().shadows);
+        EXPECT_FLOAT_EQ(e.graphics().renderScale, 0.6f);
+        EXPECT_EQ(e.graphics().frameCap, 30);
+        EXPECT_FLOAT_EQ(e.audio().soundVolume(), 0.2f);
+        EXPECT_FLOAT_EQ(e.audio().musicVolume(), 0.7f);
+    }
+}
+
+// The main menu as the game shows it, played by taps.
+class SettingsPanelTest : public Settings {
+public:
+    void SetUp() override {
+        Settings::SetUp();
+        ASSERT_EQ(e.scenes().loadBuildList(), "");
+        ASSERT_EQ(e.scenes().loadNow("MainMenu"), "");
+        frames(2);
+    }
+    SceneObject* at(const std::string& path) { return e.world().findByPath(path); }
+    bool active(const std::string& path) {
+        SceneObject* o = at(path);
+        return o && o->activeInHierarchy();
+    }
+    void frame(FrameInput in = {}) { e.frame(kDt, std::move(in)); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    Vec2 pointOf(const std::string& path, float along = 0.5f) {
+        SceneObject* o = at(path);
+        EXPECT_NE(o, nullptr) << path;
+        if (!o) return {};
+        auto r = UiSystem::screenRectOf(e.world(), *o, e.screenSize());
+        EXPECT_TRUE(r.has_value()) << path << " is not on screen";
+        if (!r) return {};
+        return {r->x + r->width * along, e.screenSize().y - (r->y + r->height * 0.5f)};
+    }
+    void tap(const std::string& path, float along = 0.5f) {
+        const Vec2 p = pointOf(path, along);
+        FrameInput down;
+        down.pointers.push_back({0, PointerPhase::Began, p});
+        frame(std::move(down));
+        FrameInput up;
+        up.pointers.push_back({0, PointerPhase::Ended, p});
+        frame(std::move(up));
+    }
+    void escape() {
+        FrameInput in;
+        in.keysDown.push_back(Key::Escape);
+        frame(std::move(in));
+    }
+    std::string text(const std::string& path) { return at(path)->getComponent<UiText>()->text; }
+    AudioSource& music() { return *at("MenuController")->getComponent<AudioSource>(); }
+
+    Engine e{config()};
+    const std::string panel = "Canvas/Settings/Panel/";
+};
+
+TEST_F(SettingsPanelTest, ChangesAreStoredAppliedAtOnceAndKeptForTheNextLaunch) {
+    tap("Canvas/Main/Settings");
+    ASSERT_TRUE(active("Canvas/Settings"));
+    EXPECT_FALSE(active("Canvas/Main"));
+    EXPECT_EQ(text(panel + "Graphics/Label"), "Graphics: High");
+    EXPECT_EQ(text(panel + "FrameCap/Label"), "Frame rate: 60");
+    EXPECT_EQ(text(panel + "Sound/Value"), "100");
+
+    // The level is where the finger lands along the slider.
+    tap(panel + "Sound/Slider", 0.25f);
+    EXPECT_NEAR(prefs::read(prefs::kSoundVolume), 25, 1);
+    EXPECT_NEAR(e.audio().soundVolume(), 0.25f, 0.01f);
+    EXPECT_EQ(text(panel + "Sound/Value"), std::to_string(prefs::read(prefs::kSoundVolume)));
+    // The menu music plays on the music level: its voice follows at once.
+    ASSERT_TRUE(music().isPlaying());
+    tap(panel + "Music/Slider", 0.5f);
+    EXPECT_NEAR(e.audio().musicVolume(), 0.5f, 0.01f);
+    EXPECT_FLOAT_EQ(e.audio().soundVolume(), float(prefs::read(prefs::kSoundVolume)) / 100) << "the other level stays";
+
+    tap(panel + "Graphics"); // High -> Low
+    EXPECT_EQ(prefs::read(prefs::kGraphics), 0);
+    EXPECT_FALSE(e.graphics().shadows);
+    EXPECT_FLOAT_EQ(e.graphics().renderScale, 0.6f);
+    EXPECT_EQ(text(panel + "Graphics/Label"), "Graphics: Low");
+    tap(panel + "Graphics"); // -> Medium
+    EXPECT_TRUE(e.graphics().shadows);
+    EXPECT_FLOAT_EQ(e.graphics().particles, 0.65f);
+    tap(panel + "FrameCap");
+    EXPECT_EQ(prefs::read(prefs::kFrameCap), 30);
+    EXPECT_EQ(e.graphics().frameCap, 30);
+    EXPECT_EQ(text(panel + "FrameCap/Label"), "Frame rate: 30");
+    tap(panel + "Controls"); // the scheme's own toggle, moved in here
+    EXPECT_EQ(prefs::read(prefs::kControl), 2);
+
+    tap(panel + "Back");
+    EXPECT_FALSE(active("Canvas/Settings"));
+    EXPECT_TRUE(active("Canvas/Main"));
+
+    // A fresh launch reads the same store.
+    Engine next(config());
+    ASSERT_EQ(next.scenes().loadBuildList(), "");
+    ASSERT_EQ(next.scenes().loadNow("MainMenu"), "");
+    EXPECT_TRUE(next.graphics().shadows);
+    EXPECT_FLOAT_EQ(next.graphics().renderScale, 0.8f);
+    EXPECT_EQ(next.graphics().frameCap, 30);
+    EXPECT_FLOAT_EQ(next.audio().musicVolume(), e.audio().musicVolume());
+    EXPECT_FLOAT_EQ(next.audio().soundVolume(), e.audio().soundVolume());
+}
+
+TEST_F(SettingsPanelTest, TheMusicSwitchStillSilencesWhateverTheLevel) {
+    tap("Canvas/Main/Music");
+    ASSERT_EQ(prefs::read(prefs::kMusic), 0);
+    EXPECT_FALSE(music().isPlaying());
+    tap("Canvas/Main/Settings");
+    tap(panel + "Music/Slider", 0.9f);
+    EXPECT_FALSE(music().isPlaying()) << "a level is no switch";
+    EXPECT_EQ(prefs::read(prefs::kMusic), 0);
+}
+
+TEST_F(SettingsPanelTest, EscapeClosesThePanelBeforeItOpensTheQuitDialog) {
+    tap("Canvas/Main/Settings");
+    ASSERT_TRUE(active("Canvas/Settings"));
+    escape();
+    EXPECT_FALSE(active("Canvas/Settings"));
+    EXPECT_TRUE(active("Canvas/Main"));
+    EXPECT_FALSE(active("Canvas/QuitDialog"));
+    escape(); // now the menu's own back key
+    EXPECT_TRUE(active("Canvas/QuitDialog"));
+    EXPECT_FALSE(active("Canvas/Settings"));
+}
+
+} // namespace
