@@ -3,35 +3,42 @@
 // with no GPU: in a hidden window under a display, else through SDL's offscreen driver. With
 // no GL context to be had the benchmarks skip with a message.
 //
+// The missions run as played: Bullet physics, Recast navigation and a player firing every few
+// seconds, so a frame is the game's whole frame; their clear-only frames leave just the drawing out.
+//
 // Counters: fps (frames a second), draws (draw calls a frame). Each frame is waited for
 // (glFinish), so the time is what the frame costs, not how fast commands are queued.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "engine/gl/GlRenderer.h"
+#include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/Window.h"
 
 namespace {
 
-// The shipped assets beside this file's folder (the build names sources by absolute path);
-// SALVO_ASSETS points elsewhere.
-std::string assetsDir() {
-    if (const char* a = std::getenv("SALVO_ASSETS")) return a;
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/bench/")) + "/assets";
-}
+using bench::assetsDir;
 
 // One window and renderer for the whole run: contexts are slow to make.
 struct Gpu {
     std::unique_ptr<engine::sdl::Window> window;
     std::string error;
-    Gpu() {
+    Gpu() { open(); }
+    // Another window's context was made current since (and is gone): start again.
+    void reopen() {
+        window.reset();
+        open();
+    }
+    void open() {
         engine::log::setStderr(false);
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
         window = engine::sdl::Window::open({.title = "salvo bench", .width = 1280, .height = 720, .vsync = false,
@@ -45,14 +52,22 @@ struct Gpu {
     }
 };
 
-void drawScene(benchmark::State& state, const char* scene, bool clearOnly) {
+// `asPlayed`: the engine the executable sets up, and the scripted player firing.
+void drawScene(benchmark::State& state, const std::string& scene, bool clearOnly, bool asPlayed = false) {
     Gpu& gpu = Gpu::get();
     if (!gpu.window) {
         state.SkipWithError(("no GL context: " + gpu.error).c_str());
         return;
     }
     engine::log::setStderr(false);
-    engine::Engine e(engine::EngineConfig{.seed = 1, .assetsDir = assetsDir(), .screenSize = {1280, 720}});
+    std::optional<bench::GameRig> rig;
+    std::optional<engine::Engine> bare;
+    if (asPlayed)
+        rig.emplace();
+    else
+        bare.emplace(engine::EngineConfig{.seed = 1, .assetsDir = assetsDir(), .screenSize = {1280, 720}});
+    engine::Engine& e = asPlayed ? rig->e : *bare;
+    e.setScreenSize({1280, 720});
     std::string err;
     auto r = engine::gl::GlRenderer::create(assetsDir(), err);
     if (!r) {
@@ -69,16 +84,18 @@ void drawScene(benchmark::State& state, const char* scene, bool clearOnly) {
         state.SkipWithError(le.c_str());
         return;
     }
+    bench::ScriptedPlayer player(e, asPlayed ? bench::firingScript(3600) : std::string());
     // Warm up: meshes and textures are made on first use.
-    for (int i = 0; i < 30; ++i) e.frame(1.0 / 60);
+    for (int i = 0; i < 30; ++i) player.frame();
     gl->finish();
     for (auto _ : state) {
-        e.frame(1.0 / 60);
+        player.frame();
         gl->finish();
     }
     engine::log::setStderr(true);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws"] = gl->drawCalls();
+    state.SetLabel(scene);
 }
 
 void BM_ClearOnlyFrame(benchmark::State& state) { drawScene(state, "RenderCheck", true); }
@@ -88,5 +105,86 @@ void BM_FiringRangeFrame(benchmark::State& state) { drawScene(state, "firingrang
 BENCHMARK(BM_ClearOnlyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderCheckFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FiringRangeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Argument: mission 1 to 4.
+void BM_MissionDrawnFrame(benchmark::State& state) {
+    drawScene(state, "rocketsScene" + std::to_string(state.range(0)), false, true);
+}
+void BM_MissionClearOnlyFrame(benchmark::State& state) {
+    drawScene(state, "rocketsScene" + std::to_string(state.range(0)), true, true);
+}
+// Launch in a window, as the executable starts: the window and its context, the renderer, the
+// audio, the engine with its services, boot loaded and its first frame presented; then on to
+// the first presented frame of the main menu, the splash's designed wait stepped at 0.1 s a
+// frame with no frame cap. The steps' shares are counters, in milliseconds.
+void BM_LaunchWindowed(benchmark::State& state) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        state.SkipWithError("no display (run under xvfb-run)");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+    double window = 0, renderer = 0, audio = 0, firstPresent = 0, mainMenu = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        engine::log::setStderr(false);
+        const auto t0 = Clock::now();
+        std::string err;
+        auto w = engine::sdl::Window::open({.capFrameRate = false}, err);
+        if (!w) {
+            state.SkipWithError(("no window: " + err).c_str());
+            return;
+        }
+        const auto t1 = Clock::now();
+        {
+            bench::GameRig rig;
+            rig.e.setScreenSize(w->drawableSize());
+            auto r = engine::gl::GlRenderer::create(assetsDir(), err);
+            if (!r) {
+                state.SkipWithError(("renderer: " + err).c_str());
+                return;
+            }
+            rig.e.setRenderer(std::move(r));
+            const auto t2 = Clock::now();
+            rig.e.setAudio(engine::makeSdlAudio(assetsDir()));
+            const auto t3 = Clock::now();
+            rig.e.scenes().loadNow(0);
+            rig.e.frame(0.1, w->poll(rig.e));
+            w->present(0);
+            const auto t4 = Clock::now();
+            frames = 1;
+            while (rig.e.scenes().currentName() != "MainMenu" && frames < 1000) {
+                rig.e.frame(0.1, w->poll(rig.e));
+                w->present(0);
+                ++frames;
+            }
+            rig.e.frame(0.1, w->poll(rig.e));
+            w->present(0);
+            ++frames;
+            const auto t5 = Clock::now();
+            window += ms(t0, t1);
+            renderer += ms(t1, t2);
+            audio += ms(t2, t3);
+            firstPresent += ms(t0, t4);
+            mainMenu += ms(t0, t5);
+            state.PauseTiming(); // not the teardown
+        }
+        w.reset();
+        state.ResumeTiming();
+    }
+    Gpu::get().reopen();
+    engine::log::setStderr(true);
+    const double n = double(state.iterations());
+    state.counters["window_ms"] = window / n;
+    state.counters["renderer_ms"] = renderer / n;
+    state.counters["audio_ms"] = audio / n;
+    state.counters["first_present_ms"] = firstPresent / n;
+    state.counters["main_menu_ms"] = mainMenu / n;
+    state.counters["frames"] = frames;
+}
+BENCHMARK(BM_LaunchWindowed)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK(BM_MissionDrawnFrame)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MissionClearOnlyFrame)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -17,7 +17,7 @@ tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DSALVO_SANITIZE=ON -DSALVO_B
 
 echo "== soak: the four missions in turn for 30 minutes of game time, under the sanitizers"
 (cd build-asan && SALVO_SOAK_SECONDS="${SOAK_SECONDS:-1800}" ASAN_OPTIONS=detect_leaks=1 \
-  ./salvo_tests --gtest_filter='Soak.*' | grep -E "^soak:|OK|FAILED")
+  ./salvo_tests --gtest_filter='Soak.*')
 
 echo "== fuzzing"
 [ -f build-fuzz/build.ninja ] || CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,0 +1,188 @@
+#pragma once
+// Shared set-up of the whole-game benchmarks: the shipped assets, an engine with the services
+// the executable installs, scripted players, and per-frame timings summed up as quantiles.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ads/AdsManager.h"
+#include "ads/adInitialize.h"
+#include "engine/Engine.h"
+#include "engine/InputScript.h"
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/SceneManager.h"
+#include "engine/SceneObject.h"
+#include "engine/UiRect.h"
+#include "engine/UiSystem.h"
+#include "engine/World.h"
+#include "engine/bullet/BulletPhysics.h"
+#include "engine/recast/RecastNavigation.h"
+#include "flow/MainMenuController.h"
+#include "packs/ads/AdServices.h"
+
+#ifndef SALVO_ASSETS_DIR
+#define SALVO_ASSETS_DIR "assets"
+#endif
+
+namespace bench {
+
+constexpr double kDt = 1.0 / 60;
+
+// SALVO_ASSETS points elsewhere than the shipped assets.
+inline std::string assetsDir() {
+    if (const char* a = std::getenv("SALVO_ASSETS")) return a;
+    return SALVO_ASSETS_DIR;
+}
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// A folder that is removed with its owner.
+class TempDir {
+public:
+    explicit TempDir(const std::string& what) {
+        static int serial = 0;
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("salvo-bench-" + what + "-" + std::to_string(::getpid()) + "-" + std::to_string(serial++)))
+                    .string();
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The navigation mesh cache of this run: filled by the first load of each scene, so later
+// loads find their mesh as an unchanged scene does on a player's phone.
+inline const std::string& warmNavCache() {
+    static TempDir dir("navcache");
+    return dir.path();
+}
+
+// Class-wide game state that outlives an engine: each rig starts from a fresh program.
+inline void resetProgramState() {
+    game::adInitialize::resetForTests();
+    game::AdsManager::resetForTests();
+    game::MainMenuController::isMenuAds = false;
+}
+
+// An engine as the executable sets it up for a headless run: Bullet physics, Recast
+// navigation, the simulated advert services, the build list read.
+struct GameRig {
+    explicit GameRig(std::string navCache = warmNavCache()) {
+        engine::log::setStderr(false);
+        resetProgramState();
+        engine::Preferences::install(engine::makeMemoryPreferences());
+        e.setPhysics(engine::makeBulletPhysics());
+        e.setNavigation(engine::makeRecastNavigation({.cacheDir = std::move(navCache)}));
+        e.scenes().loadBuildList();
+    }
+    engine::Engine e{engine::EngineConfig{.seed = 1, .assetsDir = assetsDir()}};
+    packs::AdServices::Scope ads{e};
+};
+
+// Scripted clicks land where the element is laid out, as the executable resolves them.
+class SceneLocator final : public engine::UiLocator {
+public:
+    explicit SceneLocator(engine::Engine& e) : e_(e) {}
+    std::optional<engine::Vec2> screenPointOf(std::string_view path) const override {
+        engine::SceneObject* o = e_.world().findByPath(path);
+        if (!o) return std::nullopt;
+        const engine::Vec2 screen = e_.screenSize();
+        if (auto r = laidOut(*o)) return engine::Vec2{r->x + r->width * 0.5f, screen.y - (r->y + r->height * 0.5f)};
+        return screen * 0.5f;
+    }
+    std::optional<engine::Rect> laidOut(const engine::SceneObject& o) const {
+        if (!o.getComponent<engine::UiRect>()) return std::nullopt;
+        return engine::UiSystem::screenRectOf(e_.world(), o, e_.screenSize());
+    }
+
+private:
+    engine::Engine& e_;
+};
+
+// Feeds an input script to an engine frame by frame, the way the executable does headless.
+class ScriptedPlayer {
+public:
+    ScriptedPlayer(engine::Engine& e, const std::string& scriptText)
+        : e_(e), locator_(e), script_(engine::parseInputScript(scriptText, "bench script")) {}
+    // One frame of `dt` with the script's input for it.
+    void frame(double dt = kDt) {
+        engine::FrameInput in = script_.next(realTime_, dt, locator_);
+        for (const auto& p : in.uiPresses)
+            if (engine::SceneObject* o = e_.world().findByPath(p.path); o && !locator_.laidOut(*o))
+                e_.queueUiPress(o, p.down);
+        e_.frame(dt, std::move(in));
+        realTime_ += dt;
+    }
+    double realTime() const { return realTime_; }
+
+private:
+    engine::Engine& e_;
+    SceneLocator locator_;
+    engine::ScriptedInput script_;
+    double realTime_ = 0;
+};
+
+// A player who fires the mission's fire button every `period` seconds, at whatever power and
+// heading the mission starts with: rockets fly, land and explode throughout.
+inline std::string firingScript(double seconds, double period = 3.0) {
+    std::string s;
+    for (double t = 0.5; t < seconds; t += period) s += std::to_string(t) + " click HUD/FireButton\n";
+    return s;
+}
+
+// Wall time of each timed frame, in milliseconds.
+class FrameTimes {
+public:
+    template <class F>
+    void time(F&& f) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        ms_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    double quantile(double q) const {
+        if (ms_.empty()) return 0;
+        std::vector<double> v = ms_;
+        const std::size_t i = std::min(v.size() - 1, std::size_t(q * double(v.size() - 1) + 0.5));
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(i), v.end());
+        return v[i];
+    }
+    double max() const { return ms_.empty() ? 0 : *std::max_element(ms_.begin(), ms_.end()); }
+    double last() const { return ms_.empty() ? 0 : ms_.back(); }
+    // p50, p99 and max as counters, in milliseconds.
+    void report(benchmark::State& state) const {
+        state.counters["p50_ms"] = quantile(0.5);
+        state.counters["p99_ms"] = quantile(0.99);
+        state.counters["max_ms"] = max();
+    }
+
+private:
+    std::vector<double> ms_;
+};
+
+} // namespace bench

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# tools/bench.sh [BUILD_DIR]: every performance figure of the game in one run, each beside its
+# baseline and target: builds (RelWithDebInfo), runs salvo_bench (3 repetitions, medians; the
+# drawn frames under Xvfb with Mesa's software renderer), the reload memory test, and the
+# memory and launch scripts, then prints one table. Raw results stay in BUILD_DIR/bench-results.
+# MEMORY_SECONDS / MEMORY_WINDOWED_SECONDS / LAUNCH_RUNS shorten or lengthen the process runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-bench}
+out=$build/bench-results
+[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja >/dev/null
+cmake --build "$build" -j "$(nproc)" --target salvo salvo_bench
+mkdir -p "$out"
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+# A display for the windowed figures: the one there is, else a virtual one.
+windowed() {
+    if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1280x720x24" "$@"; fi
+}
+
+echo "bench: salvo_bench (a few minutes)..." >&2
+windowed "$build/salvo_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$out/salvo_bench.json" --benchmark_out_format=json >"$out/salvo_bench.txt" 2>"$out/salvo_bench.log"
+
+echo "bench: reload memory test..." >&2
+reload=PASS
+if ! cmake --build "$build" -j "$(nproc)" --target salvo_tests >"$out/reload.txt" 2>&1; then
+    reload="not built (see $out/reload.txt)"
+elif ! "$build/salvo_tests" --gtest_filter='Missions/ReloadMemory*' >"$out/reload.txt" 2>&1; then
+    reload=FAIL
+fi
+
+echo "bench: memory and launch of the executable..." >&2
+windowed bash -c "tools/measure_memory.sh '$build' '${MEMORY_SECONDS:-120}' '${MEMORY_WINDOWED_SECONDS:-60}' && \
+    tools/measure_launch.sh '$build' '${LAUNCH_RUNS:-20}'" >"$out/process.txt"
+
+python3 - "$out/salvo_bench.json" "$out/process.txt" "$reload" <<'PY'
+import json, sys
+runs = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+        continue
+    runs[b.get("run_name", b["name"])] = b
+def get(name, key="real_time"):
+    b = runs.get(name)
+    if b is None or b.get("error_occurred"):
+        return None
+    return b.get(key)
+def f(v, fmt="%.3f"):
+    return "n/a" if v is None else fmt % v
+rows = []
+def row(what, value, baseline, target="", ok=None):
+    verdict = "" if ok is None else ("met" if ok else "MISSED")
+    rows.append((what, value, baseline, target, verdict))
+
+missions = ["rocketsScene1", "rocketsScene2", "rocketsScene3", "rocketsScene4"]
+base = "BM_NoSceneFrameBaseline/iterations:1200/manual_time"
+bp50, bp99 = get(base, "p50_ms"), get(base, "p99_ms")
+for i, m in enumerate(missions):
+    n = "BM_MissionFrame/%d/iterations:1200/manual_time" % i
+    p50, p99 = get(n, "p50_ms"), get(n, "p99_ms")
+    row("%s frame p50 / p99 ms (budget 16.7)" % m, "%s / %s" % (f(p50, "%.4f"), f(p99, "%.4f")),
+        "no scene %s / %s" % (f(bp50, "%.4f"), f(bp99, "%.4f")), "p99 < 1.67", None if p99 is None else p99 < 1.67)
+sx, bx = get("BM_Battle120s/iterations:3", "sim_x"), get("BM_Battle120sNoSceneBaseline/iterations:3", "sim_x")
+row("120 s scripted battle, simulated s per real s", f(sx, "%.0fx"), "no scene " + f(bx, "%.0fx"), ">= 50x",
+    None if sx is None else sx >= 50)
+for i in range(64):
+    warm = "BM_SceneLoadWarmNavCache/%d/iterations:5" % i
+    if warm not in runs:
+        break
+    cold = "BM_SceneLoadColdNavCache/%d/iterations:3" % i
+    name = runs[warm].get("label", str(i))
+    w, c = get(warm), get(cold)
+    mission = name.startswith("rocketsScene")
+    row("load %s to first frame, ms, warm / cold mesh cache" % name, "%s / %s" % (f(w, "%.2f"), f(c, "%.2f")),
+        "parse " + f(get("BM_SceneParseBaseline/%d" % i), "%.3f"), "< 200" if mission else "",
+        None if not mission or w is None or c is None else max(w, c) < 200)
+row("launch to main menu first frame, in-process, ms", f(get("BM_LaunchToMainMenu")),
+    "services, no scene " + f(get("BM_LaunchNoSceneBaseline")))
+lw = "BM_LaunchWindowed/iterations:3/real_time"
+row("windowed launch: first presented frame / main menu, ms", "%s / %s" % (f(get(lw, "first_present_ms"), "%.0f"),
+    f(get(lw, "main_menu_ms"), "%.0f")), "window %s + renderer %s ms" % (f(get(lw, "window_ms"), "%.0f"),
+    f(get(lw, "renderer_ms"), "%.0f")))
+clear = get("BM_ClearOnlyFrame/real_time", "fps")
+for i, m in enumerate(missions, 1):
+    fps = get("BM_MissionDrawnFrame/%d/real_time" % i, "fps")
+    mclear = get("BM_MissionClearOnlyFrame/%d/real_time" % i, "fps")
+    row("%s fps at 1280x720, software GL" % m, f(fps, "%.1f"), "clear-only %s (same mission %s)" % (f(clear, "%.0f"),
+        f(mclear, "%.0f")))
+for line in open(sys.argv[2]):
+    if line.startswith("figure|"):
+        _, what, value, unit, baseline, target = line.rstrip("\n").split("|")
+        ok = None
+        if target.startswith("< "):
+            ok = float(value) < float(target[2:])
+        row("%s, %s" % (what, unit), value, baseline, target, ok)
+row("live heap over 20 reloads of each mission (gtest)", sys.argv[3], "reload 5", "no growth", sys.argv[3] == "PASS")
+
+widths = [max(len(r[k]) for r in rows + [("figure", "value", "baseline", "target", "")]) for k in range(5)]
+fmt = "  ".join("%%-%ds" % w for w in widths)
+print(fmt % ("figure", "value", "baseline", "target", ""))
+print(fmt % tuple("-" * w for w in widths))
+for r in rows:
+    print(fmt % r)
+PY
