@@ -35,6 +35,11 @@ void Scheduler::cancel(const Component& c, const OpInfo* op) {
     if (n) std::make_heap(calls_.begin(), calls_.end(), later);
 }
 
+void Scheduler::dropEnded() {
+    auto n = std::erase_if(calls_, [](const Call& x) { return !x.owner.exists(); });
+    if (n) std::make_heap(calls_.begin(), calls_.end(), later);
+}
+
 void Scheduler::start(Component& c, Routine routine) {
     Routine::Handle h = routine.release();
     if (!h) return;

@@ -24,6 +24,9 @@ public:
     // Cancels the component's calls to `op`, or all of them when op is null.
     void cancel(const Component& c, const OpInfo* op = nullptr);
     std::size_t pendingCalls() const { return calls_.size(); }
+    // Forgets the calls of components that are gone. They would be skipped when due anyway;
+    // after a scene change there can be thousands, waiting minutes, so they go at once.
+    void dropEnded();
     // The most calls that may wait at once; past it a new call is dropped with one log line.
     // A scene that files calls every frame tick and is frozen for hours cannot exhaust memory.
     static constexpr std::size_t kMaxPendingCalls = 1 << 20;

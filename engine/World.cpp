@@ -223,6 +223,7 @@ void World::destroyAllExceptKept(const std::vector<SceneObject*>& newRoots) {
             std::find(newRoots.begin(), newRoots.end(), o) == newRoots.end())
             destroyNow(*o, true);
     flushDestroyed();
+    engine_.scheduler().dropEnded();
 }
 
 void World::flushDestroyed() {

@@ -7,6 +7,7 @@
 #include "engine/ComponentType.h"
 #include "engine/Engine.h"
 #include "engine/Routine.h"
+#include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
 #include "engine/Scheduler.h"
 #include "engine/World.h"
@@ -205,6 +206,22 @@ TEST_F(SchedulerTest, CallsAndRoutinesEndWithTheirComponent) {
         EXPECT_EQ(eng.scheduler().runningRoutines(), 0u) << what;
         EXPECT_EQ(eng.scheduler().pendingCalls(), 0u) << what;
     }
+}
+
+TEST_F(SchedulerTest, ASceneChangeDropsTheOldScenesCallsAndKeepsTheSurvivorsCalls) {
+    Engine eng(testConfig());
+    eng.clock().setMaxFrameTime(1);
+    ASSERT_EQ(eng.scenes().loadBuildList(), "");
+    SceneObject& kept = eng.world().createObject("Kept");
+    kept.keepAcrossLoads();
+    auto& survivor = kept.addComponent<TestTimer>();
+    survivor.callLater("mark", 60);
+    for (int i = 0; i < 1000; ++i) eng.world().createObject("Gone").addComponent<TestTimer>().callLater("mark", 60);
+    ASSERT_EQ(eng.scheduler().pendingCalls(), 1001u);
+    ASSERT_EQ(eng.scenes().loadNow("Empty"), "");
+    EXPECT_EQ(eng.scheduler().pendingCalls(), 1u);
+    for (int i = 0; i < 65; ++i) eng.frame(1);
+    EXPECT_EQ(survivor.marks.size(), 1u);
 }
 
 TEST_F(SchedulerTest, ARoutineMayDestroyItsOwnObject) {

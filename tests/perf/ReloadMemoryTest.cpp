@@ -1,9 +1,7 @@
 // Reloading a mission, as its restart button does, must not leave memory behind. Each load is
 // followed by a 10 s fight (rockets fired, turrets shooting back), so what a battle creates is
-// torn down too. The first reloads legitimately grow the heap: templates are read once, and
-// delayed calls of the replaced scene stay queued until they come due, which takes the
-// scheduler's queue a few reloads to reach its steady size (mission 3 grows it by ~115 KB at
-// reload 3). From reload 5 on, the live heap must stay where it was.
+// torn down too. The first load legitimately grows the heap (templates are read once, pools
+// reach their size); from reload 2 on, the live heap must stay where it was.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -34,7 +32,7 @@
 namespace {
 
 constexpr int kReloads = 20;
-constexpr int kSteadyFrom = 5;
+constexpr int kSteadyFrom = 2;
 constexpr int kFightFrames = 600;          // 10 s: shots, explosions, turret fire, delayed calls coming due
 constexpr std::size_t kMargin = 32 * 1024; // allocator rounding and containers settling; a leaked object per reload would exceed it
 
