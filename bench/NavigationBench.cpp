@@ -2,6 +2,7 @@
 // height samples) with a dozen obstacles, half of them solid bunkers, half marked volumes.
 // - building the mesh from the scene, with no cache, on one thread and on the machine's cores;
 // - the same scene again with its mesh in the cache (what an unchanged scene pays at load);
+// - the real missions with patrols (their battlefield only, as they load), on one thread and two;
 // - one frame of 32 agents driving across it, each sent somewhere new whenever it arrives,
 //   against the same frame with no agents.
 #include <benchmark/benchmark.h>
@@ -23,6 +24,8 @@
 #include "engine/TerrainCollider.h"
 #include "engine/World.h"
 #include "engine/recast/RecastNavigation.h"
+#include "bench/BenchSupport.h"
+#include "engine/SceneManager.h"
 
 namespace {
 
@@ -73,6 +76,28 @@ void BM_NavMeshBuild(benchmark::State& state) {
     state.counters["polygons"] = polygons;
 }
 BENCHMARK(BM_NavMeshBuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arguments: the mission (2 or 4: those with patrols), build threads. No cache: a first load.
+void BM_MissionNavMeshBuild(benchmark::State& state) {
+    bench::GameRig rig;
+    const std::string scene = "rocketsScene" + std::to_string(state.range(0));
+    if (!rig.e.scenes().loadNow(scene).empty()) {
+        state.SkipWithError("the mission does not load");
+        return;
+    }
+    double ms = 0;
+    int polygons = 0;
+    for (auto _ : state) {
+        rig.e.setNavigation(engine::makeRecastNavigation({.cache = false, .buildThreads = int(state.range(1))}));
+        rig.e.navigation().rebuild(rig.e.world());
+        ms += rig.e.navigation().lastBuild().milliseconds;
+        polygons = rig.e.navigation().lastBuild().polygons;
+    }
+    state.counters["build_ms"] = ms / double(state.iterations());
+    state.counters["polygons"] = polygons;
+    state.SetLabel(scene);
+}
+BENCHMARK(BM_MissionNavMeshBuild)->ArgsProduct({{2, 4}, {1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_NavMeshLoadCached(benchmark::State& state) {
     engine::log::setStderr(false);
