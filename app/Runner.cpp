@@ -16,6 +16,7 @@
 
 #include "app/PrefsCommand.h"
 #include "app/Profile.h"
+#include "app/SceneLocator.h"
 #include "engine/ComponentType.h"
 #include "engine/Engine.h"
 #include "engine/InputRecorder.h"
@@ -24,8 +25,6 @@
 #include "engine/Preferences.h"
 #include "engine/SceneDump.h"
 #include "engine/SceneManager.h"
-#include "engine/UiRect.h"
-#include "engine/UiSystem.h"
 #include "engine/World.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/gl/GlRenderer.h"
@@ -149,28 +148,6 @@ std::string parse(int argc, char** argv, Options& o, bool& help) {
     if (o.frames && o.seconds) return "give --frames or --seconds, not both";
     return {};
 }
-
-// Scripted clicks name UI elements by scene path. An element laid out on a canvas is
-// clicked where it is, through the UI's own hit testing; one with no layout is pressed
-// directly, and its point only feeds the pointer events.
-class SceneLocator final : public engine::UiLocator {
-public:
-    explicit SceneLocator(engine::Engine& e) : engine_(e) {}
-    std::optional<engine::Vec2> screenPointOf(std::string_view path) const override {
-        engine::SceneObject* o = engine_.world().findByPath(path);
-        if (!o) return std::nullopt;
-        const engine::Vec2 screen = engine_.screenSize();
-        if (auto r = laidOut(*o)) return engine::Vec2{r->x + r->width * 0.5f, screen.y - (r->y + r->height * 0.5f)};
-        return screen * 0.5f;
-    }
-    std::optional<engine::Rect> laidOut(const engine::SceneObject& o) const {
-        if (!o.getComponent<engine::UiRect>()) return std::nullopt;
-        return engine::UiSystem::screenRectOf(engine_.world(), o, engine_.screenSize());
-    }
-
-private:
-    engine::Engine& engine_;
-};
 
 // Writes what the renderer last drew (call it before the frame is presented).
 void shoot(engine::gl::GlRenderer& gl, engine::Vec2 size, const std::string& path, int& status) {

@@ -19,14 +19,13 @@
 
 #include "ads/AdsManager.h"
 #include "ads/adInitialize.h"
+#include "app/SceneLocator.h"
 #include "engine/Engine.h"
 #include "engine/InputScript.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
-#include "engine/UiRect.h"
-#include "engine/UiSystem.h"
 #include "engine/World.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/recast/RecastNavigation.h"
@@ -105,25 +104,7 @@ struct GameRig {
     packs::AdServices::Scope ads{e};
 };
 
-// Scripted clicks land where the element is laid out, as the executable resolves them.
-class SceneLocator final : public engine::UiLocator {
-public:
-    explicit SceneLocator(engine::Engine& e) : e_(e) {}
-    std::optional<engine::Vec2> screenPointOf(std::string_view path) const override {
-        engine::SceneObject* o = e_.world().findByPath(path);
-        if (!o) return std::nullopt;
-        const engine::Vec2 screen = e_.screenSize();
-        if (auto r = laidOut(*o)) return engine::Vec2{r->x + r->width * 0.5f, screen.y - (r->y + r->height * 0.5f)};
-        return screen * 0.5f;
-    }
-    std::optional<engine::Rect> laidOut(const engine::SceneObject& o) const {
-        if (!o.getComponent<engine::UiRect>()) return std::nullopt;
-        return engine::UiSystem::screenRectOf(e_.world(), o, e_.screenSize());
-    }
-
-private:
-    engine::Engine& e_;
-};
+using app::SceneLocator; // scripted clicks land where the element is laid out, as in the executable
 
 // Feeds an input script to an engine frame by frame, the way the executable does headless.
 class ScriptedPlayer {

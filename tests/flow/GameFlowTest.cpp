@@ -39,6 +39,7 @@
 #include "flow/Pause.h"
 #include "targets/TargetBunker.h"
 #include "targets/patrolBehaviour.h"
+#include "tests/support/UiTaps.h"
 
 extern char** environ;
 
@@ -87,25 +88,9 @@ public:
         return done();
     }
 
-    // Where a laid-out UI element is on screen: pixels, origin top-left.
-    Vec2 pointOf(const std::string& path, float along = 0.5f) {
-        SceneObject* o = at(path);
-        EXPECT_NE(o, nullptr) << path;
-        if (!o) return {};
-        auto r = UiSystem::screenRectOf(e.world(), *o, e.screenSize());
-        EXPECT_TRUE(r.has_value()) << path << " is not on screen";
-        if (!r) return {};
-        return {r->x + r->width * along, e.screenSize().y - (r->y + r->height * 0.5f)};
-    }
-    // A finger down on the element in one frame and up in the next, as a player taps.
+    Vec2 pointOf(const std::string& path, float along = 0.5f) { return uitest::pointOf(e, path, along); }
     void tap(const std::string& path, float along = 0.5f) {
-        const Vec2 p = pointOf(path, along);
-        FrameInput down;
-        down.pointers.push_back({0, PointerPhase::Began, p});
-        frame(std::move(down));
-        FrameInput up;
-        up.pointers.push_back({0, PointerPhase::Ended, p});
-        frame(std::move(up));
+        uitest::tap(e, path, [this](FrameInput in) { frame(std::move(in)); }, along);
     }
     // Held for `n` frames: down in the first, up in the frame after the last.
     void hold(const std::string& path, int n) {

@@ -19,6 +19,7 @@
 #include "flow/MainMenuController.h"
 #include "flow/PrefKeys.h"
 #include "flow/SettingsApplier.h"
+#include "tests/support/UiTaps.h"
 
 using namespace engine;
 using namespace game;
@@ -116,23 +117,9 @@ public:
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
     }
-    Vec2 pointOf(const std::string& path, float along = 0.5f) {
-        SceneObject* o = at(path);
-        EXPECT_NE(o, nullptr) << path;
-        if (!o) return {};
-        auto r = UiSystem::screenRectOf(e.world(), *o, e.screenSize());
-        EXPECT_TRUE(r.has_value()) << path << " is not on screen";
-        if (!r) return {};
-        return {r->x + r->width * along, e.screenSize().y - (r->y + r->height * 0.5f)};
-    }
+    Vec2 pointOf(const std::string& path, float along = 0.5f) { return uitest::pointOf(e, path, along); }
     void tap(const std::string& path, float along = 0.5f) {
-        const Vec2 p = pointOf(path, along);
-        FrameInput down;
-        down.pointers.push_back({0, PointerPhase::Began, p});
-        frame(std::move(down));
-        FrameInput up;
-        up.pointers.push_back({0, PointerPhase::Ended, p});
-        frame(std::move(up));
+        uitest::tap(e, path, [this](FrameInput in) { frame(std::move(in)); }, along);
     }
     void escape() {
         FrameInput in;
