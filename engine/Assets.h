@@ -1,6 +1,7 @@
 #pragma once
 // Files under the assets folder. Names from data become paths only here, and only when
-// they stay inside the folder: relative, no "." or ".." segments, plain characters.
+// they stay inside the folder: relative, no "." or ".." segments, plain characters,
+// and no link on the way that leads out of it.
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@ public:
     std::string checkAsset(AssetKind kind, std::string_view name) const;
 
 private:
+    // Why pathOf refused a name.
+    std::string refusal(std::string_view name) const;
+
     std::string dir_;
 };
 

@@ -1,6 +1,8 @@
 #include "engine/SceneBuilder.h"
 
 #include <deque>
+#include <string_view>
+#include <vector>
 
 #include "engine/ComponentType.h"
 #include "engine/Engine.h"
@@ -75,7 +77,8 @@ public:
         for (auto& [childPath, comps] : d.overrides) {
             Transform* t = o->transform().find(childPath);
             if (!t || childPath.empty()) return at + ": override of \"" + childPath + "\": no such descendant";
-            if (auto err = components(t->object(), comps, at + "/" + childPath, true); !err.empty()) return err;
+            const std::string childAt = scope_->file + ": object \"" + path + "/" + childPath + "\"";
+            if (auto err = components(t->object(), comps, childAt, true); !err.empty()) return err;
         }
         for (const ObjectDesc& c : d.children) {
             SceneObject* child = nullptr;
@@ -86,8 +89,12 @@ public:
 
     std::string resolveAll() {
         for (Deferred& d : deferred_) {
-            SceneObject* target = resolve(*d.scope, d.path);
-            if (!target) return d.where + ": no object at \"" + d.path + "\"";
+            std::vector<SceneObject*> found;
+            resolve(*d.scope, d.path, found);
+            if (found.empty()) return d.where + ": no object at \"" + d.path + "\"";
+            // Binding whichever twin came first would hide a mistake in the data.
+            if (found.size() > 1) return d.where + ": \"" + d.path + "\" names more than one object";
+            SceneObject* target = found.front();
             if (auto err = d.apply(target); !err.empty()) return d.where + ": " + err;
         }
         deferred_.clear();
@@ -113,21 +120,43 @@ private:
         return {};
     }
 
-    static SceneObject* resolve(const Scope& s, std::string_view path) {
+    // The objects at `path` (two at most: one more than a reference may name).
+    static void resolve(const Scope& s, std::string_view path, std::vector<SceneObject*>& found) {
         if (s.root) {
-            if (path == ".") return s.root;
-            Transform* t = s.root->transform().find(path);
-            return t && !path.empty() ? &t->object() : nullptr;
+            if (path == ".")
+                found.push_back(s.root);
+            else if (!path.empty())
+                collect(s.root->transform().children(), path, found);
+            return;
         }
-        if (!s.roots) return nullptr;
-        std::size_t slash = path.find('/');
-        std::string_view first = path.substr(0, slash);
+        if (!s.roots) return;
         for (SceneObject* r : *s.roots) {
-            if (r->name() != first) continue;
-            if (slash == std::string_view::npos) return r;
-            if (Transform* t = r->transform().find(path.substr(slash + 1))) return &t->object();
+            if (found.size() > 1) return;
+            std::size_t slash = path.find('/');
+            if (r->name() != path.substr(0, slash)) continue;
+            if (slash == std::string_view::npos)
+                found.push_back(r);
+            else
+                collect(r->transform().children(), path.substr(slash + 1), found);
         }
-        return nullptr;
+    }
+
+    static void collect(const std::vector<Transform*>& level, std::string_view path, std::vector<SceneObject*>& found) {
+        std::size_t slash = path.find('/');
+        std::string_view name = path.substr(0, slash);
+        std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (name.empty()) { // as Transform::find, an empty segment stays where it is
+            if (rest.empty()) return;
+            return collect(level, rest, found);
+        }
+        for (Transform* t : level) {
+            if (found.size() > 1) return;
+            if (t->object().name() != name) continue;
+            if (rest.empty())
+                found.push_back(&t->object());
+            else
+                collect(t->children(), rest, found);
+        }
     }
 
     struct Deferred {

@@ -38,6 +38,12 @@ bool parseJson(std::string_view text, const std::string& file, json& out, std::s
         if (auto p = what.find(": "); p != std::string::npos) what = what.substr(p + 2);
         error = file + ": " + lineCol(text, e.byte == 0 ? 0 : e.byte - 1) + ": malformed JSON: " + what;
         return false;
+    } catch (const json::exception& e) {
+        // A number too large for a double ends the parse with no position.
+        std::string what = e.what();
+        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+        error = file + ": malformed JSON: " + what;
+        return false;
     }
 }
 

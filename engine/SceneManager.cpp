@@ -17,8 +17,10 @@ std::string TemplateLibrary::get(const std::string& name, TemplateRef& out) {
     if (!Assets::safeName(name) || name.find('/') != std::string::npos)
         return "\"" + name + "\" is not a valid template name";
     std::string text;
-    if (!assets_.exists("templates/" + name + ".json")) return "no template \"" + name + "\"";
-    if (auto err = assets_.readText("templates/" + name + ".json", text); !err.empty()) return err;
+    const std::string file = "templates/" + name + ".json";
+    // A refused path says why; only a plainly absent file is "no template".
+    if (!assets_.pathOf(file).empty() && !assets_.exists(file)) return "no template \"" + name + "\"";
+    if (auto err = assets_.readText(file, text); !err.empty()) return err;
     auto desc = std::make_shared<ObjectDesc>();
     if (auto r = parseTemplate(text, fileOf(name), *desc); !r.ok()) {
         cache_[name].error = r.error;

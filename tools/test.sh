@@ -13,7 +13,11 @@ tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSALVO_WERROR=$werror
 
 echo "== sanitizers (ASan + UBSan)"
 tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DSALVO_SANITIZE=ON -DSALVO_BENCH=OFF
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$(nproc)")
+# Tests that draw through the software GL driver: its compiled shaders leak by design at exit,
+# so leak checking is off for them alone (address and undefined-behaviour checks stay on).
+gl_tests='^Render(Settings|Instancing)\.'
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$(nproc)" -E "$gl_tests")
+(cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$(nproc)" -R "$gl_tests")
 
 echo "== soak: the four missions in turn for 30 minutes of game time, under the sanitizers"
 (cd build-asan && SALVO_SOAK_SECONDS="${SOAK_SECONDS:-1800}" ASAN_OPTIONS=detect_leaks=1 \

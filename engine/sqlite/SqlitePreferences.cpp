@@ -132,9 +132,26 @@ struct Attempt {
     std::vector<std::string> skipped; // one log line each, said only once the file is known good
 };
 
+// Only trouble with the surroundings (locks, permissions, the disk) spares the file; any other
+// refusal, such as "unsupported file format" from a damaged header, is the file's own fault.
+// Calling that unusable would keep the game in memory on every run while the bad file stayed put.
+// "Out of memory" counts as damage too: a store this small cannot run short, but a damaged
+// schema record can ask for an absurd allocation.
 Verdict classify(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? Verdict::Damaged : Verdict::Unusable;
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_INTERRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+    case SQLITE_NOLFS:
+    case SQLITE_AUTH:
+    case SQLITE_PERM: return Verdict::Unusable;
+    default: return Verdict::Damaged;
+    }
 }
 
 // Damage reports and hand-edited keys may hold newlines; the log takes one line per event.
@@ -237,12 +254,18 @@ Attempt tryOpen(const std::string& path) {
     if (sqlite3_db_readonly(db, "main") == 1) return fail(a, Verdict::Unusable, "the file is read-only");
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
-    // The first read is where a file of garbage shows itself (open succeeds on anything).
+    // The first read is where a file of garbage shows itself (open succeeds on anything). The full
+    // check, not the quick one: only it sees an index out of step with its table, which would make
+    // the upsert miss a key's row and write a second one. The store is small, so it costs little.
     std::string check;
-    rc = query(db, "PRAGMA quick_check(4)",
+    rc = query(db, "PRAGMA integrity_check(4)",
                [&](sqlite3_stmt* s) { check += (check.empty() ? "" : "; ") + columnText(s, 0); });
     if (rc != SQLITE_OK) return failSqlite(a, rc);
     if (check != "ok") return fail(a, Verdict::Damaged, "integrity check: " + oneLine(check));
+    // Writable before the header was read, read-only after: the header names a write format
+    // this build does not know, and every set would fail.
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return fail(a, Verdict::Damaged, "its header allows reading only");
 
     int objects = 0;
     bool hasTable = false;

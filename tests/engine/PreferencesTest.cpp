@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -223,6 +225,25 @@ TEST_F(PreferencesTest, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
     std::string damagedPage = big;
     for (std::size_t i = 0; i < 32; ++i) damagedPage[2 * pageSize + i] = char(0xA5);
 
+    // SQLite refuses this header as "unsupported file format", not as damage.
+    std::string unknownFormat = big;
+    for (std::size_t i = 44; i < 48; ++i) unknownFormat[i] = char(0x93);
+    // A write format newer than any SQLite knows: the file opens, but only for reading.
+    std::string readOnlyFormat = big;
+    readOnlyFormat[18] = char(0x12);
+
+    // Rows in the table that its key index does not list: the quick check passes this file.
+    std::string staleIndex;
+    {
+        const std::string schema = "PRAGMA page_size = 512;"
+                                   " CREATE TABLE prefs (key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
+        rawSql(dir / "no-rows.db", schema);
+        rawSql(dir / "rows.db", schema + " INSERT INTO prefs VALUES ('cash', 5), ('gp2', 1)");
+        staleIndex = readFile(dir / "rows.db");
+        ASSERT_EQ(staleIndex.size(), 3 * 512u); // the schema, the table and the index
+        staleIndex.replace(2 * 512, 512, readFile(dir / "no-rows.db").substr(2 * 512, 512));
+    }
+
     const std::string wrongTable = dir / "wrong.db";
     rawSql(wrongTable,
            "CREATE TABLE settings (name TEXT, v INTEGER); INSERT INTO settings VALUES ('cash', 1)");
@@ -241,6 +262,9 @@ TEST_F(PreferencesTest, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
         {"SQLite file with a wrong table", readFile(wrongTable)},
         {"prefs table with the wrong columns", readFile(wrongColumns)},
         {"damaged page", damagedPage},
+        {"header with an unknown schema format", unknownFormat},
+        {"header with an unknown write format", readOnlyFormat},
+        {"key index out of step with its table", staleIndex},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,14 +386,25 @@ std::int32_t seqValue(int i) { return std::int32_t(std::uint32_t(i) * 2654435761
     _exit(0);
 }
 
+volatile int spinSink = 0; // keeps the kill-delay loop from being optimised away
+
+// SALVO_PREFS_KILLS=1000 (and SALVO_PREFS_KILL_SEED) for the long run; the default keeps CI quick.
+int envInt(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : fallback;
+}
+
 TEST_F(PreferencesTest, KilledWriterNeverLosesAnAcknowledgedWrite) {
     const std::string path = dir / "prefs.db";
-    std::mt19937 rng(20240611);
+    const int rounds = std::max(1, envInt("SALVO_PREFS_KILLS", 50));
+    std::mt19937 rng(std::uint32_t(envInt("SALVO_PREFS_KILL_SEED", 20240611)));
     int lastAcked = -1;
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         // Kills with no acknowledgement land while the child is still opening (or recovering) the store.
         const int killAfter = rng() % 5 == 0 ? 0 : int(rng() % 200);
+        // A spin of random length moves the kill off the acknowledgement, into the next commit.
+        const int spin = int(rng() % 40000);
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         pid_t pid = fork();
@@ -385,6 +420,7 @@ TEST_F(PreferencesTest, KilledWriterNeverLosesAnAcknowledgedWrite) {
             lastAcked = i;
             ++got;
         }
+        for (int n = 0; n < spin; ++n) spinSink = n;
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -396,7 +432,7 @@ TEST_F(PreferencesTest, KilledWriterNeverLosesAnAcknowledgedWrite) {
 
         // Checking every round would always hand the next child a tidied file; half the time it
         // meets the log the killed one left.
-        if (rng() % 2 == 0 && round != 49) continue;
+        if (rng() % 2 == 0 && round != rounds - 1) continue;
         LogCapture log;
         SqlitePreferencesReport report;
         auto store = openSqlitePreferences(path, &report);
@@ -410,6 +446,84 @@ TEST_F(PreferencesTest, KilledWriterNeverLosesAnAcknowledgedWrite) {
         }
     }
     EXPECT_GT(lastAcked, 1000); // the rounds did write a fair amount
+}
+
+// A log cut short (a full disk, a copy taken mid-write) or ending in garbage must replay to the
+// state after some whole number of commits: every key old or new together, never torn.
+TEST_F(PreferencesTest, ATruncatedLogOpensToTheStateAfterSomeWholeCommit) {
+    using State = std::vector<std::pair<std::string, std::int32_t>>;
+    const std::string path = dir / "prefs.db";
+    std::vector<State> states; // states[c]: what c commits into the log leave
+    std::string mainBytes, logBytes;
+    {
+        auto store = openSqlitePreferences(path);
+        for (int k = 0; k < 12; ++k) store->set(seqKey(k), -1 - k);
+        store->flush(); // the old values are in the main file and the log starts empty
+        states.push_back(store->all());
+        for (int i = 0; i < 60; ++i) {
+            // Mostly rewrites of old keys, with a new key now and then.
+            store->set(i % 5 == 4 ? "new" + std::to_string(i) : seqKey(i % 12), seqValue(i + 1));
+            states.push_back(store->all());
+        }
+        // Taken while the store is open: the log still holds every commit, none folded in.
+        mainBytes = readFile(path);
+        logBytes = readFile(path + "-wal");
+    }
+    const std::size_t pageSize = (std::uint8_t(mainBytes[16]) << 8) | std::uint8_t(mainBytes[17]);
+    const std::size_t frame = 24 + pageSize, header = 32;
+    ASSERT_GE(logBytes.size(), header + 60 * frame);
+
+    std::vector<std::size_t> cuts = {0, 1, header - 1, header, logBytes.size() - 1, logBytes.size()};
+    for (std::size_t f = 1; header + f * frame <= logBytes.size(); f += 7)
+        for (std::size_t off : {header + f * frame - 1, header + f * frame, header + f * frame + 1})
+            cuts.push_back(std::min(off, logBytes.size()));
+    std::mt19937 rng(99);
+    for (int i = 0; i < 40; ++i) cuts.push_back(rng() % (logBytes.size() + 1));
+    std::sort(cuts.begin(), cuts.end());
+
+    int lastCommits = 0;
+    std::set<int> seen;
+    for (std::size_t cut : cuts) {
+        for (bool garbageTail : {false, true}) {
+            SCOPED_TRACE("log cut at " + std::to_string(cut) + (garbageTail ? " then garbage" : ""));
+            TempDir d;
+            const std::string p = d / "prefs.db";
+            std::string log = logBytes.substr(0, cut);
+            if (garbageTail)
+                for (std::size_t n = 50 + rng() % (2 * frame); n > 0; --n) log += char(rng());
+            writeFile(p, mainBytes);
+            writeFile(p + "-wal", log);
+
+            LogCapture lines;
+            SqlitePreferencesReport report;
+            auto store = openSqlitePreferences(p, &report);
+            ASSERT_EQ(report.outcome, Outcome::Opened);
+            ASSERT_TRUE(lines.lines().empty()) << lines.lines()[0];
+            const State got = store->all();
+            auto match = std::find(states.begin(), states.end(), got);
+            ASSERT_NE(match, states.end()) << "a state no commit sequence leaves";
+            const int commits = int(match - states.begin());
+            seen.insert(commits);
+            // A longer log never replays fewer commits, and a garbage tail adds none.
+            if (garbageTail) {
+                EXPECT_EQ(commits, lastCommits);
+            } else {
+                EXPECT_GE(commits, lastCommits);
+                lastCommits = commits;
+            }
+            if (cut == logBytes.size()) {
+                EXPECT_EQ(commits, 60);
+            }
+
+            // The store goes on writing over what it recovered.
+            store->set("after", 1);
+            store.reset();
+            std::int32_t v = 0;
+            EXPECT_TRUE(openSqlitePreferences(p)->get("after", v) && v == 1);
+        }
+    }
+    EXPECT_EQ(lastCommits, 60);
+    EXPECT_GT(seen.size(), 20u); // the cuts fell between many different commits, not only at the ends
 }
 
 // ---- the prefs command ---------------------------------------------------------------------
