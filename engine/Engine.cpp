@@ -42,9 +42,9 @@ void Engine::addOverlay(Overlay* o) {
 void Engine::removeOverlay(Overlay* o) { std::erase(overlays_, o); }
 
 void Engine::runOverlays(double realDt) {
-    // A copy: an overlay may remove itself while it runs.
-    auto current = overlays_;
-    for (Overlay* o : current) o->update(*this, realDt);
+    // A copy (its storage kept): an overlay may remove itself while it runs.
+    overlaysRunning_.assign(overlays_.begin(), overlays_.end());
+    for (Overlay* o : overlaysRunning_) o->update(*this, realDt);
     gui_.beginPass(GuiPassKind::Repaint);
     for (Overlay* o : overlays_) o->draw(gui_);
 }

@@ -116,7 +116,7 @@ private:
     std::unique_ptr<NavigationWorld> navigation_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<Renderer> renderer_;
-    std::vector<Overlay*> overlays_;
+    std::vector<Overlay*> overlays_, overlaysRunning_;
     bool suspended_ = false;
     bool profiling_ = false;
     FrameProfile lastProfile_;

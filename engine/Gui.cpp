@@ -10,7 +10,7 @@ namespace engine {
 
 void Gui::beginFrame(Vec2 screen) {
     screen_ = screen;
-    draws_.clear();
+    drawCount_ = 0;
     skin_ = GuiSkin{};
 }
 
@@ -27,7 +27,13 @@ void Gui::beginPass(GuiPassKind kind, PointerEvent e) {
 }
 
 void Gui::drawTexture(Rect r, const TextureRef& texture, Vec3 color, float alpha) {
-    if (pass_ == GuiPassKind::Repaint) draws_.push_back({r, texture, color, alpha});
+    if (pass_ != GuiPassKind::Repaint) return;
+    if (drawCount_ == draws_.size()) draws_.emplace_back();
+    TextureDraw& d = draws_[drawCount_++];
+    d.rect = r;
+    d.texture = texture;
+    d.color = color;
+    d.alpha = alpha;
 }
 
 float Gui::horizontalSlider(Rect r, float value, float leftValue, float rightValue) {

@@ -6,6 +6,7 @@
 // Widgets are plain calls made in every pass: they take the pointer in input passes and
 // record their drawing in the repaint pass. A widget is known across passes and frames by
 // the order of the calls within a pass, so a component makes the same calls in every pass.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,7 @@ public:
     // Drawing is recorded during the repaint pass and drawn over the 3D view, in call order.
     void drawTexture(Rect r, const TextureRef& texture, Vec3 color = Vec3::one(), float alpha = 1);
     void drawLook(Rect r, const GuiLook& look) { drawTexture(r, look.texture, look.color, look.alpha); }
-    const std::vector<TextureDraw>& textureDraws() const { return draws_; }
+    std::span<const TextureDraw> textureDraws() const { return {draws_.data(), drawCount_}; }
 
     // The skin of the widgets called after this, until the pass ends (each pass starts
     // with the default skin).
@@ -105,7 +106,10 @@ private:
     int nextControl_ = 0;
     Vec2 screen_{1280, 720};
     GuiSkin skin_;
+    // Kept from frame to frame, only the first drawCount_ in use: refilling them reuses the
+    // texture names' storage, so a steady frame's GUI allocates nothing.
     std::vector<TextureDraw> draws_;
+    std::size_t drawCount_ = 0;
     std::vector<Grab> grabs_;
 };
 
