@@ -221,3 +221,22 @@ TEST_F(RunnerTest, DocumentedReplayPlaysToItsEnd) {
 }
 
 } // namespace
+
+// Every mission, played by the recorded gunner: the typical frame (no rocket launched, nothing
+// blown up in it) takes nothing from the heap. Counted by the executable's own allocator.
+TEST_F(RunnerTest, ASteadyMissionFrameAllocatesNothing) {
+    for (int n = 1; n <= 4; ++n) {
+        const std::string mission = "rocketsScene" + std::to_string(n);
+        SCOPED_TRACE(mission);
+        RunResult r = salvo({"--headless", "--scene", mission, "--seconds", "20", "--profile", "--prefs", prefs(), "--input",
+                             std::string(SALVO_SOURCE_DIR) + "/assets/scripts/mission1_win.txt", "--ads", "off"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string all = r.out + r.err;
+        if (all.find("heap allocations: not counted in this build") != std::string::npos)
+            GTEST_SKIP() << "this build keeps the sanitizers' allocator";
+        const std::string line = "heap allocations per frame: p50 ";
+        const auto at = all.find(line);
+        ASSERT_NE(at, std::string::npos) << all;
+        EXPECT_EQ(all.substr(at + line.size(), 2), "0,") << all.substr(at, 60);
+    }
+}
