@@ -89,6 +89,12 @@ bool Inspector::takes(const SDL_Event& ev) {
     if (!open_) return false;
     // F1 closes the panel through the game's own key handling.
     if ((ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) && ev.key.keysym.sym == SDLK_F1) return false;
+    // F2 saves the replay, as the button does: a bug is caught the moment it shows.
+    if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F2 && !ev.key.repeat) {
+        if (onSaveReplay) status_ = onSaveReplay();
+        return true;
+    }
+    if (ev.type == SDL_KEYUP && ev.key.keysym.sym == SDLK_F2) return true;
     ImGui_ImplSDL2_ProcessEvent(&ev);
     const ImGuiIO& io = ImGui::GetIO();
     switch (ev.type) {
@@ -260,7 +266,7 @@ void Inspector::drawTime(Engine& engine) {
         ImGui::EndTable();
     }
     ImGui::Separator();
-    if (ImGui::Button("save the last minute as a replay") && onSaveReplay) status_ = onSaveReplay();
+    if (ImGui::Button("save the last minute as a replay (F2)") && onSaveReplay) status_ = onSaveReplay();
 }
 
 void Inspector::drawPreferences() {
