@@ -35,6 +35,8 @@ for f in build-fuzz/fuzz_*; do
   corpus=fuzz/corpus/${name#fuzz_}
   mkdir -p "build-fuzz/corpus-$name"
   echo "-- $name"
-  "$f" -max_total_time="${FUZZ_SECONDS:-30}" -print_final_stats=1 "build-fuzz/corpus-$name" "$corpus" 2>&1 | tail -n 5
+  # The store's fuzzer writes a database a run: in memory it makes a hundred times the runs.
+  tmp=${TMPDIR:-/tmp}; [ -w /dev/shm ] && tmp=/dev/shm
+  TMPDIR=$tmp "$f" -max_total_time="${FUZZ_SECONDS:-30}" -print_final_stats=1 "build-fuzz/corpus-$name" "$corpus" 2>&1 | tail -n 5
 done
 echo "all test stages passed"
