@@ -487,6 +487,10 @@ void GlRenderer::Impl::shadowPass(const Camera* mainCam, GLuint target) {
     depthShader.use();
     for (const Item& it : items) {
         if (!it.renderer->castShadows) continue;
+        // Only what lies across the shadow map's square can cast into it (depth is not bounded:
+        // a tall caster far up the light's ray still shades the ground in the square).
+        const Vec3 c = view.transformPoint(it.centre);
+        if (std::fabs(c.x) > half + it.radius || std::fabs(c.y) > half + it.radius) continue;
         const Mat4 mvp = lightViewProj * it.model;
         glUniformMatrix4fv(depthMvp, 1, GL_FALSE, mvp.m);
         glBindVertexArray(it.mesh->vao);
