@@ -5,9 +5,9 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
-#include "engine/UiButton.h"
 #include "engine/UiSlider.h"
 #include "engine/World.h"
+#include "tests/support/DesktopRig.h"
 
 using namespace engine;
 using namespace game;
@@ -16,16 +16,9 @@ TEST(DesktopControls, KeysWriteTheTurnAndElevationChannelsOnChangeOnly) {
     log::setStderr(false);
     Preferences::install(makeMemoryPreferences());
     Engine e;
-    auto& c = e.world().createObject("controls").addComponent<DesktopControls>();
-    auto& slider = e.world().createObject("power").addComponent<UiSlider>();
-    slider.minValue = 0;
-    slider.maxValue = 3;
-    slider.setValue(1);
-    auto& fire = e.world().createObject("fire").addComponent<UiButton>();
-    int fired = 0;
-    fire.onClick.addListener([&] { ++fired; });
-    c.PowerSlider = &slider;
-    c.FireButton = &fire;
+    uitest::DesktopRig rig(e);
+    UiSlider& slider = rig.slider;
+    const int& fired = rig.fired;
     auto frame = [&](std::vector<Key> held, std::vector<Key> down = {}, float wheel = 0) {
         FrameInput in;
         in.keysHeld = std::move(held);

@@ -4,16 +4,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "artillery/DesktopControls.h"
 #include "artillery/ElevationButton.h"
 #include "artillery/touchbtn.h"
 #include "engine/Engine.h"
 #include "engine/GamepadMapping.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
-#include "engine/UiButton.h"
 #include "engine/UiSlider.h"
 #include "engine/World.h"
+#include "tests/support/DesktopRig.h"
 
 using namespace engine;
 
@@ -121,16 +120,9 @@ TEST(GamepadMapping, PadDrivesTheSameChannelsAsTheTouchControls) {
     log::setStderr(false);
     Preferences::install(makeMemoryPreferences());
     Engine e;
-    auto& controls = e.world().createObject("controls").addComponent<game::DesktopControls>();
-    auto& slider = e.world().createObject("power").addComponent<UiSlider>();
-    slider.minValue = 0;
-    slider.maxValue = 3;
-    slider.setValue(1);
-    auto& fire = e.world().createObject("fire").addComponent<UiButton>();
-    int fired = 0;
-    fire.onClick.addListener([&] { ++fired; });
-    controls.PowerSlider = &slider;
-    controls.FireButton = &fire;
+    uitest::DesktopRig rig(e);
+    UiSlider& slider = rig.slider;
+    const int& fired = rig.fired;
     auto& turn = e.world().createObject("turn").addComponent<game::touchbtn>();
     auto& raise = e.world().createObject("raise").addComponent<game::ElevationButton>();
 
