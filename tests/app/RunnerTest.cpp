@@ -1,9 +1,6 @@
 // The salvo executable as a user runs it: options, exit codes, dumps, determinism.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,23 +9,14 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/SalvoProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using testproc::RunResult;
+using testproc::slurp;
 
 class RunnerTest : public ::testing::Test {
 protected:
@@ -38,29 +26,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    RunResult salvo(std::vector<std::string> args) {
-        std::vector<std::string> all{SALVO_BINARY};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::string outPath = (dir_ / "stdout").string(), errPath = (dir_ / "stderr").string();
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid;
-        RunResult r;
-        if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
-            int st = 0;
-            waitpid(pid, &st, 0);
-            r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-        }
-        posix_spawn_file_actions_destroy(&fa);
-        r.out = slurp(outPath);
-        r.err = slurp(errPath);
-        return r;
-    }
+    RunResult salvo(std::vector<std::string> args) { return testproc::runSalvo(std::move(args), dir_); }
     std::string path(const char* name) const { return (dir_ / name).string(); }
     std::string prefs() const { return path("prefs.db"); }
 

@@ -2,17 +2,15 @@
 // and refuses a screenshot it cannot take only when it was told to run headless.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/SalvoProcess.h"
 
 extern char** environ;
 
@@ -20,10 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int status = -1;
-    std::string err;
-};
+using testproc::RunResult;
 
 // Runs the salvo binary with no display in its environment.
 RunResult salvoWithoutDisplay(std::vector<std::string> args, const fs::path& dir) {
@@ -38,28 +33,7 @@ RunResult salvoWithoutDisplay(std::vector<std::string> args, const fs::path& dir
     std::vector<char*> envp;
     for (auto& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);
-    args.insert(args.begin(), SALVO_BINARY);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string errPath = (dir / "stderr").string();
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    RunResult r;
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) == 0) {
-        int st = 0;
-        waitpid(pid, &st, 0);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    }
-    posix_spawn_file_actions_destroy(&fa);
-    std::ifstream f(errPath);
-    std::stringstream s;
-    s << f.rdbuf();
-    r.err = s.str();
-    return r;
+    return testproc::runSalvo(std::move(args), dir, envp.data());
 }
 
 int linesWith(const std::string& text, const std::string& part) {

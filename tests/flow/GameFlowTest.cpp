@@ -3,17 +3,12 @@
 // turn buttons and the power slider and watches where the rockets land.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,8 +35,8 @@
 #include "targets/TargetBunker.h"
 #include "targets/patrolBehaviour.h"
 #include "tests/support/UiTaps.h"
+#include "tests/support/SalvoProcess.h"
 
-extern char** environ;
 
 using namespace engine;
 
@@ -586,12 +581,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using testproc::slurp;
 
 class SalvoRun : public ::testing::Test {
 protected:
@@ -603,27 +593,10 @@ protected:
 
     // Runs the game binary; returns its exit status, with its standard output in `out`.
     int salvo(std::vector<std::string> args, std::string* out = nullptr) {
-        std::vector<std::string> all{SALVO_BINARY};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const std::string o = (dir_ / "stdout").string(), er = (dir_ / "stderr").string();
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, o.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&fa, 2, er.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid;
-        int status = -1;
-        if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
-            int st = 0;
-            waitpid(pid, &st, 0);
-            status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-        }
-        posix_spawn_file_actions_destroy(&fa);
-        if (out) *out = slurp(o);
-        err_ = slurp(er);
-        return status;
+        testproc::RunResult r = testproc::runSalvo(std::move(args), dir_);
+        if (out) *out = r.out;
+        err_ = r.err;
+        return r.status;
     }
     // A stored value, or "" when the key is absent.
     std::string get(const char* key) {

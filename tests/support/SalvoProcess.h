@@ -1,0 +1,20 @@
+#pragma once
+// The salvo executable run as a user runs it, for the tests that drive the whole program.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testproc {
+
+struct RunResult {
+    int status = -1; // exit status, or 128 + the signal that ended it
+    std::string out, err;
+};
+
+std::string slurp(const std::filesystem::path& p);
+
+// Runs the executable with `args`; its output streams pass through files in `dir`.
+// `env` is its environment (null: this process's own).
+RunResult runSalvo(std::vector<std::string> args, const std::filesystem::path& dir, char* const* env = nullptr);
+
+} // namespace testproc
