@@ -133,4 +133,10 @@ void SceneObject::getComponentsInChildren(std::vector<T*>& out, bool includeInac
     for (Transform* c : transform_.children()) c->object().getComponentsInChildren<T>(out, includeInactive);
 }
 
+// Sets a referenced object active or inactive; nothing when there is none (a reference the
+// data left empty, or an object since destroyed).
+inline void setActive(const ObjectRef& r, bool on) {
+    if (SceneObject* o = r.get()) o->setActive(on);
+}
+
 } // namespace engine

@@ -19,9 +19,6 @@ namespace game {
 bool MainMenuController::isMenuAds = false;
 
 namespace {
-void setActive(const engine::ObjectRef& r, bool on) {
-    if (engine::SceneObject* o = r.get()) o->setActive(on);
-}
 void setFace(const engine::Ref<engine::UiButton>& b, const engine::SpriteRef& s) {
     if (engine::UiButton* button = b.get()) button->sprite = s;
 }

@@ -15,14 +15,6 @@ bool Pause::p = false;
 bool Pause::Gameover = false;
 bool Pause::MissionComplete = false;
 
-namespace {
-
-void setActive(const engine::ObjectRef& r, bool on) {
-    if (engine::SceneObject* o = r.get()) o->setActive(on);
-}
-
-} // namespace
-
 void Pause::playClick() { game::playClick(*this, click); }
 
 void Pause::hideBothBanners() {

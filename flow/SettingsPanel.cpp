@@ -18,10 +18,6 @@ namespace game {
 
 namespace {
 
-void setActive(const engine::ObjectRef& r, bool on) {
-    if (engine::SceneObject* o = r.get()) o->setActive(on);
-}
-
 void show(const engine::Ref<engine::UiText>& t, const std::string& s) {
     if (engine::UiText* text = t.get()) text->text = s;
 }

@@ -32,10 +32,6 @@ void setText(const engine::Ref<engine::UiText>& t, std::string s) {
 void setFace(const engine::Ref<engine::UiButton>& b, const engine::SpriteRef& s) {
     if (engine::UiButton* button = b.get()) button->sprite = s;
 }
-void setActive(const engine::ObjectRef& r, bool on) {
-    if (engine::SceneObject* o = r.get()) o->setActive(on);
-}
-
 } // namespace
 
 bool StoreController::showGun(int gun) {
