@@ -2,13 +2,13 @@
 
 #include <charconv>
 
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
-#include "engine/Handle.h"
-#include "engine/Log.h"
-#include "engine/Preferences.h"
-#include "engine/SceneManager.h"
-#include "engine/World.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/core/World.h"
 #include "flow/PrefKeys.h"
 #include "packs/ads/AdServices.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "packs/ads/AdTypes.h"
 #include "packs/ads/BannerView.h"
 #include "packs/ads/InterstitialAd.h"

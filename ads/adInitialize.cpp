@@ -1,9 +1,9 @@
 #include "ads/adInitialize.h"
 
 #include "ads/AdsManager.h"
-#include "engine/Clock.h"
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
+#include "engine/core/Clock.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
 #include "packs/ads/AdServices.h"
 
 namespace game {

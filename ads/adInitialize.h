@@ -3,7 +3,7 @@
 // manager create and request every advert. Its operations are one-line calls for buttons.
 #include <string>
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "packs/ads/AdTypes.h"
 
 namespace game {

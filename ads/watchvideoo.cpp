@@ -1,7 +1,7 @@
 #include "ads/watchvideoo.h"
 
 #include "ads/AdsManager.h"
-#include "engine/ComponentType.h"
+#include "engine/core/ComponentType.h"
 
 namespace game {
 

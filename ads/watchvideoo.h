@@ -1,6 +1,6 @@
 #pragma once
 // The watch-video button: a rewarded video for 100 cash.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "engine/Preferences.h"
+#include "engine/prefs/Preferences.h"
 #include "engine/sqlite/SqlitePreferences.h"
 
 namespace app {

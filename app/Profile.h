@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/FrameProfile.h"
+#include "engine/core/FrameProfile.h"
 
 namespace app {
 

@@ -1,8 +1,8 @@
 #include "app/SampleComponents.h"
 
-#include "engine/Clock.h"
-#include "engine/ComponentType.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Clock.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/SceneObject.h"
 
 namespace app {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Two small components for the runner's check scene (assets/scenes/EngineCheck.json): they
 // exercise frame ticks, delayed calls, routines, messages and UI bindings with no game code.
-#include "engine/Component.h"
-#include "engine/DataTypes.h"
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
 
 namespace app {
 

@@ -1,10 +1,10 @@
 #include "app/SceneLocator.h"
 
-#include "engine/Engine.h"
-#include "engine/SceneObject.h"
-#include "engine/UiRect.h"
-#include "engine/UiSystem.h"
-#include "engine/World.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/core/World.h"
 
 namespace app {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/Gui.h" // Rect
-#include "engine/InputScript.h"
-#include "engine/Math.h"
+#include "engine/ui/Gui.h" // Rect
+#include "engine/input/InputScript.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 class Engine;

@@ -1,8 +1,8 @@
 #pragma once
 // Shows the simple or the advanced control scheme, chosen by "control" at creation;
 // the back key leaves the mission for the boot scene.
-#include "engine/Component.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 
 namespace game {
 

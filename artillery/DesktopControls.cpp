@@ -1,9 +1,9 @@
 #include "artillery/DesktopControls.h"
 
-#include "engine/ComponentType.h"
-#include "engine/Input.h"
-#include "engine/UiButton.h"
-#include "engine/UiSlider.h"
+#include "engine/core/ComponentType.h"
+#include "engine/input/Input.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiSlider.h"
 #include "flow/PrefKeys.h"
 
 namespace game {

@@ -2,8 +2,8 @@
 // Keyboard and mouse wheel for the desktop, through the same channels the touch controls
 // use: arrows or A/D turn the gun ("leftright"), W/S raise and lower it ("updown"), +/- or
 // the wheel step the power slider, space presses the fire button.
-#include "engine/Component.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 
 namespace engine {
 class UiButton;

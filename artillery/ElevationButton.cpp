@@ -1,6 +1,6 @@
 #include "artillery/ElevationButton.h"
 
-#include "engine/ComponentType.h"
+#include "engine/core/ComponentType.h"
 #include "flow/PrefKeys.h"
 
 namespace game {

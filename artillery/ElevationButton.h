@@ -1,8 +1,8 @@
 #pragma once
 // A raise or lower button of the mission HUD: writes the elevation command "updown"
 // (`direction` while held, 0 on release), which the turret reads every frame.
-#include "engine/Component.h"
-#include "engine/Input.h"
+#include "engine/core/Component.h"
+#include "engine/input/Input.h"
 
 namespace game {
 

@@ -1,11 +1,11 @@
 #pragma once
 // The fire control station: launch power, range prediction with the top-view aiming camera
 // hovering over the predicted impact, single launches with a cooldown, and the radar toggle.
-#include "engine/Component.h"
-#include "engine/DataTypes.h"
-#include "engine/Handle.h"
-#include "engine/Math.h"
-#include "engine/UiSlider.h"
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/ui/UiSlider.h"
 
 namespace game {
 

@@ -2,11 +2,11 @@
 
 #include "artillery/RadarToggle.h"
 #include "artillery/RocketLaunch.h"
-#include "engine/Clock.h"
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
-#include "engine/UiSlider.h"
-#include "engine/World.h"
+#include "engine/core/Clock.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/UiSlider.h"
+#include "engine/core/World.h"
 
 namespace game {
 

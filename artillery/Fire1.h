@@ -4,9 +4,9 @@
 // degrees of the gun's heading. Its own power steps and radar toggle, as the station's.
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/DataTypes.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Handle.h"
 
 namespace engine {
 class UiSlider;

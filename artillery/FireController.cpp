@@ -1,9 +1,9 @@
 #include "artillery/FireController.h"
 
-#include "engine/ComponentType.h"
-#include "engine/SceneObject.h"
-#include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "packs/weapons/GuidanceDemoGui.h"
 #include "packs/weapons/MouseClickController.h"
 #include "packs/weapons/RocketTurret.h"

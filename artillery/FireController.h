@@ -1,8 +1,8 @@
 #pragma once
 // Fire control of the advanced scheme: fires the weapons pack's rocket turrets once a target
 // has been placed by the click-to-target controller, and switches their guidance.
-#include "engine/Component.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 
 namespace packs {
 class MouseClickController;

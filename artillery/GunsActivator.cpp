@@ -2,9 +2,9 @@
 
 #include "artillery/Fire.h"
 #include "artillery/Fire1.h"
-#include "engine/ComponentType.h"
-#include "engine/UiButton.h"
-#include "engine/World.h"
+#include "engine/core/ComponentType.h"
+#include "engine/ui/UiButton.h"
+#include "engine/core/World.h"
 #include "flow/PrefKeys.h"
 
 namespace game {

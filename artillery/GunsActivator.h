@@ -1,8 +1,8 @@
 #pragma once
 // At mission start: switches on the gun the player chose ("gunnumber"), wires the HUD fire
 // button to that gun's launcher and points the fire control station at its first tube.
-#include "engine/Component.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 
 namespace engine {
 class UiButton;

@@ -1,8 +1,8 @@
 #pragma once
 // The radar button of the station and of the guns: opening enables the radar overlay on
 // the player object and hides the HUD canvas; closing does the reverse.
-#include "engine/Handle.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Handle.h"
+#include "engine/core/SceneObject.h"
 #include "packs/aircombat/RadarOverlay.h"
 
 namespace game {

@@ -4,15 +4,15 @@
 
 #include "artillery/RocketLaunch.h"
 
-#include "engine/Collider.h"
-#include "engine/ComponentType.h"
-#include "engine/Math.h"
-#include "engine/Physics.h"
-#include "engine/Preferences.h"
-#include "engine/SceneObject.h"
-#include "engine/Tag.h"
-#include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Math.h"
+#include "engine/physics/Physics.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Tag.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The player's rocket: on its first contact with anything that is not another rocket it
 // damages what it hit, credits cash for the named targets, leaves its explosion and goes.
-#include "engine/Component.h"
-#include "engine/DataTypes.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Handle.h"
 
 namespace engine {
 class Collider;

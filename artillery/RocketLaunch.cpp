@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "engine/RigidBody.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 
 namespace game {
 

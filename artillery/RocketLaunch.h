@@ -4,8 +4,8 @@
 // mode: for one physics step), and removed 16 seconds later if it has not gone before.
 #include <functional>
 
-#include "engine/DataTypes.h"
-#include "engine/Math.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 class SceneObject;

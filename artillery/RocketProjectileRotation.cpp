@@ -1,10 +1,10 @@
 #include "artillery/RocketProjectileRotation.h"
 
-#include "engine/ComponentType.h"
-#include "engine/Math.h"
-#include "engine/RigidBody.h"
-#include "engine/SceneObject.h"
-#include "engine/Transform.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Math.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Turns a rocket's model, a child of the rocket body, so its nose follows the flight path.
-#include "engine/Component.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 
 namespace engine {
 class RigidBody;

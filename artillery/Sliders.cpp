@@ -1,7 +1,7 @@
 #include "artillery/Sliders.h"
 
-#include "engine/ComponentType.h"
-#include "engine/World.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/World.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Two immediate-mode sliders; the horizontal one slides the object tagged "pointer"
 // sideways — on every GUI pass, so its speed follows the number of passes.
-#include "engine/Component.h"
-#include "engine/Gui.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/ui/Gui.h"
+#include "engine/core/Handle.h"
 
 namespace game {
 

@@ -2,9 +2,9 @@
 // A swipe-driven camera rig: horizontal swipes turn the pivot, vertical swipes raise or lower
 // the point the camera looks at. Each move event turns or raises by a fixed step, however
 // far the finger moved.
-#include "engine/Component.h"
-#include "engine/Handle.h"
-#include "engine/Math.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
 
 namespace game {
 

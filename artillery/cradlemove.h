@@ -1,8 +1,8 @@
 #pragma once
 // Tilts a gun cradle by a fixed amount every frame (none with the default of zero).
-#include "engine/Component.h"
-#include "engine/Handle.h"
-#include "engine/Math.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
 
 namespace game {
 

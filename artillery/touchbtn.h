@@ -1,8 +1,8 @@
 #pragma once
 // Handlers of the on-screen turn buttons. They do not call the turret: they write the turn
 // command into the preferences store ("leftright"), which the turret reads every frame.
-#include "engine/Component.h"
-#include "engine/Input.h"
+#include "engine/core/Component.h"
+#include "engine/input/Input.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/ComponentType.h"
-#include "engine/Transform.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Transform.h"
 #include "flow/PrefKeys.h"
 
 namespace game {

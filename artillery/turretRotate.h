@@ -1,7 +1,7 @@
 #pragma once
 // Turns the turning part of a gun while "leftright" is non-zero (a short ramp, then a fixed
 // step per frame), and pitches it in 15 growing steps while "updown" is 1 or -1.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 namespace game {
 

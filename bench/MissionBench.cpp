@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "engine/Assets.h"
-#include "engine/Navigation.h"
-#include "engine/SceneDesc.h"
-#include "engine/SceneManager.h"
-#include "engine/World.h"
+#include "engine/scene/Assets.h"
+#include "engine/navigation/Navigation.h"
+#include "engine/scene/SceneDesc.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/core/World.h"
 #include "targets/TargetBunker.h"
 
 namespace {

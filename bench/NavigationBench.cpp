@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/BoxCollider.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/NavAgent.h"
-#include "engine/NavObstacle.h"
-#include "engine/Navigation.h"
-#include "engine/SceneObject.h"
-#include "engine/TerrainCollider.h"
-#include "engine/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/navigation/NavAgent.h"
+#include "engine/navigation/NavObstacle.h"
+#include "engine/navigation/Navigation.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/TerrainCollider.h"
+#include "engine/core/World.h"
 #include "engine/recast/RecastNavigation.h"
 #include "bench/BenchSupport.h"
-#include "engine/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 
 namespace {
 

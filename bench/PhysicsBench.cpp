@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/BoxCollider.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Physics.h"
-#include "engine/RigidBody.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/bullet/BulletBaseline.h"
 #include "engine/bullet/BulletPhysics.h"
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/Preferences.h"
+#include "engine/prefs/Preferences.h"
 #include "engine/sqlite/SqlitePreferences.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <string>
 
 #include "bench/BenchSupport.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/SceneManager.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/gl/GlRenderer.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/Window.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The audio source of an object started or stopped by an on/off preference: exactly 1
 // starts it, any other value stops it.
-#include "engine/AudioSource.h"
-#include "engine/SceneObject.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/SceneObject.h"
 #include "flow/PrefKeys.h"
 
 namespace game {

@@ -1,10 +1,10 @@
 #include "flow/AutoFire.h"
 
 #include "artillery/RocketLaunch.h"
-#include "engine/Clock.h"
-#include "engine/ComponentType.h"
-#include "engine/Random.h"
-#include "engine/World.h"
+#include "engine/core/Clock.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
 #include "flow/PrefKeys.h"
 
 namespace game {

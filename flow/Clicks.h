@@ -1,9 +1,9 @@
 #pragma once
 // The menus' button click: played once at the world origin, only while "sound" is exactly 1.
-#include "engine/Audio.h"
-#include "engine/Component.h"
-#include "engine/DataTypes.h"
-#include "engine/Engine.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Engine.h"
 #include "flow/PrefKeys.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include "flow/ControlSchemeToggle.h"
 
-#include "engine/ComponentType.h"
-#include "engine/UiText.h"
+#include "engine/core/ComponentType.h"
+#include "engine/ui/UiText.h"
 #include "flow/Clicks.h"
 #include "flow/PrefKeys.h"
 

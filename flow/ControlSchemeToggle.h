@@ -1,9 +1,9 @@
 #pragma once
 // The settings choice of control scheme: flips "control" between 1 (simple) and 2
 // (advanced) and names the scheme now set on its label. Missions read it when they start.
-#include "engine/Component.h"
-#include "engine/DataTypes.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Handle.h"
 
 namespace engine {
 class UiText;

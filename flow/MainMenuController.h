@@ -3,9 +3,9 @@
 // dialog, the way to the gun store and the two app-store links.
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/DataTypes.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Handle.h"
 
 namespace engine {
 class UiButton;

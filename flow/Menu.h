@@ -1,6 +1,6 @@
 #pragma once
 // Loads a mission directly, without testing whether it is unlocked.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 namespace game {
 

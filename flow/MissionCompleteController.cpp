@@ -1,9 +1,9 @@
 #include "flow/MissionCompleteController.h"
 
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
-#include "engine/SceneManager.h"
-#include "engine/World.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/core/World.h"
 #include "flow/Pause.h"
 #include "flow/PrefKeys.h"
 

@@ -3,8 +3,8 @@
 // unlocks the next mission in the preferences store, once per scene instance.
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 
 namespace engine {
 class SceneObject;

@@ -1,12 +1,12 @@
 #include "flow/Missions.h"
 
 #include "ads/AdsManager.h"
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
-#include "engine/SceneManager.h"
-#include "engine/UiButton.h"
-#include "engine/UiImage.h"
-#include "engine/UiText.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiText.h"
 #include "flow/Clicks.h"
 #include "flow/PrefKeys.h"
 

@@ -1,12 +1,12 @@
 #include "flow/Pause.h"
 
 #include "ads/AdsManager.h"
-#include "engine/Audio.h"
+#include "engine/audio/Audio.h"
 #include "flow/Clicks.h"
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/core/SceneObject.h"
 #include "flow/PrefKeys.h"
 
 namespace game {

@@ -1,9 +1,9 @@
 #pragma once
 // The state of a running mission — playing, paused, game over, mission complete — with its
 // dialogs, the freezing of the time scale, the global audio pause and the advert triggers.
-#include "engine/Component.h"
-#include "engine/DataTypes.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Handle.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/Preferences.h"
+#include "engine/prefs/Preferences.h"
 
 namespace game::prefs {
 

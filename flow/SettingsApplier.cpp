@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/Audio.h"
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
 #include "flow/PrefKeys.h"
 
 namespace game {

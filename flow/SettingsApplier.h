@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/Component.h"
-#include "engine/GraphicsSettings.h"
+#include "engine/core/Component.h"
+#include "engine/render/GraphicsSettings.h"
 
 namespace engine {
 class Engine;

@@ -6,10 +6,10 @@
 #include <string>
 #include <variant>
 
-#include "engine/ComponentType.h"
-#include "engine/SceneObject.h"
-#include "engine/UiSlider.h"
-#include "engine/UiText.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/UiSlider.h"
+#include "engine/ui/UiText.h"
 #include "flow/Clicks.h"
 #include "flow/PrefKeys.h"
 #include "flow/SettingsApplier.h"

@@ -3,9 +3,9 @@
 // ControlSchemeToggle button), the graphics preset and the frame cap. Every change is stored
 // at once and applied through SettingsApplier. Opening it hides the menu's main panel; the
 // back button, or the escape key (which the main menu hands it first), closes it.
-#include "engine/Component.h"
-#include "engine/DataTypes.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Handle.h"
 
 namespace engine {
 class UiSlider;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
-#include "engine/SceneManager.h"
-#include "engine/UiSlider.h"
-#include "engine/World.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/UiSlider.h"
+#include "engine/core/World.h"
 
 namespace game {
 

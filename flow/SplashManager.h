@@ -3,8 +3,8 @@
 // a bar, survives the scene change and removes itself when the load is done.
 #include <memory>
 
-#include "engine/Component.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 
 namespace engine {
 class UiSlider;

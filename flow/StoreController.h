@@ -4,9 +4,9 @@
 // store's record of whether the shown gun is owned.
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/DataTypes.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Handle.h"
 
 namespace engine {
 class UiButton;

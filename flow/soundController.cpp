@@ -2,7 +2,7 @@
 
 #include "flow/AudioSwitch.h"
 
-#include "engine/ComponentType.h"
+#include "engine/core/ComponentType.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "flow/soundController1.h"
 
-#include "engine/ComponentType.h"
+#include "engine/core/ComponentType.h"
 #include "flow/AudioSwitch.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #pragma once
 // Makes the audio source of its object obey the music switch ("music") when the object is created.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "flow/splashh.h"
 
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
-#include "engine/SceneManager.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/SceneManager.h"
 
 namespace game {
 

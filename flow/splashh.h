@@ -1,6 +1,6 @@
 #pragma once
 // The splash screen: opens the main menu 4 seconds of game time after it starts.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 namespace game {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/SceneBuilder.h"
-#include "engine/SceneDesc.h"
-#include "engine/SceneManager.h"
-#include "engine/World.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/SceneBuilder.h"
+#include "engine/scene/SceneDesc.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/core/World.h"
 
 #ifndef SALVO_SOURCE_DIR
 #define SALVO_SOURCE_DIR "."

@@ -10,8 +10,8 @@
 #include <string>
 #include <system_error>
 
-#include "engine/Log.h"
-#include "engine/Preferences.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Preferences.h"
 #include "engine/sqlite/SqlitePreferences.h"
 
 namespace {

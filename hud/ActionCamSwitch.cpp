@@ -1,8 +1,8 @@
 #include "hud/ActionCamSwitch.h"
 
-#include "engine/ComponentType.h"
-#include "engine/Random.h"
-#include "engine/SceneObject.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
 #include "hud/ActionCamera.h"
 #include "hud/ActionCamera2.h"
 #include "packs/SmoothFollow.h"

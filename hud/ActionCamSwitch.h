@@ -1,7 +1,7 @@
 #pragma once
 // Picks one of the two action cameras at random each time the action-camera object comes on,
 // and switches both off with it.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
 #include "hud/ActionCamera.h"
 
-#include "engine/Clock.h"
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
-#include "engine/World.h"
+#include "engine/core/Clock.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/core/World.h"
 #include "hud/ActionCameraCommon.h"
 #include "packs/SmoothFollow.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The chase camera: slows time while it follows the flying rocket, and hands back one
 // second of game time after the rocket is gone.
-#include "engine/Component.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 
 namespace game {
 

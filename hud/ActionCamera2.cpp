@@ -1,8 +1,8 @@
 #include "hud/ActionCamera2.h"
 
 #include "artillery/Fire.h"
-#include "engine/ComponentType.h"
-#include "engine/World.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/World.h"
 #include "hud/ActionCameraCommon.h"
 #include "packs/SmoothLookAt.h"
 

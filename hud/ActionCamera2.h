@@ -1,8 +1,8 @@
 #pragma once
 // The fixed-viewpoint camera: placed once near the aimed-at ground point, it turns to watch
 // the rocket in slow motion and hands back one second after the rocket is gone.
-#include "engine/Component.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 
 namespace game {
 

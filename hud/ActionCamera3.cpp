@@ -1,7 +1,7 @@
 #include "hud/ActionCamera3.h"
 
-#include "engine/ComponentType.h"
-#include "engine/World.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/World.h"
 #include "hud/ActionCameraCommon.h"
 
 namespace game {

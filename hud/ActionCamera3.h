@@ -1,8 +1,8 @@
 #pragma once
 // A third action camera: keeps a fixed world-space offset from the rocket part tagged
 // "RocketInner" and looks back at it, in slow motion, until it is gone.
-#include "engine/Component.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 
 namespace game {
 

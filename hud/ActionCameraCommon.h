@@ -1,11 +1,11 @@
 #pragma once
 // What the three action cameras share: the rocket tags, the one-time switch-off, and the
 // switch-off itself.
-#include "engine/Clock.h"
-#include "engine/Component.h"
-#include "engine/Engine.h"
-#include "engine/SceneObject.h"
-#include "engine/Tag.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Tag.h"
 
 namespace game {
 

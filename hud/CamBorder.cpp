@@ -1,9 +1,9 @@
 #include "hud/CamBorder.h"
 
-#include "engine/Camera.h"
-#include "engine/ComponentType.h"
-#include "engine/Gui.h"
-#include "engine/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/core/ComponentType.h"
+#include "engine/ui/Gui.h"
+#include "engine/core/SceneObject.h"
 #include "packs/aircombat/RadarOverlay.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #pragma once
 // A border texture over a camera's viewport, unless the radar overlay is showing.
-#include "engine/Component.h"
-#include "engine/DataTypes.h"
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
 
 namespace game {
 

@@ -1,11 +1,11 @@
 #include "hud/HealthBar.h"
 
 #include "artillery/Fire.h"
-#include "engine/Camera.h"
-#include "engine/ComponentType.h"
-#include "engine/Gui.h"
-#include "engine/MeshRenderer.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/core/ComponentType.h"
+#include "engine/ui/Gui.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/core/World.h"
 #include "targets/TargetBunker.h"
 
 namespace game {

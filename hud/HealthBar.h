@@ -2,10 +2,10 @@
 // A thin health bar floating above a destructible target, as wide as its health (not a
 // fraction of a maximum). Hidden while an action camera runs, while the radar is open and
 // while no camera sees the target.
-#include "engine/Component.h"
-#include "engine/DataTypes.h"
-#include "engine/Handle.h"
-#include "engine/Math.h"
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 class MeshRenderer;

@@ -1,10 +1,10 @@
 #include "hud/HealthController.h"
 
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
-#include "engine/SceneManager.h"
-#include "engine/UiImage.h"
-#include "engine/World.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/UiImage.h"
+#include "engine/core/World.h"
 #include "targets/TargetBunker.h"
 
 namespace game {

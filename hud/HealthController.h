@@ -1,9 +1,9 @@
 #pragma once
 // The player's gun health as ten pips that empty one by one as the gun loses health.
 // Pips only ever empty: regenerated health does not refill them.
-#include "engine/Component.h"
-#include "engine/DataTypes.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Handle.h"
 
 namespace engine {
 class UiImage;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Clock.h"
-#include "engine/ComponentType.h"
-#include "engine/Math.h"
-#include "engine/SceneObject.h"
-#include "engine/Transform.h"
-#include "engine/UiText.h"
-#include "engine/World.h"
+#include "engine/core/Clock.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/UiText.h"
+#include "engine/core/World.h"
 
 namespace game {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "artillery/RocketLaunch.h"
-#include "engine/Component.h"
-#include "engine/DataTypes.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Handle.h"
 
 namespace engine {
 class UiText;

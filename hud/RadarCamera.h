@@ -1,7 +1,7 @@
 #pragma once
 // Keeps the radar camera above the player at its own height, turned like the player.
-#include "engine/Component.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 
 namespace game {
 

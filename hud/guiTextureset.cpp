@@ -1,9 +1,9 @@
 #include "hud/guiTextureset.h"
 
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
-#include "engine/SceneObject.h"
-#include "engine/UiTextureElement.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/UiTextureElement.h"
 
 namespace game {
 

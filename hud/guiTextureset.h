@@ -1,7 +1,7 @@
 #pragma once
 // Scales a screen-space texture element to the screen height at creation (authored for a
 // screen 470 pixels high) and centres it on its screen position.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 namespace game {
 

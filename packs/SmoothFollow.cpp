@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/Clock.h"
-#include "engine/ComponentType.h"
-#include "engine/Transform.h"
+#include "engine/core/Clock.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Transform.h"
 
 namespace packs {
 

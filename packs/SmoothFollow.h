@@ -1,8 +1,8 @@
 #pragma once
 // Ready-made camera follow: keeps its object behind and above a target at a set distance and
 // height, easing towards it in game time. Does nothing without a target.
-#include "engine/Component.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 
 namespace packs {
 

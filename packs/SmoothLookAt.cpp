@@ -1,8 +1,8 @@
 #include "packs/SmoothLookAt.h"
 
-#include "engine/Clock.h"
-#include "engine/ComponentType.h"
-#include "engine/Transform.h"
+#include "engine/core/Clock.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Transform.h"
 
 namespace packs {
 

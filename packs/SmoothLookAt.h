@@ -1,8 +1,8 @@
 #pragma once
 // Ready-made camera aim: turns its object to face a target, easing in game time.
 // Does nothing without a target.
-#include "engine/Component.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 
 namespace packs {
 

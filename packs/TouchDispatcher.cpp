@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/ComponentType.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 
 namespace packs {
 namespace {

@@ -11,10 +11,10 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Handle.h"
-#include "engine/Input.h"
-#include "engine/Math.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/input/Input.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 class World;

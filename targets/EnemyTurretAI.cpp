@@ -1,9 +1,9 @@
 #include "targets/EnemyTurretAI.h"
 
-#include "engine/ComponentType.h"
-#include "engine/Random.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "packs/weapons/RocketTurret.h"
 
 namespace game {

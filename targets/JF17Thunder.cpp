@@ -1,7 +1,7 @@
 #include "targets/JF17Thunder.h"
 
-#include "engine/ComponentType.h"
-#include "engine/Transform.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Transform.h"
 
 namespace game {
 

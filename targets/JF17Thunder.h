@@ -1,6 +1,6 @@
 #pragma once
 // An aircraft that faces one way, then the other, switching every 14 seconds of game time.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Steps the scripted scenery components share. A missing object makes its step do nothing.
-#include "engine/AudioSource.h"
-#include "engine/Handle.h"
-#include "engine/Physics.h"
-#include "engine/SceneObject.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Handle.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/SceneObject.h"
 
 namespace game::scenery {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/Clock.h"
-#include "engine/ComponentType.h"
-#include "engine/World.h"
+#include "engine/core/Clock.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/World.h"
 #include "flow/Pause.h"
 #include "packs/weapons/RocketTube.h"
 

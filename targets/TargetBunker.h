@@ -2,9 +2,9 @@
 // The one health component: every destructible thing carries it — enemy targets, neutral
 // scenery and the player's gun. Damage lowers health, never below 0; health regenerates in
 // small steps; at 0 the target explodes (the player's gun ends the mission instead).
-#include "engine/Component.h"
-#include "engine/DataTypes.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Handle.h"
 
 namespace game {
 

@@ -1,13 +1,13 @@
 #include "targets/Turretfire.h"
 
-#include "engine/Clock.h"
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
-#include "engine/Physics.h"
-#include "engine/SceneObject.h"
-#include "engine/Tag.h"
-#include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/core/Clock.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Tag.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "packs/aircombat/WeaponLauncher.h"
 
 namespace game {

@@ -2,8 +2,8 @@
 // An enemy gun turret: each physics tick it turns towards the player's gun, checks its line
 // of sight with a ray, and while the gun is in range and ahead asks its weapon launcher to
 // shoot, at most once every `delay` seconds of game time.
-#include "engine/Component.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 
 namespace aircombat {
 class WeaponLauncher;

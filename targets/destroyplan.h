@@ -1,7 +1,7 @@
 #pragma once
 // An end point of the fly-bys: an aircraft tagged "heli" that touches it is switched off
 // (not destroyed).
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 namespace game {
 

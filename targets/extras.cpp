@@ -1,8 +1,8 @@
 #include "targets/extras.h"
 
-#include "engine/AudioSource.h"
-#include "engine/ComponentType.h"
-#include "engine/SceneObject.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/SceneObject.h"
 #include "targets/Scenery.h"
 
 namespace game {

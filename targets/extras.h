@@ -1,9 +1,9 @@
 #pragma once
 // A mission's timed sequence: four fires with explosions at fixed times, two aircraft that
 // start flying across after 10 and 23 seconds, and two engine sounds.
-#include "engine/Component.h"
-#include "engine/DataTypes.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Handle.h"
 
 namespace engine {
 class AudioSource;

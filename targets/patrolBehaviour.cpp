@@ -2,10 +2,10 @@
 
 #include <cstddef>
 
-#include "engine/ComponentType.h"
-#include "engine/Math.h"
-#include "engine/Random.h"
-#include "engine/Transform.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Math.h"
+#include "engine/core/Random.h"
+#include "engine/core/Transform.h"
 
 namespace game {
 

@@ -3,9 +3,9 @@
 // agent drive there, waits 2 or 3 seconds on arrival, then picks again.
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Handle.h"
-#include "engine/NavAgent.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/navigation/NavAgent.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "targets/returnheli.h"
 
-#include "engine/ComponentType.h"
+#include "engine/core/ComponentType.h"
 #include "targets/Scenery.h"
 
 namespace game {

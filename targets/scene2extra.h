@@ -1,9 +1,9 @@
 #pragma once
 // A fly-by: one aircraft starts flying after 6 seconds at `speed` units per frame tick; three
 // more aircraft and four shot sounds are there for the scene's own triggers.
-#include "engine/Component.h"
-#include "engine/DataTypes.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Handle.h"
 
 namespace engine {
 class AudioSource;

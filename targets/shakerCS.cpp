@@ -1,8 +1,8 @@
 #include "targets/shakerCS.h"
 
-#include "engine/ComponentType.h"
-#include "engine/Random.h"
-#include "engine/Transform.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Random.h"
+#include "engine/core/Transform.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Shakes its object for a short time when Shake is called: the intensity falls by
 // shakeDecay every frame tick (whatever the time scale), then the pose is restored.
-#include "engine/Component.h"
-#include "engine/Handle.h"
-#include "engine/Math.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 // the baseline the physics benchmarks compare the engine against in the same run.
 #include <memory>
 
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 

@@ -13,17 +13,17 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
-#include "engine/BoxCollider.h"
-#include "engine/CapsuleCollider.h"
-#include "engine/Collider.h"
-#include "engine/Log.h"
-#include "engine/MeshCollider.h"
-#include "engine/RigidBody.h"
-#include "engine/SceneObject.h"
-#include "engine/SphereCollider.h"
-#include "engine/TerrainCollider.h"
-#include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collider.h"
+#include "engine/core/Log.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/physics/TerrainCollider.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 
 static_assert(sizeof(btScalar) == sizeof(float), "the engine expects Bullet in single precision");
 

@@ -3,7 +3,7 @@
 // components register with the physics world that is current when they are enabled.
 #include <memory>
 
-#include "engine/Physics.h"
+#include "engine/physics/Physics.h"
 
 namespace engine {
 

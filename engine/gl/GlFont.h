@@ -8,7 +8,7 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 
 namespace engine::gl {
 

@@ -6,7 +6,7 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/MeshRenderer.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace engine::gl {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Math.h"
-#include "engine/Renderer.h"
+#include "engine/core/Math.h"
+#include "engine/render/Renderer.h"
 
 namespace engine::gl {
 

@@ -8,7 +8,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine::gl {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/Assets.h"
+#include "engine/scene/Assets.h"
 
 namespace engine::gl {
 

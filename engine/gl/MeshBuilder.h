@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Math.h"
-#include "engine/MeshRenderer.h"
+#include "engine/core/Math.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace engine::gl {
 

@@ -11,15 +11,15 @@
 #include <imgui_impl_sdl.h>
 #include <imgui_stdlib.h>
 
-#include "engine/Component.h"
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
-#include "engine/FrameProfile.h"
-#include "engine/Preferences.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
-#include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/core/Component.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/core/FrameProfile.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 
 namespace engine::imgui {
 namespace {

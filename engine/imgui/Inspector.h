@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/InputScript.h"
-#include "engine/Handle.h"
+#include "engine/input/InputScript.h"
+#include "engine/core/Handle.h"
 #include "engine/sdl/Window.h"
 
 namespace engine {

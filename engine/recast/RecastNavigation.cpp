@@ -27,9 +27,9 @@
 #include <recastnavigation/DetourStatus.h>
 #include <recastnavigation/Recast.h>
 
-#include "engine/Log.h"
-#include "engine/NavAgent.h"
-#include "engine/Transform.h"
+#include "engine/core/Log.h"
+#include "engine/navigation/NavAgent.h"
+#include "engine/core/Transform.h"
 
 static_assert(sizeof(engine::Vec3) == 3 * sizeof(float), "vertices are handed to Recast as packed floats");
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Navigation.h"
+#include "engine/navigation/Navigation.h"
 
 namespace engine {
 

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/Assets.h"
-#include "engine/Log.h"
+#include "engine/scene/Assets.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {

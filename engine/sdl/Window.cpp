@@ -8,10 +8,10 @@
 #include <epoxy/gl.h>
 #include <SDL.h>
 
-#include "engine/Audio.h"
-#include "engine/Engine.h"
-#include "engine/GamepadMapping.h"
-#include "engine/Log.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/input/GamepadMapping.h"
+#include "engine/core/Log.h"
 
 namespace engine::sdl {
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/Input.h"
-#include "engine/Math.h"
+#include "engine/input/Input.h"
+#include "engine/core/Math.h"
 
 struct SDL_Window;
 union SDL_Event;

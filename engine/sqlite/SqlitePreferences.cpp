@@ -17,7 +17,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {

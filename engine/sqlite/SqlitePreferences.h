@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Preferences.h"
+#include "engine/prefs/Preferences.h"
 
 namespace engine {
 

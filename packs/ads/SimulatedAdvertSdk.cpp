@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "engine/Gui.h"
-#include "engine/Input.h"
+#include "engine/ui/Gui.h"
+#include "engine/input/Input.h"
 #include "packs/ads/AdLayout.h"
 #include "packs/ads/AdServices.h"
 #include "packs/ads/BannerView.h"

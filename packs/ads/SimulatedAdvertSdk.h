@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "engine/Overlay.h"
-#include "engine/Random.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/Overlay.h"
+#include "engine/core/Random.h"
 #include "packs/ads/AdvertSdk.h"
 #include "packs/ads/FullScreenAd.h"
 

@@ -3,10 +3,10 @@
 // with gravity) and sweeps a ray over each physics step's path, so no speed carries it
 // through a thin wall. What it hits gets "Damage" with its whole-number damage; it leaves
 // its impact effect there and is gone.
-#include "engine/Component.h"
-#include "engine/DataTypes.h"
-#include "engine/Handle.h"
-#include "engine/Math.h"
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
 
 namespace aircombat {
 

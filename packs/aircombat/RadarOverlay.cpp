@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/ComponentType.h"
-#include "engine/World.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/World.h"
 
 namespace aircombat {
 

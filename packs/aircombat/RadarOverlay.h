@@ -1,8 +1,8 @@
 #pragma once
 // The air-combat kit's radar overlay: while enabled it draws a radar display of the scene
 // around its own object (the player), heading up, with every "Enemy" within range as a blip.
-#include "engine/Component.h"
-#include "engine/Gui.h"
+#include "engine/core/Component.h"
+#include "engine/ui/Gui.h"
 
 namespace aircombat {
 

@@ -4,9 +4,9 @@
 // last salvo and while it has ammunition; otherwise the request is dropped.
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/DataTypes.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Handle.h"
 
 namespace aircombat {
 

@@ -1,7 +1,7 @@
 #include "packs/weapons/GuidanceDemoGui.h"
 
-#include "engine/ComponentType.h"
-#include "engine/World.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/World.h"
 #include "packs/weapons/MouseClickController.h"
 #include "packs/weapons/RocketTurret.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The weapons pack's demo GUI, reduced to what the game uses: its guidance change flips every
 // turret of the click-to-target controller between ballistic and homing rockets.
-#include "engine/Component.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 
 namespace packs {
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/Clock.h"
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
-#include "engine/Physics.h"
-#include "engine/SceneObject.h"
-#include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/core/Clock.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 
 namespace packs {
 

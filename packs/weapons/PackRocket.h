@@ -3,10 +3,10 @@
 // flies ballistically under gravity, or homes on a target at a limited turn rate, sweeping a
 // ray over each physics step's path. What it hits gets "Damage" with its (fractional)
 // damage; set off in its tube it just explodes, hitting nothing.
-#include "engine/Component.h"
-#include "engine/DataTypes.h"
-#include "engine/Handle.h"
-#include "engine/Math.h"
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 struct RaycastHit;

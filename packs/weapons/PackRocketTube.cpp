@@ -1,13 +1,13 @@
 #include "packs/weapons/PackRocketTube.h"
 
-#include "engine/Audio.h"
-#include "engine/AudioSource.h"
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
-#include "engine/Preferences.h"
-#include "engine/SceneObject.h"
-#include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "packs/weapons/PackRocket.h"
 
 namespace packs {

@@ -5,9 +5,9 @@
 // played, both only while "sound" is 1 (absent counts as 1).
 #include <string>
 
-#include "engine/DataTypes.h"
-#include "engine/Handle.h"
-#include "engine/Math.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
 #include "packs/weapons/RocketTube.h"
 
 namespace packs {

@@ -1,7 +1,7 @@
 #pragma once
 // A rocket tube of the weapons pack, as the rest of the game sees it: whatever rocket is
 // loaded in it can be set off where it sits. The pack's tubes implement this.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 namespace packs {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/Camera.h"
-#include "engine/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/core/Transform.h"
 
 namespace packs {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The ray through a screen point from a camera: where a tap on the screen points into the world.
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 class Camera;

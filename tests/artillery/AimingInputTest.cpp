@@ -10,12 +10,12 @@
 #include "artillery/cradlemove.h"
 #include "artillery/touchbtn.h"
 #include "artillery/turretRotate.h"
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Preferences.h"
-#include "engine/SceneManager.h"
-#include "engine/World.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/core/World.h"
 #include "flow/PrefKeys.h"
 
 using namespace engine;

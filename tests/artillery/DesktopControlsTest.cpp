@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "artillery/DesktopControls.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Preferences.h"
-#include "engine/UiSlider.h"
-#include "engine/World.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/ui/UiSlider.h"
+#include "engine/core/World.h"
 #include "tests/support/DesktopRig.h"
 
 using namespace engine;

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "artillery/Fire.h"
-#include "engine/Engine.h"
-#include "engine/InputScript.h"
-#include "engine/Preferences.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/Engine.h"
+#include "engine/input/InputScript.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "targets/TargetBunker.h"
 

@@ -7,14 +7,14 @@
 
 #include "artillery/Rocket.h"
 #include "artillery/RocketProjectileRotation.h"
-#include "engine/BoxCollider.h"
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
-#include "engine/Preferences.h"
-#include "engine/RigidBody.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/bullet/BulletPhysics.h"
 
 using namespace engine;

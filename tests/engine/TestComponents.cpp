@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/Clock.h"
-#include "engine/ComponentType.h"
-#include "engine/Gui.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/Clock.h"
+#include "engine/core/ComponentType.h"
+#include "engine/ui/Gui.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 
 namespace enginetest {
 

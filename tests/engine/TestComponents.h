@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/DataTypes.h"
-#include "engine/Engine.h"
-#include "engine/Handle.h"
-#include "engine/Math.h"
-#include "engine/Routine.h"
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/core/Routine.h"
 
 namespace enginetest {
 

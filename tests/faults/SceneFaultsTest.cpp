@@ -14,13 +14,13 @@
 
 #include <unistd.h>
 
-#include "engine/Assets.h"
-#include "engine/DataTypes.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/scene/Assets.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "tests/engine/TestComponents.h"
 
 using namespace engine;

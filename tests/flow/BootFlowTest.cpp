@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "engine/AudioSource.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Preferences.h"
-#include "engine/SceneManager.h"
-#include "engine/UiSlider.h"
-#include "engine/World.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/UiSlider.h"
+#include "engine/core/World.h"
 #include "flow/Menu.h"
 #include "flow/SplashManager.h"
 #include "flow/splashh.h"

@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "engine/Audio.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Preferences.h"
-#include "engine/SceneManager.h"
-#include "engine/World.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/core/World.h"
 #include "flow/MissionCompleteController.h"
 #include "flow/Pause.h"
 #include "targets/TargetBunker.h"

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "artillery/Fire.h"
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Preferences.h"
-#include "engine/World.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/core/World.h"
 #include "hud/ActionCamSwitch.h"
 #include "hud/ActionCamera.h"
 #include "hud/ActionCamera2.h"

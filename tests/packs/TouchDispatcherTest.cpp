@@ -5,13 +5,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
-#include "engine/InputScript.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/Component.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/input/InputScript.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "packs/TouchDispatcher.h"
 
 using namespace engine;

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Preferences.h"
-#include "engine/SceneManager.h"
-#include "engine/World.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/core/World.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/recast/RecastNavigation.h"
 

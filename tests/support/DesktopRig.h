@@ -2,10 +2,10 @@
 // The desktop controls wired to a power slider (0 to 3, at 1) and a fire button that counts
 // its clicks: what the keyboard and pad tests drive.
 #include "artillery/DesktopControls.h"
-#include "engine/Engine.h"
-#include "engine/UiButton.h"
-#include "engine/UiSlider.h"
-#include "engine/World.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiSlider.h"
+#include "engine/core/World.h"
 
 namespace uitest {
 

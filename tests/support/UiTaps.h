@@ -5,11 +5,11 @@
 #include <string>
 #include <utility>
 
-#include "engine/Engine.h"
-#include "engine/Input.h"
-#include "engine/SceneObject.h"
-#include "engine/UiSystem.h"
-#include "engine/World.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/core/World.h"
 
 namespace uitest {
 

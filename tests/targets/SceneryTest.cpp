@@ -5,13 +5,13 @@
 #include <cmath>
 #include <string>
 
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/BoxCollider.h"
-#include "engine/Physics.h"
-#include "engine/Preferences.h"
-#include "engine/World.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/core/World.h"
 #include "targets/JF17Thunder.h"
 #include "targets/destroyplan.h"
 #include "targets/extras.h"

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/ComponentType.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Preferences.h"
-#include "engine/SceneManager.h"
-#include "engine/World.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/core/World.h"
 #include "flow/Pause.h"
 #include "packs/weapons/RocketTube.h"
 #include "targets/TargetBunker.h"

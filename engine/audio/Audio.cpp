@@ -1,0 +1,164 @@
+#include "engine/audio/Audio.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+VoiceId nextVoiceId() {
+    // Process-wide, so a voice of a replaced audio system never names one of its successor.
+    static VoiceId last = 0;
+    if (++last == 0) ++last;
+    return last;
+}
+
+float unitVolume(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+
+class NullAudio final : public AudioSystem {
+protected:
+    bool start(Voice&) override { return true; }
+    void halt(Voice&) override {}
+    // Nothing advances a headless run's sound: one-shots are done at once, the rest run until stopped.
+    bool running(const Voice& v) const override { return !v.params.oneShot; }
+    void update(const Voice&) override {}
+    void updateOutput() override {}
+};
+
+} // namespace
+
+SpatialMix spatialMix(Vec3 listenerPosition, Quat listenerRotation, Vec3 point, Rolloff rolloff) {
+    SpatialMix m;
+    Vec3 local = listenerRotation.inverse() * (point - listenerPosition);
+    float d = local.length();
+    float minD = std::max(rolloff.minDistance, 1e-3f);
+    if (!std::isfinite(d) || d > rolloff.maxDistance) m.gain = 0;
+    else if (d > minD) m.gain = minD / d;
+    // Only the horizontal direction pans: a sound straight above or below is centred.
+    if (std::fabs(local.x) > 1e-6f || std::fabs(local.z) > 1e-6f) {
+        float a = std::atan2(local.x, local.z) * kRadToDeg;
+        if (a < 0) a += 360;
+        m.angle = a >= 360 ? 0 : a;
+    }
+    return m;
+}
+
+VoiceId AudioSystem::playOneShot(const SoundRef& clip, Vec3 worldPoint, float volumeScale) {
+    return play(clip, VoiceParams{.volume = volumeScale, .oneShot = true, .positional = true, .point = worldPoint});
+}
+
+VoiceId AudioSystem::play(const SoundRef& clip, const VoiceParams& params) {
+    if (!clip) return 0;
+    prune();
+    Voice v{nextVoiceId(), clip, params, {}, -1};
+    v.params.volume = unitVolume(params.volume);
+    if (v.params.oneShot) v.params.loop = false;
+    if (v.params.positional) v.mix = spatialMix(listenerPos_, listenerRot_, v.params.point, rolloff_);
+    const bool audible = start(v);
+    recent_.push_back({v.id, clip, v.params, v.mix, audible});
+    if (recent_.size() > kRecentSounds) recent_.pop_front();
+    if (audible && running(v)) voices_.push_back(std::move(v));
+    return recent_.back().voice;
+}
+
+AudioSystem::Voice* AudioSystem::find(VoiceId id) {
+    if (id == 0) return nullptr;
+    for (Voice& v : voices_)
+        if (v.id == id) return &v;
+    return nullptr;
+}
+
+const AudioSystem::Voice* AudioSystem::find(VoiceId id) const { return const_cast<AudioSystem*>(this)->find(id); }
+
+void AudioSystem::prune() {
+    std::erase_if(voices_, [this](const Voice& v) { return !running(v); });
+}
+
+void AudioSystem::stop(VoiceId id) {
+    if (Voice* v = find(id)) {
+        halt(*v);
+        std::erase_if(voices_, [id](const Voice& x) { return x.id == id; });
+    }
+}
+
+bool AudioSystem::isPlaying(VoiceId id) const {
+    const Voice* v = find(id);
+    return v && running(*v);
+}
+
+SpatialMix AudioSystem::mixOf(VoiceId id) const {
+    const Voice* v = find(id);
+    return v && running(*v) ? v->mix : SpatialMix{};
+}
+
+std::size_t AudioSystem::voiceCount() const {
+    return std::size_t(std::count_if(voices_.begin(), voices_.end(), [this](const Voice& v) { return running(v); }));
+}
+
+void AudioSystem::setVoiceVolume(VoiceId id, float volume) {
+    if (Voice* v = find(id)) {
+        v->params.volume = unitVolume(volume);
+        update(*v);
+    }
+}
+
+void AudioSystem::setVoicePoint(VoiceId id, Vec3 point) {
+    Voice* v = find(id);
+    if (!v || !v->params.positional) return;
+    v->params.point = point;
+    v->mix = spatialMix(listenerPos_, listenerRot_, point, rolloff_);
+    update(*v);
+}
+
+void AudioSystem::setListener(Vec3 position, Quat rotation) {
+    listenerPos_ = position;
+    listenerRot_ = rotation.normalized();
+    prune();
+    for (Voice& v : voices_) {
+        if (!v.params.positional) continue;
+        SpatialMix m = spatialMix(listenerPos_, listenerRot_, v.params.point, rolloff_);
+        if (m == v.mix) continue;
+        v.mix = m;
+        update(v);
+    }
+}
+
+void AudioSystem::setVolume(float v) {
+    volume_ = unitVolume(v);
+    updateOutput();
+}
+
+void AudioSystem::setSoundVolume(float v) {
+    soundVolume_ = unitVolume(v);
+    updateLevel(false);
+}
+
+void AudioSystem::setMusicVolume(float v) {
+    musicVolume_ = unitVolume(v);
+    updateLevel(true);
+}
+
+void AudioSystem::updateLevel(bool music) {
+    prune();
+    for (Voice& v : voices_)
+        if (v.params.music == music) update(v);
+}
+
+float AudioSystem::levelOf(VoiceId id) const {
+    const Voice* v = find(id);
+    return v && running(*v) ? levelOf(*v) : 0.0f;
+}
+
+void AudioSystem::setPaused(bool p) {
+    paused_ = p;
+    updateOutput();
+}
+
+void AudioSystem::setSuspended(bool s) {
+    suspended_ = s;
+    updateOutput();
+}
+
+std::unique_ptr<AudioSystem> makeNullAudio() { return std::make_unique<NullAudio>(); }
+
+} // namespace engine

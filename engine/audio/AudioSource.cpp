@@ -1,0 +1,87 @@
+#include "engine/audio/AudioSource.h"
+
+#include <algorithm>
+
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+VoiceParams AudioSource::params(bool oneShot, float volumeScale) const {
+    return VoiceParams{.volume = volume * volumeScale,
+                       .music = music,
+                       .loop = loop && !oneShot,
+                       .oneShot = oneShot,
+                       .positional = spatial,
+                       .point = transform().position()};
+}
+
+// Playable as soon as its object is in the scene and active, even before its own onEnable:
+// another component's creation step may start it (a switch reading the sound settings).
+bool AudioSource::audible() const { return enabled() && object().activeInHierarchy() && !object().building(); }
+
+void AudioSource::play() {
+    told_ = true;
+    if (!audible()) return;
+    AudioSystem& audio = engine().audio();
+    audio.stop(voice_);
+    voice_ = audio.play(clip, params(false, 1));
+}
+
+void AudioSource::stop() {
+    told_ = true;
+    AudioSystem& audio = engine().audio();
+    audio.stop(voice_);
+    voice_ = 0;
+    for (VoiceId v : oneShots_) audio.stop(v);
+    oneShots_.clear();
+}
+
+void AudioSource::playOneShot(const SoundRef& oneShot, float volumeScale) {
+    if (!audible()) return;
+    AudioSystem& audio = engine().audio();
+    std::erase_if(oneShots_, [&audio](VoiceId v) { return !audio.isPlaying(v); });
+    VoiceId v = audio.play(oneShot, params(true, volumeScale));
+    if (audio.isPlaying(v)) oneShots_.push_back(v);
+}
+
+bool AudioSource::isPlaying() const { return voice_ != 0 && engine().audio().isPlaying(voice_); }
+
+void AudioSource::setVolume(float v) {
+    volume = v;
+    engine().audio().setVoiceVolume(voice_, volume);
+}
+
+void AudioSource::onStart() {
+    if (playOnStart && !told_) play();
+}
+
+void AudioSource::onLateFrame() {
+    if (!spatial || (voice_ == 0 && oneShots_.empty())) return;
+    AudioSystem& audio = engine().audio();
+    const Vec3 p = transform().position();
+    audio.setVoicePoint(voice_, p);
+    for (VoiceId v : oneShots_) audio.setVoicePoint(v, p);
+}
+
+void AudioSource::onDisable() {
+    // Keeps told_: re-enabling does not replay a source that was already started or stopped.
+    const bool told = told_;
+    stop();
+    told_ = told;
+}
+
+ENGINE_COMPONENT(AudioSource) {
+    t.field("clip", &AudioSource::clip);
+    t.field("volume", &AudioSource::volume);
+    t.field("loop", &AudioSource::loop);
+    t.field("playOnStart", &AudioSource::playOnStart);
+    t.field("spatial", &AudioSource::spatial);
+    t.field("music", &AudioSource::music);
+    t.op("play", &AudioSource::play);
+    t.op("stop", &AudioSource::stop);
+    t.op("setVolume", &AudioSource::setVolume);
+}
+
+} // namespace engine

@@ -1,0 +1,412 @@
+#pragma once
+// Each component class registers once, in its own source file, the names that data uses:
+// its fields (scene data sets them only through this) and its operations (UI bindings,
+// delayed calls, timed routines and messages resolve through this).
+//
+//   ENGINE_COMPONENT(Fire) {
+//       t.field("Power", &Fire::Power);
+//       t.op("fireRocket", &Fire::fireRocket);
+//   }
+#include <cmath>
+#include <cstdlib>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Value.h"
+
+namespace engine {
+
+// What a field reader may ask of the loader.
+class LoadContext {
+public:
+    virtual ~LoadContext() = default;
+    // Resolves a scene path once every object of the file exists; `apply` returns an error or "".
+    virtual void deferObject(std::string path, std::function<std::string(SceneObject*)> apply) = 0;
+    virtual std::string loadTemplate(const std::string& name, TemplateRef& out) = 0;
+    virtual std::string checkAsset(AssetKind kind, const std::string& name) = 0;
+};
+
+class DumpContext {
+public:
+    virtual ~DumpContext() = default;
+    virtual std::string pathOf(const SceneObject& object) const = 0;
+};
+
+// How a field type is read from and written to data. Readers return an error text or "".
+template <class T, class Enable = void>
+struct FieldTraits; // a field of an unsupported type fails to compile here
+
+template <>
+struct FieldTraits<bool> {
+    static std::string name() { return "boolean"; }
+    static std::string read(const Value& v, bool& out, LoadContext&) {
+        if (v.kind() != Value::Kind::Bool) return "expected a boolean, got " + std::string(v.kindName());
+        out = v.asBool();
+        return {};
+    }
+    static Value write(const bool& b, const DumpContext&) { return Value::boolean(b); }
+};
+
+template <>
+struct FieldTraits<int> {
+    static std::string name() { return "integer"; }
+    static std::string read(const Value& v, int& out, LoadContext&) {
+        if (v.kind() != Value::Kind::Int) return "expected an integer, got " + std::string(v.kindName());
+        if (v.asInt() < std::numeric_limits<int>::min() || v.asInt() > std::numeric_limits<int>::max())
+            return "integer out of range";
+        out = int(v.asInt());
+        return {};
+    }
+    static Value write(const int& i, const DumpContext&) { return Value::integer(i); }
+};
+
+template <>
+struct FieldTraits<float> {
+    static std::string name() { return "number"; }
+    static std::string read(const Value& v, float& out, LoadContext&) {
+        if (!v.isNumber()) return "expected a number, got " + std::string(v.kindName());
+        double d = v.asNumber();
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return "number out of range";
+        out = float(d);
+        return {};
+    }
+    static Value write(const float& f, const DumpContext&) { return Value::number(f); }
+};
+
+template <>
+struct FieldTraits<std::string> {
+    static std::string name() { return "string"; }
+    static std::string read(const Value& v, std::string& out, LoadContext&) {
+        if (v.kind() != Value::Kind::String) return "expected a string, got " + std::string(v.kindName());
+        out = v.asString();
+        return {};
+    }
+    static Value write(const std::string& s, const DumpContext&) { return Value::string(s); }
+};
+
+namespace detail {
+std::string readFloats(const Value& v, float* out, int n);
+Value writeFloats(const float* in, int n);
+std::string readObjectPath(const Value& v, std::string& path, bool& isNull);
+} // namespace detail
+
+template <>
+struct FieldTraits<Vec2> {
+    static std::string name() { return "2-vector"; }
+    static std::string read(const Value& v, Vec2& out, LoadContext&) { return detail::readFloats(v, &out.x, 2); }
+    static Value write(const Vec2& p, const DumpContext&) { return detail::writeFloats(&p.x, 2); }
+};
+
+template <>
+struct FieldTraits<Vec3> {
+    static std::string name() { return "3-vector"; }
+    static std::string read(const Value& v, Vec3& out, LoadContext&) { return detail::readFloats(v, &out.x, 3); }
+    static Value write(const Vec3& p, const DumpContext&) { return detail::writeFloats(&p.x, 3); }
+};
+
+// A rotation: [x, y, z, w], or {"euler": [x, y, z]} in degrees.
+template <>
+struct FieldTraits<Quat> {
+    static std::string name() { return "rotation"; }
+    static std::string read(const Value& v, Quat& out, LoadContext&);
+    static Value write(const Quat& q, const DumpContext&) { return detail::writeFloats(&q.x, 4); }
+};
+
+template <>
+struct FieldTraits<ObjectRef> {
+    static std::string name() { return "scene object"; }
+    static std::string read(const Value& v, ObjectRef& out, LoadContext& ctx) {
+        std::string path;
+        bool isNull = false;
+        if (auto err = detail::readObjectPath(v, path, isNull); !err.empty()) return err;
+        out.reset();
+        if (isNull) return {};
+        ObjectRef* target = &out;
+        ctx.deferObject(path, [target](SceneObject* o) {
+            *target = o;
+            return std::string{};
+        });
+        return {};
+    }
+    static Value write(const ObjectRef& r, const DumpContext& ctx) {
+        return r.exists() ? Value::string(ctx.pathOf(*r)) : Value();
+    }
+};
+
+// A transform or a component, by the path of its object.
+template <class T>
+struct FieldTraits<Ref<T>> {
+    static std::string name() {
+        if constexpr (std::is_same_v<T, Transform>) return "transform";
+        else return "component";
+    }
+    static std::string read(const Value& v, Ref<T>& out, LoadContext& ctx) {
+        std::string path;
+        bool isNull = false;
+        if (auto err = detail::readObjectPath(v, path, isNull); !err.empty()) return err;
+        out.reset();
+        if (isNull) return {};
+        Ref<T>* target = &out;
+        ctx.deferObject(path, [target, path](SceneObject* o) -> std::string {
+            if constexpr (std::is_same_v<T, Transform>) {
+                *target = &o->transform();
+            } else {
+                T* c = o->getComponent<T>();
+                if (!c) return "object \"" + path + "\" has no component of the required type";
+                *target = c;
+            }
+            return {};
+        });
+        return {};
+    }
+    static Value write(const Ref<T>& r, const DumpContext& ctx) {
+        return r.exists() ? Value::string(ctx.pathOf(r->object())) : Value();
+    }
+};
+
+template <>
+struct FieldTraits<TemplateRef> {
+    static std::string name() { return "template"; }
+    static std::string read(const Value& v, TemplateRef& out, LoadContext& ctx) {
+        if (v.isNull()) { out = {}; return {}; }
+        if (v.kind() != Value::Kind::String) return "expected a template name, got " + std::string(v.kindName());
+        return ctx.loadTemplate(v.asString(), out);
+    }
+    static Value write(const TemplateRef& t, const DumpContext&) {
+        return t.exists() ? Value::string(t.name()) : Value();
+    }
+};
+
+template <AssetKind K>
+struct FieldTraits<Asset<K>> {
+    static std::string name() { return "asset"; }
+    static std::string read(const Value& v, Asset<K>& out, LoadContext& ctx) {
+        if (v.isNull()) { out = {}; return {}; }
+        if (v.kind() != Value::Kind::String) return "expected an asset name, got " + std::string(v.kindName());
+        if (auto err = ctx.checkAsset(K, v.asString()); !err.empty()) return err;
+        out.name = v.asString();
+        return {};
+    }
+    static Value write(const Asset<K>& a, const DumpContext&) { return a.exists() ? Value::string(a.name) : Value(); }
+};
+
+// [{"target": "path", "component": "Type", "op": "name", "arg": value?}, ...]
+template <>
+struct FieldTraits<UiEvent> {
+    static std::string name() { return "event bindings"; }
+    static std::string read(const Value& v, UiEvent& out, LoadContext& ctx);
+    static Value write(const UiEvent& e, const DumpContext& ctx);
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+    static std::string name() { return "array of " + FieldTraits<T>::name(); }
+    static std::string read(const Value& v, std::vector<T>& out, LoadContext& ctx) {
+        if (v.kind() != Value::Kind::Array) return "expected an array, got " + std::string(v.kindName());
+        out.clear();
+        out.resize(v.items().size()); // sized once: deferred references keep element addresses
+        for (std::size_t i = 0; i < out.size(); ++i)
+            if (auto err = FieldTraits<T>::read(v.items()[i], out[i], ctx); !err.empty())
+                return "element " + std::to_string(i) + ": " + err;
+        return {};
+    }
+    static Value write(const std::vector<T>& in, const DumpContext& ctx) {
+        Value a = Value::array();
+        for (const T& x : in) a.push(FieldTraits<T>::write(x, ctx));
+        return a;
+    }
+};
+
+class FieldInfo {
+public:
+    explicit FieldInfo(std::string n, std::string t) : name(std::move(n)), typeName(std::move(t)) {}
+    virtual ~FieldInfo() = default;
+    virtual std::string read(Component& c, const Value& v, LoadContext& ctx) const = 0;
+    virtual Value write(const Component& c, const DumpContext& ctx) const = 0;
+    const std::string name;
+    const std::string typeName;
+};
+
+enum class ArgKind : std::uint8_t { None, Float, Int, Bool, String, Pointer };
+
+class OpInfo {
+public:
+    OpInfo(std::string n, ArgKind a, bool r) : name(std::move(n)), arg(a), isRoutine(r) {}
+    virtual ~OpInfo() = default;
+    // Calls the operation; a missing or mismatched argument is passed as its zero value.
+    virtual void invoke(Component& c, const OpArg& arg) const = 0;
+    const std::string name;
+    const ArgKind arg;
+    const bool isRoutine;
+};
+
+enum HookMask : std::uint32_t {
+    HookPhysics = 1, HookFrame = 2, HookLate = 4, HookGui = 8,
+};
+
+class ComponentType {
+public:
+    std::string name;
+    std::function<std::unique_ptr<Component>()> create;
+    std::uint32_t hooks = 0;
+    std::vector<std::unique_ptr<FieldInfo>> fields;
+    std::vector<std::unique_ptr<OpInfo>> ops;
+
+    const FieldInfo* field(std::string_view n) const;
+    const OpInfo* op(std::string_view n) const;
+    void index(); // builds the lookup tables once the type is described
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, const OpInfo*, Hash, std::equal_to<>> opIndex_;
+};
+
+class ComponentRegistry {
+public:
+    static ComponentRegistry& instance();
+    const ComponentType* find(std::string_view name) const;
+    void add(std::unique_ptr<ComponentType> type);
+    std::vector<const ComponentType*> all() const;
+
+private:
+    std::vector<std::unique_ptr<ComponentType>> types_;
+};
+
+// Reads and writes a registered field of a live component by name, outside scene loading (the
+// developer inspector, replays of its edits, tests). References are scene paths, resolved at
+// once in the component's world; templates load through its scene manager. getField is
+// nullopt when the type has no such field; setField returns an error text or "".
+std::optional<Value> getField(const Component& c, std::string_view field);
+std::string setField(Component& c, std::string_view field, const Value& v);
+// The same with the value as text, for the field kinds a person edits: a boolean ("true",
+// "false"), an integer, a number, a string as it stands, and vectors and rotations as numbers
+// separated by spaces. getFieldText is nullopt for a missing field or another kind.
+std::optional<std::string> getFieldText(const Component& c, std::string_view field);
+std::string setFieldText(Component& c, std::string_view field, std::string_view text);
+
+namespace detail {
+double argNumber(const OpArg& a);
+std::string argString(const OpArg& a);
+PointerEvent argPointer(const OpArg& a);
+
+template <class C, class M>
+class FieldImpl final : public FieldInfo {
+public:
+    FieldImpl(std::string n, M C::*m) : FieldInfo(std::move(n), FieldTraits<M>::name()), member_(m) {}
+    std::string read(Component& c, const Value& v, LoadContext& ctx) const override {
+        return FieldTraits<M>::read(v, static_cast<C&>(c).*member_, ctx);
+    }
+    Value write(const Component& c, const DumpContext& ctx) const override {
+        return FieldTraits<M>::write(static_cast<const C&>(c).*member_, ctx);
+    }
+
+private:
+    M C::*member_;
+};
+
+template <class C, class Fn>
+class OpImpl final : public OpInfo {
+public:
+    OpImpl(std::string n, ArgKind a, bool r, Fn f) : OpInfo(std::move(n), a, r), fn_(std::move(f)) {}
+    void invoke(Component& c, const OpArg& arg) const override { fn_(static_cast<C&>(c), arg); }
+
+private:
+    Fn fn_;
+};
+} // namespace detail
+
+template <class C>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(ComponentType& t) : t_(t) {}
+
+    template <class M, class B>
+    TypeBuilder& field(const char* name, M B::*member) {
+        static_assert(std::is_base_of_v<B, C>);
+        t_.fields.push_back(std::make_unique<detail::FieldImpl<C, M>>(name, static_cast<M C::*>(member)));
+        return *this;
+    }
+
+    template <class B>
+    TypeBuilder& op(const char* name, void (B::*f)()) {
+        return add(name, ArgKind::None, false, [f](C& c, const OpArg&) { (c.*f)(); });
+    }
+    template <class B>
+    TypeBuilder& op(const char* name, void (B::*f)(float)) {
+        return add(name, ArgKind::Float, false, [f](C& c, const OpArg& a) { (c.*f)(float(detail::argNumber(a))); });
+    }
+    template <class B>
+    TypeBuilder& op(const char* name, void (B::*f)(int)) {
+        return add(name, ArgKind::Int, false, [f](C& c, const OpArg& a) { (c.*f)(int(detail::argNumber(a))); });
+    }
+    template <class B>
+    TypeBuilder& op(const char* name, void (B::*f)(bool)) {
+        return add(name, ArgKind::Bool, false, [f](C& c, const OpArg& a) { (c.*f)(detail::argNumber(a) != 0); });
+    }
+    template <class B>
+    TypeBuilder& op(const char* name, void (B::*f)(const std::string&)) {
+        return add(name, ArgKind::String, false, [f](C& c, const OpArg& a) { (c.*f)(detail::argString(a)); });
+    }
+    template <class B>
+    TypeBuilder& op(const char* name, void (B::*f)(const PointerEvent&)) {
+        return add(name, ArgKind::Pointer, false, [f](C& c, const OpArg& a) { (c.*f)(detail::argPointer(a)); });
+    }
+    // A timed routine, started by name (and from UI bindings or delayed calls).
+    template <class B>
+    TypeBuilder& routine(const char* name, Routine (B::*f)()) {
+        return add(name, ArgKind::None, true, [f](C& c, const OpArg&) { c.startRoutine((c.*f)()); });
+    }
+
+private:
+    template <class Fn>
+    TypeBuilder& add(const char* name, ArgKind a, bool routine, Fn fn) {
+        static_assert(std::is_invocable_v<Fn, C&, const OpArg&>);
+        t_.ops.push_back(std::make_unique<detail::OpImpl<C, Fn>>(name, a, routine, std::move(fn)));
+        return *this;
+    }
+    ComponentType& t_;
+};
+
+template <class C>
+const ComponentType& registerComponent(const char* name, void (*describe)(TypeBuilder<C>&)) {
+    static_assert(std::is_base_of_v<Component, C>);
+    auto type = std::make_unique<ComponentType>();
+    type->name = name;
+    type->create = [] { return std::unique_ptr<Component>(new C()); };
+    using Base = void (Component::*)();
+    if (!std::is_same_v<decltype(&C::onPhysicsTick), Base>) type->hooks |= HookPhysics;
+    if (!std::is_same_v<decltype(&C::onFrame), Base>) type->hooks |= HookFrame;
+    if (!std::is_same_v<decltype(&C::onLateFrame), Base>) type->hooks |= HookLate;
+    if (!std::is_same_v<decltype(&C::onGui), void (Component::*)(Gui&)>) type->hooks |= HookGui;
+    TypeBuilder<C> b(*type);
+    describe(b);
+    type->index();
+    const ComponentType* t = type.get();
+    ComponentRegistry::instance().add(std::move(type));
+    detail::typeOf<C> = t;
+    return *t;
+}
+
+
+} // namespace engine
+
+#define ENGINE_COMPONENT(Class)                                                                         \
+    static void engineDescribe_##Class(::engine::TypeBuilder<Class>&);                                  \
+    [[maybe_unused]] static const ::engine::ComponentType& engineType_##Class =                         \
+        ::engine::registerComponent<Class>(#Class, &engineDescribe_##Class);                            \
+    static void engineDescribe_##Class([[maybe_unused]] ::engine::TypeBuilder<Class>& t)

@@ -1,0 +1,169 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Overlay.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/core/World.h"
+
+extern char** environ;
+
+namespace engine {
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)), random_(config_.seed), scheduler_(clock_), physics_(makeNullPhysics()), navigation_(makeNullNavigation()), audio_(makeNullAudio()),
+      world_(std::make_unique<World>(*this)), scenes_(std::make_unique<SceneManager>(*this)) {}
+
+Engine::~Engine() {
+    scenes_.reset();
+    world_.reset();
+}
+
+void Engine::setAudio(std::unique_ptr<AudioSystem> a) { audio_ = a ? std::move(a) : makeNullAudio(); }
+void Engine::setRenderer(std::unique_ptr<Renderer> r) { renderer_ = std::move(r); }
+
+void Engine::setSafeArea(SafeArea a) {
+    for (float* v : {&a.left, &a.top, &a.right, &a.bottom})
+        if (!(*v > 0) || !std::isfinite(*v)) *v = 0;
+    config_.safeArea = a;
+}
+
+void Engine::addOverlay(Overlay* o) {
+    if (o && std::find(overlays_.begin(), overlays_.end(), o) == overlays_.end()) overlays_.push_back(o);
+}
+void Engine::removeOverlay(Overlay* o) { std::erase(overlays_, o); }
+
+void Engine::runOverlays(double realDt) {
+    // A copy (its storage kept): an overlay may remove itself while it runs.
+    overlaysRunning_.assign(overlays_.begin(), overlays_.end());
+    for (Overlay* o : overlaysRunning_) o->update(*this, realDt);
+    gui_.beginPass(GuiPassKind::Repaint);
+    for (Overlay* o : overlays_) o->draw(gui_);
+}
+
+// One frame, in this order (docs/ARCHITECTURE.md explains why):
+//  1. input for the frame is installed;
+//  2. a pending scene load takes effect (or an asynchronous one advances);
+//  3. components that have not started run onStart;
+//  4. the physics ticks that are due, each: onPhysicsTick, the physics step, contact callbacks;
+//  5. UI events (presses and clicks on UI elements);
+//  6. frame ticks (onFrame);
+//  7. delayed calls and timed routines that are due, then timed destruction;
+//  8. late work (onLateFrame: camera follow);
+//  9. GUI passes: layout, one per pointer event, repaint (the renderer draws after);
+// 10. overlays, then the renderer draws it all;
+// 11. objects destroyed during the frame are removed.
+// While suspended only the input, the overlays and the renderer run.
+void Engine::frame(double realDt, FrameInput in) {
+    lastProfile_ = {};
+    PhaseTimer timer(lastProfile_, profiling_);
+    if (in.quitRequested) quitRequested_ = true;
+    input_.setFrame(std::move(in));
+    if (suspended_) {
+        gui_.beginFrame(config_.screenSize);
+        runOverlays(realDt);
+        timer.lap(FramePhase::Gui);
+        if (renderer_) renderer_->render(*this);
+        timer.lap(FramePhase::Render);
+        return;
+    }
+    const int physicsTicks = clock_.beginFrame(realDt);
+    timer.lap(FramePhase::Input);
+
+    scenes_->update();
+    timer.lap(FramePhase::SceneLoad);
+    world_->runStarts();
+    timer.lap(FramePhase::Starts);
+
+    for (int i = 0; i < physicsTicks; ++i) {
+        clock_.setInPhysicsTick(true);
+        world_->runPhysicsTicks();
+        timer.lap(FramePhase::PhysicsTicks);
+        physics_->step(clock_.fixedStep());
+        timer.lap(FramePhase::PhysicsStep);
+        physics_->deliverContacts(*world_);
+        timer.lap(FramePhase::Contacts);
+        clock_.setInPhysicsTick(false);
+    }
+
+    dispatchUi();
+    UiSystem::dispatch(*world_, input_.frame().pointers, config_.screenSize);
+    timer.lap(FramePhase::Ui);
+    world_->runFrameTicks();
+    timer.lap(FramePhase::FrameTicks);
+    scheduler_.runDue();
+    world_->runTimedDestroys(clock_.nowPrecise());
+    timer.lap(FramePhase::Scheduled);
+    world_->runLateWork();
+    timer.lap(FramePhase::LateWork);
+
+    gui_.beginFrame(config_.screenSize);
+    gui_.beginPass(GuiPassKind::Layout);
+    world_->runGui(gui_);
+    for (const PointerEvent& e : input_.frame().pointers) {
+        gui_.beginPass(GuiPassKind::Input, e);
+        world_->runGui(gui_);
+    }
+    gui_.beginPass(GuiPassKind::Repaint);
+    world_->runGui(gui_);
+    runOverlays(realDt);
+    timer.lap(FramePhase::Gui);
+
+    if (renderer_) renderer_->render(*this);
+    timer.lap(FramePhase::Render);
+    world_->flushDestroyed();
+    timer.lap(FramePhase::Destruction);
+}
+
+void Engine::queueUiPress(ObjectRef element, bool down) { uiPresses_.push_back({element, down}); }
+
+void Engine::dispatchUi() {
+    if (uiPresses_.empty()) return;
+    uiPressing_.swap(uiPresses_);
+    uiPresses_.clear();
+    for (const UiPress& p : uiPressing_) {
+        SceneObject* o = p.element.get();
+        if (!o || !o->activeInHierarchy()) continue;
+        UiButton* b = o->getComponent<UiButton>();
+        if (!b) continue;
+        PointerEvent e{0, p.down ? PointerPhase::Began : PointerPhase::Ended, {}};
+        if (p.down)
+            b->pointerDown(e);
+        else
+            b->pointerUp(e, true);
+    }
+    uiPressing_.clear();
+}
+
+bool Engine::openUrl(std::string_view url) {
+    auto refuse = [&](const char* why) {
+        log::warning("refused to open address \"" + std::string(url) + "\": " + why);
+        return false;
+    };
+    if (url.substr(0, 8) != "https://" || url.size() <= 8) return refuse("only https addresses are opened");
+    for (char ch : url)
+        if (static_cast<unsigned char>(ch) <= 0x20 || ch == 0x7f) return refuse("it contains spaces or control characters");
+    openedUrls_.emplace_back(url);
+    if (config_.headless) {
+        log::info("open address: " + std::string(url));
+        return true;
+    }
+    std::string arg(url);
+    char opener[] = "xdg-open";
+    char* argv[] = {opener, arg.data(), nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) return refuse("no browser opener found");
+    // The opener returns at once; reap it so it leaves no zombie.
+    waitpid(pid, nullptr, 0);
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,134 @@
+#pragma once
+// The engine: owns the world and the services, and runs frames.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/core/FrameProfile.h"
+#include "engine/render/GraphicsSettings.h"
+#include "engine/ui/Gui.h"
+#include "engine/input/Input.h"
+#include "engine/navigation/Navigation.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scheduler.h"
+
+namespace engine {
+
+class World;
+class SceneManager;
+class AudioSystem;
+class Renderer;
+class Overlay;
+
+// Screen edges that the system covers or rounds (a camera notch, rounded corners, a gesture
+// bar), in pixels from each edge. The retained UI keeps inside what is left.
+struct SafeArea {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const SafeArea&) const = default;
+};
+
+struct EngineConfig {
+    std::uint64_t seed = 1;
+    std::string assetsDir = "assets";
+    Vec2 screenSize{1280, 720};
+    SafeArea safeArea; // none on a desktop window
+    // Headless runs never start a browser; an opened address is only logged.
+    bool headless = true;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    World& world() { return *world_; }
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+    Scheduler& scheduler() { return scheduler_; }
+    const Input& input() const { return input_; }
+    Random& random() { return random_; }
+    SceneManager& scenes() { return *scenes_; }
+    Gui& gui() { return gui_; }
+    PhysicsWorld& physics() { return *physics_; }
+    void setPhysics(std::unique_ptr<PhysicsWorld> p) { physics_ = std::move(p); }
+    // Install before the scene loads; agents join a replacing world at their next frame tick.
+    NavigationWorld& navigation() { return *navigation_; }
+    void setNavigation(std::unique_ptr<NavigationWorld> n) { navigation_ = n ? std::move(n) : makeNullNavigation(); }
+    AudioSystem& audio() { return *audio_; }
+    void setAudio(std::unique_ptr<AudioSystem> a);
+    // Null on a headless run.
+    Renderer* renderer() { return renderer_.get(); }
+    void setRenderer(std::unique_ptr<Renderer> r);
+    const EngineConfig& config() const { return config_; }
+    GraphicsSettings& graphics() { return graphics_; }
+    const GraphicsSettings& graphics() const { return graphics_; }
+
+    // While suspended (window minimised, a full-screen advert showing) no game time passes
+    // and no component runs; overlays still get input and draw. Resuming makes no time jump.
+    void setSuspended(bool on) { suspended_ = on; }
+    bool suspended() const { return suspended_; }
+    // Overlays are owned by their callers and must be removed before they go.
+    void addOverlay(Overlay* o);
+    void removeOverlay(Overlay* o);
+
+    Vec2 screenSize() const { return config_.screenSize; }
+    void setScreenSize(Vec2 s) { config_.screenSize = s; }
+    const SafeArea& safeArea() const { return config_.safeArea; }
+    // Negative or non-finite insets count as none.
+    void setSafeArea(SafeArea insets);
+
+    // Runs one frame of `realDt` seconds of real time with the input gathered since the last one.
+    void frame(double realDt, FrameInput input = {});
+
+    // Phase timings of each frame (off by default: it reads the clock a dozen times a frame).
+    void setProfiling(bool on) { profiling_ = on; }
+    const FrameProfile& lastFrameProfile() const { return lastProfile_; }
+
+    // A press or release on the UI element of an object, delivered in the next frame's UI phase.
+    void queueUiPress(ObjectRef element, bool down);
+
+    // Application.
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    // Opens an https address in the platform's browser (by argument vector, never a shell).
+    // Anything else is refused with a log line. Returns whether it was opened.
+    bool openUrl(std::string_view url);
+    const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+
+private:
+    void dispatchUi();
+    void runOverlays(double realDt);
+
+    EngineConfig config_;
+    GraphicsSettings graphics_;
+    Clock clock_;
+    Random random_;
+    Input input_;
+    Gui gui_;
+    Scheduler scheduler_; // before the world: the world's teardown stops routines here
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<NavigationWorld> navigation_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<Renderer> renderer_;
+    std::vector<Overlay*> overlays_, overlaysRunning_;
+    bool suspended_ = false;
+    bool profiling_ = false;
+    FrameProfile lastProfile_;
+    std::unique_ptr<World> world_;
+    std::unique_ptr<SceneManager> scenes_;
+    struct UiPress {
+        ObjectRef element;
+        bool down;
+    };
+    std::vector<UiPress> uiPresses_, uiPressing_;
+    std::vector<std::string> openedUrls_;
+    bool quitRequested_ = false;
+};
+
+} // namespace engine

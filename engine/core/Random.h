@@ -1,0 +1,29 @@
+#pragma once
+// The one random source of the game. Seeded, so a seed and an input script replay a run.
+#include <cstdint>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Random {
+public:
+    explicit Random(std::uint64_t seed = 1) { reseed(seed); }
+    void reseed(std::uint64_t seed);
+
+    // An integer in [lo, hi): the upper bound is excluded. hi <= lo gives lo.
+    int range(int lo, int hi);
+    // A float in [lo, hi], both bounds included.
+    float range(float lo, float hi);
+    // A float in [0, 1].
+    float value();
+    // A point inside the unit sphere (uniform by volume).
+    Vec3 insideUnitSphere();
+
+    std::uint64_t next(); // raw 64 bits
+
+private:
+    std::uint64_t s_[4];
+};
+
+} // namespace engine

@@ -1,0 +1,118 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+Vec3 Transform::position() const {
+    return parent_ ? parent_->transformPoint(localPos_) : localPos_;
+}
+
+void Transform::setPosition(Vec3 world) {
+    localPos_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+}
+
+Quat Transform::rotation() const {
+    return parent_ ? (parent_->rotation() * localRot_).normalized() : localRot_;
+}
+
+void Transform::setRotation(Quat world) {
+    localRot_ = (parent_ ? parent_->rotation().inverse() * world.normalized() : world).normalized();
+}
+
+Vec3 Transform::lossyScale() const {
+    return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+Mat4 Transform::localToWorld() const {
+    Mat4 local = Mat4::trs(localPos_, localRot_, localScale_);
+    return parent_ ? parent_->localToWorld() * local : local;
+}
+
+Vec3 Transform::transformPoint(Vec3 local) const {
+    return position() + rotation() * scale(lossyScale(), local);
+}
+
+Vec3 Transform::inverseTransformPoint(Vec3 world) const {
+    Vec3 s = lossyScale();
+    Vec3 v = rotation().inverse() * (world - position());
+    auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+    return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
+}
+
+void Transform::lookAt(Vec3 worldPoint, Vec3 worldUp) {
+    Vec3 dir = worldPoint - position();
+    if (dir.sqrLength() < 1e-12f) return; // looking at itself: keep the current rotation
+    setRotation(Quat::lookRotation(dir, worldUp));
+}
+
+void Transform::rotate(Vec3 axis, float degrees, Space space) {
+    Quat turn = Quat::angleAxis(degrees, axis);
+    if (space == Space::Self)
+        localRot_ = (localRot_ * turn).normalized();
+    else
+        setRotation(turn * rotation());
+}
+
+void Transform::rotate(Vec3 eulerDegrees, Space space) {
+    Quat turn = Quat::euler(eulerDegrees);
+    if (space == Space::Self)
+        localRot_ = (localRot_ * turn).normalized();
+    else
+        setRotation(turn * rotation());
+}
+
+void Transform::translate(Vec3 delta, Space space) {
+    Vec3 worldDelta = space == Space::Self ? rotation() * delta : delta;
+    setPosition(position() + worldDelta);
+}
+
+Transform& Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+}
+
+bool Transform::isChildOf(const Transform& other) const {
+    for (const Transform* t = parent_; t; t = t->parent_)
+        if (t == &other) return true;
+    return false;
+}
+
+void Transform::setParent(Transform* parent, bool keepWorldPose) {
+    if (parent == parent_ || parent == this || (parent && parent->isChildOf(*this))) return;
+    Vec3 pos = position();
+    Quat rot = rotation();
+    Vec3 scl = lossyScale();
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (keepWorldPose) {
+        setPosition(pos);
+        setRotation(rot);
+        Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::one();
+        auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+        localScale_ = {div(scl.x, ps.x), div(scl.y, ps.y), div(scl.z, ps.z)};
+    }
+    owner_->onParentChanged();
+}
+
+Transform* Transform::find(std::string_view path) const {
+    const Transform* t = this;
+    while (!path.empty()) {
+        std::size_t slash = path.find('/');
+        std::string_view name = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (name.empty()) continue;
+        const Transform* next = nullptr;
+        for (Transform* c : t->children_)
+            if (c->object().name() == name) { next = c; break; }
+        if (!next) return nullptr;
+        t = next;
+    }
+    return const_cast<Transform*>(t);
+}
+
+} // namespace engine

@@ -1,0 +1,81 @@
+#pragma once
+// Position, rotation and scale of a scene object, relative to its parent.
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class SceneObject;
+
+enum class Space { Self, World };
+
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& object() const { return *owner_; }
+
+    Vec3 localPosition() const { return localPos_; }
+    void setLocalPosition(Vec3 p) { localPos_ = p; }
+    Quat localRotation() const { return localRot_; }
+    void setLocalRotation(Quat q) { localRot_ = q.normalized(); }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s) { localScale_ = s; }
+    Vec3 localEulerAngles() const { return localRot_.toEuler(); }
+    void setLocalEulerAngles(Vec3 deg) { localRot_ = Quat::euler(deg); }
+
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    Quat rotation() const;
+    void setRotation(Quat world);
+    Vec3 eulerAngles() const { return rotation().toEuler(); }
+    void setEulerAngles(Vec3 deg) { setRotation(Quat::euler(deg)); }
+    // World scale, ignoring any shear from rotated parents.
+    Vec3 lossyScale() const;
+    Mat4 localToWorld() const;
+
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+    Vec3 right() const { return rotation() * Vec3::right(); }
+    Vec3 left() const { return -right(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+
+    // Turns to face a world point; up is the hint for the roll.
+    void lookAt(Vec3 worldPoint, Vec3 worldUp = Vec3::up());
+    // Turns by `degrees` about an axis given in the object's own frame (Self) or the world's.
+    void rotate(Vec3 axis, float degrees, Space space = Space::Self);
+    // Turns by Euler angles (z, then x, then y) in the given frame.
+    void rotate(Vec3 eulerDegrees, Space space = Space::Self);
+    // Moves by a displacement given in the object's own frame (Self) or the world's.
+    void translate(Vec3 delta, Space space = Space::Self);
+
+    Transform* parent() const { return parent_; }
+    Transform& root();
+    // Re-parents; keepWorldPose keeps the world position, rotation and (as far as it can) scale.
+    void setParent(Transform* parent, bool keepWorldPose = true);
+    // Becomes a top-level object, keeping the world pose.
+    void detach() { setParent(nullptr, true); }
+    const std::vector<Transform*>& children() const { return children_; }
+    std::size_t childCount() const { return children_.size(); }
+    Transform* child(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    // Descendant by slash-separated names ("RocketCradle/Launcher01"); nullptr if any step is missing.
+    Transform* find(std::string_view path) const;
+    bool isChildOf(const Transform& other) const;
+
+private:
+    friend class World;
+    SceneObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPos_;
+    Quat localRot_;
+    Vec3 localScale_ = Vec3::one();
+};
+
+} // namespace engine

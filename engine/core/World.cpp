@@ -1,0 +1,353 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/SceneBuilder.h"
+
+namespace engine {
+
+World::World(Engine& engine) : engine_(engine) {}
+
+World::~World() {
+    // Orderly end: every component hears onDisable and onDestroy.
+    for (SceneObject* o : std::vector<SceneObject*>(order_))
+        if (!o->destroyed_ && !o->transform_.parent_) destroyNow(*o, true);
+    graveyard_.clear();
+}
+
+SceneObject& World::allocate(std::string name, Transform* parent) {
+    std::uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = std::uint32_t(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& slot = slots_[index];
+    slot.object.reset(new SceneObject(*this, ObjectId{index, slot.generation}, std::move(name)));
+    SceneObject& o = *slot.object;
+    order_.push_back(&o);
+    ++liveCount_;
+    if (parent) {
+        o.transform_.parent_ = parent;
+        parent->children_.push_back(&o.transform_);
+    }
+    o.activeInHierarchy_ = o.activeSelf_ && (!parent || parent->object().activeInHierarchy_);
+    return o;
+}
+
+SceneObject& World::createObject(std::string name, Transform* parent) {
+    SceneObject& o = allocate(std::move(name), parent);
+    o.dormant_ = false;
+    return o;
+}
+
+SceneObject& World::buildObject(std::string name, Transform* parent) { return allocate(std::move(name), parent); }
+
+SceneObject* World::instantiate(const TemplateRef& templ, Vec3 position, Quat rotation, Transform* parent) {
+    if (!templ.exists()) return nullptr;
+    SceneObject* root = SceneBuilder::instantiate(*this, templ, parent);
+    if (!root) return nullptr;
+    root->transform().setPosition(position);
+    root->transform().setRotation(rotation);
+    wake(*root);
+    return root;
+}
+
+void World::attach(SceneObject& o, std::unique_ptr<Component> component, const ComponentType& type) {
+    Component& c = *component;
+    c.object_ = &o;
+    c.type_ = &type;
+    const std::uint32_t masks[ListCount] = {HookPhysics, HookFrame, HookLate, HookGui};
+    for (int l = 0; l < ListCount; ++l)
+        if (type.hooks & masks[l]) {
+            c.slot_[l] = std::uint32_t(lists_[l].size());
+            lists_[l].push_back(&c);
+        }
+    auto& sameType = byType_[&type];
+    c.typeSlot_ = std::uint32_t(sameType.size());
+    sameType.push_back(&c);
+    o.components_.push_back(std::move(component));
+    if (!o.dormant_ && o.activeInHierarchy_ && !o.destroyed_) {
+        c.created_ = true;
+        c.onCreate();
+        refreshLive(c);
+    }
+}
+
+void World::refreshLive(Component& c) {
+    SceneObject& o = *c.object_;
+    bool should = c.enabled_ && c.created_ && !c.destroyed_ && !o.dormant_ && !o.destroyed_ && o.activeInHierarchy_;
+    if (should && !c.live_) {
+        c.live_ = true;
+        c.ticking_ = c.started_;
+        if (!c.started_) {
+            startQueue_.push_back(o.ref());
+            startQueueComponents_.push_back(&c);
+        }
+        c.onEnable();
+    } else if (!should && c.live_) {
+        c.live_ = false;
+        c.ticking_ = false;
+        c.onDisable();
+    }
+}
+
+void World::refreshActive(SceneObject& o) {
+    Transform* parent = o.transform_.parent_;
+    bool now = o.activeSelf_ && (!parent || parent->object().activeInHierarchy_);
+    if (now == o.activeInHierarchy_) return;
+    o.activeInHierarchy_ = now;
+    if (!o.dormant_ && !o.destroyed_) {
+        // Index loops: a hook may add components or children while we walk.
+        for (std::size_t i = 0; i < o.components_.size(); ++i) {
+            Component& c = *o.components_[i];
+            if (now && !c.created_) {
+                c.created_ = true;
+                c.onCreate();
+            }
+            refreshLive(c);
+            if (o.activeInHierarchy_ != now) return; // a hook flipped it again; that call did the rest
+        }
+    }
+    for (std::size_t i = 0; i < o.transform_.children_.size(); ++i)
+        refreshActive(o.transform_.children_[i]->object());
+}
+
+void World::wake(SceneObject& root) { wake(std::vector<SceneObject*>{&root}); }
+
+void World::wake(const std::vector<SceneObject*>& roots) {
+    // First every object of the load leaves the built state, so a hook that looks for another
+    // object of the same load (a manager later in the file) finds it; then the hooks run,
+    // in file order, parents first.
+    std::vector<SceneObject*> all;
+    auto collect = [&](auto&& self, SceneObject& o) -> void {
+        all.push_back(&o);
+        o.dormant_ = false;
+        for (Transform* c : o.transform_.children_) self(self, c->object());
+    };
+    for (SceneObject* r : roots) collect(collect, *r);
+    for (SceneObject* o : all) {
+        if (o->destroyed_ || !o->activeInHierarchy_) continue;
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (!c.created_) {
+                c.created_ = true;
+                c.onCreate();
+            }
+            refreshLive(c);
+            if (o->destroyed_ || !o->activeInHierarchy_) break; // a hook removed or hid it: that path did the rest
+        }
+    }
+}
+
+void World::discard(SceneObject& root) { destroyNow(root, false); }
+
+void World::destroy(SceneObject& o) {
+    if (o.destroyPending_ || o.destroyed_) return;
+    o.destroyPending_ = true;
+    destroyQueue_.push_back(o.ref());
+}
+
+void World::destroy(SceneObject& o, float delay) {
+    if (delay <= 0) return destroy(o);
+    timedDestroys_.push_back({engine_.clock().nowPrecise() + delay, o.ref()});
+    std::push_heap(timedDestroys_.begin(), timedDestroys_.end(),
+                   [](const TimedDestroy& a, const TimedDestroy& b) { return a.due > b.due; });
+}
+
+void World::destroyImmediate(SceneObject& o) { destroyNow(o, true); }
+
+void World::runTimedDestroys(double now) {
+    auto later = [](const TimedDestroy& a, const TimedDestroy& b) { return a.due > b.due; };
+    while (!timedDestroys_.empty() && timedDestroys_.front().due <= now + 1e-9) {
+        std::pop_heap(timedDestroys_.begin(), timedDestroys_.end(), later);
+        ObjectRef r = timedDestroys_.back().object;
+        timedDestroys_.pop_back();
+        if (SceneObject* o = r.get()) destroy(*o);
+    }
+}
+
+void World::detachComponents(SceneObject& o) {
+    for (auto& cp : o.components_) {
+        Component& c = *cp;
+        for (int l = 0; l < ListCount; ++l)
+            if (c.slot_[l] != ~0u) {
+                lists_[l][c.slot_[l]] = nullptr;
+                c.slot_[l] = ~0u;
+                listHoles_ = true;
+            }
+        if (c.typeSlot_ != ~0u) {
+            byType_[c.type_][c.typeSlot_] = nullptr;
+            c.typeSlot_ = ~0u;
+            listHoles_ = true;
+        }
+        engine_.scheduler().stopRoutines(c);
+    }
+}
+
+void World::destroyNow(SceneObject& o, bool runHooks) {
+    if (o.destroyed_) return;
+    // Children go first, so a parent's onDestroy still finds its own components intact.
+    std::vector<Transform*> kids = o.transform_.children_;
+    for (Transform* k : kids) destroyNow(k->object(), runHooks);
+
+    o.destroyed_ = true;
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        bool wasLive = c.live_;
+        c.live_ = c.ticking_ = false;
+        c.destroyed_ = true;
+        if (runHooks && wasLive) c.onDisable();
+        if (runHooks && c.created_) c.onDestroy();
+    }
+    detachComponents(o);
+    if (Transform* p = o.transform_.parent_) {
+        std::erase(p->children_, &o.transform_);
+        o.transform_.parent_ = nullptr;
+    }
+    Slot& slot = slots_[o.id_.index];
+    if (++slot.generation == 0) slot.generation = 1;
+    graveyard_.push_back(std::move(slot.object));
+    freeSlots_.push_back(o.id_.index);
+    --liveCount_;
+    orderHoles_ = true;
+}
+
+void World::destroyAllExceptKept(const std::vector<SceneObject*>& newRoots) {
+    for (SceneObject* o : std::vector<SceneObject*>(order_))
+        if (!o->destroyed_ && !o->transform_.parent_ && !o->keepAcrossLoads_ &&
+            std::find(newRoots.begin(), newRoots.end(), o) == newRoots.end())
+            destroyNow(*o, true);
+    flushDestroyed();
+    engine_.scheduler().dropEnded();
+}
+
+void World::flushDestroyed() {
+    for (std::size_t i = 0; i < destroyQueue_.size(); ++i) // hooks may queue more
+        if (SceneObject* o = destroyQueue_[i].get()) destroyNow(*o, true);
+    destroyQueue_.clear();
+    if (orderHoles_) {
+        std::erase_if(order_, [](SceneObject* o) { return o->destroyed_; });
+        orderHoles_ = false;
+    }
+    if (listHoles_) {
+        for (int l = 0; l < ListCount; ++l) {
+            auto& list = lists_[l];
+            std::erase(list, nullptr);
+            for (std::size_t i = 0; i < list.size(); ++i) list[i]->slot_[l] = std::uint32_t(i);
+        }
+        for (auto& [type, list] : byType_) {
+            std::erase(list, nullptr);
+            for (std::size_t i = 0; i < list.size(); ++i) list[i]->typeSlot_ = std::uint32_t(i);
+        }
+        listHoles_ = false;
+    }
+    graveyard_.clear();
+}
+
+void World::runStarts() {
+    // Index loop: a start may create components that also start in this frame.
+    for (std::size_t i = 0; i < startQueue_.size(); ++i) {
+        if (!startQueue_[i].exists()) continue;
+        Component& c = *startQueueComponents_[i];
+        if (c.started_ || !c.live_) continue; // started already, or disabled before its turn
+        c.started_ = true;
+        c.ticking_ = true;
+        c.onStart();
+    }
+    // Components that were disabled before starting start when they are next enabled.
+    startQueue_.clear();
+    startQueueComponents_.clear();
+}
+
+template <class F>
+void World::forEachTicking(List list, F&& f) {
+    auto& v = lists_[list];
+    // Index loop and a null test: a tick may add components (they wait for their start)
+    // or destroy them at once (their entry becomes null).
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        Component* c = v[i];
+        if (c && c->ticking_) f(*c);
+    }
+}
+
+void World::runPhysicsTicks() {
+    forEachTicking(Physics, [](Component& c) { c.onPhysicsTick(); });
+}
+void World::runFrameTicks() {
+    forEachTicking(Frame, [](Component& c) { c.onFrame(); });
+}
+void World::runLateWork() {
+    forEachTicking(Late, [](Component& c) { c.onLateFrame(); });
+}
+void World::runGui(Gui& gui) {
+    forEachTicking(GuiPass, [&gui](Component& c) { c.onGui(gui); });
+}
+
+void World::deliverContact(SceneObject& o, const Contact& contact) {
+    for (std::size_t i = 0; i < o.components_.size() && !o.destroyed_; ++i) {
+        Component& c = *o.components_[i];
+        if (c.live_) c.onContact(contact);
+    }
+}
+
+bool World::findable(const SceneObject& o) { return o.activeInHierarchy_ && !o.destroyed_ && !o.dormant_; }
+
+SceneObject* World::findWithTag(TagId tag) const {
+    for (SceneObject* o : order_)
+        if (o->tag_ == tag && findable(*o)) return o;
+    return nullptr;
+}
+
+void World::findAllWithTag(TagId tag, std::vector<SceneObject*>& out) const {
+    out.clear();
+    for (SceneObject* o : order_)
+        if (o->tag_ == tag && findable(*o)) out.push_back(o);
+}
+
+std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    findAllWithTag(Tag::id(tag), out);
+    return out;
+}
+
+SceneObject* World::findByName(std::string_view name) const {
+    for (SceneObject* o : order_)
+        if (findable(*o) && o->name_ == name) return o;
+    return nullptr;
+}
+
+SceneObject* World::findByPath(std::string_view path) const {
+    std::size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    for (SceneObject* o : order_) {
+        if (o->destroyed_ || o->dormant_ || o->transform_.parent_ || o->name_ != rootName) continue;
+        if (slash == std::string_view::npos) return o;
+        if (Transform* t = o->transform_.find(path.substr(slash + 1))) return &t->object();
+    }
+    return nullptr;
+}
+
+const std::vector<Component*>& World::componentsOf(const ComponentType& type) const {
+    static const std::vector<Component*> none;
+    auto it = byType_.find(&type);
+    return it == byType_.end() ? none : it->second;
+}
+
+SceneObject* World::resolve(ObjectId id) const {
+    if (id.generation == 0 || id.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[id.index];
+    return s.generation == id.generation ? s.object.get() : nullptr;
+}
+
+std::string World::pathOf(const SceneObject& o) const {
+    std::string path = o.name_;
+    for (Transform* p = o.transform_.parent_; p; p = p->parent_) path = p->object().name_ + "/" + path;
+    return path;
+}
+
+} // namespace engine

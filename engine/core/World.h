@@ -1,0 +1,159 @@
+#pragma once
+// The live scene objects: their creation, lifecycle calls, lookups and destruction.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/DataTypes.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Tag.h"
+
+namespace engine {
+
+class Engine;
+class Gui;
+struct Contact;
+
+class World {
+public:
+    explicit World(Engine& engine);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Engine& engine() const { return engine_; }
+
+    // A new, empty, active object; it is live at once.
+    SceneObject& createObject(std::string name, Transform* parent = nullptr);
+    // A copy of a template at a world position and rotation; its components are created at once.
+    SceneObject* instantiate(const TemplateRef& templ, Vec3 position, Quat rotation, Transform* parent = nullptr);
+
+    // Destroys the object and its children at the end of the frame; it still exists until then.
+    void destroy(SceneObject& object);
+    // ... after `delay` seconds of game time.
+    void destroy(SceneObject& object, float delay);
+    // ... now: it no longer exists when this returns.
+    void destroyImmediate(SceneObject& object);
+
+    // Lookups consider active objects only, in creation order, and never objects that a
+    // scene load is still building.
+    SceneObject* findWithTag(TagId tag) const;
+    SceneObject* findWithTag(std::string_view tag) const { return findWithTag(Tag::id(tag)); }
+    // Clears `out` and fills it (reuse the vector: no allocation once it is large enough).
+    void findAllWithTag(TagId tag, std::vector<SceneObject*>& out) const;
+    std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    SceneObject* findByName(std::string_view name) const;
+    // "Root/Child/Grandchild" from a top-level object; inactive objects included (like a
+    // path in scene data), objects still being built not.
+    SceneObject* findByPath(std::string_view path) const;
+    // Components of exactly this registered class (or, for a class that is not registered
+    // itself, of any class deriving from it) on active objects, in the order they were added.
+    template <class T>
+    T* findComponent() const;
+    template <class T>
+    void findComponents(std::vector<T*>& out) const;
+
+    // Every object that exists, in creation order (inactive ones too).
+    const std::vector<SceneObject*>& objects() const { return order_; }
+    std::size_t objectCount() const { return liveCount_; }
+    SceneObject* resolve(ObjectId id) const;
+    // Slash path from the top-level object, as data and dumps name it.
+    std::string pathOf(const SceneObject& object) const;
+
+    // --- Engine side ---------------------------------------------------------------------
+    // An object that gets no lifecycle calls until wake(); scene loads build with this.
+    SceneObject& buildObject(std::string name, Transform* parent = nullptr);
+    // Starts the lifecycle of a built hierarchy (onCreate, onEnable where active).
+    void wake(SceneObject& root);
+    // The same for all the top-level objects of one load at once.
+    void wake(const std::vector<SceneObject*>& roots);
+    // Destroys a built hierarchy that never woke (a refused load); no lifecycle calls.
+    void discard(SceneObject& root);
+    // Scene change: every top-level object not kept across loads, and not one of the new
+    // scene's roots, is destroyed now.
+    void destroyAllExceptKept(const std::vector<SceneObject*>& newRoots);
+
+    void runStarts();
+    void runPhysicsTicks();
+    void runFrameTicks();
+    void runLateWork();
+    void runGui(Gui& gui);
+    void runTimedDestroys(double now);
+    void deliverContact(SceneObject& object, const Contact& contact);
+    // Removes what was destroyed during the frame.
+    void flushDestroyed();
+
+    // Called by components and objects when their state changes.
+    void attach(SceneObject& object, std::unique_ptr<Component> component, const ComponentType& type);
+    void refreshLive(Component& c);
+    void refreshActive(SceneObject& object);
+
+private:
+    struct Slot {
+        std::unique_ptr<SceneObject> object;
+        std::uint32_t generation = 1;
+    };
+    enum List { Physics, Frame, Late, GuiPass, ListCount };
+
+    SceneObject& allocate(std::string name, Transform* parent);
+    static bool findable(const SceneObject& o);
+    const std::vector<Component*>& componentsOf(const ComponentType& type) const;
+    void destroyNow(SceneObject& object, bool runHooks);
+    void detachComponents(SceneObject& object);
+    template <class F>
+    void forEachTicking(List list, F&& f);
+
+    Engine& engine_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<SceneObject*> order_;
+    std::size_t liveCount_ = 0;
+    std::vector<Component*> lists_[ListCount];
+    bool listHoles_ = false;
+    // Every component by its registered class, for lookups; entries of destroyed ones are null until the flush.
+    std::unordered_map<const ComponentType*, std::vector<Component*>> byType_;
+    std::vector<ObjectRef> startQueue_;
+    std::vector<Component*> startQueueComponents_;
+    std::vector<ObjectRef> destroyQueue_;
+    struct TimedDestroy {
+        double due;
+        ObjectRef object;
+    };
+    std::vector<TimedDestroy> timedDestroys_; // min-heap on due
+    std::vector<std::unique_ptr<SceneObject>> graveyard_; // freed at the end of the frame
+    bool orderHoles_ = false;
+};
+
+// A registered class is found through its own list (no scan of every object); an
+// interface or base class through every object's components.
+template <class T>
+T* World::findComponent() const {
+    if (const ComponentType* type = componentTypeOf<T>()) {
+        for (Component* c : componentsOf(*type))
+            if (c && findable(c->object())) return static_cast<T*>(c);
+        return nullptr;
+    }
+    for (SceneObject* o : order_)
+        if (findable(*o))
+            if (T* t = o->getComponent<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+void World::findComponents(std::vector<T*>& out) const {
+    out.clear();
+    if (const ComponentType* type = componentTypeOf<T>()) {
+        for (Component* c : componentsOf(*type))
+            if (c && findable(c->object())) out.push_back(static_cast<T*>(c));
+        return;
+    }
+    for (SceneObject* o : order_)
+        if (findable(*o)) o->getComponents<T>(out);
+}
+
+} // namespace engine

@@ -1,0 +1,83 @@
+#include "engine/navigation/NavAgent.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/navigation/Navigation.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+void NavAgent::setDestination(Vec3 target) {
+    // Patrols give the same point every frame tick: that must not start a new path each time.
+    if (hasDestination_ && (target - destination_).sqrLength() < 1e-8f) return;
+    destination_ = target;
+    hasDestination_ = true;
+    ++destinationVersion_;
+}
+
+void NavAgent::stop() { stopped_ = true; }
+void NavAgent::resume() { stopped_ = false; }
+
+float NavAgent::remainingDistance() const {
+    const NavigationWorld& n = engine().navigation();
+    return nav_ == &n && navSerial_ == n.serial() ? n.remainingDistance(*this) : 0;
+}
+
+bool NavAgent::hasPath() const {
+    const NavigationWorld& n = engine().navigation();
+    return nav_ == &n && navSerial_ == n.serial() && n.hasPath(*this);
+}
+
+// Joins the engine's navigation world, again if that world has been replaced since.
+NavigationWorld* NavAgent::joined() {
+    NavigationWorld& n = engine().navigation();
+    if (nav_ == &n && navSerial_ == n.serial()) return nav_;
+    nav_ = nullptr;
+    if (!activeAndEnabled()) return nullptr;
+    navSlot = -1;
+    n.addAgent(*this);
+    nav_ = &n;
+    navSerial_ = n.serial();
+    return nav_;
+}
+
+void NavAgent::onEnable() { joined(); }
+
+void NavAgent::onDisable() {
+    NavigationWorld& n = engine().navigation();
+    if (nav_ == &n && navSerial_ == n.serial()) n.removeAgent(*this);
+    nav_ = nullptr;
+    velocity_ = {};
+}
+
+void NavAgent::onFrame() {
+    if (NavigationWorld* n = joined()) n->tick(world(), clock());
+}
+
+void NavAgent::applyMotion(Vec3 position, Vec3 velocity, float dt) {
+    Transform& t = transform();
+    t.setPosition(position);
+    velocity_ = velocity;
+    if (dt <= 0 || velocity.x * velocity.x + velocity.z * velocity.z < 1e-4f) return;
+    const Vec3 f = t.forward();
+    const float have = std::atan2(f.x, f.z) * kRadToDeg, want = std::atan2(velocity.x, velocity.z) * kRadToDeg;
+    const float most = std::max(angularSpeed, 0.0f) * dt;
+    const float turn = std::clamp(std::remainder(want - have, 360.0f), -most, most);
+    if (std::fabs(turn) > 1e-4f) t.rotate(Vec3::up(), turn, Space::World);
+}
+
+ENGINE_COMPONENT(NavAgent) {
+    t.field("speed", &NavAgent::speed);
+    t.field("angularSpeed", &NavAgent::angularSpeed);
+    t.field("acceleration", &NavAgent::acceleration);
+    t.field("radius", &NavAgent::radius);
+    t.field("height", &NavAgent::height);
+    t.field("stoppingDistance", &NavAgent::stoppingDistance);
+    t.op("stop", &NavAgent::stop);
+    t.op("resume", &NavAgent::resume);
+}
+
+} // namespace engine

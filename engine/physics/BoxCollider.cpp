@@ -1,0 +1,24 @@
+#include "engine/physics/BoxCollider.h"
+
+#include "engine/core/ComponentType.h"
+
+namespace engine {
+
+void BoxCollider::setSize(Vec3 s) {
+    size_ = s;
+    changed();
+}
+
+struct BoxColliderFields {
+    static constexpr auto center = &BoxCollider::center_;
+    static constexpr auto isTrigger = &BoxCollider::isTrigger_;
+    static constexpr auto size = &BoxCollider::size_;
+};
+
+ENGINE_COMPONENT(BoxCollider) {
+    t.field("center", BoxColliderFields::center);
+    t.field("isTrigger", BoxColliderFields::isTrigger);
+    t.field("size", BoxColliderFields::size);
+}
+
+} // namespace engine

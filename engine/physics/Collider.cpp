@@ -1,0 +1,34 @@
+#include "engine/physics/Collider.h"
+
+#include "engine/core/Engine.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+void Collider::changed() {
+    if (proxy_) engine().physics().colliderChanged(*this);
+}
+
+void Collider::setCenter(Vec3 c) {
+    center_ = c;
+    changed();
+}
+
+void Collider::setTrigger(bool on) {
+    if (isTrigger_ == on) return;
+    isTrigger_ = on;
+    changed();
+}
+
+RigidBody* Collider::attachedBody() const {
+    for (Transform* t = &transform(); t; t = t->parent())
+        if (RigidBody* b = t->object().getComponent<RigidBody>(); b && b->activeAndEnabled()) return b;
+    return nullptr;
+}
+
+void Collider::onEnable() { engine().physics().addCollider(*this); }
+void Collider::onDisable() { engine().physics().removeCollider(*this); }
+
+} // namespace engine

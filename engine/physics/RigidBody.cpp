@@ -1,0 +1,92 @@
+#include "engine/physics/RigidBody.h"
+
+#include <cmath>
+
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+namespace {
+float nonNegative(float v) { return std::isfinite(v) && v > 0 ? v : 0; }
+} // namespace
+
+void RigidBody::changed() {
+    if (proxy_) engine().physics().bodyChanged(*this);
+}
+
+void RigidBody::setMass(float kg) {
+    // A body always has some mass; zero would make it static in every backend.
+    mass_ = std::isfinite(kg) && kg > 1e-7f ? kg : 1e-7f;
+    changed();
+}
+
+void RigidBody::setDrag(float drag) {
+    drag_ = nonNegative(drag);
+    changed();
+}
+
+void RigidBody::setAngularDrag(float drag) {
+    angularDrag_ = nonNegative(drag);
+    changed();
+}
+
+void RigidBody::setUseGravity(bool on) {
+    if (useGravity_ == on) return;
+    useGravity_ = on;
+    changed();
+}
+
+void RigidBody::setKinematic(bool on) {
+    if (isKinematic_ == on) return;
+    isKinematic_ = on;
+    changed();
+}
+
+void RigidBody::setVelocity(Vec3 v) {
+    velocity_ = v;
+    if (proxy_) engine().physics().setVelocity(*this, velocity_, angularVelocity_);
+}
+
+void RigidBody::setAngularVelocity(Vec3 w) {
+    angularVelocity_ = w;
+    if (proxy_) engine().physics().setVelocity(*this, velocity_, angularVelocity_);
+}
+
+void RigidBody::addForce(Vec3 force, ForceMode mode) {
+    if (isKinematic_) return;
+    engine().physics().addForce(*this, force, mode);
+}
+
+void RigidBody::onEnable() {
+    // Data writes the fields directly; bring them into range once before the backend reads them.
+    mass_ = std::isfinite(mass_) && mass_ > 1e-7f ? mass_ : 1e-7f;
+    drag_ = nonNegative(drag_);
+    angularDrag_ = nonNegative(angularDrag_);
+    engine().physics().addBody(*this);
+}
+
+void RigidBody::onDisable() { engine().physics().removeBody(*this); }
+
+struct RigidBodyFields {
+    static constexpr auto mass = &RigidBody::mass_;
+    static constexpr auto drag = &RigidBody::drag_;
+    static constexpr auto angularDrag = &RigidBody::angularDrag_;
+    static constexpr auto useGravity = &RigidBody::useGravity_;
+    static constexpr auto isKinematic = &RigidBody::isKinematic_;
+    static constexpr auto velocity = &RigidBody::velocity_;
+    static constexpr auto angularVelocity = &RigidBody::angularVelocity_;
+};
+
+ENGINE_COMPONENT(RigidBody) {
+    t.field("mass", RigidBodyFields::mass);
+    t.field("drag", RigidBodyFields::drag);
+    t.field("angularDrag", RigidBodyFields::angularDrag);
+    t.field("useGravity", RigidBodyFields::useGravity);
+    t.field("isKinematic", RigidBodyFields::isKinematic);
+    // Starting velocities from data; dumps show the current ones.
+    t.field("velocity", RigidBodyFields::velocity);
+    t.field("angularVelocity", RigidBodyFields::angularVelocity);
+}
+
+} // namespace engine

@@ -1,0 +1,70 @@
+#include "engine/prefs/Preferences.h"
+
+#include <functional>
+#include <map>
+#include <utility>
+
+namespace engine {
+namespace {
+
+class MemoryPreferences final : public PreferencesBackend {
+public:
+    bool has(std::string_view key) const override { return values_.find(key) != values_.end(); }
+
+    bool get(std::string_view key, std::int32_t& out) const override {
+        auto it = values_.find(key);
+        if (it == values_.end()) return false;
+        out = it->second;
+        return true;
+    }
+
+    void set(std::string_view key, std::int32_t value) override {
+        auto it = values_.find(key);
+        if (it != values_.end())
+            it->second = value;
+        else
+            values_.emplace(std::string(key), value);
+    }
+
+    void flush() override {}
+
+    std::vector<std::pair<std::string, std::int32_t>> all() const override {
+        return {values_.begin(), values_.end()};
+    }
+
+private:
+    std::map<std::string, std::int32_t, std::less<>> values_;
+};
+
+// Built on first use so that calls made from static initialisers still find a store.
+std::unique_ptr<PreferencesBackend>& installed() {
+    static std::unique_ptr<PreferencesBackend> backend = makeMemoryPreferences();
+    return backend;
+}
+
+} // namespace
+
+std::unique_ptr<PreferencesBackend> makeMemoryPreferences() { return std::make_unique<MemoryPreferences>(); }
+
+void Preferences::install(std::unique_ptr<PreferencesBackend> backend) {
+    installed() = backend ? std::move(backend) : makeMemoryPreferences();
+}
+
+void Preferences::close() { install(nullptr); }
+
+std::int32_t Preferences::getInt(std::string_view key, std::int32_t defaultValue) {
+    std::int32_t value = defaultValue;
+    return backend().get(key, value) ? value : defaultValue;
+}
+
+std::int32_t Preferences::getInt(std::string_view key) { return getInt(key, 0); }
+
+void Preferences::setInt(std::string_view key, std::int32_t value) { backend().set(key, value); }
+
+bool Preferences::hasKey(std::string_view key) { return backend().has(key); }
+
+void Preferences::flush() { backend().flush(); }
+
+PreferencesBackend& Preferences::backend() { return *installed(); }
+
+} // namespace engine

@@ -1,0 +1,140 @@
+#include "engine/render/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+Camera::Clear Camera::clear() const {
+    if (clearMode == "color") return Clear::Color;
+    if (clearMode == "depth") return Clear::Depth;
+    if (clearMode == "none") return Clear::None;
+    return Clear::Sky;
+}
+
+Rect Camera::pixelRect() const { return pixelRect(engine().screenSize()); }
+
+Rect Camera::pixelRect(Vec2 screen) const {
+    // The part of the normalised rectangle that is on the screen.
+    const float x0 = std::clamp(rect.x, 0.0f, 1.0f), y0 = std::clamp(rect.y, 0.0f, 1.0f);
+    const float x1 = std::clamp(rect.x + rect.width, 0.0f, 1.0f), y1 = std::clamp(rect.y + rect.height, 0.0f, 1.0f);
+    return {x0 * screen.x, y0 * screen.y, std::max(0.0f, x1 - x0) * screen.x, std::max(0.0f, y1 - y0) * screen.y};
+}
+
+float Camera::aspect(Vec2 screen) const {
+    Rect r = pixelRect(screen);
+    return r.height > 0 && r.width > 0 ? r.width / r.height : 1.0f;
+}
+
+Mat4 Camera::viewMatrix() const {
+    const Transform& t = transform();
+    const Quat q = t.rotation();
+    const Vec3 r = q * Vec3::right(), u = q * Vec3::up(), f = q * Vec3::forward(), p = t.position();
+    Mat4 v;
+    const float m[16] = {r.x, u.x, -f.x, 0, r.y, u.y, -f.y, 0, r.z, u.z, -f.z, 0, -dot(r, p), -dot(u, p), dot(f, p), 1};
+    std::copy(m, m + 16, v.m);
+    return v;
+}
+
+Mat4 Camera::projectionMatrix(float a) const {
+    const float n = std::max(nearClip, 1e-4f), fa = std::max(farClip, n + 1e-3f);
+    Mat4 p;
+    std::fill(p.m, p.m + 16, 0.0f);
+    if (orthographic) {
+        const float h = std::max(orthographicSize, 1e-4f);
+        p.m[0] = 1 / (h * a);
+        p.m[5] = 1 / h;
+        p.m[10] = -2 / (fa - n);
+        p.m[14] = -(fa + n) / (fa - n);
+        p.m[15] = 1;
+    } else {
+        const float fov = std::clamp(fieldOfView, 0.01f, 179.0f);
+        const float c = 1 / std::tan(fov * 0.5f * kDegToRad);
+        p.m[0] = c / a;
+        p.m[5] = c;
+        p.m[10] = (fa + n) / (n - fa);
+        p.m[11] = -1;
+        p.m[14] = 2 * fa * n / (n - fa);
+    }
+    return p;
+}
+
+Mat4 Camera::viewProjection(Vec2 screen) const { return projectionMatrix(aspect(screen)) * viewMatrix(); }
+
+Vec3 projectPoint(const Mat4& m, Vec3 p, float& w) {
+    const float x = m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12];
+    const float y = m.m[1] * p.x + m.m[5] * p.y + m.m[9] * p.z + m.m[13];
+    const float z = m.m[2] * p.x + m.m[6] * p.y + m.m[10] * p.z + m.m[14];
+    w = m.m[3] * p.x + m.m[7] * p.y + m.m[11] * p.z + m.m[15];
+    const float d = std::fabs(w) > 1e-7f ? w : (w < 0 ? -1e-7f : 1e-7f);
+    return {x / d, y / d, z / d};
+}
+
+Vec3 Camera::worldToScreenPoint(Vec3 world) const { return worldToScreenPoint(world, engine().screenSize()); }
+
+Vec3 Camera::worldToScreenPoint(Vec3 world, Vec2 screen) const {
+    const Rect r = pixelRect(screen);
+    float w;
+    const Vec3 ndc = projectPoint(viewProjection(screen), world, w);
+    const float dist = dot(world - transform().position(), transform().forward());
+    return {r.x + (ndc.x * 0.5f + 0.5f) * r.width, r.y + (ndc.y * 0.5f + 0.5f) * r.height, dist};
+}
+
+Camera::Frustum Camera::frustum(Vec2 screen) const {
+    const Mat4 m = viewProjection(screen);
+    Frustum f;
+    // Planes row3 +- row0..2 (Gribb and Hartmann), normalised so distances are in world units.
+    for (int k = 0; k < 6; ++k) {
+        const int i = k / 2;
+        const float s = (k % 2 == 0) ? 1.0f : -1.0f;
+        float p[4];
+        for (int c = 0; c < 4; ++c) p[c] = m.m[c * 4 + 3] + s * m.m[c * 4 + i];
+        const float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        for (int c = 0; c < 4; ++c) f.planes[k][c] = len > 1e-12f ? p[c] / len : 0.0f;
+    }
+    return f;
+}
+
+bool Camera::Frustum::sees(Vec3 c, float radius) const {
+    for (const auto& p : planes)
+        if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -radius) return false;
+    return true;
+}
+
+Camera* Camera::main(const World& world) {
+    static std::vector<Camera*> all; // one thread; reused so the per-frame lookup allocates nothing
+    world.findComponents<Camera>(all);
+    static const TagId mainTag = Tag::id("MainCamera");
+    Camera* lowest = nullptr;
+    for (Camera* c : all) {
+        if (!c->enabled()) continue;
+        if (c->object().hasTag(mainTag)) return c;
+        if (!lowest || c->depth < lowest->depth) lowest = c;
+    }
+    return lowest;
+}
+
+void Camera::drawOrder(const World& world, std::vector<Camera*>& out) {
+    world.findComponents<Camera>(out);
+    std::erase_if(out, [](const Camera* c) { return !c->enabled(); });
+    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+}
+
+ENGINE_COMPONENT(Camera) {
+    t.field("fieldOfView", &Camera::fieldOfView);
+    t.field("nearClip", &Camera::nearClip);
+    t.field("farClip", &Camera::farClip);
+    t.field("rect", &Camera::rect);
+    t.field("depth", &Camera::depth);
+    t.field("clearMode", &Camera::clearMode);
+    t.field("background", &Camera::background);
+    t.field("orthographic", &Camera::orthographic);
+    t.field("orthographicSize", &Camera::orthographicSize);
+}
+
+} // namespace engine

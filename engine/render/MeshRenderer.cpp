@@ -1,0 +1,146 @@
+#include "engine/render/MeshRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/Camera.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+
+namespace engine {
+namespace {
+
+struct KindName {
+    const char* name;
+    MeshKind kind;
+};
+constexpr KindName kKinds[] = {{"box", MeshKind::Box},         {"sphere", MeshKind::Sphere},
+                               {"cylinder", MeshKind::Cylinder}, {"cone", MeshKind::Cone},
+                               {"capsule", MeshKind::Capsule},   {"plane", MeshKind::Plane},
+                               {"terrain", MeshKind::Terrain}};
+
+float lattice(int x, int z, int seed) {
+    std::uint32_t h = std::uint32_t(x) * 374761393u + std::uint32_t(z) * 668265263u + std::uint32_t(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    h ^= h >> 16;
+    return float(h & 0xffffff) / float(0xffffff);
+}
+
+float valueNoise(float x, float z, int seed) {
+    const float fx = std::floor(x), fz = std::floor(z);
+    const int ix = int(fx), iz = int(fz);
+    float tx = x - fx, tz = z - fz;
+    tx = tx * tx * (3 - 2 * tx);
+    tz = tz * tz * (3 - 2 * tz);
+    const float a = lattice(ix, iz, seed), b = lattice(ix + 1, iz, seed);
+    const float c = lattice(ix, iz + 1, seed), d = lattice(ix + 1, iz + 1, seed);
+    return lerp(lerp(a, b, tx), lerp(c, d, tx), tz);
+}
+
+} // namespace
+
+MeshKind MeshRenderer::kind() const {
+    for (const KindName& k : kKinds)
+        if (mesh == k.name) return k.kind;
+    return MeshKind::Box;
+}
+
+void MeshRenderer::onCreate() {
+    for (const KindName& k : kKinds)
+        if (mesh == k.name) return;
+    log::warning("mesh renderer on \"" + object().name() + "\": unknown mesh \"" + mesh + "\", drawn as a box");
+}
+
+float MeshRenderer::terrainHeight(float x, float z, Vec3 size, int seed, float frequency, float flatRadius) {
+    // Four octaves of value noise in 0..1, shaped so valleys are broad and hills rounded.
+    float h = 0, amp = 0.5f, f = frequency, norm = 0;
+    for (int o = 0; o < 4; ++o) {
+        h += amp * valueNoise(x * f, z * f, seed + o * 101);
+        norm += amp;
+        amp *= 0.5f;
+        f *= 2.03f;
+    }
+    h /= norm;
+    h = h * h * (3 - 2 * h);
+    if (flatRadius > 0) {
+        const float r = std::sqrt(x * x + z * z);
+        const float edge = std::max(flatRadius * 0.5f, 1.0f);
+        h *= clamp01((r - flatRadius) / edge);
+    }
+    return h * size.y;
+}
+
+float MeshRenderer::heightAt(float x, float z) const {
+    return kind() == MeshKind::Terrain ? terrainHeight(x, z, size, terrainSeed, terrainFrequency, terrainFlatRadius) : 0;
+}
+
+Vec3 MeshRenderer::localCentre() const {
+    switch (kind()) {
+    case MeshKind::Terrain: return {0, size.y * 0.5f, 0};
+    default: return Vec3::zero();
+    }
+}
+
+Vec3 MeshRenderer::localHalfExtents() const {
+    Vec3 h{std::fabs(size.x) * 0.5f, std::fabs(size.y) * 0.5f, std::fabs(size.z) * 0.5f};
+    if (kind() == MeshKind::Plane) h.y = 0;
+    return h;
+}
+
+void MeshRenderer::worldBounds(Vec3& centre, float& radius) const {
+    const Transform& t = transform();
+    centre = t.transformPoint(localCentre());
+    const Vec3 s = t.lossyScale();
+    const float k = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    radius = localHalfExtents().length() * k;
+}
+
+void MeshRenderer::updateVisibility(const World& world, Vec2 screen) {
+    static std::vector<Camera*> cameras; // one thread; reused so culling allocates nothing
+    static std::vector<MeshRenderer*> renderers;
+    static std::vector<Camera::Frustum> frusta;
+    Camera::drawOrder(world, cameras);
+    frusta.clear();
+    for (const Camera* c : cameras) {
+        const Rect r = c->pixelRect(screen);
+        if (r.width > 0 && r.height > 0) frusta.push_back(c->frustum(screen));
+    }
+    // Inactive renderers are not drawn, so none of them is seen either.
+    for (SceneObject* o : world.objects())
+        if (!o->activeInHierarchy())
+            if (auto* m = o->getComponent<MeshRenderer>()) m->visible_ = false;
+    world.findComponents<MeshRenderer>(renderers);
+    for (MeshRenderer* m : renderers) {
+        m->visible_ = false;
+        if (!m->enabled()) continue;
+        Vec3 c;
+        float r;
+        m->worldBounds(c, r);
+        for (const Camera::Frustum& f : frusta)
+            if (f.sees(c, r)) {
+                m->visible_ = true;
+                break;
+            }
+    }
+}
+
+ENGINE_COMPONENT(MeshRenderer) {
+    t.field("mesh", &MeshRenderer::mesh);
+    t.field("size", &MeshRenderer::size);
+    t.field("segments", &MeshRenderer::segments);
+    t.field("color", &MeshRenderer::color);
+    t.field("texture", &MeshRenderer::texture);
+    t.field("tiling", &MeshRenderer::tiling);
+    t.field("emission", &MeshRenderer::emission);
+    t.field("castShadows", &MeshRenderer::castShadows);
+    t.field("receiveShadows", &MeshRenderer::receiveShadows);
+    t.field("terrainSeed", &MeshRenderer::terrainSeed);
+    t.field("terrainFrequency", &MeshRenderer::terrainFrequency);
+    t.field("terrainFlatRadius", &MeshRenderer::terrainFlatRadius);
+}
+
+} // namespace engine

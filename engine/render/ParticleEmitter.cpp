@@ -1,0 +1,143 @@
+#include "engine/render/ParticleEmitter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/ComponentType.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Engine.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+void ParticleEmitter::onEnable() {
+    if (!seeded_) {
+        const ObjectId id = object().id();
+        random_.reseed(seed != 0 ? std::uint64_t(seed) : (std::uint64_t(id.index) << 32 | id.generation) + 0x9e37u);
+        seeded_ = true;
+    }
+    if (emitting) play();
+}
+
+void ParticleEmitter::play() {
+    active_ = true;
+    hasLast_ = false;
+    elapsed_ = 0;
+    pending_ = 0;
+    emit(burst);
+}
+
+void ParticleEmitter::stop() { active_ = false; }
+
+void ParticleEmitter::emit(int count) {
+    const Vec3 here = transform().position();
+    emitAlong(count, here, here, 0);
+}
+
+void ParticleEmitter::emitAlong(int count, Vec3 from, Vec3 to, float dt) {
+    if (count <= 0) return;
+    const float share = engine().graphics().particles;
+    if (!(share >= 1)) {
+        shareCarry_ += float(count) * (std::isfinite(share) ? clamp01(share) : 0.0f);
+        count = int(shareCarry_);
+        shareCarry_ -= float(count);
+        if (count <= 0) return;
+    }
+    const Transform& t = transform();
+    const Quat rot = t.rotation();
+    const Vec3 axis = (rot * direction).normalized();
+    // A frame around the axis, to turn the cone's random offsets into world directions.
+    const Vec3 side = std::fabs(axis.y) < 0.99f ? cross(axis, Vec3::up()).normalized() : Vec3::right();
+    const Vec3 other = cross(axis, side);
+    const float cosMax = std::cos(std::clamp(spread, 0.0f, 180.0f) * kDegToRad);
+    for (int i = 0; i < count && int(particles_.size()) < maxParticles; ++i) {
+        const float cz = lerp(1.0f, cosMax, random_.value());
+        const float sz = std::sqrt(std::max(0.0f, 1 - cz * cz));
+        const float phi = random_.range(0.0f, 2 * kPi);
+        const Vec3 dir = axis * cz + side * (sz * std::cos(phi)) + other * (sz * std::sin(phi));
+        const float along = float(i + 1) / float(count);
+        Particle p;
+        p.velocity = dir * (speed * (1 + speedVariation * random_.range(-1.0f, 1.0f)));
+        p.age = (1 - along) * dt;
+        p.position = lerp(from, to, along) + p.velocity * p.age;
+        p.life = std::max(0.05f, lifetime * (1 + lifetimeVariation * random_.range(-1.0f, 1.0f)));
+        p.size = 1 + sizeVariation * random_.range(-1.0f, 1.0f);
+        p.spin = random_.range(0.0f, 2 * kPi);
+        particles_.push_back(p);
+    }
+}
+
+void ParticleEmitter::simulate(float dt) {
+    if (dt <= 0) return;
+    const float keep = std::max(0.0f, 1 - drag * dt);
+    for (Particle& p : particles_) {
+        p.age += dt;
+        p.velocity = (p.velocity + acceleration * dt) * keep;
+        p.position += p.velocity * dt;
+    }
+    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
+    const Vec3 here = transform().position();
+    const Vec3 from = hasLast_ ? lastOrigin_ : here;
+    lastOrigin_ = here;
+    hasLast_ = true;
+    if (active_) {
+        // Only the part of the frame within the duration emits.
+        const float span = duration > 0 ? std::min(dt, std::max(0.0f, duration - elapsed_)) : dt;
+        elapsed_ += dt;
+        if (rate > 0 && span > 0) {
+            pending_ += rate * span;
+            const int n = int(pending_);
+            pending_ -= float(n);
+            emitAlong(n, from, here, dt);
+        }
+        if (duration > 0 && elapsed_ >= duration) {
+            if (loop) play();
+            else active_ = false;
+        }
+    }
+}
+
+void ParticleEmitter::onFrame() {
+    simulate(clock().delta());
+    if (destroyWhenDone && done() && !object().destroyPending()) world().destroy(object());
+}
+
+Vec3 ParticleEmitter::colorOf(const Particle& p) const { return lerp(startColor, endColor, clamp01(p.age / p.life)); }
+float ParticleEmitter::alphaOf(const Particle& p) const { return lerp(startAlpha, endAlpha, clamp01(p.age / p.life)); }
+float ParticleEmitter::sizeOf(const Particle& p) const {
+    return lerp(startSize, endSize, clamp01(p.age / p.life)) * p.size;
+}
+
+ENGINE_COMPONENT(ParticleEmitter) {
+    t.field("emitting", &ParticleEmitter::emitting);
+    t.field("rate", &ParticleEmitter::rate);
+    t.field("burst", &ParticleEmitter::burst);
+    t.field("duration", &ParticleEmitter::duration);
+    t.field("loop", &ParticleEmitter::loop);
+    t.field("lifetime", &ParticleEmitter::lifetime);
+    t.field("lifetimeVariation", &ParticleEmitter::lifetimeVariation);
+    t.field("speed", &ParticleEmitter::speed);
+    t.field("speedVariation", &ParticleEmitter::speedVariation);
+    t.field("direction", &ParticleEmitter::direction);
+    t.field("spread", &ParticleEmitter::spread);
+    t.field("acceleration", &ParticleEmitter::acceleration);
+    t.field("drag", &ParticleEmitter::drag);
+    t.field("startSize", &ParticleEmitter::startSize);
+    t.field("endSize", &ParticleEmitter::endSize);
+    t.field("sizeVariation", &ParticleEmitter::sizeVariation);
+    t.field("startColor", &ParticleEmitter::startColor);
+    t.field("endColor", &ParticleEmitter::endColor);
+    t.field("startAlpha", &ParticleEmitter::startAlpha);
+    t.field("endAlpha", &ParticleEmitter::endAlpha);
+    t.field("additive", &ParticleEmitter::additive);
+    t.field("texture", &ParticleEmitter::texture);
+    t.field("maxParticles", &ParticleEmitter::maxParticles);
+    t.field("destroyWhenDone", &ParticleEmitter::destroyWhenDone);
+    t.field("seed", &ParticleEmitter::seed);
+    t.op("play", &ParticleEmitter::play);
+    t.op("stop", &ParticleEmitter::stop);
+    t.op("emit", &ParticleEmitter::emit);
+}
+
+} // namespace engine

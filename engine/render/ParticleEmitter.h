@@ -1,0 +1,87 @@
+#pragma once
+// Billboard particles: fire, smoke, explosions, rocket trails. Simulated here in game time
+// (slow motion slows them, a pause stops them) and drawn by the renderer as camera-facing
+// quads. Each emitter has its own random stream, so particles never disturb the game's.
+//
+// On enable it emits `burst` particles at once, then `rate` a second for `duration` seconds
+// (0: until stopped), again and again when it loops. Particles leave along `direction` (local) within a cone of `spread`
+// degrees, in world space so a moving emitter leaves a trail behind it.
+//
+// The device's graphics settings thin every emission to their particle share (the rest of a
+// fraction carries over, so a low rate still emits now and then).
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/DataTypes.h"
+#include "engine/core/Math.h"
+#include "engine/core/Random.h"
+
+namespace engine {
+
+class ParticleEmitter : public Component {
+public:
+    struct Particle {
+        Vec3 position, velocity;
+        float age = 0, life = 1, size = 1, spin = 0;
+    };
+
+    bool emitting = true;
+    float rate = 20;
+    int burst = 0;
+    float duration = 0;
+    bool loop = false;              // with a duration: starts over (burst included) when it ends
+    float lifetime = 1.5f;
+    float lifetimeVariation = 0.3f; // fraction of lifetime, either way
+    float speed = 2;
+    float speedVariation = 0.5f;    // fraction of speed, either way
+    Vec3 direction = Vec3::up();
+    float spread = 25;              // cone half-angle in degrees; 180 all around
+    Vec3 acceleration;              // world units per second squared (smoke rises, sparks fall)
+    float drag = 0.5f;              // share of velocity lost per second
+    float startSize = 0.5f;
+    float endSize = 1.5f;
+    float sizeVariation = 0.3f;
+    Vec3 startColor = Vec3::one();
+    Vec3 endColor = Vec3::one();
+    float startAlpha = 1;
+    float endAlpha = 0;
+    bool additive = false;          // glows (fire, sparks) rather than covers (smoke)
+    TextureRef texture;             // none: a soft round puff
+    int maxParticles = 400;
+    bool destroyWhenDone = false;   // removes its object once it has stopped and every particle is gone
+    int seed = 0;                   // 0: from the object's id
+
+    void onEnable() override;
+    void onFrame() override;
+
+    void play();
+    void stop();
+    // Emits at the emitter's place now.
+    void emit(int count);
+    // Advances the simulation by `dt` seconds (the frame tick calls it with the frame's delta).
+    void simulate(float dt);
+
+    const std::vector<Particle>& particles() const { return particles_; }
+    bool done() const { return !active_ && particles_.empty(); }
+    // The look of a particle at its age: colour and alpha, and its size.
+    Vec3 colorOf(const Particle& p) const;
+    float alphaOf(const Particle& p) const;
+    float sizeOf(const Particle& p) const;
+
+private:
+    // Spreads `count` particles along the way the emitter moved during the last `dt` seconds,
+    // each as old as it would be had it left at its moment: a fast emitter leaves a line.
+    void emitAlong(int count, Vec3 from, Vec3 to, float dt);
+
+    std::vector<Particle> particles_;
+    Vec3 lastOrigin_;
+    bool hasLast_ = false;
+    Random random_;
+    bool seeded_ = false;
+    bool active_ = false;
+    float elapsed_ = 0, pending_ = 0;
+    float shareCarry_ = 0;
+};
+
+} // namespace engine

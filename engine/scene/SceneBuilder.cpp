@@ -1,0 +1,270 @@
+#include "engine/scene/SceneBuilder.h"
+
+#include <deque>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/core/World.h"
+
+namespace engine {
+namespace {
+
+// Where paths in a file resolve: a scene file names top-level objects first, a template
+// file names descendants of its own root ("." is the root).
+struct Scope {
+    std::string file;
+    const std::vector<SceneObject*>* roots = nullptr; // scene scope
+    SceneObject* root = nullptr;                      // template scope
+};
+
+class Builder final : public LoadContext {
+public:
+    Builder(World& w, TemplateLibrary& lib) : world_(w), lib_(lib) {}
+
+    void deferObject(std::string path, std::function<std::string(SceneObject*)> apply) override {
+        deferred_.push_back({scope_, std::move(path), std::move(apply), where_});
+    }
+    std::string loadTemplate(const std::string& name, TemplateRef& out) override { return lib_.get(name, out); }
+    std::string checkAsset(AssetKind kind, const std::string& name) override {
+        return lib_.assets().checkAsset(kind, name);
+    }
+
+    Scope& newScope(std::string file) {
+        scopes_.push_back(Scope{std::move(file)});
+        return scopes_.back();
+    }
+    void enter(Scope& s) { scope_ = &s; }
+
+    std::string build(const ObjectDesc& d, Transform* parent, const std::string& parentPath, SceneObject*& out) {
+        out = nullptr;
+        const std::string path = parentPath.empty() ? (d.name.empty() ? d.templateName : d.name)
+                                                    : parentPath + "/" + (d.name.empty() ? d.templateName : d.name);
+        const std::string at = scope_->file + ": object \"" + path + "\"";
+        SceneObject* o = nullptr;
+        if (!d.templateName.empty()) {
+            if (depth_ >= 16) return at + ": templates nest more than 16 deep (does a template copy itself?)";
+            TemplateRef t;
+            if (auto err = lib_.get(d.templateName, t); !err.empty()) return at + ": " + err;
+            Scope* outer = scope_;
+            Scope& inner = newScope(lib_.fileOf(d.templateName));
+            enter(inner);
+            ++depth_;
+            std::string err = build(*t.desc(), parent, "", o);
+            --depth_;
+            enter(*outer);
+            out = o; // even when it failed: the caller discards what was built
+            // Named once, at the outermost copy: the inner message already says where it broke.
+            if (!err.empty()) return depth_ == 0 ? at + ": in template \"" + d.templateName + "\": " + err : err;
+            inner.root = o;
+            if (!d.name.empty()) o->setName(d.name);
+        } else {
+            o = &world_.buildObject(d.name, parent);
+        }
+        out = o;
+        if (d.tag) o->setTag(*d.tag);
+        if (d.active) o->setActive(*d.active);
+        if (d.keepAcrossLoads.value_or(false)) o->keepAcrossLoads();
+        if (d.position) o->transform().setLocalPosition(*d.position);
+        if (d.rotation) o->transform().setLocalRotation(*d.rotation);
+        if (d.scale) o->transform().setLocalScale(*d.scale);
+
+        const bool copy = !d.templateName.empty();
+        if (auto err = components(*o, d.components, at, copy); !err.empty()) return err;
+        for (auto& [childPath, comps] : d.overrides) {
+            Transform* t = o->transform().find(childPath);
+            if (!t || childPath.empty()) return at + ": override of \"" + childPath + "\": no such descendant";
+            const std::string childAt = scope_->file + ": object \"" + path + "/" + childPath + "\"";
+            if (auto err = components(t->object(), comps, childAt, true); !err.empty()) return err;
+        }
+        for (const ObjectDesc& c : d.children) {
+            SceneObject* child = nullptr;
+            if (auto err = build(c, &o->transform(), path, child); !err.empty()) return err;
+        }
+        return {};
+    }
+
+    std::string resolveAll() {
+        for (Deferred& d : deferred_) {
+            std::vector<SceneObject*> found;
+            resolve(*d.scope, d.path, found);
+            if (found.empty()) return d.where + ": no object at \"" + d.path + "\"";
+            // Binding whichever twin came first would hide a mistake in the data.
+            if (found.size() > 1) return d.where + ": \"" + d.path + "\" names more than one object";
+            SceneObject* target = found.front();
+            if (auto err = d.apply(target); !err.empty()) return d.where + ": " + err;
+        }
+        deferred_.clear();
+        return {};
+    }
+
+private:
+    std::string components(SceneObject& o, const std::vector<ComponentDesc>& comps, const std::string& at,
+                           bool overrideExisting) {
+        for (const ComponentDesc& cd : comps) {
+            const ComponentType* type = ComponentRegistry::instance().find(cd.type);
+            if (!type) return at + ": unknown component type \"" + cd.type + "\"";
+            Component* c = overrideExisting ? o.getComponent(*type) : nullptr;
+            if (!c) c = &o.addComponent(*type);
+            if (cd.enabled) c->setEnabled(*cd.enabled);
+            for (auto& [name, value] : cd.fields) {
+                where_ = at + ": component \"" + cd.type + "\": field \"" + name + "\"";
+                const FieldInfo* f = type->field(name);
+                if (!f) return at + ": component \"" + cd.type + "\": unknown field \"" + name + "\"";
+                if (auto err = f->read(*c, value, *this); !err.empty()) return where_ + ": " + err;
+            }
+        }
+        return {};
+    }
+
+    // The objects at `path` (two at most: one more than a reference may name).
+    static void resolve(const Scope& s, std::string_view path, std::vector<SceneObject*>& found) {
+        if (s.root) {
+            if (path == ".")
+                found.push_back(s.root);
+            else if (!path.empty())
+                collect(s.root->transform().children(), path, found);
+            return;
+        }
+        if (!s.roots) return;
+        for (SceneObject* r : *s.roots) {
+            if (found.size() > 1) return;
+            std::size_t slash = path.find('/');
+            if (r->name() != path.substr(0, slash)) continue;
+            if (slash == std::string_view::npos)
+                found.push_back(r);
+            else
+                collect(r->transform().children(), path.substr(slash + 1), found);
+        }
+    }
+
+    static void collect(const std::vector<Transform*>& level, std::string_view path, std::vector<SceneObject*>& found) {
+        std::size_t slash = path.find('/');
+        std::string_view name = path.substr(0, slash);
+        std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (name.empty()) { // as Transform::find, an empty segment stays where it is
+            if (rest.empty()) return;
+            return collect(level, rest, found);
+        }
+        for (Transform* t : level) {
+            if (found.size() > 1) return;
+            if (t->object().name() != name) continue;
+            if (rest.empty())
+                found.push_back(&t->object());
+            else
+                collect(t->children(), rest, found);
+        }
+    }
+
+    struct Deferred {
+        Scope* scope;
+        std::string path;
+        std::function<std::string(SceneObject*)> apply;
+        std::string where;
+    };
+    World& world_;
+    TemplateLibrary& lib_;
+    std::deque<Scope> scopes_;
+    Scope* scope_ = nullptr;
+    std::vector<Deferred> deferred_;
+    std::string where_;
+    int depth_ = 0;
+};
+
+} // namespace
+
+struct SceneBuild::Impl {
+    Impl(World& w, const SceneDesc& sc, TemplateLibrary& lib) : world(w), scene(sc), builder(w, lib) {
+        Scope& s = builder.newScope(scene.file);
+        s.roots = &roots;
+        builder.enter(s);
+    }
+    World& world;
+    SceneDesc scene;
+    Builder builder;
+    std::vector<SceneObject*> roots;
+    std::size_t next = 0;
+    bool failed = false;
+};
+
+SceneBuild::SceneBuild(World& world, const SceneDesc& scene, TemplateLibrary& templates)
+    : impl_(std::make_unique<Impl>(world, scene, templates)) {}
+
+SceneBuild::~SceneBuild() {
+    for (SceneObject* r : impl_->roots) impl_->world.discard(*r);
+}
+
+std::string SceneBuild::step(std::size_t maxObjects) {
+    Impl& m = *impl_;
+    if (m.failed) return "build already failed";
+    for (std::size_t n = 0; n < maxObjects && m.next < m.scene.objects.size(); ++n) {
+        SceneObject* o = nullptr;
+        std::string err = m.builder.build(m.scene.objects[m.next++], nullptr, "", o);
+        if (o) m.roots.push_back(o);
+        if (!err.empty()) {
+            m.failed = true;
+            return err;
+        }
+    }
+    return {};
+}
+
+bool SceneBuild::built() const { return impl_->next >= impl_->scene.objects.size(); }
+
+float SceneBuild::fraction() const {
+    auto total = impl_->scene.objects.size();
+    return total == 0 ? 1.0f : float(impl_->next) / float(total);
+}
+
+std::string SceneBuild::finish() {
+    if (impl_->failed) return "build already failed";
+    std::string err = impl_->builder.resolveAll();
+    if (!err.empty()) impl_->failed = true;
+    return err;
+}
+
+std::vector<SceneObject*> SceneBuild::take() { return std::exchange(impl_->roots, {}); }
+
+std::string SceneBuilder::buildScene(World& world, const SceneDesc& scene, TemplateLibrary& templates,
+                                     std::vector<SceneObject*>& roots) {
+    SceneBuild build(world, scene, templates);
+    std::string err = build.step(scene.objects.size());
+    if (err.empty()) err = build.finish();
+    roots = err.empty() ? build.take() : std::vector<SceneObject*>{};
+    return err;
+}
+
+SceneObject* SceneBuilder::instantiate(World& world, const TemplateRef& templ, Transform* parent) {
+    TemplateLibrary& lib = world.engine().scenes().templates();
+    Builder b(world, lib);
+    Scope& s = b.newScope(lib.fileOf(templ.name()));
+    b.enter(s);
+    SceneObject* root = nullptr;
+    std::string err = b.build(*templ.desc(), parent, "", root);
+    s.root = root;
+    if (err.empty()) err = b.resolveAll();
+    if (!err.empty()) {
+        log::error(err);
+        if (root) world.discard(*root);
+        return nullptr;
+    }
+    return root;
+}
+
+std::string SceneBuilder::validateTemplate(World& world, const std::string& name, const ObjectDesc& desc,
+                                           TemplateLibrary& templates) {
+    Builder b(world, templates);
+    Scope& s = b.newScope(templates.fileOf(name));
+    b.enter(s);
+    SceneObject* root = nullptr;
+    std::string err = b.build(desc, nullptr, "", root);
+    s.root = root;
+    if (err.empty()) err = b.resolveAll();
+    if (root) world.discard(*root);
+    return err;
+}
+
+} // namespace engine

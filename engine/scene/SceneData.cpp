@@ -1,0 +1,314 @@
+// The one place that parses and writes JSON: scene files, template files, the build list
+// and scene dumps. (nlohmann is costly to compile; keep it here.)
+#include <nlohmann/json.hpp>
+
+#include "engine/core/ComponentType.h"
+#include "engine/scene/SceneDesc.h"
+#include "engine/scene/SceneDump.h"
+#include "engine/core/World.h"
+
+namespace engine {
+namespace {
+
+using json = nlohmann::json;
+constexpr int kMaxDepth = 64;
+
+struct Failure {
+    std::string message;
+};
+
+// Byte offset to "line L, column C" (both from 1).
+std::string lineCol(std::string_view text, std::size_t offset) {
+    std::size_t line = 1, col = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') { ++line; col = 1; }
+        else ++col;
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+bool parseJson(std::string_view text, const std::string& file, json& out, std::string& error) {
+    try {
+        out = json::parse(text.begin(), text.end());
+        return true;
+    } catch (const json::parse_error& e) {
+        std::string what = e.what();
+        // Keep nlohmann's description, drop its own position prefix.
+        if (auto p = what.find(": "); p != std::string::npos) what = what.substr(p + 2);
+        if (auto p = what.find(": "); p != std::string::npos) what = what.substr(p + 2);
+        error = file + ": " + lineCol(text, e.byte == 0 ? 0 : e.byte - 1) + ": malformed JSON: " + what;
+        return false;
+    } catch (const json::exception& e) {
+        // A number too large for a double ends the parse with no position.
+        std::string what = e.what();
+        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+        error = file + ": malformed JSON: " + what;
+        return false;
+    }
+}
+
+Value toValue(const json& j, int depth) {
+    if (depth > kMaxDepth) throw Failure{"values nested deeper than " + std::to_string(kMaxDepth)};
+    switch (j.type()) {
+    case json::value_t::null: return {};
+    case json::value_t::boolean: return Value::boolean(j.get<bool>());
+    case json::value_t::number_integer: return Value::integer(j.get<std::int64_t>());
+    case json::value_t::number_unsigned: {
+        auto u = j.get<std::uint64_t>();
+        return u > std::uint64_t(INT64_MAX) ? Value::number(double(u)) : Value::integer(std::int64_t(u));
+    }
+    case json::value_t::number_float: return Value::number(j.get<double>());
+    case json::value_t::string: return Value::string(j.get<std::string>());
+    case json::value_t::array: {
+        Value a = Value::array();
+        for (auto& x : j) a.push(toValue(x, depth + 1));
+        return a;
+    }
+    case json::value_t::object: {
+        Value o = Value::object();
+        for (auto& [k, x] : j.items()) o.set(k, toValue(x, depth + 1));
+        return o;
+    }
+    default: throw Failure{"unsupported value"};
+    }
+}
+
+// Reading one object description; `where` is the file and object path for messages.
+struct Reader {
+    std::string file;
+
+    [[noreturn]] void fail(const std::string& where, const std::string& what) const {
+        throw Failure{file + ": object \"" + where + "\": " + what};
+    }
+
+    Vec3 vec3(const json& j, const std::string& where, const char* key) const {
+        if (!j.is_array() || j.size() != 3) fail(where, std::string("\"") + key + "\" must be [x, y, z]");
+        Vec3 v;
+        float* p = &v.x;
+        for (int i = 0; i < 3; ++i) {
+            if (!j[i].is_number()) fail(where, std::string("\"") + key + "\" must be [x, y, z]");
+            double d = j[i].get<double>();
+            if (!std::isfinite(d) || std::fabs(d) > 3.4e38) fail(where, std::string("\"") + key + "\" out of range");
+            p[i] = float(d);
+        }
+        return v;
+    }
+
+    std::vector<ComponentDesc> components(const json& j, const std::string& where, int depth) const {
+        if (!j.is_array()) fail(where, "\"components\" must be an array");
+        std::vector<ComponentDesc> out;
+        for (auto& c : j) {
+            if (!c.is_object()) fail(where, "each component must be an object with a \"type\"");
+            ComponentDesc d;
+            auto t = c.find("type");
+            if (t == c.end() || !t->is_string() || t->get<std::string>().empty())
+                fail(where, "a component has no \"type\"");
+            d.type = t->get<std::string>();
+            for (auto& [k, v] : c.items()) {
+                if (k == "type") continue;
+                if (k == "enabled") {
+                    if (!v.is_boolean()) fail(where, "component \"" + d.type + "\": \"enabled\" must be true or false");
+                    d.enabled = v.get<bool>();
+                    continue;
+                }
+                try {
+                    d.fields.emplace_back(k, toValue(v, depth + 1));
+                } catch (const Failure& f) {
+                    fail(where, "component \"" + d.type + "\": field \"" + k + "\": " + f.message);
+                }
+            }
+            out.push_back(std::move(d));
+        }
+        return out;
+    }
+
+    ObjectDesc object(const json& j, const std::string& parentPath, int depth) const {
+        if (depth > kMaxDepth) throw Failure{file + ": objects nested deeper than " + std::to_string(kMaxDepth)};
+        std::string where = parentPath.empty() ? "?" : parentPath + "/?";
+        if (!j.is_object()) fail(where, "expected an object description");
+        ObjectDesc d;
+        if (auto t = j.find("template"); t != j.end()) {
+            if (!t->is_string() || t->get<std::string>().empty()) fail(where, "\"template\" must be a template name");
+            d.templateName = t->get<std::string>();
+        }
+        if (auto n = j.find("name"); n != j.end()) {
+            if (!n->is_string() || n->get<std::string>().empty()) fail(where, "\"name\" must be a non-empty string");
+            d.name = n->get<std::string>();
+            if (d.name.find('/') != std::string::npos) fail(where, "a name must not contain '/': \"" + d.name + "\"");
+        } else if (d.templateName.empty()) {
+            fail(where, "an object needs a \"name\"");
+        }
+        where = parentPath.empty() ? (d.name.empty() ? d.templateName : d.name)
+                                   : parentPath + "/" + (d.name.empty() ? d.templateName : d.name);
+        for (auto& [k, v] : j.items()) {
+            if (k == "name" || k == "template") continue;
+            if (k == "tag") {
+                if (!v.is_string()) fail(where, "\"tag\" must be a string");
+                d.tag = v.get<std::string>();
+            } else if (k == "active") {
+                if (!v.is_boolean()) fail(where, "\"active\" must be true or false");
+                d.active = v.get<bool>();
+            } else if (k == "keepAcrossLoads") {
+                if (!v.is_boolean()) fail(where, "\"keepAcrossLoads\" must be true or false");
+                d.keepAcrossLoads = v.get<bool>();
+            } else if (k == "position") {
+                d.position = vec3(v, where, "position");
+            } else if (k == "scale") {
+                d.scale = vec3(v, where, "scale");
+            } else if (k == "euler") {
+                d.rotation = Quat::euler(vec3(v, where, "euler"));
+            } else if (k == "rotation") {
+                if (!v.is_array() || v.size() != 4) fail(where, "\"rotation\" must be [x, y, z, w]");
+                float q[4];
+                for (int i = 0; i < 4; ++i) {
+                    if (!v[i].is_number()) fail(where, "\"rotation\" must be [x, y, z, w]");
+                    q[i] = float(v[i].get<double>());
+                }
+                Quat r{q[0], q[1], q[2], q[3]};
+                if (!std::isfinite(dot(r, r)) || dot(r, r) < 1e-12f) fail(where, "\"rotation\" is not a rotation");
+                d.rotation = r.normalized();
+            } else if (k == "components") {
+                d.components = components(v, where, depth);
+            } else if (k == "overrides") {
+                if (d.templateName.empty()) fail(where, "\"overrides\" applies to template copies only");
+                if (!v.is_object()) fail(where, "\"overrides\" must map child paths to component lists");
+                for (auto& [path, comps] : v.items()) d.overrides.emplace_back(path, components(comps, where + "/" + path, depth));
+            } else if (k == "children") {
+                if (!v.is_array()) fail(where, "\"children\" must be an array");
+                for (auto& c : v) d.children.push_back(object(c, where, depth + 1));
+            } else {
+                fail(where, "unknown key \"" + k + "\"");
+            }
+        }
+        return d;
+    }
+};
+
+} // namespace
+
+ParseResult parseScene(std::string_view text, const std::string& file, SceneDesc& out) {
+    json j;
+    std::string err;
+    if (!parseJson(text, file, j, err)) return {err};
+    out = SceneDesc{file, {}};
+    try {
+        if (!j.is_object()) return {file + ": a scene file holds {\"objects\": [...]}"};
+        for (auto& [k, v] : j.items())
+            if (k != "objects") return {file + ": unknown key \"" + k + "\" (a scene file holds {\"objects\": [...]})"};
+        auto objs = j.find("objects");
+        if (objs == j.end() || !objs->is_array()) return {file + ": a scene file holds {\"objects\": [...]}"};
+        Reader r{file};
+        for (auto& o : *objs) out.objects.push_back(r.object(o, "", 0));
+    } catch (const Failure& f) {
+        return {f.message};
+    }
+    return {};
+}
+
+ParseResult parseTemplate(std::string_view text, const std::string& file, ObjectDesc& out) {
+    json j;
+    std::string err;
+    if (!parseJson(text, file, j, err)) return {err};
+    try {
+        out = Reader{file}.object(j, "", 0);
+    } catch (const Failure& f) {
+        return {f.message};
+    }
+    return {};
+}
+
+ParseResult parseBuildList(std::string_view text, const std::string& file, std::vector<std::string>& out) {
+    json j;
+    std::string err;
+    if (!parseJson(text, file, j, err)) return {err};
+    auto s = j.is_object() ? j.find("scenes") : j.end();
+    if (s == j.end() || !s->is_array()) return {file + ": a build list holds {\"scenes\": [names]}"};
+    out.clear();
+    for (auto& n : *s) {
+        if (!n.is_string() || n.get<std::string>().empty()) return {file + ": scene names must be non-empty strings"};
+        out.push_back(n.get<std::string>());
+    }
+    return {};
+}
+
+// ---- Dumps ----------------------------------------------------------------------------
+
+namespace {
+
+json toJson(const Value& v) {
+    switch (v.kind()) {
+    case Value::Kind::Null: return nullptr;
+    case Value::Kind::Bool: return v.asBool();
+    case Value::Kind::Int: return v.asInt();
+    case Value::Kind::Float: return v.asNumber();
+    case Value::Kind::String: return v.asString();
+    case Value::Kind::Array: {
+        json a = json::array();
+        for (auto& x : v.items()) a.push_back(toJson(x));
+        return a;
+    }
+    case Value::Kind::Object: {
+        json o = json::object();
+        for (auto& [k, x] : v.members()) o[k] = toJson(x);
+        return o;
+    }
+    }
+    return nullptr;
+}
+
+struct WorldDump final : DumpContext {
+    const World& world;
+    explicit WorldDump(const World& w) : world(w) {}
+    std::string pathOf(const SceneObject& o) const override { return world.pathOf(o); }
+};
+
+json vec(Vec3 v) { return json::array({v.x, v.y, v.z}); }
+
+json dumpObject(const SceneObject& o, const WorldDump& ctx) {
+    json j;
+    j["name"] = o.name();
+    j["path"] = ctx.pathOf(o);
+    j["tag"] = o.tag();
+    j["active"] = o.activeSelf();
+    j["activeInHierarchy"] = o.activeInHierarchy();
+    const Transform& t = o.transform();
+    j["position"] = vec(t.position());
+    j["localPosition"] = vec(t.localPosition());
+    j["euler"] = vec(t.eulerAngles());
+    j["scale"] = vec(t.localScale());
+    json comps = json::array();
+    for (auto& c : o.components()) {
+        json cj;
+        cj["type"] = c->type().name;
+        cj["enabled"] = c->enabled();
+        json fields = json::object();
+        for (auto& f : c->type().fields) fields[f->name] = toJson(f->write(*c, ctx));
+        cj["fields"] = std::move(fields);
+        comps.push_back(std::move(cj));
+    }
+    j["components"] = std::move(comps);
+    json kids = json::array();
+    for (Transform* k : t.children())
+        if (!k->object().destroyed()) kids.push_back(dumpObject(k->object(), ctx));
+    j["children"] = std::move(kids);
+    return j;
+}
+
+} // namespace
+
+std::string dumpWorld(const World& world, const SceneDumpInfo& info) {
+    WorldDump ctx(world);
+    json out;
+    out["scene"] = info.sceneName;
+    out["buildIndex"] = info.buildIndex;
+    out["frame"] = info.frame;
+    out["gameTime"] = info.gameTime;
+    out["timeScale"] = info.timeScale;
+    json objs = json::array();
+    for (SceneObject* o : world.objects())
+        if (!o->destroyed() && !o->building() && !o->transform().parent()) objs.push_back(dumpObject(*o, ctx));
+    out["objects"] = std::move(objs);
+    return out.dump(2);
+}
+
+} // namespace engine

@@ -1,0 +1,208 @@
+#include "engine/scene/SceneManager.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/SceneBuilder.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+std::string TemplateLibrary::get(const std::string& name, TemplateRef& out) {
+    if (auto it = cache_.find(name); it != cache_.end()) {
+        if (!it->second.error.empty()) return it->second.error;
+        out = TemplateRef(name, it->second.desc);
+        return {};
+    }
+    if (!Assets::safeName(name) || name.find('/') != std::string::npos)
+        return "\"" + name + "\" is not a valid template name";
+    std::string text;
+    const std::string file = "templates/" + name + ".json";
+    // A refused path says why; only a plainly absent file is "no template".
+    if (!assets_.pathOf(file).empty() && !assets_.exists(file)) return "no template \"" + name + "\"";
+    if (auto err = assets_.readText(file, text); !err.empty()) return err;
+    auto desc = std::make_shared<ObjectDesc>();
+    if (auto r = parseTemplate(text, fileOf(name), *desc); !r.ok()) {
+        cache_[name].error = r.error;
+        return r.error;
+    }
+    // Filed before it is checked, so a template whose fields name itself finds itself.
+    cache_[name] = {desc, {}};
+    if (auto err = SceneBuilder::validateTemplate(engine_.world(), name, *desc, *this); !err.empty()) {
+        cache_[name] = {nullptr, err};
+        return err;
+    }
+    out = TemplateRef(name, desc);
+    return {};
+}
+
+struct SceneManager::Async {
+    std::shared_ptr<SceneLoad> op;
+    int index = -1;
+    bool parsed = false;
+    std::unique_ptr<SceneBuild> build;
+};
+
+SceneManager::SceneManager(Engine& engine)
+    : engine_(engine), assets_(engine.config().assetsDir), templates_(engine, assets_) {}
+
+SceneManager::~SceneManager() { cancelAsync(); }
+
+std::string SceneManager::loadBuildList() {
+    std::string text;
+    if (auto err = assets_.readText("build.json", text); !err.empty()) return err;
+    std::vector<std::string> names;
+    if (auto r = parseBuildList(text, assets_.dir() + "/build.json", names); !r.ok()) return r.error;
+    for (auto& n : names)
+        if (!Assets::safeName(n) || n.find('/') != std::string::npos)
+            return assets_.dir() + "/build.json: \"" + n + "\" is not a valid scene name";
+    buildList_ = std::move(names);
+    return {};
+}
+
+int SceneManager::buildIndexOf(std::string_view name) const {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < buildList_.size(); ++i) {
+        const std::string& s = buildList_[i];
+        if (s.size() != name.size()) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < s.size() && same; ++k) same = lower(s[k]) == lower(name[k]);
+        if (same) return int(i);
+    }
+    return -1;
+}
+
+int SceneManager::resolveIndex(std::string_view name) const {
+    int i = buildIndexOf(name);
+    if (i < 0) log::warning("no scene named \"" + std::string(name) + "\"; the current scene stays");
+    return i;
+}
+
+void SceneManager::load(std::string_view name) {
+    if (int i = resolveIndex(name); i >= 0) load(i);
+}
+
+void SceneManager::load(int index) {
+    if (index < 0 || index >= int(buildList_.size())) {
+        log::warning("no scene with build index " + std::to_string(index) + "; the current scene stays");
+        return;
+    }
+    cancelAsync();
+    pendingIndex_ = index;
+}
+
+std::shared_ptr<SceneLoad> SceneManager::loadAsync(std::string_view name) {
+    int i = resolveIndex(name);
+    if (i < 0) {
+        auto op = std::make_shared<SceneLoad>();
+        op->name_ = std::string(name);
+        op->failed_ = true;
+        return op;
+    }
+    return loadAsync(i);
+}
+
+std::shared_ptr<SceneLoad> SceneManager::loadAsync(int index) {
+    auto op = std::make_shared<SceneLoad>();
+    if (index < 0 || index >= int(buildList_.size())) {
+        log::warning("no scene with build index " + std::to_string(index) + "; the current scene stays");
+        op->failed_ = true;
+        return op;
+    }
+    cancelAsync();
+    pendingIndex_ = -1;
+    op->name_ = buildList_[index];
+    async_ = std::make_unique<Async>();
+    async_->op = op;
+    async_->index = index;
+    return op;
+}
+
+void SceneManager::cancelAsync() {
+    if (!async_) return;
+    async_->op->failed_ = true; // superseded: it will never be done
+    async_.reset();
+}
+
+std::string SceneManager::read(int index, SceneDesc& out) const {
+    const std::string& name = buildList_[index];
+    std::string text;
+    if (auto err = assets_.readText("scenes/" + name + ".json", text); !err.empty()) return err;
+    auto r = parseScene(text, assets_.dir() + "/scenes/" + name + ".json", out);
+    return r.error;
+}
+
+std::string SceneManager::replaceWith(int index, std::vector<SceneObject*>& roots) {
+    World& w = engine_.world();
+    w.destroyAllExceptKept(roots);
+    // A pause lifts with the scene it was set in: a mission left during its first second
+    // must not leave the next screens silent.
+    engine_.audio().setPaused(false);
+    currentIndex_ = index;
+    currentName_ = buildList_[index];
+    w.wake(roots);
+    log::info("scene \"" + currentName_ + "\" (build index " + std::to_string(index) + ") started");
+    return {};
+}
+
+std::string SceneManager::loadNow(std::string_view name) {
+    int i = buildIndexOf(name);
+    if (i < 0) return "no scene named \"" + std::string(name) + "\"";
+    return loadNow(i);
+}
+
+std::string SceneManager::loadNow(int index) {
+    if (index < 0 || index >= int(buildList_.size())) return "no scene with build index " + std::to_string(index);
+    // A load in progress is superseded; its half-built objects go before anything else happens.
+    cancelAsync();
+    SceneDesc desc;
+    if (auto err = read(index, desc); !err.empty()) return err;
+    std::vector<SceneObject*> roots;
+    if (auto err = SceneBuilder::buildScene(engine_.world(), desc, templates_, roots); !err.empty()) return err;
+    return replaceWith(index, roots);
+}
+
+void SceneManager::update() {
+    if (pendingIndex_ >= 0) {
+        int i = std::exchange(pendingIndex_, -1);
+        if (auto err = loadNow(i); !err.empty()) log::error("scene load refused: " + err);
+        return;
+    }
+    if (!async_) return;
+    Async& a = *async_;
+    std::string err;
+    if (!a.parsed) {
+        // First frame: read and parse the file.
+        SceneDesc desc;
+        err = read(a.index, desc);
+        if (err.empty()) {
+            a.build = std::make_unique<SceneBuild>(engine_.world(), desc, templates_);
+            a.parsed = true;
+            a.op->progress_ = 0.1f;
+        }
+    } else if (!a.build->built()) {
+        // Then a budget of top-level objects per frame.
+        err = a.build->step(std::size_t(budget_));
+        if (err.empty()) a.op->progress_ = 0.1f + 0.8f * a.build->fraction();
+    } else {
+        // Last: resolve references and replace the scene.
+        err = a.build->finish();
+        if (err.empty()) {
+            auto roots = a.build->take();
+            auto op = a.op;
+            int index = a.index;
+            async_.reset();
+            replaceWith(index, roots);
+            op->progress_ = 1;
+            op->done_ = true;
+            return;
+        }
+    }
+    if (!err.empty()) {
+        log::error("scene load refused: " + err);
+        a.op->failed_ = true;
+        async_.reset();
+    }
+}
+
+} // namespace engine

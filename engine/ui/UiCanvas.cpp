@@ -1,0 +1,33 @@
+#include "engine/ui/UiCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+float UiCanvas::scaleFactor(Vec2 screen) const {
+    if (!scaleWithScreen || referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
+        return 1;
+    const float m = clamp01(matchWidthOrHeight);
+    const float lw = std::log2(screen.x / referenceResolution.x), lh = std::log2(screen.y / referenceResolution.y);
+    return std::exp2(lerp(lw, lh, m));
+}
+
+Rect UiCanvas::area(Vec2 screen) const {
+    const SafeArea& a = engine().safeArea();
+    // Insets wider than the screen leave an empty area rather than a negative one.
+    const float w = std::max(0.0f, screen.x - a.left - a.right), h = std::max(0.0f, screen.y - a.top - a.bottom);
+    return {std::min(a.left, screen.x), std::min(a.bottom, screen.y), w, h};
+}
+
+ENGINE_COMPONENT(UiCanvas) {
+    t.field("referenceResolution", &UiCanvas::referenceResolution);
+    t.field("matchWidthOrHeight", &UiCanvas::matchWidthOrHeight);
+    t.field("scaleWithScreen", &UiCanvas::scaleWithScreen);
+    t.field("sortOrder", &UiCanvas::sortOrder);
+}
+
+} // namespace engine

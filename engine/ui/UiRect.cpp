@@ -1,0 +1,23 @@
+#include "engine/ui/UiRect.h"
+
+namespace engine {
+
+Rect UiRect::layoutIn(const Rect& parent) const {
+    const float ax0 = parent.x + anchorMin.x * parent.width, ay0 = parent.y + anchorMin.y * parent.height;
+    const float ax1 = parent.x + anchorMax.x * parent.width, ay1 = parent.y + anchorMax.y * parent.height;
+    const float w = (ax1 - ax0) + size.x, h = (ay1 - ay0) + size.y;
+    // The pivot sits at its own fraction of the anchor span, moved by `position`.
+    const float px = ax0 + (ax1 - ax0) * pivot.x + position.x;
+    const float py = ay0 + (ay1 - ay0) * pivot.y + position.y;
+    return {px - w * pivot.x, py - h * pivot.y, w, h};
+}
+
+ENGINE_COMPONENT(UiRect) {
+    t.field("anchorMin", &UiRect::anchorMin);
+    t.field("anchorMax", &UiRect::anchorMax);
+    t.field("pivot", &UiRect::pivot);
+    t.field("position", &UiRect::position);
+    t.field("size", &UiRect::size);
+}
+
+} // namespace engine

@@ -1,0 +1,67 @@
+#include "engine/ui/UiSlider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/ComponentType.h"
+#include "engine/ui/UiRect.h"
+
+namespace engine {
+
+void UiSlider::setValue(float v) {
+    float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    if (!std::isfinite(v)) v = lo;
+    v = std::clamp(v, lo, hi);
+    if (wholeNumbers) v = std::round(v);
+    if (v == value_) return;
+    value_ = v;
+    syncVisuals();
+    onValueChanged.invoke(OpArg{double(v)});
+}
+
+float UiSlider::normalizedValue() const {
+    if (maxValue == minValue) return 0;
+    return clamp01((value_ - minValue) / (maxValue - minValue));
+}
+
+void UiSlider::setNormalizedValue(float t) {
+    if (!std::isfinite(t)) return;
+    setValue(lerp(minValue, maxValue, clamp01(t)));
+}
+
+void UiSlider::beginDrag(int finger, float t) {
+    if (!interactable || !activeAndEnabled()) return;
+    dragging_ = true;
+    finger_ = finger;
+    setNormalizedValue(t);
+}
+
+void UiSlider::dragTo(float t) {
+    if (dragging_ && interactable && activeAndEnabled()) setNormalizedValue(t);
+}
+
+void UiSlider::syncVisuals() const {
+    const float t = normalizedValue();
+    if (SceneObject* f = fillRect.get())
+        if (auto* r = f->getComponent<UiRect>()) r->anchorMax.x = t;
+    if (SceneObject* h = handleRect.get())
+        if (auto* r = h->getComponent<UiRect>()) r->anchorMin.x = r->anchorMax.x = t;
+}
+
+struct UiSliderFields {
+    static constexpr auto value = &UiSlider::value_;
+};
+
+ENGINE_COMPONENT(UiSlider) {
+    t.field("minValue", &UiSlider::minValue);
+    t.field("maxValue", &UiSlider::maxValue);
+    t.field("wholeNumbers", &UiSlider::wholeNumbers);
+    t.field("value", UiSliderFields::value);
+    t.field("onValueChanged", &UiSlider::onValueChanged);
+    t.field("interactable", &UiSlider::interactable);
+    t.field("fillRect", &UiSlider::fillRect);
+    t.field("handleRect", &UiSlider::handleRect);
+    t.op("setValue", &UiSlider::setValue);
+}
+
+} // namespace engine

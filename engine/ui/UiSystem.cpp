@@ -1,0 +1,179 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiCanvas.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiSlider.h"
+#include "engine/ui/UiText.h"
+#include "engine/core/World.h"
+
+namespace engine {
+namespace {
+
+// Maps a point of an element's own (unscaled) frame to canvas units: canvas = offset + k * p.
+struct Frame {
+    Vec2 offset;
+    Vec2 k{1, 1};
+    Vec2 apply(Vec2 p) const { return {offset.x + k.x * p.x, offset.y + k.y * p.y}; }
+};
+
+Rect normalised(Vec2 a, Vec2 b) {
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+void walk(SceneObject& o, const Rect& parentRect, const Frame& parentFrame, const UiCanvas& canvas, float factor,
+          std::vector<UiElement>& out) {
+    if (!o.activeInHierarchy()) return;
+    Rect own = parentRect;
+    Frame frame = parentFrame;
+    if (auto* slider = o.getComponent<UiSlider>()) slider->syncVisuals();
+    if (UiRect* r = o.getComponent<UiRect>()) {
+        own = r->layoutIn(parentRect);
+        // Element scale acts about the pivot and carries down to the children.
+        const Vec3 s3 = o.transform().localScale();
+        const Vec2 s{s3.x, s3.y};
+        const Vec2 p{own.x + own.width * r->pivot.x, own.y + own.height * r->pivot.y};
+        frame.offset = parentFrame.apply({p.x - s.x * p.x, p.y - s.y * p.y});
+        frame.k = {parentFrame.k.x * s.x, parentFrame.k.y * s.y};
+        Rect c = normalised(frame.apply({own.x, own.y}), frame.apply({own.x + own.width, own.y + own.height}));
+        Rect px{c.x * factor, c.y * factor, c.width * factor, c.height * factor};
+        Vec2 scale{std::abs(frame.k.x) * factor, std::abs(frame.k.y) * factor};
+        r->setLayout(px, scale);
+        out.push_back({&o, r, &canvas, px, scale});
+    }
+    for (Transform* child : o.transform().children()) {
+        SceneObject& c = child->object();
+        if (c.getComponent<UiCanvas>()) continue; // a canvas of its own: laid out as a root
+        walk(c, own, frame, canvas, factor, out);
+    }
+}
+
+bool takesPointers(const SceneObject& o) {
+    if (auto* b = o.getComponent<UiButton>(); b && b->enabled()) return true;
+    if (auto* s = o.getComponent<UiSlider>(); s && s->enabled()) return true;
+    if (auto* i = o.getComponent<UiImage>(); i && i->enabled() && i->raycastTarget) return true;
+    if (auto* t = o.getComponent<UiText>(); t && t->enabled() && t->raycastTarget) return true;
+    return false;
+}
+
+// A pointer's place along a horizontal rect, 0 at its left edge (x is the same from either origin).
+float along(const Rect& r, Vec2 point) { return r.width > 0 ? (point.x - r.x) / r.width : 0.0f; }
+
+std::vector<UiElement>& scratch() {
+    static std::vector<UiElement> v; // the engine runs on one thread; reused to spare allocations
+    return v;
+}
+
+} // namespace
+
+void UiSystem::layout(const World& world, Vec2 screen, std::vector<UiElement>& out) {
+    out.clear();
+    static std::vector<UiCanvas*> canvases; // one thread; reused so a frame's layout allocates nothing
+    world.findComponents<UiCanvas>(canvases);
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const UiCanvas* a, const UiCanvas* b) { return a->sortOrder < b->sortOrder; });
+    for (UiCanvas* c : canvases) {
+        if (!c->enabled()) continue;
+        const Rect area = c->area(screen);
+        const float f = c->scaleFactor({area.width, area.height});
+        const Rect root{area.x / f, area.y / f, area.width / f, area.height / f};
+        walk(c->object(), root, Frame{}, *c, f, out);
+    }
+}
+
+SceneObject* UiSystem::hitTest(const std::vector<UiElement>& elements, Vec2 p, Vec2 screen) {
+    const Vec2 q{p.x, screen.y - p.y};
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+        if (it->screen.contains(q) && takesPointers(*it->object)) return it->object;
+    return nullptr;
+}
+
+SceneObject* UiSystem::handlerOf(SceneObject* hit) {
+    for (SceneObject* o = hit; o; o = o->transform().parent() ? &o->transform().parent()->object() : nullptr) {
+        if (o->getComponent<UiButton>() || o->getComponent<UiSlider>()) return o;
+        if (o->getComponent<UiCanvas>()) break;
+    }
+    return nullptr;
+}
+
+void UiSystem::dispatch(World& world, const std::vector<PointerEvent>& pointers, Vec2 screen) {
+    if (pointers.empty()) return;
+    auto& elements = scratch();
+    static std::vector<UiButton*> buttons;
+    static std::vector<UiSlider*> sliders;
+    for (const PointerEvent& e : pointers) {
+        // Laid out afresh for each event: a click may have opened or closed a panel.
+        layout(world, screen, elements);
+        world.findComponents<UiButton>(buttons);
+        world.findComponents<UiSlider>(sliders);
+        auto sliderT = [&](UiSlider* s) {
+            const UiRect* r = s->object().getComponent<UiRect>();
+            return r ? along(r->screenRect(), e.position) : s->normalizedValue();
+        };
+        switch (e.phase) {
+        case PointerPhase::Began: {
+            bool held = false;
+            for (UiButton* b : buttons) held |= b->pressed() && b->pressedBy() == e.fingerId;
+            for (UiSlider* s : sliders) held |= s->dragging() && s->draggedBy() == e.fingerId;
+            if (held) break; // a second down of a finger already down changes nothing
+            SceneObject* h = handlerOf(hitTest(elements, e.position, screen));
+            if (!h) break;
+            if (auto* b = h->getComponent<UiButton>())
+                b->pointerDown(e);
+            else if (auto* s = h->getComponent<UiSlider>())
+                s->beginDrag(e.fingerId, sliderT(s));
+            break;
+        }
+        case PointerPhase::Moved:
+        case PointerPhase::Stationary:
+            for (UiSlider* s : sliders)
+                if (s->dragging() && s->draggedBy() == e.fingerId) s->dragTo(sliderT(s));
+            break;
+        case PointerPhase::Ended:
+        case PointerPhase::Cancelled: {
+            const bool ended = e.phase == PointerPhase::Ended;
+            SceneObject* over = ended ? handlerOf(hitTest(elements, e.position, screen)) : nullptr;
+            for (UiSlider* s : sliders)
+                if (s->dragging() && s->draggedBy() == e.fingerId) {
+                    if (ended) s->dragTo(sliderT(s));
+                    s->endDrag();
+                }
+            for (UiButton* b : buttons)
+                if (b->pressed() && b->pressedBy() == e.fingerId) b->pointerUp(e, over == &b->object());
+            break;
+        }
+        }
+    }
+}
+
+bool UiSystem::pointerOverUi(const World& world, Vec2 p, Vec2 screen) {
+    auto& elements = scratch();
+    layout(world, screen, elements);
+    return hitTest(elements, p, screen) != nullptr;
+}
+
+bool UiSystem::fingerClaimed(const World& world, int finger) {
+    std::vector<UiButton*> buttons;
+    world.findComponents<UiButton>(buttons);
+    for (UiButton* b : buttons)
+        if (b->pressed() && b->pressedBy() == finger) return true;
+    std::vector<UiSlider*> sliders;
+    world.findComponents<UiSlider>(sliders);
+    for (UiSlider* s : sliders)
+        if (s->dragging() && s->draggedBy() == finger) return true;
+    return false;
+}
+
+std::optional<Rect> UiSystem::screenRectOf(const World& world, const SceneObject& element, Vec2 screen) {
+    auto& elements = scratch();
+    layout(world, screen, elements);
+    for (const UiElement& e : elements)
+        if (e.object == &element) return e.screen;
+    return std::nullopt;
+}
+
+} // namespace engine

@@ -1,0 +1,610 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/PrefsCommand.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/sqlite/SqlitePreferences.h"
+#include "flow/PrefKeys.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+using Outcome = SqlitePreferencesReport::Outcome;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "salvo-prefs-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Runs SQL on a file the way a hand edit (or another program) would, outside the store.
+void rawSql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* msg = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+    sqlite3_free(msg);
+    sqlite3_close(db);
+}
+
+class PreferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override { log::setStderr(false); }
+    void TearDown() override {
+        Preferences::close();
+        log::setStderr(true);
+    }
+
+    TempDir dir;
+};
+
+TEST_F(PreferencesTest, MemoryStoreServesCallsBeforeInstallWithDefaultsOnAbsentKeys) {
+    Preferences::close();
+    EXPECT_EQ(Preferences::getInt("cash"), 0);
+    EXPECT_EQ(Preferences::getInt("cash", 7), 7);
+    EXPECT_FALSE(Preferences::hasKey("cash"));
+
+    Preferences::setInt("cash", 5);
+    Preferences::setInt("cash", 9);
+    EXPECT_TRUE(Preferences::hasKey("cash"));
+    EXPECT_EQ(Preferences::getInt("cash", 7), 9); // a stored value wins over the default
+    EXPECT_FALSE(Preferences::hasKey("Cash"));
+
+    // The game's two readers of the mission key disagree on its default but share its value.
+    namespace keys = game::prefs;
+    EXPECT_EQ(keys::read(keys::kUnlockedMissionsForButtons), 1);
+    EXPECT_EQ(keys::read(keys::kUnlockedMissionsForLoadGate), 0);
+    EXPECT_EQ(keys::read(keys::kGunNumber), 1);
+    keys::write(keys::kUnlockedMissionsForButtons, 3);
+    EXPECT_EQ(keys::read(keys::kUnlockedMissionsForLoadGate), 3);
+    EXPECT_EQ(Preferences::getInt("Unlockedmissions"), 3);
+
+    Preferences::close();
+    EXPECT_FALSE(Preferences::hasKey("cash")); // close leaves a fresh memory store behind
+}
+
+TEST_F(PreferencesTest, ValuesSurviveCloseAndReopen) {
+    // The parent folders do not exist yet.
+    const std::string path = dir / "a/b/prefs.db";
+    const std::map<std::string, std::int32_t> values = {
+        {"cash", 250},
+        {"min", kMin},
+        {"max", kMax},
+        {"minus one", -1},
+        {"Unlockedmissions", 3},
+        {"unlockedmissions", 1},
+        {"UNLOCKEDMISSIONS", -4},
+        {"", 42},
+    };
+
+    SqlitePreferencesReport report;
+    Preferences::install(openSqlitePreferences(path, &report));
+    EXPECT_EQ(report.outcome, Outcome::Opened);
+    Preferences::setInt("cash", 10); // replaced below
+    for (auto& [key, v] : values) Preferences::setInt(key, v);
+    Preferences::setInt(std::string_view{}, 42); // a null-data view is the empty key, not NULL
+
+    // Committed before set returns: a second connection sees it while the first is still open.
+    Preferences::setInt("cash", 251);
+    EXPECT_EQ(openSqlitePreferences(path)->all(), Preferences::backend().all());
+    Preferences::setInt("cash", 250);
+    Preferences::close();
+
+    LogCapture log;
+    Preferences::install(openSqlitePreferences(path, &report));
+    EXPECT_EQ(report.outcome, Outcome::Opened);
+    EXPECT_TRUE(log.lines().empty());
+    for (auto& [key, v] : values) EXPECT_EQ(Preferences::getInt(key, 12345), v) << "key '" << key << "'";
+    EXPECT_FALSE(Preferences::hasKey("Cash"));
+    auto all = Preferences::backend().all();
+    EXPECT_EQ(all, (std::vector<std::pair<std::string, std::int32_t>>(values.begin(), values.end())));
+
+    Preferences::flush(); // a checkpoint changes nothing that can be read
+    EXPECT_EQ(Preferences::backend().all(), all);
+}
+
+TEST_F(PreferencesTest, HandEditedValuesThatAreNotInt32AreSkippedWithALogLine) {
+    const std::string path = dir / "prefs.db";
+    openSqlitePreferences(path)->set("good", 5);
+    rawSql(path, "INSERT INTO prefs VALUES ('text', 'abc'), ('real', 1.5), ('big', 2147483648),"
+                 " ('small', -2147483649), ('blob', x'00'), ('edge', 2147483647), ('digits', '12')");
+
+    LogCapture log;
+    SqlitePreferencesReport report;
+    auto store = openSqlitePreferences(path, &report);
+    EXPECT_EQ(report.outcome, Outcome::Opened);
+    EXPECT_EQ(report.skippedValues, 5);
+    ASSERT_EQ(log.lines().size(), 5u);
+    for (const char* bad : {"'text'", "'real'", "'big'", "'small'", "'blob'"}) {
+        EXPECT_TRUE(log.contains(bad)) << bad;
+        EXPECT_FALSE(store->has(std::string_view(bad).substr(1, std::string_view(bad).size() - 2)));
+    }
+    std::int32_t v = 0;
+    EXPECT_TRUE(store->get("good", v) && v == 5);
+    EXPECT_TRUE(store->get("edge", v) && v == kMax);
+    EXPECT_TRUE(store->get("digits", v) && v == 12); // the column's integer affinity made it a number
+
+    // Setting a skipped key repairs its row.
+    store->set("big", 7);
+    store.reset();
+    store = openSqlitePreferences(path, &report);
+    EXPECT_EQ(report.skippedValues, 4);
+    EXPECT_TRUE(store->get("big", v) && v == 7);
+}
+
+TEST_F(PreferencesTest, FilesThatAreAFreshStoreOpenQuietly) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"empty file", [](const std::string& p) { writeFile(p, ""); }},
+        // What a first run killed between creating the database and its table leaves behind.
+        {"database with no tables", [](const std::string& p) { rawSql(p, "PRAGMA user_version = 1"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        const std::string path = d / "prefs.db";
+        c.make(path);
+        LogCapture log;
+        SqlitePreferencesReport report;
+        openSqlitePreferences(path, &report)->set("cash", 3);
+        EXPECT_EQ(report.outcome, Outcome::Opened);
+        std::int32_t v = 0;
+        EXPECT_TRUE(openSqlitePreferences(path)->get("cash", v) && v == 3);
+        EXPECT_TRUE(log.lines().empty());
+        EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+    }
+}
+
+// A valid store with enough rows to span several pages, as raw bytes.
+std::string bigStoreBytes(const std::string& scratch) {
+    {
+        auto store = openSqlitePreferences(scratch);
+        for (int i = 0; i < 400; ++i) store->set("key number " + std::to_string(i), i);
+    }
+    return readFile(scratch);
+}
+
+TEST_F(PreferencesTest, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
+    std::mt19937 rng(7);
+    std::string garbage(8192, '\0');
+    for (auto& ch : garbage) ch = char(rng());
+
+    const std::string big = bigStoreBytes(dir / "big.db");
+    ASSERT_GT(big.size(), 8192u);
+    const std::size_t pageSize = (std::uint8_t(big[16]) << 8) | std::uint8_t(big[17]);
+    std::string damagedPage = big;
+    for (std::size_t i = 0; i < 32; ++i) damagedPage[2 * pageSize + i] = char(0xA5);
+
+    // SQLite refuses this header as "unsupported file format", not as damage.
+    std::string unknownFormat = big;
+    for (std::size_t i = 44; i < 48; ++i) unknownFormat[i] = char(0x93);
+    // A write format newer than any SQLite knows: the file opens, but only for reading.
+    std::string readOnlyFormat = big;
+    readOnlyFormat[18] = char(0x12);
+
+    // Rows in the table that its key index does not list: the quick check passes this file.
+    std::string staleIndex;
+    {
+        const std::string schema = "PRAGMA page_size = 512;"
+                                   " CREATE TABLE prefs (key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
+        rawSql(dir / "no-rows.db", schema);
+        rawSql(dir / "rows.db", schema + " INSERT INTO prefs VALUES ('cash', 5), ('gp2', 1)");
+        staleIndex = readFile(dir / "rows.db");
+        ASSERT_EQ(staleIndex.size(), 3 * 512u); // the schema, the table and the index
+        staleIndex.replace(2 * 512, 512, readFile(dir / "no-rows.db").substr(2 * 512, 512));
+    }
+
+    const std::string wrongTable = dir / "wrong.db";
+    rawSql(wrongTable,
+           "CREATE TABLE settings (name TEXT, v INTEGER); INSERT INTO settings VALUES ('cash', 1)");
+    const std::string wrongColumns = dir / "columns.db";
+    rawSql(wrongColumns, "CREATE TABLE prefs (key INTEGER PRIMARY KEY, value TEXT)");
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"random garbage", garbage},
+        {"truncated store", big.substr(0, big.size() / 2 + 100)},
+        {"file of zeros", std::string(4096, '\0')},
+        {"text file", "cash=100\ngunnumber=2\n"},
+        {"SQLite file with a wrong table", readFile(wrongTable)},
+        {"prefs table with the wrong columns", readFile(wrongColumns)},
+        {"damaged page", damagedPage},
+        {"header with an unknown schema format", unknownFormat},
+        {"header with an unknown write format", readOnlyFormat},
+        {"key index out of step with its table", staleIndex},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        const std::string path = d / "prefs.db";
+        // The second damaged file must not replace the first one moved aside.
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            writeFile(path, c.bytes);
+            const std::string expectedMove = path + ".corrupt-" + std::to_string(run);
+
+            LogCapture log;
+            SqlitePreferencesReport report;
+            Preferences::install(openSqlitePreferences(path, &report));
+            EXPECT_EQ(report.outcome, Outcome::Recovered);
+            EXPECT_EQ(report.movedTo, expectedMove);
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_TRUE(log.contains(path + " ") && log.contains(expectedMove)) << log.lines()[0];
+            EXPECT_EQ(log.lines()[0].find('\n'), std::string::npos) << log.lines()[0];
+            for (int n = 1; n <= run; ++n)
+                EXPECT_EQ(readFile(path + ".corrupt-" + std::to_string(n)), c.bytes) << "corrupt-" << n;
+
+            EXPECT_TRUE(Preferences::backend().all().empty());
+            EXPECT_EQ(game::prefs::read(game::prefs::kGunNumber), 1);
+            Preferences::setInt("cash", 100 * run);
+            Preferences::close();
+
+            log.clear();
+            Preferences::install(openSqlitePreferences(path, &report));
+            EXPECT_EQ(report.outcome, Outcome::Opened);
+            EXPECT_TRUE(log.lines().empty());
+            EXPECT_EQ(Preferences::getInt("cash"), 100 * run);
+            Preferences::close();
+        }
+        EXPECT_FALSE(fs::exists(path + ".corrupt-3"));
+    }
+}
+
+TEST_F(PreferencesTest, UnusablePathFallsBackToMemoryWithOneLogLine) {
+    writeFile(dir / "plain-file", "x");
+    fs::create_directory(dir / "a-directory");
+    struct Case {
+        const char* name;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"path is a directory", dir / "a-directory"},
+        {"parent is a file", dir / "plain-file/prefs.db"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        SqlitePreferencesReport report;
+        auto store = openSqlitePreferences(c.path, &report);
+        EXPECT_EQ(report.outcome, Outcome::InMemory);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains(c.path)) << log.lines()[0];
+
+        std::int32_t v = 0;
+        store->set("cash", 9);
+        EXPECT_TRUE(store->get("cash", v) && v == 9);
+        store->flush();
+    }
+    EXPECT_EQ(readFile(dir / "plain-file"), "x");
+    EXPECT_TRUE(fs::is_empty(dir / "a-directory"));
+}
+
+TEST_F(PreferencesTest, DefaultPathFollowsXdgRules) {
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    Saved saved[] = {{"XDG_DATA_HOME", {}}, {"HOME", {}}};
+    for (auto& s : saved)
+        if (const char* v = std::getenv(s.name)) s.value = v;
+
+    struct Case {
+        std::optional<std::string> xdg;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/data/x", "/data/x/salvo/prefs.db"},
+        {"/data/x/", "/data/x/salvo/prefs.db"},
+        {"relative/dir", "/home/u/.local/share/salvo/prefs.db"},
+        {"", "/home/u/.local/share/salvo/prefs.db"},
+        {std::nullopt, "/home/u/.local/share/salvo/prefs.db"},
+    };
+    setenv("HOME", "/home/u", 1);
+    for (const auto& c : cases) {
+        if (c.xdg)
+            setenv("XDG_DATA_HOME", c.xdg->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        EXPECT_EQ(defaultPreferencesPath(), c.expected) << "XDG_DATA_HOME=" << c.xdg.value_or("(unset)");
+    }
+
+    for (auto& s : saved)
+        if (s.value)
+            setenv(s.name, s.value->c_str(), 1);
+        else
+            unsetenv(s.name);
+}
+
+// ---- crash safety --------------------------------------------------------------------------
+
+std::string seqKey(int i) { return "k" + std::to_string(i); }
+std::int32_t seqValue(int i) { return std::int32_t(std::uint32_t(i) * 2654435761u); } // both signs
+
+// The child: only the store, then _exit. Acknowledges write i once set() has returned.
+[[noreturn]] void writeSequence(const std::string& path, int first, int ackFd) {
+    SqlitePreferencesReport report;
+    auto store = openSqlitePreferences(path, &report);
+    if (report.outcome != Outcome::Opened) _exit(3);
+    for (int i = first; i < first + 1000000; ++i) {
+        store->set(seqKey(i), seqValue(i));
+        store->set("last", i);
+        if (write(ackFd, &i, sizeof i) != sizeof i) break;
+    }
+    _exit(0);
+}
+
+volatile int spinSink = 0; // keeps the kill-delay loop from being optimised away
+
+// SALVO_PREFS_KILLS=1000 (and SALVO_PREFS_KILL_SEED) for the long run; the default keeps CI quick.
+int envInt(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : fallback;
+}
+
+TEST_F(PreferencesTest, KilledWriterNeverLosesAnAcknowledgedWrite) {
+    const std::string path = dir / "prefs.db";
+    const int rounds = std::max(1, envInt("SALVO_PREFS_KILLS", 50));
+    std::mt19937 rng(std::uint32_t(envInt("SALVO_PREFS_KILL_SEED", 20240611)));
+    int lastAcked = -1;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Kills with no acknowledgement land while the child is still opening (or recovering) the store.
+        const int killAfter = rng() % 5 == 0 ? 0 : int(rng() % 200);
+        // A spin of random length moves the kill off the acknowledgement, into the next commit.
+        const int spin = int(rng() % 40000);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            writeSequence(path, lastAcked + 1, fds[1]);
+        }
+        close(fds[1]);
+
+        int got = 0, i = 0;
+        while (got < killAfter && read(fds[0], &i, sizeof i) == sizeof i) {
+            lastAcked = i;
+            ++got;
+        }
+        for (int n = 0; n < spin; ++n) spinSink = n;
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        // Acknowledgements still in the pipe were sent after their set() returned too.
+        while (read(fds[0], &i, sizeof i) == sizeof i) lastAcked = i;
+        close(fds[0]);
+        ASSERT_EQ(got, killAfter) << "the writer stopped early";
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+        // Checking every round would always hand the next child a tidied file; half the time it
+        // meets the log the killed one left.
+        if (rng() % 2 == 0 && round != rounds - 1) continue;
+        LogCapture log;
+        SqlitePreferencesReport report;
+        auto store = openSqlitePreferences(path, &report);
+        ASSERT_EQ(report.outcome, Outcome::Opened);
+        ASSERT_TRUE(log.lines().empty()) << log.lines()[0];
+        std::int32_t v = 0;
+        for (int k = 0; k <= lastAcked; ++k)
+            ASSERT_TRUE(store->get(seqKey(k), v) && v == seqValue(k)) << "write " << k << " lost";
+        if (lastAcked >= 0) {
+            EXPECT_TRUE(store->get("last", v) && v >= lastAcked);
+        }
+    }
+    EXPECT_GT(lastAcked, 1000); // the rounds did write a fair amount
+}
+
+// A log cut short (a full disk, a copy taken mid-write) or ending in garbage must replay to the
+// state after some whole number of commits: every key old or new together, never torn.
+TEST_F(PreferencesTest, ATruncatedLogOpensToTheStateAfterSomeWholeCommit) {
+    using State = std::vector<std::pair<std::string, std::int32_t>>;
+    const std::string path = dir / "prefs.db";
+    std::vector<State> states; // states[c]: what c commits into the log leave
+    std::string mainBytes, logBytes;
+    {
+        auto store = openSqlitePreferences(path);
+        for (int k = 0; k < 12; ++k) store->set(seqKey(k), -1 - k);
+        store->flush(); // the old values are in the main file and the log starts empty
+        states.push_back(store->all());
+        for (int i = 0; i < 60; ++i) {
+            // Mostly rewrites of old keys, with a new key now and then.
+            store->set(i % 5 == 4 ? "new" + std::to_string(i) : seqKey(i % 12), seqValue(i + 1));
+            states.push_back(store->all());
+        }
+        // Taken while the store is open: the log still holds every commit, none folded in.
+        mainBytes = readFile(path);
+        logBytes = readFile(path + "-wal");
+    }
+    const std::size_t pageSize = (std::uint8_t(mainBytes[16]) << 8) | std::uint8_t(mainBytes[17]);
+    const std::size_t frame = 24 + pageSize, header = 32;
+    ASSERT_GE(logBytes.size(), header + 60 * frame);
+
+    std::vector<std::size_t> cuts = {0, 1, header - 1, header, logBytes.size() - 1, logBytes.size()};
+    for (std::size_t f = 1; header + f * frame <= logBytes.size(); f += 7)
+        for (std::size_t off : {header + f * frame - 1, header + f * frame, header + f * frame + 1})
+            cuts.push_back(std::min(off, logBytes.size()));
+    std::mt19937 rng(99);
+    for (int i = 0; i < 40; ++i) cuts.push_back(rng() % (logBytes.size() + 1));
+    std::sort(cuts.begin(), cuts.end());
+
+    int lastCommits = 0;
+    std::set<int> seen;
+    for (std::size_t cut : cuts) {
+        for (bool garbageTail : {false, true}) {
+            SCOPED_TRACE("log cut at " + std::to_string(cut) + (garbageTail ? " then garbage" : ""));
+            TempDir d;
+            const std::string p = d / "prefs.db";
+            std::string log = logBytes.substr(0, cut);
+            if (garbageTail)
+                for (std::size_t n = 50 + rng() % (2 * frame); n > 0; --n) log += char(rng());
+            writeFile(p, mainBytes);
+            writeFile(p + "-wal", log);
+
+            LogCapture lines;
+            SqlitePreferencesReport report;
+            auto store = openSqlitePreferences(p, &report);
+            ASSERT_EQ(report.outcome, Outcome::Opened);
+            ASSERT_TRUE(lines.lines().empty()) << lines.lines()[0];
+            const State got = store->all();
+            auto match = std::find(states.begin(), states.end(), got);
+            ASSERT_NE(match, states.end()) << "a state no commit sequence leaves";
+            const int commits = int(match - states.begin());
+            seen.insert(commits);
+            // A longer log never replays fewer commits, and a garbage tail adds none.
+            if (garbageTail) {
+                EXPECT_EQ(commits, lastCommits);
+            } else {
+                EXPECT_GE(commits, lastCommits);
+                lastCommits = commits;
+            }
+            if (cut == logBytes.size()) {
+                EXPECT_EQ(commits, 60);
+            }
+
+            // The store goes on writing over what it recovered.
+            store->set("after", 1);
+            store.reset();
+            std::int32_t v = 0;
+            EXPECT_TRUE(openSqlitePreferences(p)->get("after", v) && v == 1);
+        }
+    }
+    EXPECT_EQ(lastCommits, 60);
+    EXPECT_GT(seen.size(), 20u); // the cuts fell between many different commits, not only at the ends
+}
+
+// ---- the prefs command ---------------------------------------------------------------------
+
+class PreferencesCommandTest : public PreferencesTest {
+protected:
+    struct Result {
+        int code;
+        std::string out, err;
+    };
+    Result run(const std::vector<std::string>& args) {
+        std::ostringstream out, err;
+        int code = app::runPrefsCommand(args, out, err);
+        return {code, out.str(), err.str()};
+    }
+    const std::string path = dir / "saves/prefs.db";
+};
+
+TEST_F(PreferencesCommandTest, SetGetAndListRoundTrip) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"set", "cash", "250", "--prefs", path},
+             {"--prefs", path, "set", "gunnumber", "-3"},
+             {"set", "--prefs", path, "Unlockedmissions", "2147483647"},
+             {"set", "cash", "-2147483648", "--prefs", path},
+             {"set", "cash", "250", "--prefs", path},
+         }) {
+        Result r = run(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    Result get = run({"get", "cash", "--prefs", path});
+    EXPECT_EQ(get.code, 0);
+    EXPECT_EQ(get.out, "250\n");
+    Result list = run({"list", "--prefs", path});
+    EXPECT_EQ(list.code, 0);
+    EXPECT_EQ(list.out, "Unlockedmissions=2147483647\ncash=250\ngunnumber=-3\n");
+
+    // What the command wrote is what the game reads.
+    std::int32_t v = 0;
+    EXPECT_TRUE(openSqlitePreferences(path)->get("gunnumber", v) && v == -3);
+}
+
+TEST_F(PreferencesCommandTest, ErrorsExitWithACodeAndAMessage) {
+    ASSERT_EQ(run({"set", "cash", "250", "--prefs", path}).code, 0);
+    fs::create_directory(dir / "a-directory");
+    struct Case {
+        std::vector<std::string> args;
+        bool withPath;
+        int code;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"get", "nope"}, true, 1, "no such key: nope"},
+        {{"get", "Cash"}, true, 1, "no such key: Cash"},
+        {{"set", "cash", "12x"}, true, 2, "not an integer: '12x'"},
+        {{"set", "cash", ""}, true, 2, "not an integer"},
+        {{"set", "cash", " 5"}, true, 2, "not an integer"},
+        {{"set", "cash", "1.5"}, true, 2, "not an integer"},
+        {{"set", "cash", "2147483648"}, true, 2, "out of range"},
+        {{"set", "cash", "-2147483649"}, true, 2, "out of range"},
+        {{"set", "cash", "99999999999999999999"}, true, 2, "out of range"},
+        {{"set", "cash"}, true, 2, "usage: salvo prefs"},
+        {{"get"}, true, 2, "usage: salvo prefs"},
+        {{"list", "extra"}, true, 2, "usage: salvo prefs"},
+        {{"frobnicate"}, true, 2, "usage: salvo prefs"},
+        {{}, true, 2, "usage: salvo prefs"},
+        {{"list", "--verbose"}, true, 2, "unknown option: --verbose"},
+        {{"list", "--prefs"}, false, 2, "usage: salvo prefs"},
+        {{"list", "--prefs", dir / "a-directory"}, false, 1, "cannot open preferences"},
+    };
+    for (const auto& c : cases) {
+        auto args = c.args;
+        if (c.withPath) args.insert(args.end(), {"--prefs", path});
+        Result r = run(args);
+        std::string shown;
+        for (auto& a : c.args) shown += "[" + a + "] ";
+        EXPECT_EQ(r.code, c.code) << shown;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << shown << "-> " << r.err;
+        EXPECT_EQ(r.out, "") << shown;
+    }
+    EXPECT_EQ(run({"get", "cash", "--prefs", path}).out, "250\n");
+}
+
+} // namespace

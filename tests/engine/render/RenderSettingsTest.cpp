@@ -1,0 +1,114 @@
+// The renderer honours the graphics settings: no shadow pass and no shadow when shadows are
+// off, and a scaled-down scene that still fills the window. Needs a GL context: a hidden window
+// where a display (or the offscreen driver) gives one, else the tests skip.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "engine/render/Camera.h"
+#include "engine/core/Engine.h"
+#include "engine/render/Light.h"
+#include "engine/core/Log.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/gl/GlRenderer.h"
+#include "engine/sdl/Window.h"
+
+using namespace engine;
+
+namespace {
+
+class RenderSettings : public ::testing::Test {
+public:
+    void SetUp() override {
+        log::setStderr(false);
+        std::string err;
+        window = sdl::Window::open({.width = 320, .height = 180, .vsync = false, .hidden = true}, err);
+        if (!window) GTEST_SKIP() << "no GL context here: " << err;
+        renderer = gl::GlRenderer::create(std::string(SALVO_SOURCE_DIR) + "/assets", err);
+        if (!renderer) GTEST_SKIP() << "no renderer: " << err;
+        e.setScreenSize(window->drawableSize());
+
+        // A sun low in the back, a block standing on a plain, seen from above and behind.
+        SceneObject& sun = e.world().createObject("Sun");
+        sun.transform().setEulerAngles({50, 20, 0});
+        sun.addComponent<Light>().shadowStrength = 1;
+        SceneObject& cam = e.world().createObject("Camera");
+        cam.setTag("MainCamera");
+        cam.transform().setPosition({0, 14, -14});
+        cam.transform().lookAt({0, 0, 2});
+        cam.addComponent<Camera>();
+        mesh("Ground", "box", {0, -0.5f, 0}, {60, 1, 60});
+        mesh("Block", "box", {0, 3, 0}, {3, 6, 3});
+    }
+    void TearDown() override {
+        renderer.reset();
+        window.reset();
+        log::setStderr(true);
+    }
+    void mesh(const char* name, const char* kind, Vec3 at, Vec3 size) {
+        SceneObject& o = e.world().createObject(name);
+        o.transform().setPosition(at);
+        MeshRenderer& m = o.addComponent<MeshRenderer>();
+        m.mesh = kind;
+        m.size = size;
+    }
+    // Draws a frame and reads it back.
+    std::vector<unsigned char> draw() {
+        renderer->render(e);
+        std::vector<unsigned char> rgba;
+        const Vec2 s = e.screenSize();
+        renderer->readPixels(int(s.x), int(s.y), rgba);
+        return rgba;
+    }
+    static double brightness(const std::vector<unsigned char>& rgba) {
+        double sum = 0;
+        for (std::size_t i = 0; i < rgba.size(); i += 4) sum += rgba[i] + rgba[i + 1] + rgba[i + 2];
+        return sum / double(rgba.size() / 4);
+    }
+
+    Engine e;
+    std::unique_ptr<sdl::Window> window;
+    std::unique_ptr<gl::GlRenderer> renderer;
+};
+
+TEST_F(RenderSettings, ShadowsOffSkipsTheShadowPassAndDarkensNothing) {
+    e.graphics().shadows = true;
+    draw(); // the first frame makes the textures and meshes
+    const double shadowed = brightness(draw());
+    const int withPass = renderer->drawCalls();
+    e.graphics().shadows = false;
+    const double plain = brightness(draw());
+    EXPECT_LT(renderer->drawCalls(), withPass) << "the casters are not drawn into the shadow map";
+    EXPECT_GT(plain, shadowed + 1) << "the block's shadow is gone from the plain";
+    e.graphics().shadows = true;
+    EXPECT_NEAR(brightness(draw()), shadowed, 0.01) << "and comes back at once";
+}
+
+TEST_F(RenderSettings, AScaledSceneIsDrawnSmallerAndStillFillsTheWindow) {
+    const Vec2 full = e.screenSize();
+    const std::vector<unsigned char> sharp = draw();
+    EXPECT_EQ(renderer->sceneSize(), full);
+    e.graphics().renderScale = 0.5f;
+    const std::vector<unsigned char> soft = draw();
+    EXPECT_EQ(renderer->sceneSize(), (Vec2{std::round(full.x * 0.5f), std::round(full.y * 0.5f)}));
+    // Every corner shows the scene, not the bare clear colour: the small picture was stretched over all of it.
+    const int w = int(full.x), h = int(full.y);
+    for (auto [x, y] : {std::pair{1, 1}, {w - 2, 1}, {1, h - 2}, {w - 2, h - 2}}) {
+        const std::size_t i = (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(int(soft[i + std::size_t(c)]), int(sharp[i + std::size_t(c)]), 24) << x << "," << y;
+    }
+    EXPECT_NEAR(brightness(soft), brightness(sharp), 8);
+    e.graphics().renderScale = 0.1f; // below the least: held at a half
+    draw();
+    EXPECT_EQ(renderer->sceneSize(), (Vec2{std::round(full.x * 0.5f), std::round(full.y * 0.5f)}));
+}
+
+} // namespace
