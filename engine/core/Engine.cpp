@@ -45,8 +45,10 @@ void Engine::runOverlays(double realDt) {
     // A copy (its storage kept): an overlay may remove itself while it runs.
     overlaysRunning_.assign(overlays_.begin(), overlays_.end());
     for (Overlay* o : overlaysRunning_) o->update(*this, realDt);
+    portraitPrompt_.update(*this, realDt);
     gui_.beginPass(GuiPassKind::Repaint);
     for (Overlay* o : overlays_) o->draw(gui_);
+    portraitPrompt_.draw(gui_);
 }
 
 // One frame, in this order (docs/ARCHITECTURE.md explains why):
@@ -156,6 +158,11 @@ bool Engine::openUrl(std::string_view url) {
         log::info("open address: " + std::string(url));
         return true;
     }
+#ifdef __EMSCRIPTEN__
+    // TODO(platform): the page opens addresses once the platform interface carries it.
+    log::info("open address: " + std::string(url));
+    return true;
+#else
     std::string arg(url);
     char opener[] = "xdg-open";
     char* argv[] = {opener, arg.data(), nullptr};
@@ -164,6 +171,7 @@ bool Engine::openUrl(std::string_view url) {
     // The opener returns at once; reap it so it leaves no zombie.
     waitpid(pid, nullptr, 0);
     return true;
+#endif
 }
 
 } // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/core/FrameProfile.h"
 #include "engine/render/GraphicsSettings.h"
 #include "engine/ui/Gui.h"
+#include "engine/ui/PortraitPrompt.h"
 #include "engine/input/Input.h"
 #include "engine/navigation/Navigation.h"
 #include "engine/physics/Physics.h"
@@ -76,6 +77,8 @@ public:
     // Overlays are owned by their callers and must be removed before they go.
     void addOverlay(Overlay* o);
     void removeOverlay(Overlay* o);
+    // Over every other overlay while the screen is taller than wide (it suspends the game).
+    const PortraitPrompt& portraitPrompt() const { return portraitPrompt_; }
 
     Vec2 screenSize() const { return config_.screenSize; }
     void setScreenSize(Vec2 s) { config_.screenSize = s; }
@@ -117,6 +120,7 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<Renderer> renderer_;
     std::vector<Overlay*> overlays_, overlaysRunning_;
+    PortraitPrompt portraitPrompt_;
     bool suspended_ = false;
     bool profiling_ = false;
     FrameProfile lastProfile_;

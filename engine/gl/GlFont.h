@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "engine/gl/GlApi.h"
 
 #include "engine/core/Math.h"
 

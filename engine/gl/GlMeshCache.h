@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <unordered_map>
 
-#include <epoxy/gl.h>
+#include "engine/gl/GlApi.h"
 
 #include "engine/render/MeshRenderer.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "engine/gl/GlApi.h"
 
 #include "engine/gl/GlShader.h"
 

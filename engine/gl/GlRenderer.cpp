@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include <epoxy/gl.h>
+#include "engine/gl/GlApi.h"
 
 #include "engine/render/Camera.h"
 #include "engine/core/Engine.h"
@@ -230,6 +230,8 @@ struct GlRenderer::Impl {
     Sprite2D particleSprite(const std::string& name);
     void uiQuad(const Sprite2D& s, Rect r, Vec3 color, float alpha);
     void uiText(const UiText& t, const UiElement& el);
+    // Lines of text in `r` (y-up pixels), centred vertically; align < 0 left, 0 centre, > 0 right.
+    void textBlock(const GlFont& f, std::string_view text, float px, Rect r, int align, Vec3 color, float alpha);
 
     GlTextureCache textures;
     Assets assets;
@@ -389,26 +391,26 @@ void GlRenderer::Impl::uiQuad(const Sprite2D& sp, Rect r, Vec3 c, float a) {
 
 void GlRenderer::Impl::uiText(const UiText& t, const UiElement& el) {
     if (t.text.empty() || t.alpha <= 0) return;
-    GlFont* f = font(t.font.name);
-    if (!f) return;
-    const float px = t.fontSize * el.pixelScale.y;
-    if (px < 1) return;
-    const Rect r = el.screen;
-    const float lh = f->lineHeight(px);
+    if (GlFont* f = font(t.font.name))
+        textBlock(*f, t.text, t.fontSize * el.pixelScale.y, el.screen, t.horizontalAlignment(), t.color, t.alpha);
+}
+
+void GlRenderer::Impl::textBlock(const GlFont& f, std::string_view all, float px, Rect r, int align, Vec3 color,
+                                 float a) {
+    if (px < 1 || a <= 0) return;
+    const float lh = f.lineHeight(px);
     int lines = 1;
-    for (char ch : t.text) lines += ch == '\n';
+    for (char ch : all) lines += ch == '\n';
     // Top of the first line, in y-up pixels: the block is centred vertically.
     float top = r.y + r.height * 0.5f + lh * float(lines) * 0.5f;
-    const int align = t.horizontalAlignment();
-    std::string_view all(t.text);
     while (true) {
         const std::size_t nl = all.find('\n');
         const std::string_view line = all.substr(0, nl);
-        const float w = f->measure(line, px);
+        const float w = f.measure(line, px);
         const float x = align < 0 ? r.x : align > 0 ? r.x + r.width - w : r.x + (r.width - w) * 0.5f;
         glyphs.clear();
-        f->layout(line, px, std::round(x), glyphs);
-        const float a = t.alpha, cr = t.color.x * a, cg = t.color.y * a, cb = t.color.z * a;
+        f.layout(line, px, std::round(x), glyphs);
+        const float cr = color.x * a, cg = color.y * a, cb = color.z * a;
         const float base = std::round(top);
         for (const GlFont::Quad& q : glyphs) {
             const float y0 = base - q.y1, y1 = base - q.y0;
@@ -416,7 +418,7 @@ void GlRenderer::Impl::uiText(const UiText& t, const UiElement& el) {
                                               {q.x1, y0, 0, q.u1, q.v1, cr, cg, cb, a},
                                               {q.x1, y1, 0, q.u1, q.v0, cr, cg, cb, a},
                                               {q.x0, y1, 0, q.u0, q.v0, cr, cg, cb, a}};
-            batch.quad(f->texture(), v);
+            batch.quad(f.texture(), v);
         }
         top -= lh;
         if (nl == std::string_view::npos) break;
@@ -568,6 +570,9 @@ void GlRenderer::Impl::drawCamera(const Camera& cam, Vec2 screen, int width, int
     glUniform1i(mu.shadow, 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
+    // Back on unit 0 at once: a texture loaded on first use below binds where the unit points,
+    // and on unit 1 it would take the shadow map's place (WebGL then refuses every draw).
+    glActiveTexture(GL_TEXTURE0);
     const bool shadowsOn = shadowReady && light.shadows;
     const Camera::Frustum fr = cam.frustum(screen);
     GLuint boundTex = 0;
@@ -671,9 +676,13 @@ void GlRenderer::Impl::drawUi(Engine& e, Vec2 screen) {
     }
 
     // The immediate-mode GUI and the overlays, in pixels from the top-left.
-    for (const Gui::TextureDraw& d : e.gui().textureDraws())
-        uiQuad(uiSprite(d.texture.name), {d.rect.x, screen.y - d.rect.y - d.rect.height, d.rect.width, d.rect.height},
-               d.color, d.alpha);
+    for (const Gui::TextureDraw& d : e.gui().textureDraws()) {
+        const Rect r{d.rect.x, screen.y - d.rect.y - d.rect.height, d.rect.width, d.rect.height};
+        if (d.text.empty())
+            uiQuad(uiSprite(d.texture.name), r, d.color, d.alpha);
+        else if (GlFont* f = font(""))
+            textBlock(*f, d.text, d.textPx, r, 0, d.color, d.alpha);
+    }
     batch.end();
     glDisable(GL_BLEND);
 }

@@ -2,7 +2,7 @@
 // A linked GLES 3 program. Uniform locations are looked up once, when the renderer starts.
 #include <string>
 
-#include <epoxy/gl.h>
+#include "engine/gl/GlApi.h"
 
 namespace engine::gl {
 

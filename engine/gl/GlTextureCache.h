@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "engine/gl/GlApi.h"
 
 #include "engine/scene/Assets.h"
 

@@ -227,7 +227,11 @@ bool sameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
 class RecastNavigation final : public NavigationWorld {
 public:
     explicit RecastNavigation(RecastNavigationOptions o) : settings_(o.mesh) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        threads_ = 1; // a page not served for threads has only its own
+#else
         threads_ = o.buildThreads > 0 ? o.buildThreads : int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+#endif
         if (o.cache) cacheDir_ = o.cacheDir.empty() ? defaultNavMeshCacheDir() : o.cacheDir;
         NavMeshSettings& s = settings_;
         s.cellSize = std::max(s.cellSize, 0.01f);

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "engine/gl/GlApi.h"
 #include <SDL.h>
 
 #include "engine/audio/Audio.h"
@@ -224,10 +224,12 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
         return nullptr;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
+#ifndef __EMSCRIPTEN__ // a WebGL 2 context is OpenGL ES 3.0
     if (epoxy_gl_version() < 30 || epoxy_is_desktop_gl()) {
         error = "the GL context is not OpenGL ES 3.0 or later";
         return nullptr;
     }
+#endif
     if (config.vsync && SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
     if (!config.vsync) SDL_GL_SetSwapInterval(0);
     impl->cap = config.capFrameRate;

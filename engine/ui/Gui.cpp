@@ -34,6 +34,15 @@ void Gui::drawTexture(Rect r, const TextureRef& texture, Vec3 color, float alpha
     d.texture = texture;
     d.color = color;
     d.alpha = alpha;
+    d.text.clear();
+}
+
+void Gui::drawText(Rect r, std::string_view text, float px, Vec3 color, float alpha) {
+    if (pass_ != GuiPassKind::Repaint || text.empty()) return;
+    drawTexture(r, {}, color, alpha);
+    TextureDraw& d = draws_[drawCount_ - 1];
+    d.text.assign(text); // the kept storage: a steady frame allocates nothing
+    d.textPx = px;
 }
 
 float Gui::horizontalSlider(Rect r, float value, float leftValue, float rightValue) {

@@ -8,6 +8,7 @@
 // the order of the calls within a pass, so a component makes the same calls in every pass.
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/DataTypes.h"
@@ -58,6 +59,9 @@ public:
         TextureRef texture; // none: a plain colour
         Vec3 color = Vec3::one();
         float alpha = 1;
+        // Not empty: a line of text centred in rect, textPx pixels high, in place of a texture.
+        std::string text;
+        float textPx = 0;
     };
 
     GuiPassKind pass() const { return pass_; }
@@ -72,6 +76,8 @@ public:
 
     // Drawing is recorded during the repaint pass and drawn over the 3D view, in call order.
     void drawTexture(Rect r, const TextureRef& texture, Vec3 color = Vec3::one(), float alpha = 1);
+    // One line of text at `px` pixels, centred in `r`, in the built-in font.
+    void drawText(Rect r, std::string_view text, float px, Vec3 color = Vec3::one(), float alpha = 1);
     void drawLook(Rect r, const GuiLook& look) { drawTexture(r, look.texture, look.color, look.alpha); }
     std::span<const TextureDraw> textureDraws() const { return {draws_.data(), drawCount_}; }
 

@@ -7,6 +7,7 @@ but the standard library: `python3 tools/art/make_art.py` after a change, and co
 PNGs it writes.
 
 usage: make_art.py [--out DIR] [--only NAME ...] [--list]
+       make_art.py --icons DIR     the game's icon at the sizes the web page and the desktop use
 """
 
 import argparse
@@ -655,13 +656,36 @@ for _i in range(4):
         SPRITES["mission%d_locked" % (_i + 1)] = (lambda i: lambda: mission_card(i, True))(_i)
 
 
+def app_icon(size):
+    """The game's icon: a launcher truck firing, on an amber tile."""
+    c = Canvas(size, size)
+    k = size / 256.0
+    panel(c, 0, 0, size, size, 48 * k, (0.99, 0.74, 0.25), (0.80, 0.42, 0.07))
+    paint(c, sd_circle(196 * k, 62 * k, 22 * k), WHITE, 0.85)
+    paint(c, sd_strokes([[(150 * k, 108 * k), (186 * k, 74 * k)]], 5 * k), WHITE, 0.7)
+    truck(c, 36 * k, 196 * k, 184 * k, 4, OLIVE, mix(OLIVE, INK, 0.5), elevation=38)
+    paint(c, sd_round_rect(18 * k, 194 * k, 238 * k, 206 * k, 6 * k), mix(AMBER_DARK, INK, 0.4))
+    draw_text(c, "SALVO", 128 * k, 230 * k, 30 * k, WHITE)
+    return c
+
+
+ICON_SIZES = (512, 192, 128)
+
+
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--out", default=os.path.join(here, "..", "..", "assets", "textures", "ui"))
     ap.add_argument("--only", nargs="*")
     ap.add_argument("--list", action="store_true")
+    ap.add_argument("--icons")
     args = ap.parse_args(argv)
+    if args.icons:
+        os.makedirs(args.icons, exist_ok=True)
+        for size in ICON_SIZES:
+            app_icon(size).png(os.path.join(args.icons, "icon-%d.png" % size))
+            print("wrote icon-%d.png" % size)
+        return 0
     if args.list:
         print("\n".join(sorted(SPRITES)))
         return 0

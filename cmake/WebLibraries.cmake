@@ -1,0 +1,55 @@
+# The browser build's libraries: the same targets and variables the native build finds, over
+# the libraries tools/web.sh compiled from Debian source packages (SALVO_WEB_PREFIXES, one
+# install prefix each). Header-only libraries come from the host's packages.
+set(SALVO_WEB_PREFIXES "" CACHE STRING "install prefixes of the web build's libraries")
+list(APPEND CMAKE_PREFIX_PATH ${SALVO_WEB_PREFIXES})
+list(APPEND CMAKE_FIND_ROOT_PATH ${SALVO_WEB_PREFIXES})
+
+function(salvo_web_library target lib)
+  find_library(path_${lib} ${lib} PATHS ${SALVO_WEB_PREFIXES} PATH_SUFFIXES lib NO_DEFAULT_PATH REQUIRED)
+  if(NOT TARGET ${target})
+    add_library(${target} INTERFACE IMPORTED GLOBAL)
+  endif()
+  set_property(TARGET ${target} APPEND PROPERTY INTERFACE_LINK_LIBRARIES ${path_${lib}})
+  foreach(dir IN LISTS ARGN)
+    find_path(inc_${lib}_${dir} NAMES ${dir} PATHS ${SALVO_WEB_PREFIXES} PATH_SUFFIXES include NO_DEFAULT_PATH REQUIRED)
+    get_filename_component(parent "${inc_${lib}_${dir}}/${dir}" DIRECTORY)
+    set_property(TARGET ${target} APPEND PROPERTY INTERFACE_INCLUDE_DIRECTORIES ${parent})
+  endforeach()
+endfunction()
+
+salvo_web_library(SDL2::SDL2 SDL2 SDL2/SDL.h)
+salvo_web_library(SDL2_mixer::SDL2_mixer SDL2_mixer SDL2/SDL_mixer.h)
+salvo_web_library(SQLite::SQLite3 sqlite3 sqlite3.h)
+salvo_web_library(PkgConfig::IMGUI imgui imgui/imgui.h imgui/backends/imgui_impl_sdl.h)
+set(IMGUI_INCLUDE_DIRS "")
+
+find_path(BULLET_INCLUDE_DIRS btBulletDynamicsCommon.h PATHS ${SALVO_WEB_PREFIXES} PATH_SUFFIXES include/bullet NO_DEFAULT_PATH REQUIRED)
+set(BULLET_LIBRARIES)
+foreach(lib BulletDynamics BulletCollision LinearMath)
+  find_library(path_${lib} ${lib} PATHS ${SALVO_WEB_PREFIXES} PATH_SUFFIXES lib NO_DEFAULT_PATH REQUIRED)
+  list(APPEND BULLET_LIBRARIES ${path_${lib}})
+endforeach()
+find_path(RECAST_INCLUDE_DIR recastnavigation/Recast.h PATHS ${SALVO_WEB_PREFIXES} PATH_SUFFIXES include NO_DEFAULT_PATH REQUIRED)
+find_library(RECAST_LIB Recast PATHS ${SALVO_WEB_PREFIXES} PATH_SUFFIXES lib NO_DEFAULT_PATH REQUIRED)
+find_library(DETOUR_LIB Detour PATHS ${SALVO_WEB_PREFIXES} PATH_SUFFIXES lib NO_DEFAULT_PATH REQUIRED)
+find_library(DETOURCROWD_LIB DetourCrowd PATHS ${SALVO_WEB_PREFIXES} PATH_SUFFIXES lib NO_DEFAULT_PATH REQUIRED)
+
+# Header-only, from the host: each through a folder of its own, never the host's /usr/include.
+set(SALVO_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${SALVO_HOST_HEADERS})
+file(CREATE_LINK /usr/include/nlohmann ${SALVO_HOST_HEADERS}/nlohmann SYMBOLIC)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
+set_property(TARGET nlohmann_json::nlohmann_json PROPERTY INTERFACE_INCLUDE_DIRECTORIES ${SALVO_HOST_HEADERS})
+set(STB_INCLUDE_DIR /usr/include/stb)
+
+# WebGL 2 is the GL, linked by emcc itself; one thread unless served for threads.
+add_library(PkgConfig::EPOXY INTERFACE IMPORTED GLOBAL)
+add_library(PkgConfig::GLESV2 INTERFACE IMPORTED GLOBAL)
+add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
+set(IMGUI_BACKEND_SRC "")
+
+# The toolchain's missing pieces (coroutine names, floating-point charconv), for this build only.
+include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/web/compat)
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fexceptions)

@@ -1,0 +1,319 @@
+// The web build in a real browser, played by real touch: Debian's chromium, headless, with a
+// phone's screen (844 x 390 CSS pixels at device pixel ratio 3, mobile, touch), touch events
+// sent through the DevTools protocol only. Nothing here calls into the game: the test taps at
+// the screen positions of the buttons the page shows and waits on what the page publishes
+// (window.salvo.state: scene, game time, the store's values, laid-out buttons and texts).
+//
+//   node web/test/touch.test.mjs [--site DIR] [--shots DIR] [--bench]
+import { spawnSync } from 'node:child_process';
+import { createServer } from 'node:http';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, extname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import assert from 'node:assert/strict';
+import puppeteer from 'puppeteer-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const arg = (name, fallback) => {
+  const i = process.argv.indexOf(name);
+  return i > 0 ? process.argv[i + 1] : fallback;
+};
+const site = resolve(arg('--site', join(here, '..', '..', 'build-web', 'site')));
+const shots = resolve(arg('--shots', join(here, '..', '..', 'build-web', 'screenshots')));
+const bench = process.argv.includes('--bench');
+const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, mobile: true };
+
+// ---- a static server on 127.0.0.1 ---------------------------------------------------------
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json',
+                '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.data': 'application/octet-stream' };
+let failNext = null; // a file name whose next download fails (the retry test)
+const server = createServer((req, res) => {
+  const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+  const file = join(site, path === '/' ? 'index.html' : path);
+  if (!file.startsWith(site)) { res.writeHead(403).end(); return; }
+  if (failNext && path.endsWith(failNext)) { failNext = null; res.writeHead(503).end(); return; }
+  try {
+    const body = readFileSync(file);
+    res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Content-Length': body.length,
+                         'Cache-Control': 'no-store' });
+    res.end(body);
+  } catch {
+    res.writeHead(404).end();
+  }
+});
+await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+const url = `http://127.0.0.1:${server.address().port}/`;
+
+// ---- the browser --------------------------------------------------------------------------
+const profile = mkdtempSync(join(tmpdir(), 'salvo-chromium-'));
+const args = ['--headless=new', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist',
+              '--autoplay-policy=no-user-gesture-required', '--disable-background-timer-throttling',
+              '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows'];
+// chromium's sandbox cannot start as root (CI's containers); anyone else keeps it.
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: 'new', args, userDataDir: profile,
+  defaultViewport: null, protocolTimeout: 120000,
+});
+
+let page, cdp;
+const log = [];
+async function openPage() {
+  page = await browser.newPage();
+  page.on('console', (m) => log.push(m.text()));
+  page.on('pageerror', (e) => log.push('page error: ' + e.message));
+  cdp = await page.createCDPSession();
+  await cdp.send('Emulation.setDeviceMetricsOverride', PHONE);
+  await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+}
+
+const state = () => page.evaluate(() => window.salvo && window.salvo.state);
+async function waitFor(what, test, timeout = 60000) {
+  try {
+    await page.waitForFunction(test, { timeout, polling: 50 });
+  } catch (e) {
+    const s = await state().catch(() => null);
+    throw new Error(`waiting for ${what}: ${e.message}\nlast state: ${JSON.stringify(s)?.slice(0, 2000)}\n` +
+                    `page log:\n${log.slice(-30).join('\n')}`);
+  }
+}
+const waitScene = (name, timeout) =>
+  waitFor(`scene ${name}`, `window.salvo && salvo.state && salvo.state.scene === ${JSON.stringify(name)}`, timeout);
+const waitTime = async (seconds) => {
+  const t = (await state()).time + seconds;
+  await waitFor(`game time ${t}`, `salvo.state.time >= ${t}`);
+};
+// Frames pass (the game has seen what was sent) before the next step.
+const waitFrames = async (n) => {
+  const f = await page.evaluate(() => salvo.frames);
+  await waitFor(`${n} frames`, `salvo.frames >= ${f + n}`);
+};
+
+// The centre of a laid-out element in CSS pixels; the element is found by the end of its path.
+async function spot(pathEnd, timeout = 20000) {
+  const test = `salvo.state && Object.keys(salvo.state.elements).some((p) => p === ${JSON.stringify(pathEnd)} || p.endsWith('/' + ${JSON.stringify(pathEnd)}))`;
+  await waitFor(`element ${pathEnd}`, test, timeout);
+  const s = await state();
+  const path = Object.keys(s.elements).find((p) => p === pathEnd || p.endsWith('/' + pathEnd));
+  const [x, y, w, h] = s.elements[path].rect;
+  const ratio = s.screen[0] / PHONE.width; // drawable pixels per CSS pixel
+  return { x: (x + w / 2) / ratio, y: (y + h / 2) / ratio, rect: [x / ratio, y / ratio, w / ratio, h / ratio], path };
+}
+
+const touch = (type, touchPoints) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
+async function tap(pathEnd) {
+  const p = await spot(pathEnd);
+  await touch('touchStart', [{ x: p.x, y: p.y, id: 1 }]);
+  await waitFrames(2);
+  await touch('touchEnd', [{ x: p.x, y: p.y, id: 1 }]);
+  await waitFrames(2);
+  return p;
+}
+
+async function shot(name) {
+  mkdirSync(shots, { recursive: true });
+  // clipped to the phone: after the first tap asked for full screen, headless chromium reports
+  // its own window size as the page's
+  const [width, height] = name.includes("portrait") ? [PHONE.height, PHONE.width] : [PHONE.width, PHONE.height];
+  await page.screenshot({ path: join(shots, name), clip: { x: 0, y: 0, width, height } });
+}
+
+// ---- the tests ----------------------------------------------------------------------------
+const results = [];
+async function test(name, body) {
+  const t0 = Date.now();
+  try {
+    await body();
+    results.push([name, 'ok']);
+    console.log(`ok   ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+  } catch (e) {
+    results.push([name, 'FAILED']);
+    console.log(`FAIL ${name}\n${e.stack || e}`);
+  }
+}
+
+await openPage();
+
+await test('a failed download says so, and retry loads the game', async () => {
+  failNext = 'salvo_web.wasm';
+  await page.goto(url);
+  await waitFor('the failure message', `document.body.dataset.state === 'failed'`);
+  const text = await page.$eval('#failure', (e) => getComputedStyle(e).display + ' ' + e.textContent);
+  assert.match(text, /^flex .*could not be downloaded.*salvo_web\.wasm/s);
+  const retry = await page.$eval('#retry', (e) => { const r = e.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; });
+  await touch('touchStart', [{ ...retry, id: 1 }]);
+  await touch('touchEnd', [{ ...retry, id: 1 }]);
+  await waitScene('MainMenu', 90000);
+});
+
+await test('boot to the main menu; the progress bar filled; the canvas at the device pixel ratio', async () => {
+  await page.goto(url);
+  await waitScene('MainMenu', 90000);
+  const s = await state();
+  assert.deepEqual(s.screen, [PHONE.width * 3, PHONE.height * 3]);
+  const canvas = await page.$eval('#canvas', (c) => [c.width, c.height, c.clientWidth, c.clientHeight]);
+  assert.deepEqual(canvas, [2532, 1170, 844, 390]);
+  assert.equal(await page.$eval('#bar', (b) => b.getAttribute('aria-valuenow')), '100');
+  assert.equal(s.portraitPrompt, false);
+  await waitTime(0.5);
+  await shot('web-menu.png');
+});
+
+await test('settings by taps: the graphics preset set to low (software rendering is slow)', async () => {
+  await tap('Settings');
+  for (let i = 0; i < 3; ++i) {
+    const label = Object.entries((await state()).elements).find(([p]) => p.endsWith('/Graphics/Label'));
+    assert.ok(label, 'the settings panel shows the graphics preset');
+    if (label[1].text.endsWith('Low')) break;
+    await tap('Graphics');
+  }
+  await waitFor('the low preset', `salvo.state.prefs.graphics === 0`);
+  await tap('Back');
+  await spot('Play');
+});
+
+await test('menu, gun store, mission select and mission 1 by taps', async () => {
+  await tap('Play');
+  await waitScene('StoreController');
+  await waitTime(0.5);
+  await shot('web-store.png');
+  await tap('Buy');
+  await waitScene('Levels');
+  const t0 = Date.now();
+  await tap('Mission1');
+  await waitScene('rocketsScene1', 90000);
+  await spot('FireButton', 60000);
+  const f0 = await page.evaluate(() => salvo.frames), t1 = Date.now();
+  await waitTime(1);
+  const f1 = await page.evaluate(() => salvo.frames);
+  console.log(`     mission 1 up ${((t1 - t0) / 1000).toFixed(1)} s after the tap; ` +
+              `${((f1 - f0) / ((Date.now() - t1) / 1000)).toFixed(1)} frames a second`);
+});
+
+// The first target of mission 1: power 1.675 and a heading of about 17 degrees left put a
+// rocket on it; the heading may be some way off and still hit. The gun turns a step a frame
+// (the design's turret), so the hold is counted in frames: 69 are 1.15 s at 60 a second.
+const POWER = 1.675, TURN_FRAMES = 69;
+
+await test('the power slider is dragged to a value', async () => {
+  const slider = await spot('Power/Slider');
+  const [x, y, w, h] = slider.rect;
+  const cy = y + h / 2;
+  const value = async () => (await state()).elements[slider.path].value;
+  const [lo, hi] = (await state()).elements[slider.path].range;
+  // drag from the handle's end of the track towards the value, then correct by what it shows
+  let px = x + w * 0.1;
+  await touch('touchStart', [{ x: px, y: cy, id: 3 }]);
+  for (let i = 0; i < 6; ++i) {
+    const target = x + w * (POWER - lo) / (hi - lo);
+    px += (target - px) / 2;
+    await touch('touchMove', [{ x: px, y: cy, id: 3 }]);
+    await waitFrames(1);
+  }
+  for (let i = 0; i < 20 && Math.abs((await value()) - POWER) > 0.01; ++i) {
+    px += (POWER - (await value())) / (hi - lo) * w;
+    await touch('touchMove', [{ x: px, y: cy, id: 3 }]);
+    await waitFrames(2);
+  }
+  await touch('touchEnd', [{ x: px, y: cy, id: 3 }]);
+  await waitFrames(2);
+  const v = await value();
+  assert.ok(Math.abs(v - POWER) <= 0.01, `power ${v}`);
+});
+
+let hitCash = null;
+await test('two fingers at once: a held turn turns the gun while FIRE is tapped; the rocket hits and pays 100', async () => {
+  const cash0 = (await state()).prefs.cash || 0;
+  const turn = await spot('TurnLeft');
+  const fire = await spot('FireButton');
+  await touch('touchStart', [{ x: turn.x, y: turn.y, id: 1 }]);
+  await waitFor('the turn command', `salvo.state.prefs.leftright === 1`);
+  await waitFrames(TURN_FRAMES);
+  await touch('touchStart', [{ x: turn.x, y: turn.y, id: 1 }, { x: fire.x, y: fire.y, id: 2 }]);
+  await waitFrames(2);
+  await touch('touchEnd', [{ x: fire.x, y: fire.y, id: 2 }]);
+  await waitFrames(2);
+  assert.equal((await state()).prefs.leftright, 1, 'the first finger held the turn through the second finger\'s tap');
+  await touch('touchEnd', [{ x: turn.x, y: turn.y, id: 1 }]);
+  await waitFor('the turn released', `salvo.state.prefs.leftright === 0`);
+  // The last shot's label: its power and heading, as the player reads them.
+  await waitFor('the shot label', `Object.values(salvo.state.elements).some((e) => /^Last: /.test(e.text || ''))`);
+  const label = Object.values((await state()).elements).find((e) => /^Last: /.test(e.text || '')).text;
+  const heading = Number(label.match(/(-?\d+)\u00b0/)[1]);
+  assert.ok(heading <= -12 && heading >= -22, `the gun turned left while firing: ${label}`);
+  await waitFor('a hit paying 100', `(salvo.state.prefs.cash || 0) >= ${cash0 + 100}`, 120000);
+  hitCash = (await state()).prefs.cash;
+  assert.equal(hitCash, cash0 + 100);
+  await shot('web-mission.png');
+});
+
+await test('a reload keeps the cash and the unlocked missions', async () => {
+  const before = (await state()).prefs;
+  await waitFor('the store synced', `salvo.requested > 0 && salvo.synced === salvo.requested`);
+  await page.reload();
+  await waitScene('MainMenu', 90000);
+  const after = (await state()).prefs;
+  assert.equal(after.cash, before.cash);
+  assert.equal(after.Unlockedmissions, before.Unlockedmissions);
+  for (const k of ['gunnumber', 'gp2', 'gp3', 'gp4']) assert.equal(after[k], before[k], k);
+  assert.ok(hitCash === null || after.cash === hitCash);
+});
+
+await test('portrait shows the turn-your-phone screen and pauses; turning back resumes', async () => {
+  await waitTime(0.3);
+  await cdp.send('Emulation.setDeviceMetricsOverride', { ...PHONE, width: PHONE.height, height: PHONE.width });
+  await waitFor('the portrait prompt', `salvo.state.portraitPrompt && salvo.state.suspended`);
+  const t = (await state()).time;
+  await waitFrames(10);
+  assert.equal((await state()).time, t, 'no game time passes in portrait');
+  await shot('web-portrait.png');
+  await cdp.send('Emulation.setDeviceMetricsOverride', PHONE);
+  await waitFor('the game resumed', `!salvo.state.portraitPrompt && !salvo.state.suspended && salvo.state.time > ${t}`);
+});
+
+await test('a hidden page suspends the game and syncs the store; shown again it resumes without a jump', async () => {
+  await page.evaluate(() => {
+    window.seen = [];
+    document.addEventListener('visibilitychange', () => seen.push(document.visibilityState));
+  });
+  const before = await page.evaluate(() => ({ time: salvo.state.time, requested: salvo.requested }));
+  const { windowId } = await cdp.send('Browser.getWindowForTarget');
+  await cdp.send('Browser.setWindowBounds', { windowId, bounds: { windowState: 'minimized' } });
+  await waitFor('the page hidden', `document.hidden`, 10000);
+  await new Promise((ok) => setTimeout(ok, 2000)); // away for two seconds
+  await cdp.send('Browser.setWindowBounds', { windowId, bounds: { windowState: 'normal' } });
+  await waitFor('the page shown', `!document.hidden`, 10000);
+  await waitFrames(5);
+  const after = await page.evaluate(() => ({ time: salvo.state.time, requested: salvo.requested, seen }));
+  assert.deepEqual(after.seen, ['hidden', 'visible']);
+  assert.ok(after.requested > before.requested, 'hiding the page syncs the store');
+  assert.ok(after.time - before.time < 0.5, `the hidden time is not game time (${after.time - before.time} s passed)`);
+  assert.equal((await state()).suspended, false);
+});
+
+await test('the back gesture is the back key', async () => {
+  await tap('Play');
+  await waitScene('StoreController');
+  await page.goBack();
+  await waitScene('MainMenu');
+});
+
+if (bench) {
+  // page load to the first main-menu frame, fresh page, storage and caches kept
+  const times = [];
+  for (let i = 0; i < 3; ++i) {
+    await page.goto('about:blank');
+    await page.goto(url);
+    await waitScene('MainMenu', 90000);
+    times.push(await page.evaluate(() => salvo.firstMenuFrame));
+  }
+  console.log(`bench: first main-menu frame after ${times.map((t) => (t / 1000).toFixed(2)).join(', ')} s`);
+}
+
+await browser.close();
+server.close();
+rmSync(profile, { recursive: true, force: true });
+const failed = results.filter((r) => r[1] !== 'ok');
+console.log(`${results.length - failed.length} of ${results.length} browser tests passed`);
+process.exit(failed.length ? 1 : 0);
