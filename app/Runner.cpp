@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -39,6 +40,9 @@
 #ifndef SALVO_ASSETS_DIR
 #define SALVO_ASSETS_DIR "assets"
 #endif
+#ifndef SALVO_INSTALLED_ASSETS
+#define SALVO_INSTALLED_ASSETS "../share/salvo/assets"
+#endif
 
 namespace app {
 namespace {
@@ -69,6 +73,18 @@ In a window F1 opens the developer inspector.
   --help            this text
 )";
 
+// An installed game's assets lie beside its executable (bin/../share/salvo/assets); the
+// executable of a build tree uses the source tree's.
+std::string defaultAssetsDir() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed = (exe.parent_path() / SALVO_INSTALLED_ASSETS).lexically_normal();
+        if (std::filesystem::is_regular_file(installed / "build.json", ec)) return installed.string();
+    }
+    return SALVO_ASSETS_DIR;
+}
+
 struct Options {
     bool headless = false;
     bool profile = false;
@@ -84,7 +100,7 @@ struct Options {
     std::string record;
     std::string dump;
     std::string screenshot;
-    std::string assets = SALVO_ASSETS_DIR;
+    std::string assets = defaultAssetsDir();
 };
 
 template <class T>

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: a normal build, a build under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzz target.
-# --quick runs the normal build's tests only.
+# The browser build is built and played in headless chromium. --quick runs the normal build's tests only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export SDL_AUDIODRIVER=dummy
@@ -10,6 +10,9 @@ werror=OFF; [ -n "${CI:-}" ] && werror=ON
 tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSALVO_WERROR=$werror
 (cd build && ctest --output-on-failure -j "$(nproc)")
 [ "${1:-}" = "--quick" ] && exit 0
+
+echo "== the browser build, and its tests in headless chromium by real touch"
+SALVO_WERROR=$werror tools/web.sh test
 
 echo "== sanitizers (ASan + UBSan)"
 tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DSALVO_SANITIZE=ON -DSALVO_BENCH=OFF

@@ -240,7 +240,7 @@ site() {
     local s=$OUT/site
     rm -rf "$s"; mkdir -p "$s"
     cp "$OUT/game/salvo_web.js" "$OUT/game/salvo_web.wasm" "$OUT/game/salvo_web.data" "$s/"
-    cp web/index.html web/manifest.webmanifest web/service-worker.js web/icons/icon-192.png web/icons/icon-512.png "$s/"
+    cp web/index.html web/manifest.webmanifest web/service-worker.js packaging/icons/icon-192.png packaging/icons/icon-512.png "$s/"
     # The service worker's cache name follows the build, so a new build replaces the old offline copy.
     local stamp
     stamp=$(cat "$s"/salvo_web.* | sha256sum | cut -c1-12)
@@ -248,11 +248,25 @@ site() {
     log "page ready: $s"
 }
 
+# The browser tests' own: chromium, and puppeteer-core at the lock file's versions, installed
+# through the machine's own npm configuration.
+test_deps() {
+    need_pkgs chromium
+    command -v npm >/dev/null || need_pkgs npm
+    if [ ! -f web/test/node_modules/.package-lock.json ] ||
+        [ web/test/package-lock.json -nt web/test/node_modules/.package-lock.json ]; then
+        (cd web/test && npm ci --no-audit --no-fund --loglevel=error)
+    fi
+}
+
 case "${1:-build}" in
 build) libs; game; site ;;
 libs) libs ;;
-serve) exec python3 -m http.server "${2:-8017}" --bind 127.0.0.1 --directory "$OUT/site" ;;
-test) libs; game; site; (cd web/test && [ -d node_modules ] || npm ci --no-audit --no-fund) && node web/test/touch.test.mjs ;;
-bench) libs; game; site; web/bench.sh ;;
+serve)
+    [ -f "$OUT/site/index.html" ] || { echo "no page yet: run tools/web.sh first" >&2; exit 1; }
+    echo "serving $OUT/site on http://127.0.0.1:${2:-8017}/" >&2
+    exec python3 -m http.server "${2:-8017}" --bind 127.0.0.1 --directory "$OUT/site" ;;
+test) libs; game; site; test_deps; node web/test/touch.test.mjs ;;
+bench) libs; game; site; test_deps; tools/web-bench.sh ;;
 *) echo "usage: tools/web.sh [build|serve [PORT]|test|bench]" >&2; exit 2 ;;
 esac

@@ -7,7 +7,7 @@ but the standard library: `python3 tools/art/make_art.py` after a change, and co
 PNGs it writes.
 
 usage: make_art.py [--out DIR] [--only NAME ...] [--list]
-       make_art.py --icons DIR     the game's icon at the sizes the web page and the desktop use
+       make_art.py --icons packaging/icons   the game's icon at the sizes the web page and the desktop use
 """
 
 import argparse

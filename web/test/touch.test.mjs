@@ -4,7 +4,8 @@
 // the screen positions of the buttons the page shows and waits on what the page publishes
 // (window.salvo.state: scene, game time, the store's values, laid-out buttons and texts).
 //
-//   node web/test/touch.test.mjs [--site DIR] [--shots DIR] [--bench]
+//   node web/test/touch.test.mjs [--site DIR] [--shots DIR]
+//   node web/test/touch.test.mjs --bench     page load times only
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -134,6 +135,24 @@ async function test(name, body) {
 }
 
 await openPage();
+
+if (bench) {
+  // Page load to the first frame and to the first main-menu frame (the splash screen lasts
+  // 4 s of game time by design), three loads with the browser's caches and storage kept.
+  const rows = [];
+  for (let i = 0; i < 3; ++i) {
+    await page.goto('about:blank');
+    await page.goto(url);
+    await waitScene('MainMenu', 90000);
+    rows.push(await page.evaluate(() => [salvo.firstFrame, salvo.firstMenuFrame]));
+  }
+  const s = (ms) => (ms / 1000).toFixed(2);
+  console.log(`first frame after ${rows.map((r) => s(r[0])).join(', ')} s; first main-menu frame after ${rows.map((r) => s(r[1])).join(', ')} s`);
+  await browser.close();
+  server.close();
+  rmSync(profile, { recursive: true, force: true });
+  process.exit(0);
+}
 
 await test('a failed download says so, and retry loads the game', async () => {
   failNext = 'salvo_web.wasm';
@@ -298,18 +317,6 @@ await test('the back gesture is the back key', async () => {
   await page.goBack();
   await waitScene('MainMenu');
 });
-
-if (bench) {
-  // page load to the first main-menu frame, fresh page, storage and caches kept
-  const times = [];
-  for (let i = 0; i < 3; ++i) {
-    await page.goto('about:blank');
-    await page.goto(url);
-    await waitScene('MainMenu', 90000);
-    times.push(await page.evaluate(() => salvo.firstMenuFrame));
-  }
-  console.log(`bench: first main-menu frame after ${times.map((t) => (t / 1000).toFixed(2)).join(', ')} s`);
-}
 
 await browser.close();
 server.close();

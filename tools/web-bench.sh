@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The web figures beside the native ones, in one run (tools/web.sh bench builds first):
+#  1. a mission's simulated frame, headless: wasm under node against the native executable;
+#  2. the page's transfer size, each file compressed as a server would send it (gzip -9);
+#  3. page load to the first frame and to the first main-menu frame in headless chromium.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export SDL_AUDIODRIVER=dummy NODE_PATH=/usr/share/nodejs
+[ -x build/salvo ] || tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+scene=${SCENE:-rocketsScene1}
+seconds=${SECONDS_SIMULATED:-60}
+run="--headless --scene $scene --seconds $seconds --profile --prefs"
+
+frame() { # prints p50 and p99 of the whole frame of a profile
+    awk '/whole frame/ {print $3, $4; exit}'
+}
+echo "== $scene, $seconds s simulated at 60 frames a second, headless (ms a frame: p50 p99; wall time of the run)"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+t0=$(date +%s.%N); native=$(build/salvo $run "$tmp/n.db" 2>/dev/null | frame); t1=$(date +%s.%N)
+wasm=$(cd build-web/game && node --no-experimental-fetch salvo_node.js $run "$tmp/w.db" 2>/dev/null | frame); t2=$(date +%s.%N)
+printf '  native  %s ms  (%.2f s)\n  wasm    %s ms  (%.2f s)\n' "$native" "$(echo "$t1 - $t0" | bc)" "$wasm" "$(echo "$t2 - $t1" | bc)"
+awk -v n="${native%% *}" -v w="${wasm%% *}" 'BEGIN { printf "  wasm / native (p50): %.2fx (goal: at most 2x)\n", w / n }'
+
+echo "== transfer size of the page (gzip -9)"
+total=0
+for f in build-web/site/*; do
+    raw=$(stat -c %s "$f"); gz=$(gzip -9 -c "$f" | wc -c); total=$((total + gz))
+    printf '  %-24s %9d -> %9d bytes\n' "$(basename "$f")" "$raw" "$gz"
+done
+awk -v t="$total" 'BEGIN { printf "  total %.2f MB compressed (goal: at most 15 MB)\n", t / 1048576 }'
+
+echo "== page load in headless chromium (software WebGL)"
+node web/test/touch.test.mjs --bench
