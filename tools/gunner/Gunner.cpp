@@ -150,12 +150,14 @@ void Gunner::look() {
     const double now = e_.clock().now();
     for (const Seen& s : seen()) {
         Track& t = tracks_[keyOf(s.object)];
+        if (t.points.empty() && t.since == 0) t.since = now;
         if (!t.points.empty() && now - t.points.back().first < 0.05) continue;
         t.points.push_back({now, s.ground});
         // Two seconds of sight are enough to judge a motion.
         while (t.points.size() > 2 && now - t.points.front().first > 2.0) t.points.erase(t.points.begin());
         const float speed = velocity(t).length();
         if (speed > 0.6f) t.moved = true;
+        t.topSpeed = std::max(t.topSpeed, speed);
         if (t.moved && speed < 0.15f && t.points.size() > 4) {
             const bool known = std::any_of(t.stops.begin(), t.stops.end(),
                                            [&](Vec3 p) { return flat(p, s.ground) < 3; });
@@ -223,21 +225,22 @@ Vec3 Gunner::intercept(const Seen& s, double flight) {
 
 // --- Aiming --------------------------------------------------------------------------------
 
+// A target that stands still can be shot at any time. A patrol is shot at once its beat has
+// been watched (both ends seen), and only while it is under way at its pace: a patrol that
+// stands at one end of its beat moves off again before a rocket comes down.
+bool Gunner::ready(const Track& t) const {
+    if (!t.moved) return true;
+    const bool beatKnown = t.stops.size() >= 2 || e_.clock().now() - t.since > 20;
+    return beatKnown && velocity(t).length() > 0.75f * t.topSpeed;
+}
+
 bool Gunner::aim(const engine::ObjectRef& target, Vec3& aimedAt) {
     float lastErr = 0;
     bool fine = false;
-    int waited = 0;
     for (int round = 0; round < 400 && !over(); ++round) {
         std::optional<Seen> s = find(target);
         if (!s) return false;
-        const Track& tr = tracks_[keyOf(target)];
-        const float speed = velocity(tr).length();
-        // A patrol standing at one end of its beat moves off again soon: wait for it.
-        if (tr.moved && speed < 0.3f && waited < 300) {
-            ++waited;
-            step();
-            continue;
-        }
+        if (!ready(tracks_[keyOf(target)])) return false;
         const Vec3 me = gun()->transform().position();
         Vec3 p = intercept(*s, flightTime(flat(me, s->ground)));
         // The bracket: along the line of fire, then across it.
@@ -352,10 +355,24 @@ Result Gunner::play(double gameSeconds) {
     Result r;
     const double start = e_.clock().now();
     if (auto* b = gun() ? gun()->getComponent<game::TargetBunker>() : nullptr) r.armourStart = b->BunkerHealth;
-    steps(3);
+    // The mission's first frames start it (and clear the last mission's outcome).
+    for (int i = 0; i < 3; ++i) step();
     int scans = 0;
     while (!over() && e_.clock().now() - start < gameSeconds) {
         std::vector<Seen> all = seen();
+        const bool anySeen = !all.empty();
+        std::erase_if(all, [&](const Seen& s) { return !ready(tracks_[keyOf(s.object)]); });
+        if (anySeen && all.empty()) {
+            step(); // only patrols at a halt, or not yet watched: wait for one to get under way
+            continue;
+        }
+        if (moversOnly_) {
+            std::erase_if(all, [&](const Seen& s) { return !tracks_[keyOf(s.object)].moved; });
+            if (all.empty() && !cameraBusy() && scans++ < 60 * 30) {
+                step();
+                continue;
+            }
+        }
         if (all.empty()) {
             // Nothing in sight: look around.
             if (cameraBusy()) step();

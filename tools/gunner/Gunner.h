@@ -51,6 +51,8 @@ public:
     const std::string& script() const { return script_; }
     // Tells each shot on stderr.
     void setVerbose(bool v) { verbose_ = v; }
+    // Engages only targets it has seen move (the patrols), watching for them first.
+    void setMoversOnly(bool v) { moversOnly_ = v; }
 
 private:
     struct Seen {
@@ -62,6 +64,8 @@ private:
         std::vector<std::pair<double, engine::Vec3>> points; // game time, ground
         std::vector<engine::Vec3> stops;                     // where it was seen standing after it had moved
         bool moved = false;
+        float topSpeed = 0;
+        double since = 0; // game time it was first seen
     };
 
     void step(engine::FrameInput in = {});
@@ -83,6 +87,7 @@ private:
     double flightTime(float range) const;
     float power() const;
     bool cameraBusy() const;
+    bool ready(const Track& t) const;
     bool over() const;
 
     // Aims at `target`; false when it could not (gone, or waiting for a mover).
@@ -101,6 +106,7 @@ private:
     double lastFlight_ = 0;
     float lastFlightRange_ = 0;
     bool verbose_ = false;
+    bool moversOnly_ = false;
 };
 
 } // namespace gunner

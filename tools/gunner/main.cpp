@@ -1,6 +1,7 @@
 // Plays missions with the scripted gunner and prints how each went:
-//   salvo_gunner [--mission N] [--gun G] [--limit SECONDS] [--script FILE] [--idle] [--verbose]
-// --idle leaves the gun alone and reports how long it survives.
+//   salvo_gunner [--mission N] [--gun G] [--limit SECONDS] [--script FILE] [--idle] [--verbose] [--movers]
+// --idle leaves the gun alone and reports how long it survives; --movers engages only the
+// patrols; --verbose tells each shot.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,7 +21,7 @@
 int main(int argc, char** argv) {
     int first = 1, last = 4, gun = 1;
     double limit = 600;
-    bool idle = false, verbose = false;
+    bool idle = false, verbose = false, movers = false;
     std::string scriptOut;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -37,8 +38,9 @@ int main(int argc, char** argv) {
         else if (a == "--script") scriptOut = next();
         else if (a == "--idle") idle = true;
         else if (a == "--verbose") verbose = true;
+        else if (a == "--movers") movers = true;
         else {
-            std::fprintf(stderr, "usage: salvo_gunner [--mission N] [--gun G] [--limit S] [--script FILE] [--idle] [--verbose]\n");
+            std::fprintf(stderr, "usage: salvo_gunner [--mission N] [--gun G] [--limit S] [--script FILE] [--idle] [--verbose] [--movers]\n");
             return 2;
         }
     }
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
         }
         gunner::Gunner g(rig.engine(), [&](engine::FrameInput in) { rig.frame(std::move(in)); }, rig.dt());
         g.setVerbose(verbose);
+        g.setMoversOnly(movers);
         const gunner::Result r = g.play(limit);
         std::printf("mission %d gun %d: %s, %d shots (%d hits), %.1f s of game time, armour %.1f of %.1f (%.0f%%), "
                     "%d enemies left\n",
