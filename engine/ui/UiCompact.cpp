@@ -19,6 +19,7 @@ ENGINE_COMPONENT(UiCompact) {
     t.field("pivot", &UiCompact::pivot);
     t.field("position", &UiCompact::position);
     t.field("size", &UiCompact::size);
+    t.field("scale", &UiCompact::scale);
 }
 
 } // namespace engine

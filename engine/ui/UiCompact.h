@@ -18,6 +18,8 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 position;
     Vec2 size{100, 100};
+    // Multiplies the element's scale (its text and children too) while it applies.
+    float scale = 1;
 
     // Whether it applies on a canvas of `canvas` reference pixels.
     bool appliesTo(Vec2 canvas) const;

@@ -39,7 +39,8 @@ bool place(SceneObject& o, Rect& own, Frame& frame, Vec2 canvasUnits, float fact
     const Vec2 pivot = folded ? compact->pivot : r->pivot;
     // Element scale acts about the pivot and carries down to the children.
     const Vec3 s3 = o.transform().localScale();
-    const Vec2 s{s3.x, s3.y};
+    const float fold = folded ? compact->scale : 1.0f;
+    const Vec2 s{s3.x * fold, s3.y * fold};
     const Vec2 p{own.x + own.width * pivot.x, own.y + own.height * pivot.y};
     frame.offset = parentFrame.apply({p.x - s.x * p.x, p.y - s.y * p.y});
     frame.k = {parentFrame.k.x * s.x, parentFrame.k.y * s.y};
