@@ -115,6 +115,7 @@ public:
     Vec3 gravity() const override { return gravity_; }
     void setGravity(Vec3 g) override;
     bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, bool hitTriggers) override;
+    bool sightLine(Vec3 from, Vec3 to, RaycastHit& hit) override;
 
     void addBody(RigidBody& body) override;
     void removeBody(RigidBody& body) override;
@@ -164,6 +165,10 @@ private:
 
     // Contacts (BulletContacts.cpp).
     void findTouches();
+
+    // Rays (BulletRays.cpp): the hit of a finished query, as the engine reports it.
+    bool report(const btCollisionWorld::ClosestRayResultCallback& cb, int childIndex, Vec3 origin, Vec3 dir,
+                float distance, RaycastHit& hit) const;
     static void deliverSide(World& world, const Ref<Collider>& collider, const Ref<RigidBody>& body,
                             const Contact& contact);
 
