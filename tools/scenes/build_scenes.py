@@ -30,6 +30,10 @@ BUILD_LIST = ["Boot", "Splash", "MainMenu", "StoreController", "Levels",
               "EngineCheck", "AdsCheck", "RenderCheck", "firingrange"]
 
 MISSION_NAMES = ["BUNKER LINE", "TANK COLUMN", "FORTIFIED BASE", "COASTAL ASSAULT"]
+# Volleys for a mission's shots star: about two a target, so a player who brackets well earns it.
+MISSION_PAR = [10, 16, 20, 22]
+# Under the menu's 0.55: in battle the launches and blasts carry the sound.
+MISSION_MUSIC = 0.3
 
 
 def look(frm, to):
@@ -131,6 +135,7 @@ def turn_points(x_turn, x_end, y, z0, z1):
 
 def mission(n, cfg):
     name = MISSION_NAMES[n - 1]
+    cfg = dict(cfg, par=cfg.get("par", MISSION_PAR[n - 1]))
     objs = [
         sun(cfg["sun"], **cfg["light"]),
         cfg["ground"],
@@ -153,8 +158,13 @@ def mission(n, cfg):
             "Complete/Panel/Next/Label": [comp("UiText", alpha=0)],
         }
     objs += [
-        copy("MissionHud", "HUD", comps=[comp("ControlSwitch", AdvancedControl="AdvancedControl",
-                                              MouseClickControler="MouseClick")], overrides={
+        copy("MissionHud", "HUD", comps=[
+            comp("ControlSwitch", AdvancedControl="AdvancedControl", MouseClickControler="MouseClick"),
+            comp("HitFeedback", ActionCam="ActionCam"),
+            comp("ImpactShake", Shaker="PlayerGun/First Person Controls/Main Camera", Gun="PlayerGun"),
+            # The guided first shot: mission 1 only.
+            comp("FirstShotGuide", enabled=n == 1, Gun="PlayerGun", Slider="HUD/Power/Slider"),
+        ], overrides={
             "TopBar/MissionName": [comp("UiText", text="MISSION %d \u00b7 %s" % (n, name))],
             "TopBar/PauseButton": [comp("UiButton", onClick=[call("controller", "Pause", "pause")])],
             "RadarButton": [comp("UiButton", onClick=[call("Controller", "Fire", "Radar")])],
@@ -166,7 +176,11 @@ def mission(n, cfg):
         copy("MissionDialogs", "controller", comps=[
             comp("Pause", TopBar="HUD/TopBar", TopviewCam=TOPVIEW),
             comp("MissionCompleteController", TopviewCam=TOPVIEW),
+            comp("MissionStars", Mission=n, Par=cfg["par"], Gun="PlayerGun"),
         ], overrides=complete_over),
+        # Each mission's music, under the player's music switch.
+        obj("Music", comps=[comp("AudioSource", clip="sounds/music_loop.wav", volume=MISSION_MUSIC, loop=True,
+                                 spatial=False, music=True), comp("soundController1")]),
         copy("ActionCam", "ActionCam", active=False),
         obj("RadarCam", pos=(0, 160, 0), comps=[comp("RadarCamera", player="PlayerGun/First Person Controls")],
             children=[obj("Lens", pos=(0, 0, 70), euler_deg=(90, 0, 0), comps=[
@@ -606,7 +620,11 @@ def store():
                on_click=[call(sc, "StoreController", "LoadLevel")]),
         label("Info", "", 30, (1.0, 0.8, 0.35), r=rect((0.5, 0), (0.5, 0), (-160, 176), (860, 44))),
     ]
-    controller = obj(sc, comps=[comp(
+    header.append(ui.watch_video_button("WatchVideo", rect((0, 1), (0, 1), (24, -222), (300, TOUCH)),
+                                        "Canvas/Header/WatchVideo", 26))
+    controller = obj(sc, comps=[comp("CashLabel", Amount="Canvas/Header/Cash/Amount"), comp(
+        "CardHighlight", Store=sc, Frame="Canvas/Guns/Selected",
+        Cards=["Canvas/Guns/Gun%d" % (i + 1) for i in range(4)]), comp(
         "StoreController", DollarText="Canvas/Header/Cash/Amount", Price="Canvas/Panel/PriceButton/Amount",
         GunDescription="Canvas/Panel/Description",
         **{"Gun%dDescription" % (i + 1): UI + "gun%d_info.png" % (i + 1) for i in range(4)},
@@ -617,7 +635,10 @@ def store():
     ui_root = canvas("Canvas", [
         obj("Header", comps=[stretch()], children=header),
         obj("Panel", comps=[stretch()], children=panel),
-        obj("Guns", comps=[stretch()], children=[gun_button(i) for i in range(4)]),
+        # The frame over the shown gun's card, moved there by CardHighlight.
+        obj("Guns", comps=[stretch()], children=[gun_button(i) for i in range(4)] + [
+            obj("Selected", comps=[rect((0, 0), (0, 0), (16, 16), (230, 150)),
+                                   image(AMBER, sprite="builtin:border", raycast=False)])]),
     ])
     return {"objects": scene3d + [controller, ui_root]}
 
@@ -642,6 +663,11 @@ def levels():
         return button(name, rect((0.5, 0.5), (0.5, 0.5), (-405 + i * 270, -36), (240, 300)), (1, 1, 1), sprite=sprite,
                       on_click=[call(lv, "Missions", "LoadLevel", "rocketsScene%d" % (i + 1))])
 
+    def best(i):
+        """The best stars won in mission i + 1, below its card."""
+        return ui.star_row("Stars%d" % (i + 1), rect((0.5, 0.5), (0.5, 0.5), (-405 + i * 270, -222), (240, 56)),
+                           48, "Canvas/Cards/Stars%d" % (i + 1), mission=i + 1)
+
     loading = obj("Loading", active=False, comps=[stretch()], children=[
         dim(0.8),
         label("Title", "LOADING MISSION", 44, AMBER, r=rect((0.5, 0.5), (0.5, 0.5), (0, 70), (700, 60))),
@@ -656,7 +682,7 @@ def levels():
         button("Back", rect((0, 1), (0, 1), (24, -112), (190, TOUCH)), STEEL, "BACK", font=30,
                on_click=[call(lv, "Missions", "back")], icon=UI + "arrow_left.png", icon_size=(34, 34)),
         label("Title", "SELECT MISSION", 46, (1, 1, 1), r=rect((0.5, 1), (0.5, 1), (0, -112), (700, 70))),
-        obj("Cards", comps=[stretch()], children=[card(i) for i in range(4)]),
+        obj("Cards", comps=[stretch()], children=[card(i) for i in range(4)] + [best(i) for i in range(4)]),
         label("Hint", "Win a mission to unlock the next one.", 24, LIGHT,
               r=rect((0.5, 0), (0.5, 0), (0, 40), (900, 40))),
         loading,

@@ -137,7 +137,8 @@ def player_gun(yaw, health, turn_speed, launcher_refs, hum=True):
                             nearClip=1)]),
         ]),
         obj("Main Camera", tag="MainCamera", pos=(0, 6.2, -12.5), euler_deg=(13, 0, 0),
-            comps=[comp("Camera", fieldOfView=58, farClip=1400), comp("AudioListener")]),
+            comps=[comp("Camera", fieldOfView=58, farClip=1400), comp("AudioListener"),
+                   comp("shakerCS", shakeStrength=0.14, shakeDecay=0.008)]),
     ])
     guns = [copy("Gun%d" % (i + 1), rot=FLIP, active=False, comps=[comp("Fire1", **launcher_refs)]) for i in range(4)]
     wreck = obj("Wreck", pos=under((0, 0, 0)), rot=FLIP, active=False, children=[
@@ -449,7 +450,8 @@ def buoy():
 
 
 def big_explosion():
-    return obj("BigExplosion", children=[
+    # A target's end, louder than a rocket's strike.
+    return obj("BigExplosion", comps=one_shot_sound("explosion2", 1), children=[
         copy("FxExplosion", "Blast"),
         copy("FxExplosion", "Blast2", pos=(0, 2.5, 0)),
         copy("RocketExplosion", "Flash", pos=(0, 1, 0)),
@@ -471,8 +473,14 @@ def shot_marker():
 
 
 def mission_rocket():
-    # The player's rocket, hitting harder than the firing range's.
-    return copy("PlayerRocket", "MissionRocket", comps=[comp("Rocket", RocketDamage=50)])
+    # The player's rocket, hitting harder than the firing range's, heard as it leaves (in both
+    # ears: it leaves from the gun under the listener).
+    return copy("PlayerRocket", "MissionRocket", comps=[comp("Rocket", RocketDamage=50), *one_shot_sound("launch", 1)])
+
+
+def one_shot_sound(clip, volume):
+    """A sound that plays once when its object is created, under the player's sound switch."""
+    return [comp("AudioSource", clip="sounds/%s.wav" % clip, volume=volume, spatial=False), comp("soundController")]
 
 
 def action_cam():
@@ -483,6 +491,7 @@ def action_cam():
         comp("SmoothFollow", enabled=False, distance=7, height=2.6, heightDamping=3, rotationDamping=4),
         comp("ActionCamera2", enabled=False),
         comp("SmoothLookAt", enabled=False, damping=5),
+        comp("ActionCamSkip"),
     ])
 
 

@@ -43,8 +43,9 @@ def dim(alpha=0.6):
     return obj("Dim", comps=[stretch(), image((0, 0, 0), alpha=alpha)])
 
 
-def dialog_panel(title, subtitle, buttons, size=(640, 480), title_color=AMBER):
-    """A centred dialog: a dimmed screen, a panel, a title, a line and a column of buttons."""
+def dialog_panel(title, subtitle, buttons, size=(640, 480), title_color=AMBER, extra=(), gap=0):
+    """A centred dialog: a dimmed screen, a panel, a title, a line, `extra` pieces in a band
+    `gap` high below the line, and a column of buttons."""
     w, h = size
     kids = [
         obj("Header", comps=[rect((0.5, 1), (0.5, 1), (0, -8), (w - 16, 84)), image((0.08, 0.09, 0.11), alpha=0.9,
@@ -52,7 +53,8 @@ def dialog_panel(title, subtitle, buttons, size=(640, 480), title_color=AMBER):
             children=[label("Title", title, 44, title_color)]),
         label("Subtitle", subtitle, 24, LIGHT, r=rect((0.5, 1), (0.5, 1), (0, -98), (w - 60, 36))),
     ]
-    y = -146
+    kids += list(extra)
+    y = -146 - gap
     for b in buttons:
         b["components"][0] = rect((0.5, 1), (0.5, 1), (0, y), (400, TOUCH))
         kids.append(b)
@@ -80,18 +82,50 @@ def mission_dialogs():
     over = obj("GameOver", active=False, comps=[stretch()], children=dialog_panel(
         "MISSION FAILED", "Your launcher was destroyed.", [
             dialog_button("Restart", "TRY AGAIN", AMBER, "Restart"),
+            watch_video_button("WatchVideo", rect(), "GameOver/Panel/WatchVideo", 32),
             dialog_button("Menu", "MAIN MENU", STEEL, "Menu"),
-        ], size=(640, 372), title_color=(1.0, 0.42, 0.32)))
+        ], size=(640, 536), title_color=(1.0, 0.42, 0.32), gap=58,
+            extra=[cash_pill("Cash", rect((0.5, 1), (0.5, 1), (0, -140), (220, 48)))]))
+    stars = star_row("Stars", rect((0.5, 1), (0.5, 1), (0, -140), (240, 72)), 64, "Complete/Panel/Stars")
     done = obj("Complete", active=False, comps=[stretch()], children=dialog_panel(
         "MISSION COMPLETE", "Every target destroyed. The next mission is open.", [
             dialog_button("Next", "NEXT MISSION", GREEN, "next"),
             dialog_button("Restart", "PLAY AGAIN", STEEL, "Restart"),
             dialog_button("Menu", "MAIN MENU", STEEL, "Menu"),
-        ], title_color=(0.55, 0.95, 0.5)))
+        ], size=(640, 556), title_color=(0.55, 0.95, 0.5), extra=[stars], gap=76))
     return canvas("controller", [pause, over, done], sort=10, comps=[
         comp("Pause", PauseMenu="PauseMenu", GameOverDialog="GameOver", MissionCompdialog="Complete", click=CLICK),
         comp("MissionCompleteController"),
+        comp("MissionStars", Row="Complete/Panel/Stars"),
+        comp("CashLabel", Amount="GameOver/Panel/Cash/Amount"),
     ])
+
+
+def cash_pill(name, r, font=26, coin=36):
+    """The player's cash on a dark pill, a coin to its left."""
+    return obj(name, comps=[r, image((0.02, 0.03, 0.04), sprite="builtin:button", alpha=0.5, raycast=False)],
+               children=[
+                   obj("Coin", comps=[rect((0, 0.5), (0, 0.5), (6, 0), (coin, coin)),
+                                      image(sprite=UI + "coin.png", raycast=False)]),
+                   label("Amount", "0", font, (1.0, 0.86, 0.4), "left",
+                         r=rect((0, 0.5), (0, 0.5), (coin + 14, 0), (r["size"][0] - coin - 20, 40))),
+               ])
+
+
+def star_row(name, r, size, path, mission=0):
+    """Three stars side by side; `mission` 1-4 shows that mission's best, 0 what is shown to it.
+    `path` names the row itself."""
+    kids = [obj("S%d" % (i + 1), comps=[rect((0.5, 0.5), (0.5, 0.5), ((i - 1) * (size + 8), 0), (size, size)),
+                                        image(sprite=UI + "star_off.png", raycast=False)]) for i in range(3)]
+    return obj(name, comps=[r, comp("StarRow", S1=path + "/S1", S2=path + "/S2", S3=path + "/S3", Lit=UI + "star_on.png",
+                                    Unlit=UI + "star_off.png", Mission=mission)], children=kids)
+
+
+def watch_video_button(name, r, path, font=28):
+    """A rewarded video for 100 cash, where players look for one: the store and the failed mission.
+    `path` names the button itself, which carries the component."""
+    return button(name, r, (0.45, 0.3, 0.62), "WATCH VIDEO  +100", font=font,
+                  on_click=[call(path, "watchvideoo", "watchvideo")], extra=[comp("watchvideoo")])
 
 
 # ---- Mission HUD ----------------------------------------------------------------------------
@@ -115,7 +149,8 @@ def mission_hud():
                                                  image(sprite=UI + "pip_full.png", raycast=False)]))
     top_bar = obj("TopBar", comps=[rect((0, 1), (1, 1), (0, 0), (-200, TOUCH + 4), anchor_max=(1, 1)),
                                     image((0.05, 0.06, 0.07), alpha=0.62, raycast=False)], children=[
-        label("MissionName", "MISSION", 26, (1, 1, 1), "left", r=rect((0, 0.5), (0, 0.5), (22, 0), (420, 40))),
+        label("MissionName", "MISSION", 26, (1, 1, 1), "left", r=rect((0, 0.5), (0, 0.5), (22, 0), (396, 40))),
+        cash_pill("Cash", rect((1, 0.5), (1, 0.5), (-524, 0), (150, 44)), 24, 34),
         label("ArmourLabel", "ARMOUR", 20, MUTED, "right", r=rect((1, 0.5), (1, 0.5), (-400, 0), (110, 30))),
         obj("Pips", comps=[rect((1, 0.5), (0, 0.5), (-378, 0), (270, 34))], children=pips),
         icon_button("PauseButton", rect((1, 0.5), (1, 0.5), (-10, 0), (TOUCH, TOUCH)), STEEL, "pause", (52, 52)),
@@ -176,13 +211,39 @@ def mission_hud():
                                    r=rect((1, 1), (1, 0), (0, 16), (420, 30)))])
     guidance = button("Guidance", rect((1, 0), (1, 0), (-244, 24), (190, TOUCH)), STEEL, "GUIDANCE", font=26,
                       active=False)
-    children = [top_bar, radar, aim_caption, simple, power, fire, turret_fire, guidance]
+    # What a strike did, floating over where it struck (placed by HitFeedback each frame).
+    floaters = obj("Floaters", comps=[stretch()], children=[
+        obj("F%d" % (i + 1), comps=[rect((0, 0), (0.5, 0.5), (0, 0), (200, 46)),
+                                    image((0.03, 0.03, 0.04), sprite="builtin:button", alpha=0.6, raycast=False)],
+            children=[label("Text", "", 32, (1, 1, 1))]) for i in range(8)])
+    children = [floaters, top_bar, radar, aim_caption, simple, power, fire, turret_fire, guidance, first_shot_guide()]
     return canvas("HUD", children, comps=[
         comp("HealthController", Empty=UI + "pip_empty.png",
              **{"I%d" % (i + 1): "TopBar/Pips/I%d" % (i + 1) for i in range(10)}),
         comp("ControlSwitch", SimpleControl="Simple", simpleFireButton="FireButton", simpleSlider="Power",
              advancedFirebutton="TurretFire", advancedChangeButton="Guidance"),
         comp("LastShot", Marker="ShotMarker", Label="Power/LastShot/Text", LabelBox="Power/LastShot"),
+        comp("HitFeedback", Floaters=["Floaters/F%d" % (i + 1) for i in range(8)]),
+        comp("CashLabel", Amount="TopBar/Cash/Amount"),
+        comp("ImpactShake"),
+        comp("FirstShotGuide", enabled=False, TurnHint="Guide/Turn", PowerHint="Guide/Power", FireHint="Guide/Fire"),
+    ])
+
+
+def first_shot_guide():
+    """Mission 1's first-shot hints, one at a time, each beside the control it names."""
+    def hint(name, r, line, arrow, arrow_pos):
+        return obj(name, active=False, comps=[r, image((0.05, 0.06, 0.07), sprite="builtin:button", alpha=0.86,
+                                                       raycast=False)], children=[
+            label("Text", line, 24, (1.0, 0.86, 0.4)),
+            obj("Arrow", comps=[rect((0.5, 0), (0.5, 0.5), arrow_pos, (44, 44)),
+                                image(AMBER, sprite=UI + arrow + ".png", raycast=False)]),
+        ])
+    return obj("Guide", comps=[stretch()], children=[
+        hint("Turn", rect((0, 0), (0, 0), (16, 196), (360, 52)), "1. TURN toward a target", "arrow_down", (-62, -26)),
+        hint("Power", rect((0, 0), (0, 0), (430, 200), (430, 52)), "2. Set the POWER: drag the slider", "arrow_down",
+             (0, -26)),
+        hint("Fire", rect((1, 0), (1, 0), (-24, 196), (300, 52)), "3. Press FIRE!", "arrow_down", (66, -26)),
     ])
 
 
