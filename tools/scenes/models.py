@@ -452,10 +452,20 @@ def buoy():
 def big_explosion():
     # A target's end, louder than a rocket's strike.
     return obj("BigExplosion", comps=one_shot_sound("explosion2", 1), children=[
+        debris(),
         copy("FxExplosion", "Blast"),
         copy("FxExplosion", "Blast2", pos=(0, 2.5, 0)),
         copy("RocketExplosion", "Flash", pos=(0, 1, 0)),
     ])
+
+
+def debris():
+    """Dark chunks thrown up and falling back around a destroyed target."""
+    return obj("Debris", comps=[comp(
+        "ParticleEmitter", burst=28, rate=0, duration=0.1, lifetime=1.8, speed=12, speedVariation=0.4, spread=55,
+        startSize=0.45, endSize=0.35, sizeVariation=0.5, startColor=[0.16, 0.14, 0.12], endColor=[0.1, 0.09, 0.08],
+        startAlpha=1, endAlpha=0.9, texture="builtin:particle", acceleration=[0, -9.81, 0], drag=0.2,
+        destroyWhenDone=True)])
 
 
 def shot_marker():
