@@ -1,15 +1,11 @@
 #pragma once
 // The frame around the store's card of the gun shown: it follows the store's `ActiveGun`
-// (each select button, and the gun chosen when the store opens), not the owned faces.
+// (each select button, and the gun chosen when the store opens), not the owned faces. Each
+// card carries its own frame, so the frame sits on the card however the screen lays it out.
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
-#include "engine/core/Math.h"
-
-namespace engine {
-class UiRect;
-}
 
 namespace game {
 
@@ -18,9 +14,7 @@ class StoreController;
 class CardHighlight : public engine::Component {
 public:
     engine::Ref<StoreController> Store;
-    engine::Ref<engine::UiRect> Frame;            // a sibling of the cards, laid out like them
-    std::vector<engine::Ref<engine::UiRect>> Cards; // guns 1 to 4
-    engine::Vec2 Margin{8, 8};                   // the frame's overhang on each side
+    std::vector<engine::ObjectRef> Frames; // of guns 1 to 4
 
     void onLateFrame() override;
 };

@@ -130,12 +130,14 @@ TEST_F(Progress, TheStoreShowsABuyAtOnceFramesTheGunShownAndOffersAVideo) {
     ASSERT_NO_FATAL_FAILURE(load("StoreController"));
     frame();
     auto text = [&](const char* path) { return at(path)->getComponent<UiText>()->text; };
-    auto framed = [&](int gun) {
-        const UiRect& f = *at("Canvas/Guns/Selected")->getComponent<UiRect>();
-        const UiRect& card = *at("Canvas/Guns/Gun" + std::to_string(gun))->getComponent<UiRect>();
-        return active("Canvas/Guns/Selected") && f.position.x < card.position.x &&
-               f.position.x + f.size.x > card.position.x + card.size.x;
+    // The one framed card (0: none, -1: more than one).
+    auto framedCard = [&] {
+        int found = 0;
+        for (int gun = 1; gun <= 4; ++gun)
+            if (active("Canvas/Guns/Gun" + std::to_string(gun) + "/Selected")) found = found ? -1 : gun;
+        return found;
     };
+    auto framed = [&](int gun) { return framedCard() == gun; };
     EXPECT_EQ(text("Canvas/Header/Cash/Amount"), "20000");
     EXPECT_TRUE(framed(1));
     tap("Canvas/Guns/Gun3");

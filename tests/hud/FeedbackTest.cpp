@@ -52,7 +52,7 @@ public:
                 out.insert(o->getComponentInChildren<UiText>()->text);
         return out;
     }
-    std::string cash() { return at("HUD/TopBar/Cash/Amount")->getComponent<UiText>()->text; }
+    std::string cash() { return at("HUD/Cash/Amount")->getComponent<UiText>()->text; }
 
     game::HitFeedback* hits = nullptr;
     game::LastShot* shot = nullptr;

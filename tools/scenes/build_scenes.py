@@ -611,8 +611,10 @@ def store():
     def gun_button(i):
         name = "Gun%d" % (i + 1)
         sprite = UI + ("gun1.png" if i == 0 else "gun%d_locked.png" % (i + 1))
+        # The frame of the gun shown (CardHighlight switches it on).
+        frame = obj("Selected", active=False, comps=[stretch(-7), image(AMBER, sprite="builtin:border", raycast=False)])
         return fold(button(name, rect((0, 0), (0, 0), (24 + i * 226, 24), (214, 134)), (1, 1, 1), sprite=sprite,
-                           on_click=[call(sc, "StoreController", "Change", i + 1)]),
+                           on_click=[call(sc, "StoreController", "Change", i + 1)], children=[frame]),
                     (0, 0), (0, 0), (16 + (i % 2) * 166, 120 - (i // 2) * 108), (158, 100), below=tight)
 
     header = [
@@ -649,11 +651,11 @@ def store():
         fold(label("Info", "", 30, (1.0, 0.8, 0.35), r=rect((0.5, 0), (0.5, 0), (-160, 176), (860, 44))),
              (0, 0), (0, 0), (16, 232), (560, 44), below=tight),
     ]
-    header.append(ui.watch_video_button("WatchVideo", rect((0, 1), (0, 1), (24, -222), (300, TOUCH)),
-                                        "Canvas/Header/WatchVideo", 26))
+    header.append(fold(ui.watch_video_button("WatchVideo", rect((0, 1), (0, 1), (24, -222), (300, TOUCH)),
+                                             "Canvas/Header/WatchVideo", 26), (0, 1), (0, 1), (16, -124), (300, TOUCH),
+                       below=tight))
     controller = obj(sc, comps=[comp("CashLabel", Amount="Canvas/Header/Cash/Amount"), comp(
-        "CardHighlight", Store=sc, Frame="Canvas/Guns/Selected",
-        Cards=["Canvas/Guns/Gun%d" % (i + 1) for i in range(4)]), comp(
+        "CardHighlight", Store=sc, Frames=["Canvas/Guns/Gun%d/Selected" % (i + 1) for i in range(4)]), comp(
         "StoreController", DollarText="Canvas/Header/Cash/Amount", Price="Canvas/Panel/PriceButton/Amount",
         GunDescription="Canvas/Panel/Description",
         **{"Gun%dDescription" % (i + 1): UI + "gun%d_info.png" % (i + 1) for i in range(4)},
@@ -665,9 +667,7 @@ def store():
         obj("Header", comps=[stretch()], children=header),
         obj("Panel", comps=[stretch()], children=panel),
         # The frame over the shown gun's card, moved there by CardHighlight.
-        obj("Guns", comps=[stretch()], children=[gun_button(i) for i in range(4)] + [
-            obj("Selected", comps=[rect((0, 0), (0, 0), (16, 16), (230, 150)),
-                                   image(AMBER, sprite="builtin:border", raycast=False)])]),
+        obj("Guns", comps=[stretch()], children=[gun_button(i) for i in range(4)]),
     ])
     return {"objects": scene3d + [controller, ui_root]}
 

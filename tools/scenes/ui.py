@@ -182,9 +182,9 @@ def mission_hud():
                                     image((0.05, 0.06, 0.07), alpha=0.62, raycast=False),
                                     compact((0, 1), (1, 1), (0, 0), (-RADAR_NARROW[0], TOUCH + 4), anchor_max=(1, 1),
                                             below=NARROW)], children=[
-        obj("MissionName", comps=[rect((0, 0.5), (0, 0.5), (22, 0), (396, 40)), text("MISSION", 26, (1, 1, 1), "left"),
-                                  compact((0, 0.5), (0, 0.5), (14, 0), (396, 40), scale=0.85, below=NARROW)]),
-        cash_pill("Cash", rect((1, 0.5), (1, 0.5), (-524, 0), (150, 44)), 24, 34),
+        obj("MissionName", comps=[rect((0, 0.5), (0, 0.5), (22, 0), (420, 40)), text("MISSION", 26, (1, 1, 1), "left"),
+                                  compact((0, 0.5), (0, 0.5), (14, 0), (420, 40), scale=0.85, below=NARROW)]),
+
         obj("ArmourLabel", comps=[rect((1, 0.5), (1, 0.5), (-400, 0), (110, 30)),
                                   text("ARMOUR", FONT_LEAST, MUTED, "right"),
                                   compact((1, 0.5), (1, 0.5), (-116, 22), (216, 28), below=NARROW)]),
@@ -272,7 +272,10 @@ def mission_hud():
         obj("F%d" % (i + 1), comps=[rect((0, 0), (0.5, 0.5), (0, 0), (200, 46)),
                                     image((0.03, 0.03, 0.04), sprite="builtin:button", alpha=0.6, raycast=False)],
             children=[label("Text", "", 32, (1, 1, 1))]) for i in range(8)])
-    children = [floaters, radar_view, target_view, top_bar, radar, simple, power, fire, turret_fire, guidance,
+    # The cash, under the Target View where the right thumb rests between shots.
+    cash = cash_pill("Cash", rect((1, 1), (1, 1), (-24, -372), (160, 44)), 24, 34)
+    cash["components"].append(compact((1, 1), (1, 1), (-12, -312), (160, 40), below=NARROW))
+    children = [floaters, radar_view, target_view, top_bar, cash, radar, simple, power, fire, turret_fire, guidance,
                 first_shot_guide()]
     return canvas("HUD", children, comps=[
         comp("HealthController", Empty=UI + "pip_empty.png",
@@ -281,7 +284,7 @@ def mission_hud():
              advancedFirebutton="TurretFire", advancedChangeButton="Guidance"),
         comp("LastShot", Marker="ShotMarker", Label="Power/LastShot/Text", LabelBox="Power/LastShot"),
         comp("HitFeedback", Floaters=["Floaters/F%d" % (i + 1) for i in range(8)]),
-        comp("CashLabel", Amount="TopBar/Cash/Amount"),
+        comp("CashLabel", Amount="Cash/Amount"),
         comp("ImpactShake"),
         comp("FirstShotGuide", enabled=False, TurnHint="Guide/Turn", PowerHint="Guide/Power", FireHint="Guide/Fire"),
     ])
@@ -289,17 +292,23 @@ def mission_hud():
 
 def first_shot_guide():
     """Mission 1's first-shot hints, one at a time, each beside the control it names."""
-    def hint(name, r, line, arrow_pos):
+    def hint(name, r, fold, line, arrow_pos):
         return obj(name, active=False, comps=[r, image((0.05, 0.06, 0.07), sprite="builtin:button", alpha=0.86,
-                                                       raycast=False)], children=[
+                                                       raycast=False), fold], children=[
             label("Text", line, 24, (1.0, 0.86, 0.4)),
             obj("Arrow", comps=[rect((0.5, 0), (0.5, 0.5), arrow_pos, (44, 44)),
                                 image(AMBER, sprite=UI + "arrow_down.png", raycast=False)]),
         ])
     return obj("Guide", comps=[stretch()], children=[
-        hint("Turn", rect((0, 0), (0, 0), (16, 196), (360, 52)), "1. TURN toward a target", (-62, -26)),
-        hint("Power", rect((0, 0), (0, 0), (430, 200), (430, 52)), "2. Set the POWER: drag the slider", (0, -26)),
-        hint("Fire", rect((1, 0), (1, 0), (-24, 196), (300, 52)), "3. Press FIRE!", (66, -26)),
+        # Over the controls they name, clear of the captions; on a narrow canvas above the power
+        # panel (one shows at a time).
+        hint("Turn", rect((0, 0), (0, 0), (16, 176), (230, 52)),
+             compact((0, 0), (0, 0), (324, 150), (230, 52), below=NARROW), "1. TURN to aim", (0, -26)),
+        hint("Power", rect((0, 0), (0, 0), (430, 200), (430, 52)),
+             compact((0, 0), (0, 0), (324, 150), (430, 52), below=NARROW), "2. Set the POWER: drag the slider",
+             (0, -26)),
+        hint("Fire", rect((1, 0), (1, 0), (-24, 196), (300, 52)),
+             compact((1, 0), (1, 0), (-12, 150), (260, 52), below=NARROW), "3. Press FIRE!", (66, -26)),
     ])
 
 
