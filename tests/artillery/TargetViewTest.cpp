@@ -33,9 +33,9 @@ public:
         struck = false;
     }
     void rocketLaunched(SceneObject&) override {}
-    void rocketStruck(const SceneObject& rocket, Vec3 p) override {
+    void rocketStruck(const SceneObject& rocket, const game::Strike& s) override {
         if (first.get() != &rocket) return;
-        point = p;
+        point = s.point;
         struck = true;
     }
     ObjectRef first;

@@ -115,8 +115,8 @@ bool Gunner::over() const {
     return game::Pause::Gameover || game::Pause::MissionComplete || e_.world().findWithTag("Enemy") == nullptr;
 }
 
-// The targets whose bars show on the main view: where each stands is read off its screen
-// point, as a person judges a thing standing on flat ground.
+// The targets with health bars on the main view: where each stands is read off its screen
+// point, as a person judges a thing standing on flat ground; its health off its bar.
 std::vector<Gunner::Seen> Gunner::seen() const {
     std::vector<Seen> out;
     engine::Camera* cam = engine::Camera::main(e_.world());
@@ -127,9 +127,12 @@ std::vector<Gunner::Seen> Gunner::seen() const {
     for (game::HealthBar* bar : bars) {
         engine::SceneObject& o = bar->object();
         if (!o.activeInHierarchy() || !bar->enabled() || !o.hasTag("Enemy")) continue;
+        // Where the target shows in the frame as drawn (the bar's own point may be a frame old
+        // while the view turns or shakes).
         const Vec3 root = o.transform().root().position() + Vec3{0, 0.1f, 0};
-        if (cam->worldToScreenPoint(root).z <= 0) continue; // behind the camera
-        const Vec2 p = bar->HealthbarPos;
+        const Vec3 drawn = cam->worldToScreenPoint(root);
+        if (drawn.z <= 0) continue; // behind the camera
+        const Vec2 p{drawn.x, drawn.y};
         if (p.x < 0 || p.x > screen.x || p.y < 0 || p.y > screen.y) continue;
         const packs::Ray ray = packs::screenPointToRay(*cam, {p.x, screen.y - p.y}, screen);
         if (std::fabs(ray.direction.y) < 1e-5f) continue;
