@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (idle) {
+            rig.frame(); // the mission's start clears the last one's outcome
             while (!game::Pause::Gameover && rig.engine().clock().now() < limit) rig.frame();
             std::printf("mission %d idle: gun destroyed after %.1f s of game time%s\n", m, rig.engine().clock().now(),
                         game::Pause::Gameover ? "" : " (not destroyed)");
