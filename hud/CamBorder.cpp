@@ -20,6 +20,6 @@ void CamBorder::onGui(engine::Gui& gui) {
     gui.drawTexture({0, 0, w, h}, Cambrdr);
 }
 
-ENGINE_COMPONENT(CamBorder) { t.field("Cambrdr", &CamBorder::Cambrdr); }
+ENGINE_COMPONENT(CamBorder) { ENGINE_FIELD(Cambrdr); }
 
 } // namespace game

@@ -22,7 +22,7 @@ void EnemyTurretAI::Attack() {
 }
 
 ENGINE_COMPONENT(EnemyTurretAI) {
-    t.field("startTime", &EnemyTurretAI::startTime);
+    ENGINE_FIELD(startTime);
     t.op("Attack", &EnemyTurretAI::Attack);
 }
 

@@ -55,13 +55,13 @@ void TargetBunker::ExplodeBunker() {
 }
 
 ENGINE_COMPONENT(TargetBunker) {
-    t.field("BunkerDestroyedTrans", &TargetBunker::BunkerDestroyedTrans);
-    t.field("ExplosionPrefab", &TargetBunker::ExplosionPrefab);
-    t.field("BunkerHealth", &TargetBunker::BunkerHealth);
-    t.field("BunkerHealthMAX", &TargetBunker::BunkerHealthMAX);
-    t.field("BunkerHealthRegen", &TargetBunker::BunkerHealthRegen);
-    t.field("healthRegenTimer", &TargetBunker::healthRegenTimer);
-    t.field("BunkerHealthReginFreq", &TargetBunker::BunkerHealthReginFreq);
+    ENGINE_FIELD(BunkerDestroyedTrans);
+    ENGINE_FIELD(ExplosionPrefab);
+    ENGINE_FIELD(BunkerHealth);
+    ENGINE_FIELD(BunkerHealthMAX);
+    ENGINE_FIELD(BunkerHealthRegen);
+    ENGINE_FIELD(healthRegenTimer);
+    ENGINE_FIELD(BunkerHealthReginFreq);
     t.op("Damage", &TargetBunker::Damage);
     t.op("ExplodeBunker", &TargetBunker::ExplodeBunker);
 }

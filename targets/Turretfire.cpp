@@ -47,12 +47,12 @@ void Turretfire::onPhysicsTick() {
 }
 
 ENGINE_COMPONENT(Turretfire) {
-    t.field("target", &Turretfire::target);
-    t.field("Range", &Turretfire::Range);
-    t.field("weapon", &Turretfire::weapon);
-    t.field("delay", &Turretfire::delay);
-    t.field("t", &Turretfire::t);
-    t.field("fire", &Turretfire::fire);
+    ENGINE_FIELD(target);
+    ENGINE_FIELD(Range);
+    ENGINE_FIELD(weapon);
+    ENGINE_FIELD(delay);
+    ENGINE_FIELD(t);
+    ENGINE_FIELD(fire);
 }
 
 } // namespace game

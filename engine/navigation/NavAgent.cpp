@@ -70,12 +70,12 @@ void NavAgent::applyMotion(Vec3 position, Vec3 velocity, float dt) {
 }
 
 ENGINE_COMPONENT(NavAgent) {
-    t.field("speed", &NavAgent::speed);
-    t.field("angularSpeed", &NavAgent::angularSpeed);
-    t.field("acceleration", &NavAgent::acceleration);
-    t.field("radius", &NavAgent::radius);
-    t.field("height", &NavAgent::height);
-    t.field("stoppingDistance", &NavAgent::stoppingDistance);
+    ENGINE_FIELD(speed);
+    ENGINE_FIELD(angularSpeed);
+    ENGINE_FIELD(acceleration);
+    ENGINE_FIELD(radius);
+    ENGINE_FIELD(height);
+    ENGINE_FIELD(stoppingDistance);
     t.op("stop", &NavAgent::stop);
     t.op("resume", &NavAgent::resume);
 }

@@ -28,11 +28,11 @@ struct CapsuleColliderFields {
 };
 
 ENGINE_COMPONENT(CapsuleCollider) {
-    t.field("center", CapsuleColliderFields::center);
-    t.field("isTrigger", CapsuleColliderFields::isTrigger);
-    t.field("radius", CapsuleColliderFields::radius);
-    t.field("height", CapsuleColliderFields::height);
-    t.field("direction", CapsuleColliderFields::direction);
+    ENGINE_FIELD_VIA(CapsuleColliderFields, center);
+    ENGINE_FIELD_VIA(CapsuleColliderFields, isTrigger);
+    ENGINE_FIELD_VIA(CapsuleColliderFields, radius);
+    ENGINE_FIELD_VIA(CapsuleColliderFields, height);
+    ENGINE_FIELD_VIA(CapsuleColliderFields, direction);
 }
 
 } // namespace engine

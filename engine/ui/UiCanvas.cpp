@@ -24,10 +24,10 @@ Rect UiCanvas::area(Vec2 screen) const {
 }
 
 ENGINE_COMPONENT(UiCanvas) {
-    t.field("referenceResolution", &UiCanvas::referenceResolution);
-    t.field("matchWidthOrHeight", &UiCanvas::matchWidthOrHeight);
-    t.field("scaleWithScreen", &UiCanvas::scaleWithScreen);
-    t.field("sortOrder", &UiCanvas::sortOrder);
+    ENGINE_FIELD(referenceResolution);
+    ENGINE_FIELD(matchWidthOrHeight);
+    ENGINE_FIELD(scaleWithScreen);
+    ENGINE_FIELD(sortOrder);
 }
 
 } // namespace engine

@@ -13,11 +13,11 @@ Rect UiRect::layoutIn(const Rect& parent) const {
 }
 
 ENGINE_COMPONENT(UiRect) {
-    t.field("anchorMin", &UiRect::anchorMin);
-    t.field("anchorMax", &UiRect::anchorMax);
-    t.field("pivot", &UiRect::pivot);
-    t.field("position", &UiRect::position);
-    t.field("size", &UiRect::size);
+    ENGINE_FIELD(anchorMin);
+    ENGINE_FIELD(anchorMax);
+    ENGINE_FIELD(pivot);
+    ENGINE_FIELD(position);
+    ENGINE_FIELD(size);
 }
 
 } // namespace engine

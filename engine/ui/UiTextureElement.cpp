@@ -11,10 +11,10 @@ Rect UiTextureElement::screenRect(Vec2 screen) const {
 }
 
 ENGINE_COMPONENT(UiTextureElement) {
-    t.field("texture", &UiTextureElement::texture);
-    t.field("color", &UiTextureElement::color);
-    t.field("alpha", &UiTextureElement::alpha);
-    t.field("pixelInset", &UiTextureElement::pixelInset);
+    ENGINE_FIELD(texture);
+    ENGINE_FIELD(color);
+    ENGINE_FIELD(alpha);
+    ENGINE_FIELD(pixelInset);
 }
 
 } // namespace engine

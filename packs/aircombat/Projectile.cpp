@@ -44,12 +44,12 @@ void Projectile::onPhysicsTick() {
 }
 
 ENGINE_COMPONENT(Projectile) {
-    t.field("Damage", &Projectile::Damage);
-    t.field("Speed", &Projectile::Speed);
-    t.field("Lifetime", &Projectile::Lifetime);
-    t.field("UseGravity", &Projectile::UseGravity);
-    t.field("ImpactEffect", &Projectile::ImpactEffect);
-    t.field("EffectLifetime", &Projectile::EffectLifetime);
+    ENGINE_FIELD(Damage);
+    ENGINE_FIELD(Speed);
+    ENGINE_FIELD(Lifetime);
+    ENGINE_FIELD(UseGravity);
+    ENGINE_FIELD(ImpactEffect);
+    ENGINE_FIELD(EffectLifetime);
 }
 
 } // namespace aircombat

@@ -62,17 +62,17 @@ void WeaponLauncher::fireFrom(engine::Transform& muzzle, const engine::ObjectRef
 }
 
 ENGINE_COMPONENT(WeaponLauncher) {
-    t.field("Projectile", &WeaponLauncher::Projectile);
-    t.field("MuzzleFlash", &WeaponLauncher::MuzzleFlash);
-    t.field("Sound", &WeaponLauncher::Sound);
-    t.field("MuzzlePoints", &WeaponLauncher::MuzzlePoints);
-    t.field("FireInterval", &WeaponLauncher::FireInterval);
-    t.field("Ammo", &WeaponLauncher::Ammo);
-    t.field("InfinityAmmo", &WeaponLauncher::InfinityAmmo);
-    t.field("NumBullet", &WeaponLauncher::NumBullet);
-    t.field("Spread", &WeaponLauncher::Spread);
-    t.field("FlashLifetime", &WeaponLauncher::FlashLifetime);
-    t.field("Owner", &WeaponLauncher::Owner);
+    ENGINE_FIELD(Projectile);
+    ENGINE_FIELD(MuzzleFlash);
+    ENGINE_FIELD(Sound);
+    ENGINE_FIELD(MuzzlePoints);
+    ENGINE_FIELD(FireInterval);
+    ENGINE_FIELD(Ammo);
+    ENGINE_FIELD(InfinityAmmo);
+    ENGINE_FIELD(NumBullet);
+    ENGINE_FIELD(Spread);
+    ENGINE_FIELD(FlashLifetime);
+    ENGINE_FIELD(Owner);
     t.op("Shoot", &WeaponLauncher::Shoot);
 }
 

@@ -80,12 +80,12 @@ void PackRocket::explode(const engine::RaycastHit* hit) {
 }
 
 ENGINE_COMPONENT(PackRocket) {
-    t.field("Damage", &PackRocket::Damage);
-    t.field("Explosion", &PackRocket::Explosion);
-    t.field("ExplosionLifetime", &PackRocket::ExplosionLifetime);
-    t.field("HomingTurnRate", &PackRocket::HomingTurnRate);
-    t.field("Lifetime", &PackRocket::Lifetime);
-    t.field("Trail", &PackRocket::Trail);
+    ENGINE_FIELD(Damage);
+    ENGINE_FIELD(Explosion);
+    ENGINE_FIELD(ExplosionLifetime);
+    ENGINE_FIELD(HomingTurnRate);
+    ENGINE_FIELD(Lifetime);
+    ENGINE_FIELD(Trail);
     t.op("Detonate", &PackRocket::Detonate);
 }
 

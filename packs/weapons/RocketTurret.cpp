@@ -141,22 +141,22 @@ engine::Routine RocketTurret::volley() {
 }
 
 ENGINE_COMPONENT(RocketTurret) {
-    t.field("Target", &RocketTurret::Target);
-    t.field("Head", &RocketTurret::Head);
-    t.field("Cradle", &RocketTurret::Cradle);
-    t.field("TurnSpeed", &RocketTurret::TurnSpeed);
-    t.field("ElevationSpeed", &RocketTurret::ElevationSpeed);
-    t.field("MinElevation", &RocketTurret::MinElevation);
-    t.field("MaxElevation", &RocketTurret::MaxElevation);
-    t.field("AimTolerance", &RocketTurret::AimTolerance);
-    t.field("RocketSpeed", &RocketTurret::RocketSpeed);
-    t.field("Homing", &RocketTurret::Homing);
-    t.field("HomingElevation", &RocketTurret::HomingElevation);
-    t.field("VolleyFire", &RocketTurret::VolleyFire);
-    t.field("VolleyInterval", &RocketTurret::VolleyInterval);
-    t.field("ReloadTime", &RocketTurret::ReloadTime);
-    t.field("RocketTag", &RocketTurret::RocketTag);
-    t.field("Owner", &RocketTurret::Owner);
+    ENGINE_FIELD(Target);
+    ENGINE_FIELD(Head);
+    ENGINE_FIELD(Cradle);
+    ENGINE_FIELD(TurnSpeed);
+    ENGINE_FIELD(ElevationSpeed);
+    ENGINE_FIELD(MinElevation);
+    ENGINE_FIELD(MaxElevation);
+    ENGINE_FIELD(AimTolerance);
+    ENGINE_FIELD(RocketSpeed);
+    ENGINE_FIELD(Homing);
+    ENGINE_FIELD(HomingElevation);
+    ENGINE_FIELD(VolleyFire);
+    ENGINE_FIELD(VolleyInterval);
+    ENGINE_FIELD(ReloadTime);
+    ENGINE_FIELD(RocketTag);
+    ENGINE_FIELD(Owner);
     t.op("Fire", &RocketTurret::Fire);
 }
 
