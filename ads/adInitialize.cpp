@@ -60,8 +60,8 @@ ENGINE_COMPONENT(adInitialize) {
     ENGINE_FIELD(InterstitialId);
     ENGINE_FIELD(vessaid);
     ENGINE_FIELD(trinelRewardedVideo);
-    ENGINE_FIELD(adLatency);
-    ENGINE_FIELD(adFillRate);
+    ENGINE_FIELD(adLatency).atLeast(0).unit("s").about("real time a simulated advert load takes");
+    ENGINE_FIELD(adFillRate).range(0, 1).about("share of simulated advert loads that find an advert");
     t.op("hideInterstitial", &adInitialize::hideInterstitial);
     t.op("requestTrinelRewarded", &adInitialize::requestTrinelRewarded);
     t.op("showTrinelRewarded", &adInitialize::showTrinelRewarded);

@@ -25,6 +25,7 @@
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneDump.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/TypeSchema.h"
 #include "engine/core/World.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/gl/GlRenderer.h"
@@ -45,6 +46,7 @@ namespace {
 
 constexpr const char* kUsage = R"(usage: salvo [options]
        salvo prefs list | get KEY | set KEY VALUE [--prefs PATH]
+       salvo --types     every component's fields and operations, as JSON
 
 options:
   --headless        run with no window, renderer or audio (prints what happens);
@@ -197,6 +199,10 @@ std::vector<engine::Key> heldUnion(std::vector<engine::Key> a, const std::vector
 int runMain(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "prefs")
         return runPrefsCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+    if (argc == 2 && std::string(argv[1]) == "--types") {
+        std::cout << engine::typeSchemaJson(engine::ComponentRegistry::instance());
+        return 0;
+    }
 
     Options opt;
     bool help = false;

@@ -63,14 +63,14 @@ void Fire::Radar() { toggleRadar(RadarState, Player, Canvas); }
 
 ENGINE_COMPONENT(Fire) {
     ENGINE_FIELD(FirePower);
-    ENGINE_FIELD(t);
+    ENGINE_FIELD(t).atLeast(0).unit("s").about("game time of the last launch");
     ENGINE_FIELD(Rocket);
     ENGINE_FIELD(ActionCam);
     ENGINE_FIELD(FirePos);
-    ENGINE_FIELD(Power);
+    ENGINE_FIELD(Power).atLeast(0).unit("N").about("launch force per unit of the power slider's value");
     ENGINE_FIELD(Leveler);
     ENGINE_FIELD(TopViewCam);
-    ENGINE_FIELD(TopViewCamHeight);
+    ENGINE_FIELD(TopViewCamHeight).about("height of the top-view camera above the ground point it sees");
     ENGINE_FIELD(Player);
     ENGINE_FIELD(RadarState);
     ENGINE_FIELD(Canvas);

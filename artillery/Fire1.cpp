@@ -74,14 +74,14 @@ ENGINE_COMPONENT(Fire1) {
     ENGINE_FIELD(Rocket);
     ENGINE_FIELD(ActionCam);
     ENGINE_FIELD(FirePos);
-    ENGINE_FIELD(Power);
+    ENGINE_FIELD(Power).atLeast(0).unit("N").about("launch force per unit of the power slider's value");
     ENGINE_FIELD(Player);
     ENGINE_FIELD(RadarState);
     ENGINE_FIELD(Canvas);
     ENGINE_FIELD(aifire);
-    ENGINE_FIELD(fireRate);
-    ENGINE_FIELD(lastShot);
-    ENGINE_FIELD(maxdistance);
+    ENGINE_FIELD(fireRate).atLeast(0).unit("s").about("least time between two automatic volleys");
+    ENGINE_FIELD(lastShot).atLeast(0).unit("s").about("game time of the last automatic launch");
+    ENGINE_FIELD(maxdistance).atLeast(0).about("engagement distance of the automatic mode, world units");
     ENGINE_FIELD(firepsos);
     ENGINE_FIELD(targetpsos);
     ENGINE_FIELD(plann);

@@ -66,11 +66,12 @@ ENGINE_COMPONENT(TouchController) {
     ENGINE_FIELD(CameraTransform);
     ENGINE_FIELD(CameraLookAtTransform);
     ENGINE_FIELD(currentCameraLookingHeight);
-    ENGINE_FIELD(CameraLookHeightSpeed);
+    ENGINE_FIELD(CameraLookHeightSpeed)
+        .about("rate of change of the look-at height per move event, units per second");
     ENGINE_FIELD(cameraLookingHeightMIN);
     ENGINE_FIELD(cameraLookingHeightMAX);
     ENGINE_FIELD(currentCameraHeight);
-    ENGINE_FIELD(CameraRotationSpeed);
+    ENGINE_FIELD(CameraRotationSpeed).unit("degrees per second").about("turning rate per move event");
     ENGINE_FIELD(cameraRotationEulers);
     ENGINE_FIELD(LookAtPosition);
     ENGINE_FIELD(CameraPosition);

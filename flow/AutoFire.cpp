@@ -42,7 +42,7 @@ void AutoFire::AutoFiring() {
 }
 
 ENGINE_COMPONENT(AutoFire) {
-    ENGINE_FIELD(t);
+    ENGINE_FIELD(t).atLeast(0).unit("s").about("game time of the last showcase shot");
     ENGINE_FIELD(FirePosGun1);
     ENGINE_FIELD(FirePosGun2);
     ENGINE_FIELD(FirePosGun3);
@@ -53,7 +53,8 @@ ENGINE_COMPONENT(AutoFire) {
     ENGINE_FIELD(Gun4);
     ENGINE_FIELD(Rocket);
     ENGINE_FIELD(ActiveGunNumber);
-    ENGINE_FIELD(Power);
+    ENGINE_FIELD(Power).atLeast(0).unit("N")
+        .about("launch force of the showcase's rockets per unit of slider value");
     t.op("ChangeGuns", &AutoFire::ChangeGuns);
     t.op("AutoFiring", &AutoFire::AutoFiring);
 }

@@ -34,7 +34,7 @@ void HealthBar::onGui(engine::Gui& gui) {
 
 ENGINE_COMPONENT(HealthBar) {
     ENGINE_FIELD(HealthbarPos);
-    ENGINE_FIELD(HealthWidth);
+    ENGINE_FIELD(HealthWidth).unit("pixels").about("current bar width");
     ENGINE_FIELD(HealthTex);
     ENGINE_FIELD(ActionCam);
     ENGINE_FIELD(Itself);

@@ -62,7 +62,7 @@ ENGINE_COMPONENT(HealthController) {
     ENGINE_FIELD(I10);
     ENGINE_FIELD(Empty);
     ENGINE_FIELD(Gun);
-    ENGINE_FIELD(TotalHealth);
+    ENGINE_FIELD(TotalHealth).atLeast(0).about("the gun's health at the start: the 100 % mark");
     t.op("back", &HealthController::back);
 }
 

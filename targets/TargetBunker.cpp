@@ -57,11 +57,12 @@ void TargetBunker::ExplodeBunker() {
 ENGINE_COMPONENT(TargetBunker) {
     ENGINE_FIELD(BunkerDestroyedTrans);
     ENGINE_FIELD(ExplosionPrefab);
-    ENGINE_FIELD(BunkerHealth);
-    ENGINE_FIELD(BunkerHealthMAX);
-    ENGINE_FIELD(BunkerHealthRegen);
-    ENGINE_FIELD(healthRegenTimer);
-    ENGINE_FIELD(BunkerHealthReginFreq);
+    ENGINE_FIELD(BunkerHealth).atLeast(0).about("current health; damage never makes it negative");
+    ENGINE_FIELD(BunkerHealthMAX).atLeast(0).about("regeneration stops at this health");
+    ENGINE_FIELD(BunkerHealthRegen).atLeast(0).about("health added by one regeneration step");
+    ENGINE_FIELD(healthRegenTimer).atLeast(0).unit("s")
+        .about("time gathered towards the next regeneration step");
+    ENGINE_FIELD(BunkerHealthReginFreq).atLeast(0).unit("s").about("time between regeneration steps");
     t.op("Damage", &TargetBunker::Damage);
     t.op("ExplodeBunker", &TargetBunker::ExplodeBunker);
 }

@@ -48,10 +48,10 @@ void Turretfire::onPhysicsTick() {
 
 ENGINE_COMPONENT(Turretfire) {
     ENGINE_FIELD(target);
-    ENGINE_FIELD(Range);
+    ENGINE_FIELD(Range).atLeast(0).about("firing range in world units: fires only while the gun is nearer");
     ENGINE_FIELD(weapon);
-    ENGINE_FIELD(delay);
-    ENGINE_FIELD(t);
+    ENGINE_FIELD(delay).atLeast(0).unit("s").about("least game time between two shot requests");
+    ENGINE_FIELD(t).atLeast(0).unit("s").about("game time of the last shot request");
     ENGINE_FIELD(fire);
 }
 

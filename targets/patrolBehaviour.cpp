@@ -42,7 +42,7 @@ ENGINE_COMPONENT(patrolBehaviour) {
     ENGINE_FIELD(navAgent);
     ENGINE_FIELD(currentDest);
     ENGINE_FIELD(getInDestSelection);
-    ENGINE_FIELD(stopingDistance);
+    ENGINE_FIELD(stopingDistance).atLeast(0).about("arrival radius in world units");
     t.op("SelectFirstDest", &patrolBehaviour::SelectFirstDest);
 }
 

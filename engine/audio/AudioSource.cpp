@@ -74,7 +74,7 @@ void AudioSource::onDisable() {
 
 ENGINE_COMPONENT(AudioSource) {
     ENGINE_FIELD(clip);
-    ENGINE_FIELD(volume);
+    ENGINE_FIELD(volume).range(0, 1);
     ENGINE_FIELD(loop);
     ENGINE_FIELD(playOnStart);
     ENGINE_FIELD(spatial);

@@ -58,8 +58,11 @@ std::string FieldInfo::checkRange(const Value& v) const {
     if (!range) return {};
     const Value* bad = firstOutside(v, *range);
     if (!bad) return {};
+    const std::string u = unit.empty() ? "" : " " + unit;
+    if (std::isinf(range->max))
+        return formatBound(bad->asNumber()) + " is below the least value " + formatBound(range->min) + u;
     return formatBound(bad->asNumber()) + " is outside the range " + formatBound(range->min) + " to " +
-           formatBound(range->max) + (unit.empty() ? "" : " " + unit);
+           formatBound(range->max) + u;
 }
 
 void ComponentType::index() {

@@ -235,7 +235,7 @@ struct FieldTraits<std::vector<T>> {
 
 struct FieldRange {
     double min = 0;
-    double max = 0;
+    double max = std::numeric_limits<double>::infinity(); // infinite: no upper bound
 };
 
 class FieldInfo {
@@ -360,6 +360,11 @@ public:
     FieldSpec& range(double min, double max) {
         static_assert(HoldsNumbers<M>::value, "a range applies to numbers, vectors and arrays of them");
         f_.range = FieldRange{min, max};
+        return *this;
+    }
+    FieldSpec& atLeast(double min) {
+        static_assert(HoldsNumbers<M>::value, "a range applies to numbers, vectors and arrays of them");
+        f_.range = FieldRange{min};
         return *this;
     }
     FieldSpec& unit(const char* u) {

@@ -30,9 +30,9 @@ struct CapsuleColliderFields {
 ENGINE_COMPONENT(CapsuleCollider) {
     ENGINE_FIELD_VIA(CapsuleColliderFields, center);
     ENGINE_FIELD_VIA(CapsuleColliderFields, isTrigger);
-    ENGINE_FIELD_VIA(CapsuleColliderFields, radius);
-    ENGINE_FIELD_VIA(CapsuleColliderFields, height);
-    ENGINE_FIELD_VIA(CapsuleColliderFields, direction);
+    ENGINE_FIELD_VIA(CapsuleColliderFields, radius).atLeast(0);
+    ENGINE_FIELD_VIA(CapsuleColliderFields, height).atLeast(0);
+    ENGINE_FIELD_VIA(CapsuleColliderFields, direction).range(0, 2).about("axis: 0 x, 1 y, 2 z");
 }
 
 } // namespace engine

@@ -79,9 +79,9 @@ struct RigidBodyFields {
 };
 
 ENGINE_COMPONENT(RigidBody) {
-    ENGINE_FIELD_VIA(RigidBodyFields, mass);
-    ENGINE_FIELD_VIA(RigidBodyFields, drag);
-    ENGINE_FIELD_VIA(RigidBodyFields, angularDrag);
+    ENGINE_FIELD_VIA(RigidBodyFields, mass).atLeast(0).unit("kg");
+    ENGINE_FIELD_VIA(RigidBodyFields, drag).atLeast(0);
+    ENGINE_FIELD_VIA(RigidBodyFields, angularDrag).atLeast(0);
     ENGINE_FIELD_VIA(RigidBodyFields, useGravity);
     ENGINE_FIELD_VIA(RigidBodyFields, isKinematic);
     // Starting velocities from data; dumps show the current ones.

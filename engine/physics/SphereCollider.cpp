@@ -18,7 +18,7 @@ struct SphereColliderFields {
 ENGINE_COMPONENT(SphereCollider) {
     ENGINE_FIELD_VIA(SphereColliderFields, center);
     ENGINE_FIELD_VIA(SphereColliderFields, isTrigger);
-    ENGINE_FIELD_VIA(SphereColliderFields, radius);
+    ENGINE_FIELD_VIA(SphereColliderFields, radius).atLeast(0);
 }
 
 } // namespace engine

@@ -126,15 +126,15 @@ void Camera::drawOrder(const World& world, std::vector<Camera*>& out) {
 }
 
 ENGINE_COMPONENT(Camera) {
-    ENGINE_FIELD(fieldOfView);
-    ENGINE_FIELD(nearClip);
+    ENGINE_FIELD(fieldOfView).range(0, 180).unit("degrees").about("vertical");
+    ENGINE_FIELD(nearClip).atLeast(0);
     ENGINE_FIELD(farClip);
     ENGINE_FIELD(rect);
     ENGINE_FIELD(depth);
     ENGINE_FIELD(clearMode);
     ENGINE_FIELD(background);
     ENGINE_FIELD(orthographic);
-    ENGINE_FIELD(orthographicSize);
+    ENGINE_FIELD(orthographicSize).atLeast(0).about("half the view's height in world units");
 }
 
 } // namespace engine

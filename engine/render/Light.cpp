@@ -20,15 +20,15 @@ Light* Light::main(const World& world) {
 
 ENGINE_COMPONENT(Light) {
     ENGINE_FIELD(color);
-    ENGINE_FIELD(intensity);
+    ENGINE_FIELD(intensity).atLeast(0);
     ENGINE_FIELD(shadows);
-    ENGINE_FIELD(shadowDistance);
-    ENGINE_FIELD(shadowStrength);
+    ENGINE_FIELD(shadowDistance).atLeast(0).about("shadows are drawn this far around the main camera's view");
+    ENGINE_FIELD(shadowStrength).range(0, 1);
     ENGINE_FIELD(ambient);
     ENGINE_FIELD(skyTop);
     ENGINE_FIELD(skyHorizon);
     ENGINE_FIELD(groundColor);
-    ENGINE_FIELD(fogDensity);
+    ENGINE_FIELD(fogDensity).atLeast(0).about("exponential-squared; 0 for none");
 }
 
 } // namespace engine

@@ -33,7 +33,7 @@ ENGINE_COMPONENT(UiButton) {
     ENGINE_FIELD(onPointerUp);
     ENGINE_FIELD(pressedTint);
     ENGINE_FIELD(disabledTint);
-    ENGINE_FIELD(disabledAlpha);
+    ENGINE_FIELD(disabledAlpha).range(0, 1);
 }
 
 } // namespace engine

@@ -25,7 +25,7 @@ Rect UiCanvas::area(Vec2 screen) const {
 
 ENGINE_COMPONENT(UiCanvas) {
     ENGINE_FIELD(referenceResolution);
-    ENGINE_FIELD(matchWidthOrHeight);
+    ENGINE_FIELD(matchWidthOrHeight).range(0, 1);
     ENGINE_FIELD(scaleWithScreen);
     ENGINE_FIELD(sortOrder);
 }

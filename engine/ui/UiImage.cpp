@@ -7,7 +7,7 @@ namespace engine {
 ENGINE_COMPONENT(UiImage) {
     ENGINE_FIELD(sprite);
     ENGINE_FIELD(color);
-    ENGINE_FIELD(alpha);
+    ENGINE_FIELD(alpha).range(0, 1);
     ENGINE_FIELD(raycastTarget);
 }
 

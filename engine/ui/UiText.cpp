@@ -14,7 +14,7 @@ ENGINE_COMPONENT(UiText) {
     ENGINE_FIELD(text);
     ENGINE_FIELD(fontSize);
     ENGINE_FIELD(color);
-    ENGINE_FIELD(alpha);
+    ENGINE_FIELD(alpha).range(0, 1);
     ENGINE_FIELD(alignment);
     ENGINE_FIELD(font);
     ENGINE_FIELD(raycastTarget);

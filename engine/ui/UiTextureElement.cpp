@@ -13,7 +13,7 @@ Rect UiTextureElement::screenRect(Vec2 screen) const {
 ENGINE_COMPONENT(UiTextureElement) {
     ENGINE_FIELD(texture);
     ENGINE_FIELD(color);
-    ENGINE_FIELD(alpha);
+    ENGINE_FIELD(alpha).range(0, 1);
     ENGINE_FIELD(pixelInset);
 }
 

@@ -66,12 +66,12 @@ ENGINE_COMPONENT(WeaponLauncher) {
     ENGINE_FIELD(MuzzleFlash);
     ENGINE_FIELD(Sound);
     ENGINE_FIELD(MuzzlePoints);
-    ENGINE_FIELD(FireInterval);
-    ENGINE_FIELD(Ammo);
+    ENGINE_FIELD(FireInterval).atLeast(0).unit("s").about("game time between salvos");
+    ENGINE_FIELD(Ammo).about("salvos left");
     ENGINE_FIELD(InfinityAmmo);
-    ENGINE_FIELD(NumBullet);
-    ENGINE_FIELD(Spread);
-    ENGINE_FIELD(FlashLifetime);
+    ENGINE_FIELD(NumBullet).atLeast(0).about("projectiles from each muzzle per salvo");
+    ENGINE_FIELD(Spread).atLeast(0).unit("degrees").about("either way, drawn per projectile");
+    ENGINE_FIELD(FlashLifetime).atLeast(0).unit("s");
     ENGINE_FIELD(Owner);
     t.op("Shoot", &WeaponLauncher::Shoot);
 }

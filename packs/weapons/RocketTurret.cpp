@@ -144,17 +144,18 @@ ENGINE_COMPONENT(RocketTurret) {
     ENGINE_FIELD(Target);
     ENGINE_FIELD(Head);
     ENGINE_FIELD(Cradle);
-    ENGINE_FIELD(TurnSpeed);
-    ENGINE_FIELD(ElevationSpeed);
-    ENGINE_FIELD(MinElevation);
-    ENGINE_FIELD(MaxElevation);
-    ENGINE_FIELD(AimTolerance);
-    ENGINE_FIELD(RocketSpeed);
+    ENGINE_FIELD(TurnSpeed).atLeast(0).unit("degrees per second");
+    ENGINE_FIELD(ElevationSpeed).atLeast(0).unit("degrees per second");
+    ENGINE_FIELD(MinElevation).range(-90, 90).unit("degrees");
+    ENGINE_FIELD(MaxElevation).range(-90, 90).unit("degrees");
+    ENGINE_FIELD(AimTolerance).atLeast(0).unit("degrees")
+        .about("how far off on each axis still counts as aimed");
+    ENGINE_FIELD(RocketSpeed).atLeast(0).about("launch speed, world units per second");
     ENGINE_FIELD(Homing);
-    ENGINE_FIELD(HomingElevation);
+    ENGINE_FIELD(HomingElevation).range(-90, 90).unit("degrees").about("launch elevation of homing rockets");
     ENGINE_FIELD(VolleyFire);
-    ENGINE_FIELD(VolleyInterval);
-    ENGINE_FIELD(ReloadTime);
+    ENGINE_FIELD(VolleyInterval).atLeast(0).unit("s").about("time between the tubes of a volley");
+    ENGINE_FIELD(ReloadTime).atLeast(0).unit("s").about("time from a tube's launch to its next rocket");
     ENGINE_FIELD(RocketTag);
     ENGINE_FIELD(Owner);
     t.op("Fire", &RocketTurret::Fire);

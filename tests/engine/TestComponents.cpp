@@ -138,4 +138,12 @@ ENGINE_COMPONENT(TestFields) {
     t.op("setCount", &TestFields::setCount);
 }
 
+ENGINE_COMPONENT(TestRanged) {
+    ENGINE_FIELD(power).range(0, 100).unit("N").about("how hard it pushes");
+    ENGINE_FIELD(count).atLeast(1);
+    ENGINE_FIELD(offsets).range(-10, 10);
+    ENGINE_FIELD(label).about("shown to nobody");
+    t.op("boost", &TestRanged::boost);
+}
+
 } // namespace enginetest
