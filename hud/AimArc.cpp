@@ -65,8 +65,8 @@ void AimArc::onLateFrame() {
 }
 
 ENGINE_COMPONENT(AimArc) {
-    t.field("Dot", &AimArc::Dot);
-    t.field("Dots", &AimArc::Dots);
+    ENGINE_FIELD(Dot);
+    ENGINE_FIELD(Dots);
 }
 
 } // namespace game
