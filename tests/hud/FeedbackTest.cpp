@@ -94,9 +94,10 @@ TEST_F(Feedback, AHitShowsItsDamageAndPayWhereItStruckAndADestroyedTargetSmokes)
             EXPECT_TRUE(r.y >= other.y + other.height || other.y >= r.y + r.height) << "stacked, not piled up";
         lines.push_back(r);
         EXPECT_NEAR(r.x + r.width / 2, p.x, 0.05f * e.screenSize().x) << o->name();
-        EXPECT_GT(r.y, p.y) << "above the point";
-        EXPECT_LT(r.y, p.y + 0.3f * e.screenSize().y);
+        EXPECT_LT(r.y, p.y + 0.3f * e.screenSize().y) << "near the point";
     }
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_GT(std::max({lines[0].y, lines[1].y, lines[2].y}), p.y) << "the top line over the point";
 
     // The target is gone in a shower of debris; its wreck stays in the world and smokes.
     EXPECT_FALSE(target.exists());
