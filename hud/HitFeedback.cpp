@@ -108,12 +108,12 @@ int HitFeedback::showing() const {
 }
 
 ENGINE_COMPONENT(HitFeedback) {
-    t.field("Floaters", &HitFeedback::Floaters);
-    t.field("ActionCam", &HitFeedback::ActionCam);
-    t.field("Life", &HitFeedback::Life);
-    t.field("Rise", &HitFeedback::Rise);
-    t.field("Height", &HitFeedback::Height);
-    t.field("BackingAlpha", &HitFeedback::BackingAlpha);
+    ENGINE_FIELD(Floaters);
+    ENGINE_FIELD(ActionCam);
+    ENGINE_FIELD(Life);
+    ENGINE_FIELD(Rise);
+    ENGINE_FIELD(Height);
+    ENGINE_FIELD(BackingAlpha);
 }
 
 } // namespace game

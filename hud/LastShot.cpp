@@ -56,9 +56,9 @@ std::string LastShot::labelFor(float force, float heading) {
 }
 
 ENGINE_COMPONENT(LastShot) {
-    t.field("Marker", &LastShot::Marker);
-    t.field("Label", &LastShot::Label);
-    t.field("LabelBox", &LastShot::LabelBox);
+    ENGINE_FIELD(Marker);
+    ENGINE_FIELD(Label);
+    ENGINE_FIELD(LabelBox);
 }
 
 } // namespace game
