@@ -52,4 +52,5 @@ set(IMGUI_BACKEND_SRC "")
 # The toolchain's missing pieces (coroutine names, floating-point charconv), for this build only.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/web/compat)
 add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+list(APPEND SALVO_WARNINGS -Wno-dollar-in-identifier-extension) # EM_ASM's $0, after -Wpedantic
 add_link_options(-fexceptions)

@@ -14,13 +14,11 @@ set(SALVO_WEB_LINK
 add_executable(salvo_web app/web/WebMain.cpp)
 salvo_link(salvo_web)
 target_link_options(salvo_web PRIVATE ${SALVO_WEB_LINK} -sENVIRONMENT=web -lidbfs.js
-  "-sEXPORTED_FUNCTIONS=[\"_main\",\"_salvo_web_back\"]"
+  "-sEXPORTED_FUNCTIONS=[\"_main\"]"
   -sEXPORTED_RUNTIME_METHODS=FS,IDBFS
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${SALVO_FONT}@${SALVO_FONT}")
 target_compile_definitions(salvo_web PRIVATE SALVO_ASSETS_DIR="/assets")
-# EM_ASM's $0 arguments
-target_compile_options(salvo_web PRIVATE -Wno-dollar-in-identifier-extension)
 set_property(TARGET salvo_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/assets/build.json)
 
 add_executable(salvo_node app/main.cpp)

@@ -24,6 +24,8 @@ struct Gun {
 const Gun kGuns[5] = {{}, {"10000", 0, nullptr}, {"15000", 15000, &prefs::kGp2},
                       {"20000", 20000, &prefs::kGp3}, {"25000", 25000, &prefs::kGp4}};
 
+constexpr const char* kOwnedText = "OWNED";
+
 bool owned(int gun) { return gun == 1 || (gun >= 2 && gun <= 4 && prefs::read(*kGuns[gun].owned) == 1); }
 
 void setText(const engine::Ref<engine::UiText>& t, std::string s) {
@@ -38,7 +40,8 @@ bool StoreController::showGun(int gun) {
     if (gun < 1 || gun > 4) return false;
     const engine::SpriteRef* descriptions[5] = {nullptr, &Gun1Description, &Gun2Description, &Gun3Description,
                                                 &Gun4Description};
-    setText(Price, kGuns[gun].priceText);
+    // A gun already bought says so rather than asking its price again.
+    setText(Price, gun > 1 && owned(gun) ? kOwnedText : kGuns[gun].priceText);
     if (gun == 1) setActive(PriceButton, false);
     if (engine::UiImage* d = GunDescription.get()) d->sprite = *descriptions[gun];
     setFace(Buy, owned(gun) ? Missions : Purchase);
@@ -46,7 +49,6 @@ bool StoreController::showGun(int gun) {
 }
 
 void StoreController::onCreate() {
-    // Set here only: the display does not follow a buy while the store stays open.
     setText(DollarText, std::to_string(prefs::read(prefs::kCash)));
     ActiveGun = prefs::read(prefs::kGunNumber);
     showGun(ActiveGun);
@@ -98,6 +100,9 @@ void StoreController::PurchaseGun() {
         const engine::Ref<engine::UiButton>* buttons[3] = {&Gun2, &Gun3, &Gun4};
         setFace(*buttons[ActiveGun - 2], *faces[ActiveGun - 2]);
         prefs::write(prefs::kGunNumber, ActiveGun);
+        // The new balance and the bought gun show at once, not only when the store next opens.
+        setText(DollarText, std::to_string(prefs::read(prefs::kCash)));
+        setText(Price, kOwnedText);
         return;
     }
     setText(Info, message);
@@ -109,25 +114,25 @@ void StoreController::Transaction(int amount) { prefs::write(prefs::kCash, prefs
 void StoreController::emptyString() { setText(Info, ""); }
 
 ENGINE_COMPONENT(StoreController) {
-    t.field("DollarText", &StoreController::DollarText);
-    t.field("Price", &StoreController::Price);
-    t.field("GunDescription", &StoreController::GunDescription);
-    t.field("Gun1Description", &StoreController::Gun1Description);
-    t.field("Gun2Description", &StoreController::Gun2Description);
-    t.field("Gun3Description", &StoreController::Gun3Description);
-    t.field("Gun4Description", &StoreController::Gun4Description);
-    t.field("Missions", &StoreController::Missions);
-    t.field("Purchase", &StoreController::Purchase);
-    t.field("gun2prchsd", &StoreController::gun2prchsd);
-    t.field("gun3prchsd", &StoreController::gun3prchsd);
-    t.field("gun4prchsd", &StoreController::gun4prchsd);
-    t.field("ActiveGun", &StoreController::ActiveGun);
-    t.field("Info", &StoreController::Info);
-    t.field("Buy", &StoreController::Buy);
-    t.field("Gun2", &StoreController::Gun2);
-    t.field("Gun3", &StoreController::Gun3);
-    t.field("Gun4", &StoreController::Gun4);
-    t.field("PriceButton", &StoreController::PriceButton);
+    ENGINE_FIELD(DollarText);
+    ENGINE_FIELD(Price);
+    ENGINE_FIELD(GunDescription);
+    ENGINE_FIELD(Gun1Description);
+    ENGINE_FIELD(Gun2Description);
+    ENGINE_FIELD(Gun3Description);
+    ENGINE_FIELD(Gun4Description);
+    ENGINE_FIELD(Missions);
+    ENGINE_FIELD(Purchase);
+    ENGINE_FIELD(gun2prchsd);
+    ENGINE_FIELD(gun3prchsd);
+    ENGINE_FIELD(gun4prchsd);
+    ENGINE_FIELD(ActiveGun);
+    ENGINE_FIELD(Info);
+    ENGINE_FIELD(Buy);
+    ENGINE_FIELD(Gun2);
+    ENGINE_FIELD(Gun3);
+    ENGINE_FIELD(Gun4);
+    ENGINE_FIELD(PriceButton);
     t.op("Change", &StoreController::Change);
     t.op("LoadLevel", &StoreController::LoadLevel);
     t.op("back", &StoreController::back);

@@ -28,7 +28,7 @@ public:
 
     void volleyLaunched(engine::SceneObject& rocket, float force, const engine::Transform& at) override;
     void rocketLaunched(engine::SceneObject& rocket) override;
-    void rocketStruck(const engine::SceneObject& rocket, engine::Vec3 point) override;
+    void rocketStruck(const engine::SceneObject& rocket, const Strike& strike) override;
 
     // The marker copy (null before the first strike).
     engine::SceneObject* marker() const { return marker_.get(); }
@@ -37,6 +37,8 @@ public:
     static std::string labelFor(float force, float heading);
 
 private:
+    engine::Vec3 groundUnder(engine::Vec3 strike);
+
     engine::ObjectRef marker_;
     std::vector<engine::ObjectRef> volley_;
     std::uint64_t volleyFrame_ = 0;

@@ -31,8 +31,9 @@ void Turretfire::onPhysicsTick() {
     const engine::Vec3 dir = d.normalized();
     static const engine::TagId player = engine::Tag::id("Player");
     engine::RaycastHit hit;
-    // A ray that hits nothing leaves the last verdict standing.
-    if (engine().physics().raycast(self.position(), dir, hit))
+    // A ray that hits nothing leaves the last verdict standing. It ends at the gun: what
+    // lies behind cannot block the view, and a long ray costs more than the physics step.
+    if (engine().physics().sightLine(self.position(), gun->transform().position(), hit))
         if (engine::SceneObject* seen = hit.object().get()) fire = seen->hasTag(player);
 
     if (distance < float(Range) && fire) {
@@ -47,12 +48,12 @@ void Turretfire::onPhysicsTick() {
 }
 
 ENGINE_COMPONENT(Turretfire) {
-    t.field("target", &Turretfire::target);
-    t.field("Range", &Turretfire::Range);
-    t.field("weapon", &Turretfire::weapon);
-    t.field("delay", &Turretfire::delay);
-    t.field("t", &Turretfire::t);
-    t.field("fire", &Turretfire::fire);
+    ENGINE_FIELD(target);
+    ENGINE_FIELD(Range).atLeast(0).about("firing range in world units: fires only while the gun is nearer");
+    ENGINE_FIELD(weapon);
+    ENGINE_FIELD(delay).atLeast(0).unit("s").about("least game time between two shot requests");
+    ENGINE_FIELD(t).atLeast(0).unit("s").about("game time of the last shot request");
+    ENGINE_FIELD(fire);
 }
 
 } // namespace game

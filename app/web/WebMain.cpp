@@ -1,33 +1,26 @@
-// The game in a browser page: the browser's animation frames drive the frames (no blocking
-// loop), the canvas is the window, the preferences store lives on the page's persistent
-// storage. The page (web/index.html) mounts that storage before main runs and syncs it when
-// asked and when it is hidden.
+// The game in a browser page: app::Host runs it as on the desktop, and the browser's animation
+// frames call its frame (no blocking loop). The page (web/index.html) mounts the persistent
+// storage the store lives in before main runs, syncs it when a frame wrote and when the page is
+// hidden, and turns the back gesture into the back key.
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
-#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "engine/bullet/BulletPhysics.h"
+#include "app/Host.h"
+#include "app/Options.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/gl/GlRenderer.h"
 #include "engine/prefs/Preferences.h"
-#include "engine/recast/RecastNavigation.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/sdl/SdlAudio.h"
-#include "engine/sdl/Window.h"
-#include "engine/sqlite/SqlitePreferences.h"
 #include "engine/ui/PortraitPrompt.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
-#include "packs/ads/AdServices.h"
 
 #ifndef SALVO_ASSETS_DIR
 #define SALVO_ASSETS_DIR "/assets"
@@ -35,39 +28,8 @@
 
 namespace {
 
-constexpr const char* kPrefsPath = "/data/prefs.db"; // the page mounts its storage at /data
-
-// The store, counting its writes: a frame that wrote asks the page for a sync.
-class SyncedPreferences final : public engine::PreferencesBackend {
-public:
-    explicit SyncedPreferences(std::unique_ptr<engine::PreferencesBackend> inner) : inner_(std::move(inner)) {}
-    bool has(std::string_view key) const override { return inner_->has(key); }
-    bool get(std::string_view key, std::int32_t& out) const override { return inner_->get(key, out); }
-    void set(std::string_view key, std::int32_t value) override {
-        inner_->set(key, value);
-        dirty_ = true;
-    }
-    void flush() override { inner_->flush(); }
-    std::vector<std::pair<std::string, std::int32_t>> all() const override { return inner_->all(); }
-    bool takeDirty() { return std::exchange(dirty_, false); }
-
-private:
-    std::unique_ptr<engine::PreferencesBackend> inner_;
-    bool dirty_ = false;
-};
-
-struct WebGame {
-    std::unique_ptr<engine::sdl::Window> window;
-    std::unique_ptr<engine::Engine> engine;
-    std::unique_ptr<packs::AdServices::Scope> ads;
-    SyncedPreferences* prefs = nullptr;
-    double dt = 1.0 / 60;
-    bool backPressed = false;
-    long frames = 0;
-    std::string published;
-};
-
-WebGame* game = nullptr;
+std::unique_ptr<app::Host> host;
+std::vector<std::pair<std::string, std::int32_t>> savedPrefs; // as of the last sync asked for
 
 std::string jsonString(std::string_view s) {
     std::string out = "\"";
@@ -87,15 +49,14 @@ std::string jsonString(std::string_view s) {
 // What the page shows its tests and itself: the scene, game time, whether the game runs, the
 // store's values, and where each button, slider and text is laid out (drawable pixels from the
 // top-left) with what the texts say: what a player sees, never a way into the game.
-std::string pageState(WebGame& g) {
-    engine::Engine& e = *g.engine;
+std::string pageState(engine::Engine& e, const std::vector<std::pair<std::string, std::int32_t>>& prefs) {
     std::ostringstream s;
     const engine::Vec2 screen = e.screenSize();
     s << "{\"scene\":" << jsonString(e.scenes().currentName()) << ",\"time\":" << e.clock().now() << ",\"suspended\":" << (e.suspended() ? "true" : "false")
       << ",\"portraitPrompt\":" << (e.portraitPrompt().showing() ? "true" : "false") << ",\"screen\":[" << screen.x
       << "," << screen.y << "],\"prefs\":{";
     bool first = true;
-    for (const auto& [key, value] : engine::Preferences::backend().all()) {
+    for (const auto& [key, value] : prefs) {
         s << (first ? "" : ",") << jsonString(key) << ":" << value;
         first = false;
     }
@@ -123,73 +84,35 @@ std::string pageState(WebGame& g) {
     return s.str();
 }
 
-void frame(void*) {
-    WebGame& g = *game;
-    engine::Engine& e = *g.engine;
-    engine::FrameInput in = g.window->poll(e);
-    if (g.backPressed) {
-        // The back gesture is the back key: down and up within the frame.
-        in.keysDown.push_back(engine::Key::Escape);
-        in.keysUp.push_back(engine::Key::Escape);
-        g.backPressed = false;
-    }
-    e.frame(g.dt, std::move(in));
-    g.dt = g.window->present(e.graphics().frameCap);
-    ++g.frames;
-    if (g.prefs->takeDirty()) EM_ASM(Module.salvoSync && Module.salvoSync(););
-    g.published = pageState(g);
-    EM_ASM({ Module.salvoState && Module.salvoState(UTF8ToString($0), $1); }, g.published.c_str(), g.frames);
-    if (e.quitRequested()) {
-        // A page cannot close itself: the game stays where it is, and the store is synced.
+void frame() {
+    const bool more = host->frame();
+    engine::Engine& e = host->engine();
+    // A frame that wrote to the store asks the page to sync it (its writes are durable once
+    // that sync has finished).
+    auto prefs = engine::Preferences::backend().all();
+    if (prefs != savedPrefs) {
+        savedPrefs = prefs;
         EM_ASM(Module.salvoSync && Module.salvoSync(););
+    }
+    const std::string state = pageState(e, prefs);
+    EM_ASM({ Module.salvoState && Module.salvoState(UTF8ToString($0), $1); }, state.c_str(), host->framesRun());
+    if (!more) {
+        // A page cannot close itself: the game stops where it is, its store synced.
         emscripten_cancel_main_loop();
+        host->stop();
+        EM_ASM(Module.salvoSync && Module.salvoSync(); Module.salvoStopped && Module.salvoStopped(););
     }
 }
 
 } // namespace
 
-extern "C" {
-// The page's back gesture (its history's back) arrives here.
-EMSCRIPTEN_KEEPALIVE void salvo_web_back() {
-    if (game) game->backPressed = true;
-}
-}
-
 int main() {
-    game = new WebGame;
-    std::string why;
-    // The page paces the frames; the cap would only block the browser's thread.
-    game->window = engine::sdl::Window::open({.vsync = false, .capFrameRate = false}, why);
-    if (!game->window) {
-        std::fprintf(stderr, "salvo: %s\n", why.c_str());
-        return 1;
-    }
-    auto prefs = std::make_unique<SyncedPreferences>(engine::openSqlitePreferences(kPrefsPath));
-    game->prefs = prefs.get();
-    engine::Preferences::install(std::move(prefs));
-
-    game->engine = std::make_unique<engine::Engine>(engine::EngineConfig{.assetsDir = SALVO_ASSETS_DIR, .headless = false});
-    engine::Engine& e = *game->engine;
-    game->ads = std::make_unique<packs::AdServices::Scope>(e);
-    e.setPhysics(engine::makeBulletPhysics());
-    e.setNavigation(engine::makeRecastNavigation());
-    e.setScreenSize(game->window->drawableSize());
-    auto renderer = engine::gl::GlRenderer::create(SALVO_ASSETS_DIR, why);
-    if (!renderer) {
-        std::fprintf(stderr, "salvo: the renderer cannot start: %s\n", why.c_str());
-        return 1;
-    }
-    e.setRenderer(std::move(renderer));
-    e.setAudio(engine::makeSdlAudio(SALVO_ASSETS_DIR));
-    auto& scenes = e.scenes();
-    std::string err = scenes.loadBuildList();
-    if (err.empty()) err = scenes.loadNow(0);
-    if (!err.empty()) {
-        std::fprintf(stderr, "salvo: %s\n", err.c_str());
-        return 1;
-    }
-    engine::log::info("window: " + game->window->description());
-    // Frames at the browser's own pace; main returns at once and the page keeps the game.
-    emscripten_set_main_loop_arg(frame, nullptr, 0, false);
+    app::Options opt;
+    opt.assets = SALVO_ASSETS_DIR;
+    host = std::make_unique<app::Host>(opt);
+    if (!host->start()) return host->status();
+    savedPrefs = engine::Preferences::backend().all();
+    // Main returns at once; the page keeps the game and calls a frame per animation frame.
+    emscripten_set_main_loop(frame, 0, false);
     return 0;
 }

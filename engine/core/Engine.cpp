@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -14,13 +12,14 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/core/World.h"
 
-extern char** environ;
-
 namespace engine {
 
 Engine::Engine(EngineConfig config)
-    : config_(std::move(config)), random_(config_.seed), scheduler_(clock_), physics_(makeNullPhysics()), navigation_(makeNullNavigation()), audio_(makeNullAudio()),
-      world_(std::make_unique<World>(*this)), scenes_(std::make_unique<SceneManager>(*this)) {}
+    : config_(std::move(config)), random_(config_.seed), scheduler_(clock_), platform_(makeNullPlatform()), physics_(makeNullPhysics()), navigation_(makeNullNavigation()), audio_(makeNullAudio()),
+      world_(std::make_unique<World>(*this)), scenes_(std::make_unique<SceneManager>(*this)) {
+    setDpi(config_.dpi);
+    setSafeArea(config_.safeArea);
+}
 
 Engine::~Engine() {
     scenes_.reset();
@@ -30,11 +29,24 @@ Engine::~Engine() {
 void Engine::setAudio(std::unique_ptr<AudioSystem> a) { audio_ = a ? std::move(a) : makeNullAudio(); }
 void Engine::setRenderer(std::unique_ptr<Renderer> r) { renderer_ = std::move(r); }
 
-void Engine::setSafeArea(SafeArea a) {
+namespace {
+SafeArea sane(SafeArea a) {
     for (float* v : {&a.left, &a.top, &a.right, &a.bottom})
         if (!(*v > 0) || !std::isfinite(*v)) *v = 0;
-    config_.safeArea = a;
+    return a;
 }
+} // namespace
+
+void Engine::setSafeArea(SafeArea a) { config_.safeArea = sane(a); }
+void Engine::setReservedArea(SafeArea a) { reserved_ = sane(a); }
+
+SafeArea Engine::uiInsets() const {
+    const SafeArea& s = config_.safeArea;
+    return {std::max(s.left, reserved_.left), std::max(s.top, reserved_.top), std::max(s.right, reserved_.right),
+            std::max(s.bottom, reserved_.bottom)};
+}
+
+void Engine::setDpi(float dpi) { config_.dpi = dpi >= 50 && dpi <= 2000 ? dpi : 0; }
 
 void Engine::addOverlay(Overlay* o) {
     if (o && std::find(overlays_.begin(), overlays_.end(), o) == overlays_.end()) overlays_.push_back(o);
@@ -145,33 +157,31 @@ void Engine::dispatchUi() {
     uiPressing_.clear();
 }
 
+namespace {
+
+// Why an address is not opened, or "" for an https address with a host and nothing a
+// command line or a browser could read as more than one address.
+std::string_view unsafeAddress(std::string_view url) {
+    if (url.substr(0, 8) != "https://") return "only https addresses are opened";
+    for (char ch : url)
+        if (static_cast<unsigned char>(ch) <= 0x20 || ch == 0x7f) return "it contains spaces or control characters";
+    std::string_view host = url.substr(8, url.find_first_of("/?#", 8) - 8);
+    if (auto at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
+    if (host.empty() || host.front() == ':') return "it names no host";
+    return {};
+}
+
+} // namespace
+
 bool Engine::openUrl(std::string_view url) {
-    auto refuse = [&](const char* why) {
-        log::warning("refused to open address \"" + std::string(url) + "\": " + why);
+    auto refuse = [&](std::string_view why) {
+        log::warning("refused to open address \"" + std::string(url) + "\": " + std::string(why));
         return false;
     };
-    if (url.substr(0, 8) != "https://" || url.size() <= 8) return refuse("only https addresses are opened");
-    for (char ch : url)
-        if (static_cast<unsigned char>(ch) <= 0x20 || ch == 0x7f) return refuse("it contains spaces or control characters");
+    if (auto why = unsafeAddress(url); !why.empty()) return refuse(why);
     openedUrls_.emplace_back(url);
-    if (config_.headless) {
-        log::info("open address: " + std::string(url));
-        return true;
-    }
-#ifdef __EMSCRIPTEN__
-    // TODO(platform): the page opens addresses once the platform interface carries it.
-    log::info("open address: " + std::string(url));
+    if (auto why = platform_->openAddress(std::string(url)); !why.empty()) return refuse(why);
     return true;
-#else
-    std::string arg(url);
-    char opener[] = "xdg-open";
-    char* argv[] = {opener, arg.data(), nullptr};
-    pid_t pid;
-    if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) return refuse("no browser opener found");
-    // The opener returns at once; reap it so it leaves no zombie.
-    waitpid(pid, nullptr, 0);
-    return true;
-#endif
 }
 
 } // namespace engine

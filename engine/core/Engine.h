@@ -14,6 +14,7 @@
 #include "engine/input/Input.h"
 #include "engine/navigation/Navigation.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/Platform.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
 
@@ -37,8 +38,9 @@ struct EngineConfig {
     std::string assetsDir = "assets";
     Vec2 screenSize{1280, 720};
     SafeArea safeArea; // none on a desktop window
-    // Headless runs never start a browser; an opened address is only logged.
-    bool headless = true;
+    // The screen's density in pixels per inch; 0 when it is not known (headless, or a display
+    // that does not say), and then nothing is sized in millimetres.
+    float dpi = 0;
 };
 
 class Engine {
@@ -69,6 +71,9 @@ public:
     const EngineConfig& config() const { return config_; }
     GraphicsSettings& graphics() { return graphics_; }
     const GraphicsSettings& graphics() const { return graphics_; }
+    // The null platform (addresses only logged, no folders) unless one is installed.
+    Platform& platform() { return *platform_; }
+    void setPlatform(std::unique_ptr<Platform> p) { platform_ = p ? std::move(p) : makeNullPlatform(); }
 
     // While suspended (window minimised, a full-screen advert showing) no game time passes
     // and no component runs; overlays still get input and draw. Resuming makes no time jump.
@@ -85,6 +90,15 @@ public:
     const SafeArea& safeArea() const { return config_.safeArea; }
     // Negative or non-finite insets count as none.
     void setSafeArea(SafeArea insets);
+    // Strips of the screen that something the engine draws over the game keeps for itself (a
+    // banner advert), in pixels from each edge; the retained UI keeps clear of them too.
+    const SafeArea& reservedArea() const { return reserved_; }
+    void setReservedArea(SafeArea strips);
+    // What the retained UI has: each edge's system inset or reserved strip, whichever is wider.
+    SafeArea uiInsets() const;
+    float dpi() const { return config_.dpi; }
+    // Anything not a plausible density (below 50 or over 2000, or not a number) counts as unknown.
+    void setDpi(float dpi);
 
     // Runs one frame of `realDt` seconds of real time with the input gathered since the last one.
     void frame(double realDt, FrameInput input = {});
@@ -99,8 +113,9 @@ public:
     // Application.
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
-    // Opens an https address in the platform's browser (by argument vector, never a shell).
-    // Anything else is refused with a log line. Returns whether it was opened.
+    // Hands an https address with a host to the platform (whose browser opens it; a headless
+    // run's only logs it). Anything else is refused with a log line. Returns whether it was
+    // handed over.
     bool openUrl(std::string_view url);
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
 
@@ -115,12 +130,14 @@ private:
     Input input_;
     Gui gui_;
     Scheduler scheduler_; // before the world: the world's teardown stops routines here
+    std::unique_ptr<Platform> platform_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<NavigationWorld> navigation_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<Renderer> renderer_;
     std::vector<Overlay*> overlays_, overlaysRunning_;
     PortraitPrompt portraitPrompt_;
+    SafeArea reserved_;
     bool suspended_ = false;
     bool profiling_ = false;
     FrameProfile lastProfile_;

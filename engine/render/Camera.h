@@ -3,10 +3,12 @@
 // into a viewport rectangle given in normalised screen coordinates (origin bottom-left).
 // Cameras draw in ascending depth; each first clears its viewport as clearMode says:
 // "sky", "color" (background), "depth" (keeps what earlier cameras drew) or "none".
+#include <array>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 #include "engine/ui/Gui.h"
 #include "engine/core/Math.h"
 #include "engine/ui/UiRect.h" // the rectangle field
@@ -23,6 +25,10 @@ public:
     float nearClip = 0.3f;
     float farClip = 1000;
     Rect rect{0, 0, 1, 1};
+    // A retained-UI element whose rectangle on screen is the viewport instead of `rect`, so a
+    // camera shown in a HUD frame stays in its frame on every screen shape. While the element
+    // is not shown the camera draws nowhere.
+    ObjectRef viewport;
     float depth = 0;
     std::string clearMode = "sky";
     Vec3 background{0.19f, 0.3f, 0.47f};
@@ -44,7 +50,9 @@ public:
     // Right-handed view space (looking down -z) and clip space as the renderer uses them.
     Mat4 viewMatrix() const;
     Mat4 projectionMatrix(float aspect) const;
-    Mat4 viewProjection(Vec2 screen) const;
+    // Kept from the last call while the camera's pose, settings and the screen stay the same
+    // (many health bars and the renderer project through one camera each frame).
+    const Mat4& viewProjection(Vec2 screen) const;
     // The six planes of the view volume, for culling many spheres against one camera.
     struct Frustum {
         float planes[6][4] = {};
@@ -59,6 +67,15 @@ public:
     static Camera* main(const World& world);
     // Every enabled camera on an active object, in drawing order (ascending depth).
     static void drawOrder(const World& world, std::vector<Camera*>& out);
+
+private:
+    // What the kept view-projection was made from, compared bit for bit: pose, screen, rect,
+    // lens and projection.
+    using ViewKey = std::array<float, 18>;
+    ViewKey viewKey(Vec2 screen) const;
+    mutable ViewKey viewKey_{};
+    mutable bool viewKept_ = false;
+    mutable Mat4 viewProjection_;
 };
 
 // A point through a column-major matrix, with the perspective divide; w is returned apart.

@@ -364,7 +364,13 @@ double Window::present(int frameCap) {
 }
 
 bool Window::minimised() const { return impl_->minimised; }
-void Window::waitForEvent(int ms) { SDL_WaitEventTimeout(nullptr, ms); }
+void Window::waitForEvent(int ms) {
+#ifdef __EMSCRIPTEN__
+    (void)ms; // the browser's thread never waits: it stops the animation frames of a hidden page itself
+#else
+    SDL_WaitEventTimeout(nullptr, ms);
+#endif
+}
 
 void Window::toggleFullscreen() {
     const bool full = SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -372,6 +378,13 @@ void Window::toggleFullscreen() {
 }
 
 Vec2 Window::drawableSize() const { return impl_->drawable(); }
+
+float Window::displayDpi() const {
+    float diagonal = 0;
+    const int display = SDL_GetWindowDisplayIndex(impl_->window);
+    if (display < 0 || SDL_GetDisplayDPI(display, &diagonal, nullptr, nullptr) != 0) return 0;
+    return diagonal;
+}
 const FrameStats& Window::stats() const { return impl_->stats; }
 
 std::string Window::description() const {

@@ -2,7 +2,7 @@
 
 namespace engine {
 
-Rect UiRect::layoutIn(const Rect& parent) const {
+Rect placeIn(const Rect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 position, Vec2 size) {
     const float ax0 = parent.x + anchorMin.x * parent.width, ay0 = parent.y + anchorMin.y * parent.height;
     const float ax1 = parent.x + anchorMax.x * parent.width, ay1 = parent.y + anchorMax.y * parent.height;
     const float w = (ax1 - ax0) + size.x, h = (ay1 - ay0) + size.y;
@@ -12,12 +12,14 @@ Rect UiRect::layoutIn(const Rect& parent) const {
     return {px - w * pivot.x, py - h * pivot.y, w, h};
 }
 
+Rect UiRect::layoutIn(const Rect& parent) const { return placeIn(parent, anchorMin, anchorMax, pivot, position, size); }
+
 ENGINE_COMPONENT(UiRect) {
-    t.field("anchorMin", &UiRect::anchorMin);
-    t.field("anchorMax", &UiRect::anchorMax);
-    t.field("pivot", &UiRect::pivot);
-    t.field("position", &UiRect::position);
-    t.field("size", &UiRect::size);
+    ENGINE_FIELD(anchorMin);
+    ENGINE_FIELD(anchorMax);
+    ENGINE_FIELD(pivot);
+    ENGINE_FIELD(position);
+    ENGINE_FIELD(size);
 }
 
 } // namespace engine

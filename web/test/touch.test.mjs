@@ -210,10 +210,10 @@ await test('menu, gun store, mission select and mission 1 by taps', async () => 
               `${((f1 - f0) / ((Date.now() - t1) / 1000)).toFixed(1)} frames a second`);
 });
 
-// The first target of mission 1: power 1.675 and a heading of about 17 degrees left put a
+// The first target of mission 1: power 8.3 and a heading of about 17 degrees left put a
 // rocket on it; the heading may be some way off and still hit. The gun turns a step a frame
 // (the design's turret), so the hold is counted in frames: 69 are 1.15 s at 60 a second.
-const POWER = 1.675, TURN_FRAMES = 69;
+const POWER = 8.3, TURN_FRAMES = 69;
 
 await test('the power slider is dragged to a value', async () => {
   const slider = await spot('Power/Slider');
@@ -230,7 +230,7 @@ await test('the power slider is dragged to a value', async () => {
     await touch('touchMove', [{ x: px, y: cy, id: 3 }]);
     await waitFrames(1);
   }
-  for (let i = 0; i < 20 && Math.abs((await value()) - POWER) > 0.01; ++i) {
+  for (let i = 0; i < 20 && Math.abs((await value()) - POWER) > 0.04; ++i) {
     px += (POWER - (await value())) / (hi - lo) * w;
     await touch('touchMove', [{ x: px, y: cy, id: 3 }]);
     await waitFrames(2);
@@ -238,7 +238,7 @@ await test('the power slider is dragged to a value', async () => {
   await touch('touchEnd', [{ x: px, y: cy, id: 3 }]);
   await waitFrames(2);
   const v = await value();
-  assert.ok(Math.abs(v - POWER) <= 0.01, `power ${v}`);
+  assert.ok(Math.abs(v - POWER) <= 0.04, `power ${v}`);
 });
 
 let hitCash = null;

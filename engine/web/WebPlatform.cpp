@@ -1,0 +1,28 @@
+#include "engine/web/WebPlatform.h"
+
+#include <emscripten.h>
+
+namespace engine::web {
+namespace {
+
+class WebPlatform final : public Platform {
+public:
+    std::string openAddress(const std::string& url) override {
+        // noopener: the opened page gets no handle on the game's (and so window.open returns
+        // nothing to tell whether it opened).
+        EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener,noreferrer'); }, url.c_str());
+        return {};
+    }
+    // No cache folder: navigation meshes are built again each visit (the page's file system
+    // outside the data folder is lost on reload anyway).
+    const PlatformFolders& folders() const override { return folders_; }
+
+private:
+    PlatformFolders folders_{kDataFolder, ""};
+};
+
+} // namespace
+
+std::unique_ptr<Platform> makeWebPlatform() { return std::make_unique<WebPlatform>(); }
+
+} // namespace engine::web
