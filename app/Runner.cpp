@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameComponents.h"
 #include "app/PrefsCommand.h"
 #include "app/Profile.h"
 #include "app/SceneLocator.h"
@@ -85,6 +86,7 @@ struct Options {
     std::string dump;
     std::string screenshot;
     std::string assets = SALVO_ASSETS_DIR;
+    std::optional<packs::AdsChoice> ads;
 };
 
 template <class T>
@@ -138,7 +140,7 @@ std::string parse(int argc, char** argv, Options& o, bool& help) {
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return "--screenshot needs a file path";
         } else if (a == "--ads") {
-            if (!value(v) || !packs::configureAdsFromArg(v)) return "--ads needs off or fill=F with F from 0 to 1";
+            if (!value(v) || !(o.ads = packs::parseAdsArg(v))) return "--ads needs off or fill=F with F from 0 to 1";
         } else if (a == "--assets") {
             if (!value(o.assets)) return "--assets needs a folder";
         } else {
@@ -172,10 +174,10 @@ bool writeFile(const std::string& path, const std::string& text) {
 void applyEdit(engine::Engine& e, const engine::ScriptEdit& x) {
     switch (x.kind) {
     case engine::ScriptEdit::Kind::TimeScale: e.clock().setScale(float(x.amount)); return;
-    case engine::ScriptEdit::Kind::Pref: engine::Preferences::setInt(x.path, x.prefValue); return;
+    case engine::ScriptEdit::Kind::Pref: e.prefs().setInt(x.path, x.prefValue); return;
     case engine::ScriptEdit::Kind::Field: {
         engine::SceneObject* o = e.world().findByPath(x.path);
-        const engine::ComponentType* type = engine::ComponentRegistry::instance().find(x.type);
+        const engine::ComponentType* type = e.components().find(x.type);
         engine::Component* c = o && type ? o->getComponent(*type) : nullptr;
         std::string err = c ? engine::setFieldText(*c, x.field, x.value) : "no " + x.type + " at \"" + x.path + "\"";
         if (!err.empty()) engine::log::warning("replay: cannot set " + x.type + "." + x.field + ": " + err);
@@ -260,20 +262,22 @@ int runMain(int argc, char** argv) {
     if (start.seed && !opt.seedGiven) opt.seed = *start.seed;
     if (start.replay && opt.scene.empty()) opt.scene = start.scene;
 
-    if (start.replay) {
-        // Exactly the recorded preferences, in memory: watching a replay leaves the saved game alone.
-        engine::Preferences::install(engine::makeMemoryPreferences());
-    } else {
-        engine::Preferences::install(
-            engine::openSqlitePreferences(opt.prefs.empty() ? engine::defaultPreferencesPath() : opt.prefs));
-    }
-    for (const auto& [key, value] : start.prefs) engine::Preferences::setInt(key, value);
-    const auto prefsAtStart = engine::Preferences::backend().all();
+    // Exactly the recorded preferences, in memory: watching a replay leaves the saved game alone.
+    std::unique_ptr<engine::PreferencesBackend> store =
+        start.replay ? engine::makeMemoryPreferences()
+                     : engine::openSqlitePreferences(opt.prefs.empty() ? engine::defaultPreferencesPath() : opt.prefs);
+    for (const auto& [key, value] : start.prefs) store->set(key, value);
+    const auto prefsAtStart = store->all();
 
     int status = 0;
     {
-        engine::Engine e(engine::EngineConfig{.seed = opt.seed, .assetsDir = opt.assets, .headless = opt.headless});
-        packs::AdServices::Scope ads(e);
+        // The engine closes the store when it goes, on every way out of this block.
+        engine::Engine e(engine::EngineConfig{.seed = opt.seed, .assetsDir = opt.assets, .headless = opt.headless,
+                                              .components = {registerGameComponents}});
+        e.prefs().setBackend(std::move(store));
+        packs::AdServices& ads = packs::AdServices::of(e);
+        if (opt.ads) ads.choose(*opt.ads);
+        ads.installSimulated();
         // Headless or not, rockets fly under real physics: a headless run is the same game.
         e.setPhysics(engine::makeBulletPhysics());
         e.setNavigation(engine::makeRecastNavigation());
@@ -284,24 +288,23 @@ int runMain(int argc, char** argv) {
             auto r = engine::gl::GlRenderer::create(opt.assets, why);
             if (!r) {
                 std::cerr << "salvo: the renderer cannot start: " << why << "\n";
-                engine::Preferences::close();
                 return 1;
             }
             gl = r.get();
             e.setRenderer(std::move(r));
             // A game in a window is heard too.
-            e.setAudio(engine::makeSdlAudio(opt.assets));
+            auto audio = engine::openSdlAudio(opt.assets, why);
+            if (!audio) engine::log::warning("audio: " + why + "; this run is silent");
+            e.setAudio(std::move(audio));
         }
         auto& scenes = e.scenes();
         if (auto err = scenes.loadBuildList(); !err.empty()) {
             std::cerr << "salvo: " << err << "\n";
-            engine::Preferences::close();
             return 1;
         }
         std::string err = opt.scene.empty() ? scenes.loadNow(0) : scenes.loadNow(opt.scene);
         if (!err.empty()) {
             std::cerr << "salvo: " << err << "\n";
-            engine::Preferences::close();
             return 1;
         }
 
@@ -434,7 +437,6 @@ int runMain(int argc, char** argv) {
             }
         }
     }
-    engine::Preferences::close();
     return status;
 }
 

@@ -36,6 +36,7 @@
 #include "targets/patrolBehaviour.h"
 #include "tests/support/UiTaps.h"
 #include "tests/support/SalvoProcess.h"
+#include "tests/support/TestEngines.h"
 
 
 using namespace engine;
@@ -44,16 +45,10 @@ namespace {
 
 constexpr double kDt = 1.0 / 60;
 
-int pref(const char* key, int fallback = 0) { return Preferences::getInt(key, fallback); }
-
 class GameFlow : public ::testing::Test {
 public:
     void SetUp() override {
         log::setStderr(false);
-        Preferences::install(makeMemoryPreferences());
-        game::adInitialize::resetForTests();
-        game::AdsManager::resetForTests();
-        game::MainMenuController::isMenuAds = false;
         e.setPhysics(makeBulletPhysics());
         ASSERT_EQ(e.scenes().loadBuildList(), "");
     }
@@ -125,9 +120,10 @@ public:
     }
 
     int enemies() { return int(e.world().findAllWithTag("Enemy").size()); }
+    int pref(const char* key, int fallback = 0) { return e.prefs().getInt(key, fallback); }
     game::TargetBunker& gunHealth() { return *e.world().findWithTag("Player")->getComponent<game::TargetBunker>(); }
 
-    Engine e{EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}};
+    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
     double now_ = 0;
 };
 
@@ -146,7 +142,7 @@ public:
     Result play(double limit) {
         Result r;
         double t = 0;
-        while (t < limit && !game::Pause::Gameover) {
+        while (t < limit && !game::Pause::statics(g_.e).Gameover) {
             std::vector<SceneObject*> left = world().findAllWithTag("Enemy");
             if (left.empty()) break;
             SceneObject* target = pick(left);
@@ -158,7 +154,7 @@ public:
         }
         // The completion is seen on the next frame tick.
         for (int i = 0; i < 3; ++i) step();
-        r.won = game::Pause::MissionComplete;
+        r.won = game::Pause::statics(g_.e).MissionComplete;
         return r;
     }
 
@@ -393,7 +389,7 @@ TEST_F(GameFlow, StoreShowsAGunForSaleAndRefusesItWithoutTheCash) {
 }
 
 TEST_F(GameFlow, TheAdvancedSchemeFightsWithTheTurretPackInstead) {
-    Preferences::setInt("control", 2);
+    e.prefs().setInt("control", 2);
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(toMission(1));
     for (const char* shown : {"AdvancedControl", "MouseClick", "HUD/TurretFire", "HUD/Guidance"})
@@ -519,7 +515,7 @@ TEST_F(GameFlow, IdleInTheFirstMissionTheTurretWrecksTheGunAndTheMissionIsLost) 
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(toMission(1));
     const int targets = enemies();
-    ASSERT_TRUE(until([&] { return game::Pause::Gameover; }, 1200)) << "gun health " << gunHealth().BunkerHealth;
+    ASSERT_TRUE(until([&] { return game::Pause::statics(e).Gameover; }, 1200)) << "gun health " << gunHealth().BunkerHealth;
     frames(2);
     EXPECT_TRUE(active("controller/GameOver"));
     EXPECT_FALSE(active("HUD/TopBar"));
@@ -537,7 +533,7 @@ TEST_F(GameFlow, IdleInTheFirstMissionTheTurretWrecksTheGunAndTheMissionIsLost) 
     tap("controller/GameOver/Panel/Restart");
     frames(2);
     EXPECT_EQ(scene(), "rocketsScene1");
-    EXPECT_FALSE(game::Pause::Gameover);
+    EXPECT_FALSE(game::Pause::statics(e).Gameover);
     EXPECT_EQ(gunHealth().BunkerHealth, gunHealth().BunkerHealthMAX);
 }
 

@@ -22,6 +22,7 @@
 #include "engine/core/World.h"
 #include "flow/MainMenuController.h"
 #include "flow/PrefKeys.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 
@@ -47,8 +48,6 @@ class TouchTargets : public ::testing::Test {
 public:
     void SetUp() override {
         log::setStderr(false);
-        Preferences::install(makeMemoryPreferences());
-        game::MainMenuController::isMenuAds = false;
     }
     void TearDown() override { log::setStderr(true); }
 };
@@ -85,8 +84,8 @@ TEST_F(TouchTargets, ButtonsAreAFingerWideInsideTheSafeAreaOfAPhone) {
         {"notch either side", {.left = 130, .top = 0, .right = 130, .bottom = 60}},
     };
     for (const Screen& s : screens) {
-        game::prefs::write(game::prefs::kControl, s.control);
-        Engine e(EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .screenSize = kPhone});
+        Engine e(withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .screenSize = kPhone}));
+        e.prefs().write(game::prefs::kControl, s.control);
         ASSERT_EQ(e.scenes().loadBuildList(), "");
         ASSERT_EQ(e.scenes().loadNow(s.scene), "") << s.what;
         e.frame(1.0 / 60);
@@ -133,7 +132,7 @@ TEST_F(TouchTargets, ButtonsAreAFingerWideInsideTheSafeAreaOfAPhone) {
 }
 
 TEST_F(TouchTargets, TheCanvasKeepsInsideTheSafeAreaAndADesktopHasNone) {
-    Engine e(EngineConfig{.screenSize = {1000, 500}});
+    Engine e(withGame({.screenSize = {1000, 500}}));
     SceneObject& canvas = e.world().createObject("Canvas");
     UiCanvas& c = canvas.addComponent<UiCanvas>();
     c.referenceResolution = {1000, 500};
