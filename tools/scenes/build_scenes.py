@@ -21,9 +21,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import models  # noqa: E402
 import ui  # noqa: E402
-from scenelib import (button, call, comp, copy, image, label, mesh, obj, part, rect, stretch, text,  # noqa: E402
+from scenelib import (button, call, comp, compact, copy, image, label, mesh, obj, part, rect, stretch, text,  # noqa: E402
                       write_json)
-from ui import AMBER, CLICK, GREEN, LIGHT, MUTED, PANEL, RED, STEEL, TOUCH, UI, canvas, dim, power_slider  # noqa: E402
+from ui import AMBER, CLICK, COMPACT, GREEN, LIGHT, MUTED, PANEL, RED, STEEL, TOUCH, UI, canvas, dim, power_slider  # noqa: E402
 
 BUILD_LIST = ["Boot", "Splash", "MainMenu", "StoreController", "Levels",
               "rocketsScene1", "rocketsScene2", "rocketsScene3", "rocketsScene4",
@@ -171,13 +171,12 @@ def mission(n, cfg):
         obj("RadarCam", pos=(0, 160, 0), comps=[comp("RadarCamera", player="PlayerGun/First Person Controls")],
             children=[obj("Lens", pos=(0, 0, 70), euler_deg=(90, 0, 0), comps=[
                 comp("Camera", orthographic=True, orthographicSize=75, rect=[0, 0.69, 0.156, 0.31], depth=7,
-                     clearMode="color", background=[0.06, 0.16, 0.09], farClip=400),
+                     clearMode="color", background=[0.06, 0.16, 0.09], farClip=400, viewport="HUD/Radar"),
                 comp("CamBorder", Cambrdr=UI + "radar_frame.png"),
             ])]),
-        obj("AimFrame", pos=(0.742, 0.5, 0), comps=[comp(
-            "UiTextureElement", texture="builtin:border", color=[1.0, 0.78, 0.35], pixelInset=[-3, -3, 323.4, 272.4])]),
+        # Centred on the Target View whatever the screen's shape; its size follows the height.
         obj("Crosshair", pos=(0.866, 0.685, 0), comps=[
-            comp("UiTextureElement", texture=UI + "crosshair.png", pixelInset=[0, 0, 52, 52]),
+            comp("UiTextureElement", texture=UI + "crosshair.png", pixelInset=[0, 0, 52, 52], anchor="HUD/TargetView"),
             comp("guiTextureset")]),
         obj("AdvancedControl", active=False, comps=[comp("FireController", actionCamera="ActionCam"),
                                                    comp("GuidanceDemoGui")], children=[
@@ -363,6 +362,12 @@ def mission4():
 
 # ---- Boot, splash and menus -----------------------------------------------------------------
 
+def fold(o, *placement, **kw):
+    """Gives an object its compact placement (see scenelib.compact) and returns it."""
+    o["components"].append(compact(*placement, **kw))
+    return o
+
+
 def backdrop(colour=(0.08, 0.1, 0.12)):
     return obj("Backdrop", comps=[stretch(), image(colour)])
 
@@ -451,20 +456,27 @@ def main_menu():
     rng = random.Random(55)
     mc = "MenuController"
     # The column stands on the bottom edge, so a short (wide) screen squeezes the gap under the logo only.
+    # On a low canvas (a small phone, or the banner's strip kept) the logo shrinks, the column
+    # packs tighter and the small buttons join the right side.
     main = obj("Main", comps=[stretch()], children=[
-        logo(rect((0, 1), (0, 1), (36, -20), (560, 164))),
-        menu_button("Play", rect((0, 0), (0, 0), (70, 348), (400, 112)), AMBER, "PLAY", "play", font=46),
-        menu_button("Help", rect((0, 0), (0, 0), (70, 240), (400, TOUCH)), STEEL, "HOW TO PLAY", "HelpScreenDialog"),
-        button("Settings", rect((0, 0), (0, 0), (70, 132), (400, TOUCH)), STEEL, "SETTINGS", font=30,
-               on_click=[call(mc, "SettingsPanel", "open")]),
-        menu_button("More", rect((0, 0), (0, 0), (70, 24), (196, TOUCH)), (0.22, 0.26, 0.3), "MORE GAMES", "more", 24),
-        menu_button("Rate", rect((0, 0), (0, 0), (278, 24), (150, TOUCH)), (0.22, 0.26, 0.3), "RATE", "Rate", 24),
-        menu_button("Share", rect((0, 0), (0, 0), (440, 24), (150, TOUCH)), (0.22, 0.26, 0.3), "SHARE", "share", 24),
-        obj("Cash", comps=[rect((1, 1), (1, 1), (-24, -110), (250, 66)),
-                           image((0.05, 0.06, 0.07), sprite="builtin:button", alpha=0.75)], children=[
+        fold(logo(rect((0, 1), (0, 1), (36, -20), (560, 164))), (0, 1), (0, 1), (24, -8), (380, 111)),
+        fold(menu_button("Play", rect((0, 0), (0, 0), (70, 348), (400, 112)), AMBER, "PLAY", "play", font=46),
+             (0, 0), (0, 0), (48, 256), (340, 104)),
+        fold(menu_button("Help", rect((0, 0), (0, 0), (70, 240), (400, TOUCH)), STEEL, "HOW TO PLAY",
+                         "HelpScreenDialog"), (0, 0), (0, 0), (48, 148), (340, 100)),
+        fold(button("Settings", rect((0, 0), (0, 0), (70, 132), (400, TOUCH)), STEEL, "SETTINGS", font=30,
+                    on_click=[call(mc, "SettingsPanel", "open")]), (0, 0), (0, 0), (48, 40), (340, 100)),
+        fold(menu_button("More", rect((0, 0), (0, 0), (70, 24), (196, TOUCH)), (0.22, 0.26, 0.3), "MORE GAMES", "more",
+                         24), (1, 0), (1, 0), (-292, 244), (170, TOUCH)),
+        fold(menu_button("Rate", rect((0, 0), (0, 0), (278, 24), (150, TOUCH)), (0.22, 0.26, 0.3), "RATE", "Rate", 24),
+             (1, 0), (1, 0), (-154, 244), (130, TOUCH)),
+        fold(menu_button("Share", rect((0, 0), (0, 0), (440, 24), (150, TOUCH)), (0.22, 0.26, 0.3), "SHARE", "share",
+                         24), (1, 0), (1, 0), (-16, 244), (130, TOUCH)),
+        fold(obj("Cash", comps=[rect((1, 1), (1, 1), (-24, -110), (250, 66)),
+                                image((0.05, 0.06, 0.07), sprite="builtin:button", alpha=0.75)], children=[
             obj("Coin", comps=[rect((0, 0.5), (0, 0.5), (12, 0), (46, 46)), image(sprite=UI + "coin.png", raycast=False)]),
             label("Amount", "0", 34, (1.0, 0.86, 0.4), "left", r=rect((0, 0.5), (0, 0.5), (70, 0), (170, 50))),
-        ]),
+        ]), (1, 1), (1, 1), (-16, -12), (250, 66)),
         button("Sound", rect((1, 0), (1, 0), (-138, 132), (TOUCH, TOUCH)), (1, 1, 1), sprite=UI + "sound_on.png",
                on_click=[call(mc, "MainMenuController", "sound")]),
         button("Music", rect((1, 0), (1, 0), (-28, 132), (TOUCH, TOUCH)), (1, 1, 1), sprite=UI + "music_on.png",
@@ -479,14 +491,18 @@ def main_menu():
         "Every hit earns 100 cash. Spend it on bigger launchers in the armoury.",
         "On a keyboard: arrows or A/D turn, W/S elevate, +/- power, space fires.",
     ]
-    help_kids = [label("Title", "HOW TO PLAY", 46, AMBER, r=rect((0.5, 1), (0.5, 1), (0, -26), (700, 60)))]
+    help_kids = [fold(label("Title", "HOW TO PLAY", 46, AMBER, r=rect((0.5, 1), (0.5, 1), (0, -26), (700, 60))),
+                      (0.5, 1), (0.5, 1), (0, -20), (700, 60))]
     for i, line in enumerate(help_lines):
-        help_kids.append(label("Line%d" % (i + 1), line, 24, LIGHT, "left",
-                               r=rect((0, 1), (0, 1), (48, -104 - i * 48), (900, 40))))
-    help_kids.append(menu_button("Back", rect((0.5, 0), (0.5, 0), (0, 22), (300, TOUCH)), AMBER, "GOT IT", "back"))
+        help_kids.append(fold(label("Line%d" % (i + 1), line, 23, LIGHT, "left",
+                                    r=rect((0, 1), (0, 1), (48, -104 - i * 48), (900, 40))),
+                              (0, 1), (0, 1), (36, -88 - i * 40), (-72, 40), anchor_max=(1, 1)))
+    help_kids.append(fold(menu_button("Back", rect((0.5, 0), (0.5, 0), (0, 22), (300, TOUCH)), AMBER, "GOT IT", "back"),
+                          (0.5, 0), (0.5, 0), (0, 10), (300, TOUCH)))
     help_screen = obj("Help", active=False, comps=[stretch()], children=[
-        dim(0.5), obj("Panel", comps=[rect(pos=(0, -40), size=(1000, 520)), image(PANEL, sprite="builtin:button",
-                                                                                  alpha=0.97)], children=help_kids)])
+        dim(0.5), fold(obj("Panel", comps=[rect(pos=(0, -40), size=(1000, 520)),
+                                           image(PANEL, sprite="builtin:button", alpha=0.97)], children=help_kids),
+                       (0, 0), (0.5, 0.5), (0, 0), (-24, -24), anchor_max=(1, 1))])
     quit_dialog = obj("QuitDialog", active=False, comps=[stretch()], children=[
         dim(0.55), obj("Panel", comps=[rect(pos=(0, -20), size=(600, 330)),
                                        image(PANEL, sprite="builtin:button", alpha=0.97)], children=[
@@ -530,24 +546,25 @@ def settings_panel(mc):
         ])
 
     def choice(name, caption, x, on_click, extra=None):
-        return button(name, rect((0.5, 1), (0.5, 1), (x, -330), (264, TOUCH)), STEEL, caption, font=26,
-                      on_click=on_click, extra=extra)
+        return fold(button(name, rect((0.5, 1), (0.5, 1), (x, -330), (264, TOUCH)), STEEL, caption, font=26,
+                           on_click=on_click, extra=extra), (0.5, 1), (0.5, 1), (x, -264), (264, TOUCH))
 
     controls = "Canvas/Settings/Panel/Controls"
-    panel = obj("Panel", comps=[rect(pos=(0, 0), size=(900, 560)), image(PANEL, sprite="builtin:button", alpha=0.97)],
-                children=[
-                    label("Title", "SETTINGS", 44, AMBER, r=rect((0.5, 1), (0.5, 1), (0, -20), (600, 60))),
-                    level("Sound", "SOUND", -96),
-                    level("Music", "MUSIC", -206),
-                    # The scheme's own toggle, moved here from the main panel.
-                    choice("Controls", "Controls: Simple", -284,
-                           [call(controls, "ControlSchemeToggle", "ToggleControl")],
-                           [comp("ControlSchemeToggle", Label=controls + "/Label", click=CLICK)]),
-                    choice("Graphics", "Graphics: High", 0, [call(mc, "SettingsPanel", "cycleGraphics")]),
-                    choice("FrameCap", "Frame rate: 60", 284, [call(mc, "SettingsPanel", "toggleFrameCap")]),
-                    button("Back", rect((0.5, 0), (0.5, 0), (0, 24), (300, TOUCH)), AMBER, "DONE", font=32,
-                           on_click=[call(mc, "SettingsPanel", "close")]),
-                ])
+    # Low or narrow, the panel fills the canvas and its rows close up.
+    panel = fold(obj("Panel", comps=[rect(pos=(0, 0), size=(900, 560)),
+                                     image(PANEL, sprite="builtin:button", alpha=0.97)], children=[
+        fold(label("Title", "SETTINGS", 44, AMBER, r=rect((0.5, 1), (0.5, 1), (0, -20), (600, 60))),
+             (0.5, 1), (0.5, 1), (0, -6), (600, 56)),
+        fold(level("Sound", "SOUND", -96), (0.5, 1), (0.5, 1), (0, -64), (820, TOUCH)),
+        fold(level("Music", "MUSIC", -206), (0.5, 1), (0.5, 1), (0, -164), (820, TOUCH)),
+        # The scheme's own toggle, moved here from the main panel.
+        choice("Controls", "Controls: Simple", -284, [call(controls, "ControlSchemeToggle", "ToggleControl")],
+               [comp("ControlSchemeToggle", Label=controls + "/Label", click=CLICK)]),
+        choice("Graphics", "Graphics: High", 0, [call(mc, "SettingsPanel", "cycleGraphics")]),
+        choice("FrameCap", "Frame rate: 60", 284, [call(mc, "SettingsPanel", "toggleFrameCap")]),
+        fold(button("Back", rect((0.5, 0), (0.5, 0), (0, 24), (300, TOUCH)), AMBER, "DONE", font=32,
+                    on_click=[call(mc, "SettingsPanel", "close")]), (0.5, 0), (0.5, 0), (0, 8), (300, TOUCH)),
+    ]), (0, 0), (0.5, 0.5), (0, 0), (-24, -24), anchor_max=(1, 1))
     return obj("Settings", active=False, comps=[stretch()], children=[dim(0.55), panel])
 
 
@@ -573,11 +590,16 @@ def store():
         copy("Crates", "Crates", pos=(13, 0, 14)), copy("Barrels", "Barrels", pos=(15, 0, -2)),
     ] + scatter(rng, ["Pine", "Rock", "Bush"], 30, 30, 160, lane=None)
 
+    # The row of guns and the right column need 1280 x 670 units; anything smaller stacks the
+    # guns two by two and tightens the column.
+    tight = (1290, 670)
+
     def gun_button(i):
         name = "Gun%d" % (i + 1)
         sprite = UI + ("gun1.png" if i == 0 else "gun%d_locked.png" % (i + 1))
-        return button(name, rect((0, 0), (0, 0), (24 + i * 226, 24), (214, 134)), (1, 1, 1), sprite=sprite,
-                      on_click=[call(sc, "StoreController", "Change", i + 1)])
+        return fold(button(name, rect((0, 0), (0, 0), (24 + i * 226, 24), (214, 134)), (1, 1, 1), sprite=sprite,
+                           on_click=[call(sc, "StoreController", "Change", i + 1)]),
+                    (0, 0), (0, 0), (16 + (i % 2) * 166, 120 - (i // 2) * 108), (158, 100), below=tight)
 
     header = [
         button("Back", rect((0, 1), (0, 1), (24, -112), (190, TOUCH)), STEEL, "BACK", font=30,
@@ -592,19 +614,26 @@ def store():
     ]
     header[0]["children"][0]["components"][0] = rect((0, 0.5), (0, 0.5), (18, 0), (34, 34))
     header[0]["children"][1]["components"][0] = rect((0, 0), (0.5, 0.5), (18, 0), (0, 0), anchor_max=(1, 1))
+    fold(header[0], (0, 1), (0, 1), (16, -16), (190, TOUCH), below=tight)
+    fold(header[1], (0.5, 1), (0.5, 1), (0, -20), (500, 70), below=tight)
+    fold(header[2], (1, 1), (1, 1), (-16, -16), (250, 70), below=tight)
     panel = [
         obj("Description", comps=[rect((1, 1), (1, 1), (-24, -200), (442, 255)),
-                                  image(sprite=UI + "gun1_info.png", raycast=False)]),
+                                  image(sprite=UI + "gun1_info.png", raycast=False),
+                                  compact((1, 1), (1, 1), (-16, -96), (330, 190), below=tight)]),
         obj("PriceButton", comps=[rect((1, 1), (1, 1), (-24, -466), (442, 62)),
-                                  image((0.05, 0.06, 0.07), sprite="builtin:button", alpha=0.8)], children=[
+                                  image((0.05, 0.06, 0.07), sprite="builtin:button", alpha=0.8),
+                                  compact((1, 1), (1, 1), (-16, -294), (330, 56), below=tight)], children=[
             label("Caption", "PRICE", 24, MUTED, "left", r=rect((0, 0.5), (0, 0.5), (20, 0), (120, 40))),
             obj("Coin", comps=[rect((1, 0.5), (1, 0.5), (-176, 0), (40, 40)), image(sprite=UI + "coin.png",
                                                                                     raycast=False)]),
             label("Amount", "10000", 34, (1.0, 0.86, 0.4), "left", r=rect((1, 0.5), (1, 0.5), (-20, 0), (150, 50))),
         ]),
-        button("Buy", rect((1, 0), (1, 0), (-24, 24), (330, 103)), (1, 1, 1), sprite=UI + "play.png",
-               on_click=[call(sc, "StoreController", "LoadLevel")]),
-        label("Info", "", 30, (1.0, 0.8, 0.35), r=rect((0.5, 0), (0.5, 0), (-160, 176), (860, 44))),
+        fold(button("Buy", rect((1, 0), (1, 0), (-24, 24), (330, 103)), (1, 1, 1), sprite=UI + "play.png",
+                    on_click=[call(sc, "StoreController", "LoadLevel")]), (1, 0), (1, 0), (-16, 12), (310, 97),
+             below=tight),
+        fold(label("Info", "", 30, (1.0, 0.8, 0.35), r=rect((0.5, 0), (0.5, 0), (-160, 176), (860, 44))),
+             (0, 0), (0, 0), (16, 232), (560, 44), below=tight),
     ]
     controller = obj(sc, comps=[comp(
         "StoreController", DollarText="Canvas/Header/Cash/Amount", Price="Canvas/Panel/PriceButton/Amount",
@@ -639,8 +668,9 @@ def levels():
     def card(i):
         name = "Mission%d" % (i + 1)
         sprite = UI + ("mission1.png" if i == 0 else "mission%d_locked.png" % (i + 1))
-        return button(name, rect((0.5, 0.5), (0.5, 0.5), (-405 + i * 270, -36), (240, 300)), (1, 1, 1), sprite=sprite,
-                      on_click=[call(lv, "Missions", "LoadLevel", "rocketsScene%d" % (i + 1))])
+        return fold(button(name, rect((0.5, 0.5), (0.5, 0.5), (-405 + i * 270, -36), (240, 300)), (1, 1, 1),
+                           sprite=sprite, on_click=[call(lv, "Missions", "LoadLevel", "rocketsScene%d" % (i + 1))]),
+                    (0.5, 0.5), (0.5, 0.5), (-324 + i * 216, -10), (200, 250))
 
     loading = obj("Loading", active=False, comps=[stretch()], children=[
         dim(0.8),
@@ -653,12 +683,14 @@ def levels():
     ])
     ui_root = canvas("Canvas", [
         obj("Shade", comps=[stretch(), image((0.02, 0.03, 0.04), alpha=0.45, raycast=False)]),
-        button("Back", rect((0, 1), (0, 1), (24, -112), (190, TOUCH)), STEEL, "BACK", font=30,
-               on_click=[call(lv, "Missions", "back")], icon=UI + "arrow_left.png", icon_size=(34, 34)),
-        label("Title", "SELECT MISSION", 46, (1, 1, 1), r=rect((0.5, 1), (0.5, 1), (0, -112), (700, 70))),
+        fold(button("Back", rect((0, 1), (0, 1), (24, -112), (190, TOUCH)), STEEL, "BACK", font=30,
+                    on_click=[call(lv, "Missions", "back")], icon=UI + "arrow_left.png", icon_size=(34, 34)),
+             (0, 1), (0, 1), (16, -16), (190, TOUCH)),
+        fold(label("Title", "SELECT MISSION", 46, (1, 1, 1), r=rect((0.5, 1), (0.5, 1), (0, -112), (700, 70))),
+             (0.5, 1), (0.5, 1), (0, -28), (460, 70)),
         obj("Cards", comps=[stretch()], children=[card(i) for i in range(4)]),
-        label("Hint", "Win a mission to unlock the next one.", 24, LIGHT,
-              r=rect((0.5, 0), (0.5, 0), (0, 40), (900, 40))),
+        fold(label("Hint", "Win a mission to unlock the next one.", 24, LIGHT,
+                   r=rect((0.5, 0), (0.5, 0), (0, 40), (900, 40))), (0.5, 0), (0.5, 0), (0, 16), (900, 40)),
         loading,
     ])
     back = ui_root["children"][1]

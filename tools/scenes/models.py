@@ -134,7 +134,7 @@ def player_gun(yaw, health, turn_speed, launcher_refs, hum=True):
         obj("Player", children=[
             obj("TopViewCam", pos=(0, 22, 0), euler_deg=(90, 0, 0),
                 comps=[comp("Camera", fieldOfView=42, rect=[0.742, 0.5, 0.248, 0.37], depth=6, farClip=600,
-                            nearClip=1)]),
+                            nearClip=1, viewport="HUD/TargetView")]),
         ]),
         obj("Main Camera", tag="MainCamera", pos=(0, 6.2, -12.5), euler_deg=(13, 0, 0),
             comps=[comp("Camera", fieldOfView=58, farClip=1400), comp("AudioListener")]),
