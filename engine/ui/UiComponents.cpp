@@ -7,6 +7,7 @@ namespace engine {
 void registerUiComponents(ComponentRegistry& registry) {
     ENGINE_REGISTER(registry, UiButton);
     ENGINE_REGISTER(registry, UiCanvas);
+    ENGINE_REGISTER(registry, UiCompact);
     ENGINE_REGISTER(registry, UiImage);
     ENGINE_REGISTER(registry, UiRect);
     ENGINE_REGISTER(registry, UiSlider);

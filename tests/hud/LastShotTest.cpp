@@ -103,9 +103,9 @@ TEST_F(LastShotTest, RocketsThePlayerDidNotAimMoveNothing) {
     const Vec3 marked = shot->marker()->transform().position();
     // An enemy's rocket, or one of the gun's own automatic volleys, is no volley the player launched.
     SceneObject& stranger = e.world().createObject("EnemyRocket");
-    game::announceStrike(e.world(), stranger, {5, 0, 5});
+    game::announceStrike(e.world(), stranger, {.point = {5, 0, 5}});
     game::announceRocket(e.world(), stranger); // not part of a hand-aimed volley either
-    game::announceStrike(e.world(), stranger, {6, 0, 6});
+    game::announceStrike(e.world(), stranger, {.point = {6, 0, 6}});
     EXPECT_LT(distance(shot->marker()->transform().position(), marked), 1e-4f);
     EXPECT_EQ(label(), "Last: 1170 / 0\u00b0");
 }

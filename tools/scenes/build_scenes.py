@@ -30,6 +30,10 @@ BUILD_LIST = ["Boot", "Splash", "MainMenu", "StoreController", "Levels",
               "EngineCheck", "AdsCheck", "RenderCheck", "firingrange"]
 
 MISSION_NAMES = ["BUNKER LINE", "TANK COLUMN", "FORTIFIED BASE", "COASTAL ASSAULT"]
+# Volleys for a mission's shots star: about two a target, so a player who brackets well earns it.
+MISSION_PAR = [10, 16, 20, 22]
+# Under the menu's 0.55: in battle the launches and blasts carry the sound.
+MISSION_MUSIC = 0.3
 
 
 def look(frm, to):
@@ -131,6 +135,7 @@ def turn_points(x_turn, x_end, y, z0, z1):
 
 def mission(n, cfg):
     name = MISSION_NAMES[n - 1]
+    cfg = dict(cfg, par=cfg.get("par", MISSION_PAR[n - 1]))
     objs = [
         sun(cfg["sun"], **cfg["light"]),
         cfg["ground"],
@@ -153,8 +158,13 @@ def mission(n, cfg):
             "Complete/Panel/Next/Label": [comp("UiText", alpha=0)],
         }
     objs += [
-        copy("MissionHud", "HUD", comps=[comp("ControlSwitch", AdvancedControl="AdvancedControl",
-                                              MouseClickControler="MouseClick")], overrides={
+        copy("MissionHud", "HUD", comps=[
+            comp("ControlSwitch", AdvancedControl="AdvancedControl", MouseClickControler="MouseClick"),
+            comp("HitFeedback", ActionCam="ActionCam"),
+            comp("ImpactShake", Shaker="PlayerGun/First Person Controls/Main Camera", Gun="PlayerGun"),
+            # The guided first shot: mission 1 only.
+            comp("FirstShotGuide", enabled=n == 1, Gun="PlayerGun", Slider="HUD/Power/Slider"),
+        ], overrides={
             "TopBar/MissionName": [comp("UiText", text="MISSION %d \u00b7 %s" % (n, name))],
             "TopBar/PauseButton": [comp("UiButton", onClick=[call("controller", "Pause", "pause")])],
             "RadarButton": [comp("UiButton", onClick=[call("Controller", "Fire", "Radar")])],
@@ -166,7 +176,11 @@ def mission(n, cfg):
         copy("MissionDialogs", "controller", comps=[
             comp("Pause", TopBar="HUD/TopBar", TopviewCam=TOPVIEW),
             comp("MissionCompleteController", TopviewCam=TOPVIEW),
+            comp("MissionStars", Mission=n, Par=cfg["par"], Gun="PlayerGun"),
         ], overrides=complete_over),
+        # Each mission's music, under the player's music switch.
+        obj("Music", comps=[comp("AudioSource", clip="sounds/music_loop.wav", volume=MISSION_MUSIC, loop=True,
+                                 spatial=False, music=True), comp("soundController1")]),
         copy("ActionCam", "ActionCam", active=False),
         obj("RadarCam", pos=(0, 160, 0), comps=[comp("RadarCamera", player="PlayerGun/First Person Controls")],
             children=[obj("Lens", pos=(0, 0, 70), euler_deg=(90, 0, 0), comps=[
@@ -597,8 +611,10 @@ def store():
     def gun_button(i):
         name = "Gun%d" % (i + 1)
         sprite = UI + ("gun1.png" if i == 0 else "gun%d_locked.png" % (i + 1))
+        # The frame of the gun shown (CardHighlight switches it on).
+        frame = obj("Selected", active=False, comps=[stretch(-7), image(AMBER, sprite="builtin:border", raycast=False)])
         return fold(button(name, rect((0, 0), (0, 0), (24 + i * 226, 24), (214, 134)), (1, 1, 1), sprite=sprite,
-                           on_click=[call(sc, "StoreController", "Change", i + 1)]),
+                           on_click=[call(sc, "StoreController", "Change", i + 1)], children=[frame]),
                     (0, 0), (0, 0), (16 + (i % 2) * 166, 120 - (i // 2) * 108), (158, 100), below=tight)
 
     header = [
@@ -635,7 +651,11 @@ def store():
         fold(label("Info", "", 30, (1.0, 0.8, 0.35), r=rect((0.5, 0), (0.5, 0), (-160, 176), (860, 44))),
              (0, 0), (0, 0), (16, 232), (560, 44), below=tight),
     ]
-    controller = obj(sc, comps=[comp(
+    header.append(fold(ui.watch_video_button("WatchVideo", rect((0, 1), (0, 1), (24, -222), (300, TOUCH)),
+                                             "Canvas/Header/WatchVideo", 26), (0, 1), (0, 1), (16, -124), (300, TOUCH),
+                       below=tight))
+    controller = obj(sc, comps=[comp("CashLabel", Amount="Canvas/Header/Cash/Amount"), comp(
+        "CardHighlight", Store=sc, Frames=["Canvas/Guns/Gun%d/Selected" % (i + 1) for i in range(4)]), comp(
         "StoreController", DollarText="Canvas/Header/Cash/Amount", Price="Canvas/Panel/PriceButton/Amount",
         GunDescription="Canvas/Panel/Description",
         **{"Gun%dDescription" % (i + 1): UI + "gun%d_info.png" % (i + 1) for i in range(4)},
@@ -646,6 +666,7 @@ def store():
     ui_root = canvas("Canvas", [
         obj("Header", comps=[stretch()], children=header),
         obj("Panel", comps=[stretch()], children=panel),
+        # The frame over the shown gun's card, moved there by CardHighlight.
         obj("Guns", comps=[stretch()], children=[gun_button(i) for i in range(4)]),
     ])
     return {"objects": scene3d + [controller, ui_root]}
@@ -672,6 +693,12 @@ def levels():
                            sprite=sprite, on_click=[call(lv, "Missions", "LoadLevel", "rocketsScene%d" % (i + 1))]),
                     (0.5, 0.5), (0.5, 0.5), (-324 + i * 216, -10), (200, 250))
 
+    def best(i):
+        """The best stars won in mission i + 1, below its card."""
+        return fold(ui.star_row("Stars%d" % (i + 1), rect((0.5, 0.5), (0.5, 0.5), (-405 + i * 270, -222), (240, 56)),
+                                48, "Canvas/Cards/Stars%d" % (i + 1), mission=i + 1),
+                    (0.5, 0.5), (0.5, 0.5), (-324 + i * 216, -160), (200, 46), scale=0.8)
+
     loading = obj("Loading", active=False, comps=[stretch()], children=[
         dim(0.8),
         label("Title", "LOADING MISSION", 44, AMBER, r=rect((0.5, 0.5), (0.5, 0.5), (0, 70), (700, 60))),
@@ -688,7 +715,7 @@ def levels():
              (0, 1), (0, 1), (16, -16), (190, TOUCH)),
         fold(label("Title", "SELECT MISSION", 46, (1, 1, 1), r=rect((0.5, 1), (0.5, 1), (0, -112), (700, 70))),
              (0.5, 1), (0.5, 1), (0, -28), (460, 70)),
-        obj("Cards", comps=[stretch()], children=[card(i) for i in range(4)]),
+        obj("Cards", comps=[stretch()], children=[card(i) for i in range(4)] + [best(i) for i in range(4)]),
         fold(label("Hint", "Win a mission to unlock the next one.", 24, LIGHT,
                    r=rect((0.5, 0), (0.5, 0), (0, 40), (900, 40))), (0.5, 0), (0.5, 0), (0, 16), (900, 40)),
         loading,

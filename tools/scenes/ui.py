@@ -53,20 +53,28 @@ def dim(alpha=0.6):
     return obj("Dim", comps=[stretch(), image((0, 0, 0), alpha=alpha)])
 
 
-def dialog_panel(title, subtitle, buttons, size=None, title_color=AMBER):
-    """A centred dialog: a dimmed screen, a panel, a title, a line and a column of buttons. It
-    fits a canvas 492 units high (a small phone with the banner strip kept)."""
-    w, h = size if size else (640, 154 + len(buttons) * (TOUCH + 8))
+def dialog_panel(title, subtitle, buttons, size=None, title_color=AMBER, extra=(), gap=0):
+    """A centred dialog: a dimmed screen, a panel, a title, a line, `extra` pieces in a band
+    `gap` high below the line, and a column of buttons (a pair in a list shares a row). It fits
+    a canvas 492 units high (a small phone with the banner strip kept)."""
+    w, h = size if size else (640, 154 + gap + len(buttons) * (TOUCH + 8))
     kids = [
         obj("Header", comps=[rect((0.5, 1), (0.5, 1), (0, -8), (w - 16, 84)), image((0.08, 0.09, 0.11), alpha=0.9,
                                                                                        sprite="builtin:button")],
             children=[label("Title", title, 44, title_color)]),
         label("Subtitle", subtitle, 24, LIGHT, r=rect((0.5, 1), (0.5, 1), (0, -98), (w - 60, 36))),
     ]
-    y = -146
+    kids += list(extra)
+    y = -146 - gap
     for b in buttons:
-        b["components"][0] = rect((0.5, 1), (0.5, 1), (0, y), (400, TOUCH))
-        kids.append(b)
+        if isinstance(b, list):
+            half = (w - 48 - 12) / 2
+            for i, side in enumerate(b):
+                side["components"][0] = rect((0.5, 1), (0.5, 1), ((i - 0.5) * (half + 12), y), (half, TOUCH))
+                kids.append(side)
+        else:
+            b["components"][0] = rect((0.5, 1), (0.5, 1), (0, y), (400, TOUCH))
+            kids.append(b)
         y -= TOUCH + 8
     # Low on the screen: clear of the health bars over the targets near the horizon (they are
     # drawn over every canvas), and in reach of the thumbs.
@@ -88,21 +96,53 @@ def mission_dialogs():
             dialog_button("Restart", "RESTART", STEEL, "Restart"),
             dialog_button("Menu", "MAIN MENU", STEEL, "Menu"),
         ]))
+    # The rewarded video sits with the way out; the cash it pays shows above them.
     over = obj("GameOver", active=False, comps=[stretch()], children=dialog_panel(
         "MISSION FAILED", "Your launcher was destroyed.", [
             dialog_button("Restart", "TRY AGAIN", AMBER, "Restart"),
-            dialog_button("Menu", "MAIN MENU", STEEL, "Menu"),
-        ], title_color=(1.0, 0.42, 0.32)))
+            [watch_video_button("WatchVideo", rect(), "GameOver/Panel/WatchVideo", 26),
+             dialog_button("Menu", "MAIN MENU", STEEL, "Menu")],
+        ], title_color=(1.0, 0.42, 0.32), gap=56,
+            extra=[cash_pill("Cash", rect((0.5, 1), (0.5, 1), (0, -142), (220, 48)))]))
+    stars = star_row("Stars", rect((0.5, 1), (0.5, 1), (0, -140), (232, 64)), 64, "Complete/Panel/Stars")
     done = obj("Complete", active=False, comps=[stretch()], children=dialog_panel(
         "MISSION COMPLETE", "Every target destroyed. The next mission is open.", [
             dialog_button("Next", "NEXT MISSION", GREEN, "next"),
-            dialog_button("Restart", "PLAY AGAIN", STEEL, "Restart"),
-            dialog_button("Menu", "MAIN MENU", STEEL, "Menu"),
-        ], title_color=(0.55, 0.95, 0.5)))
+            [dialog_button("Restart", "PLAY AGAIN", STEEL, "Restart"), dialog_button("Menu", "MAIN MENU", STEEL, "Menu")],
+        ], title_color=(0.55, 0.95, 0.5), extra=[stars], gap=72))
     return canvas("controller", [pause, over, done], sort=10, comps=[
         comp("Pause", PauseMenu="PauseMenu", GameOverDialog="GameOver", MissionCompdialog="Complete", click=CLICK),
         comp("MissionCompleteController"),
+        comp("MissionStars", Row="Complete/Panel/Stars"),
+        comp("CashLabel", Amount="GameOver/Panel/Cash/Amount"),
     ])
+
+
+def cash_pill(name, r, font=26, coin=36):
+    """The player's cash on a dark pill, a coin to its left."""
+    return obj(name, comps=[r, image((0.02, 0.03, 0.04), sprite="builtin:button", alpha=0.5, raycast=False)],
+               children=[
+                   obj("Coin", comps=[rect((0, 0.5), (0, 0.5), (6, 0), (coin, coin)),
+                                      image(sprite=UI + "coin.png", raycast=False)]),
+                   label("Amount", "0", font, (1.0, 0.86, 0.4), "left",
+                         r=rect((0, 0.5), (0, 0.5), (coin + 14, 0), (r["size"][0] - coin - 20, 40))),
+               ])
+
+
+def star_row(name, r, size, path, mission=0):
+    """Three stars side by side; `mission` 1-4 shows that mission's best, 0 what is shown to it.
+    `path` names the row itself."""
+    kids = [obj("S%d" % (i + 1), comps=[rect((0.5, 0.5), (0.5, 0.5), ((i - 1) * (size + 8), 0), (size, size)),
+                                        image(sprite=UI + "star_off.png", raycast=False)]) for i in range(3)]
+    return obj(name, comps=[r, comp("StarRow", S1=path + "/S1", S2=path + "/S2", S3=path + "/S3", Lit=UI + "star_on.png",
+                                    Unlit=UI + "star_off.png", Mission=mission)], children=kids)
+
+
+def watch_video_button(name, r, path, font=28):
+    """A rewarded video for 100 cash, where players look for one: the store and the failed mission.
+    `path` names the button itself, which carries the component."""
+    return button(name, r, (0.45, 0.3, 0.62), "WATCH VIDEO +100", font=font,
+                  on_click=[call(path, "watchvideoo", "watchvideo")], extra=[comp("watchvideoo")])
 
 
 # ---- Mission HUD ----------------------------------------------------------------------------
@@ -144,6 +184,7 @@ def mission_hud():
                                             below=NARROW)], children=[
         obj("MissionName", comps=[rect((0, 0.5), (0, 0.5), (22, 0), (420, 40)), text("MISSION", 26, (1, 1, 1), "left"),
                                   compact((0, 0.5), (0, 0.5), (14, 0), (420, 40), scale=0.85, below=NARROW)]),
+
         obj("ArmourLabel", comps=[rect((1, 0.5), (1, 0.5), (-400, 0), (110, 30)),
                                   text("ARMOUR", FONT_LEAST, MUTED, "right"),
                                   compact((1, 0.5), (1, 0.5), (-116, 22), (216, 28), below=NARROW)]),
@@ -226,13 +267,48 @@ def mission_hud():
     guidance = button("Guidance", rect((1, 0), (1, 0), (-244, 24), (190, TOUCH)), STEEL, "GUIDANCE", font=26,
                       active=False)
     guidance["components"].append(compact((1, 0), (1, 0), (-204, 12), (190, TOUCH), below=NARROW))
-    children = [radar_view, target_view, top_bar, radar, simple, power, fire, turret_fire, guidance]
+    # What a strike did, floating over where it struck (placed by HitFeedback each frame).
+    floaters = obj("Floaters", comps=[stretch()], children=[
+        obj("F%d" % (i + 1), comps=[rect((0, 0), (0.5, 0.5), (0, 0), (200, 46)),
+                                    image((0.03, 0.03, 0.04), sprite="builtin:button", alpha=0.6, raycast=False)],
+            children=[label("Text", "", 32, (1, 1, 1))]) for i in range(8)])
+    # The cash, under the Target View where the right thumb rests between shots.
+    cash = cash_pill("Cash", rect((1, 1), (1, 1), (-24, -372), (160, 44)), 24, 34)
+    cash["components"].append(compact((1, 1), (1, 1), (-12, -312), (160, 40), below=NARROW))
+    children = [floaters, radar_view, target_view, top_bar, cash, radar, simple, power, fire, turret_fire, guidance,
+                first_shot_guide()]
     return canvas("HUD", children, comps=[
         comp("HealthController", Empty=UI + "pip_empty.png",
              **{"I%d" % (i + 1): "TopBar/Pips/I%d" % (i + 1) for i in range(10)}),
         comp("ControlSwitch", SimpleControl="Simple", simpleFireButton="FireButton", simpleSlider="Power",
              advancedFirebutton="TurretFire", advancedChangeButton="Guidance"),
         comp("LastShot", Marker="ShotMarker", Label="Power/LastShot/Text", LabelBox="Power/LastShot"),
+        comp("HitFeedback", Floaters=["Floaters/F%d" % (i + 1) for i in range(8)]),
+        comp("CashLabel", Amount="Cash/Amount"),
+        comp("ImpactShake"),
+        comp("FirstShotGuide", enabled=False, TurnHint="Guide/Turn", PowerHint="Guide/Power", FireHint="Guide/Fire"),
+    ])
+
+
+def first_shot_guide():
+    """Mission 1's first-shot hints, one at a time, each beside the control it names."""
+    def hint(name, r, fold, line, arrow_pos):
+        return obj(name, active=False, comps=[r, image((0.05, 0.06, 0.07), sprite="builtin:button", alpha=0.86,
+                                                       raycast=False), fold], children=[
+            label("Text", line, 24, (1.0, 0.86, 0.4)),
+            obj("Arrow", comps=[rect((0.5, 0), (0.5, 0.5), arrow_pos, (44, 44)),
+                                image(AMBER, sprite=UI + "arrow_down.png", raycast=False)]),
+        ])
+    return obj("Guide", comps=[stretch()], children=[
+        # Over the controls they name, clear of the captions; on a narrow canvas above the power
+        # panel (one shows at a time).
+        hint("Turn", rect((0, 0), (0, 0), (16, 176), (230, 52)),
+             compact((0, 0), (0, 0), (324, 150), (230, 52), below=NARROW), "1. TURN to aim", (0, -26)),
+        hint("Power", rect((0, 0), (0, 0), (430, 200), (430, 52)),
+             compact((0, 0), (0, 0), (324, 150), (430, 52), below=NARROW), "2. Set the POWER: drag the slider",
+             (0, -26)),
+        hint("Fire", rect((1, 0), (1, 0), (-24, 196), (300, 52)),
+             compact((1, 0), (1, 0), (-12, 150), (260, 52), below=NARROW), "3. Press FIRE!", (66, -26)),
     ])
 
 
