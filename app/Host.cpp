@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlRenderer.h"
+#include "engine/platform/Platform.h"
 #include "engine/imgui/Inspector.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
@@ -34,15 +35,16 @@ bool Host::start() {
     const engine::ScriptStart& from = feed_.start();
     if (from.seed && !opt_.seedGiven) opt_.seed = *from.seed;
     if (from.replay && opt_.scene.empty()) opt_.scene = from.scene;
-    auto store = openPreferences(opt_, from);
+    auto platform = choosePlatform(window_.get());
+    auto store = openPreferences(opt_, from, platform->folders());
     const auto prefsAtStart = store->all();
 
     engine_ = std::make_unique<engine::Engine>(
         engine::EngineConfig{.seed = opt_.seed, .assetsDir = opt_.assets,
                              .screenSize = {float(opt_.width), float(opt_.height)},
                              .dpi = opt_.dpi > 0 ? opt_.dpi : window_ ? window_->displayDpi() : 0,
-                             .headless = opt_.headless,
                              .components = {registerGameComponents}});
+    engine_->setPlatform(std::move(platform));
     // The engine closes the store when it goes.
     engine_->prefs().setBackend(std::move(store));
     packs::AdServices& ads = packs::AdServices::of(*engine_);

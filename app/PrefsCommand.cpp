@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/prefs/Preferences.h"
+#include "engine/sdl/SdlPlatform.h"
 #include "engine/sqlite/SqlitePreferences.h"
 
 namespace app {
@@ -56,7 +57,7 @@ int runPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
         }
     }
 
-    if (path.empty()) path = engine::defaultPreferencesPath();
+    if (path.empty()) path = engine::preferencesPathIn(engine::sdl::desktopFolders().data);
     engine::SqlitePreferencesReport report;
     std::unique_ptr<engine::PreferencesBackend> store = engine::openSqlitePreferences(path, &report);
     // Editing a store that forgets everything on exit would report success for nothing.

@@ -24,7 +24,8 @@ struct SqlitePreferencesReport {
 std::unique_ptr<PreferencesBackend> openSqlitePreferences(const std::string& path,
                                                           SqlitePreferencesReport* report = nullptr);
 
-// $XDG_DATA_HOME/salvo/prefs.db, else ~/.local/share/salvo/prefs.db.
-std::string defaultPreferencesPath();
+// The store's file in a platform's data folder (Platform::folders); "" when there is no folder,
+// which keeps the preferences in memory.
+std::string preferencesPathIn(const std::string& dataFolder);
 
 } // namespace engine

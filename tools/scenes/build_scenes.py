@@ -23,7 +23,8 @@ import models  # noqa: E402
 import ui  # noqa: E402
 from scenelib import (button, call, comp, compact, copy, image, label, mesh, obj, part, rect, stretch, text,  # noqa: E402
                       write_json)
-from ui import AMBER, CLICK, COMPACT, GREEN, LIGHT, MUTED, PANEL, RED, STEEL, TOUCH, UI, canvas, dim, power_slider  # noqa: E402
+from ui import (AMBER, CLICK, COMPACT, GREEN, LAUNCH_POWER, LIGHT, MUTED, PANEL, RED, STEEL, TOUCH, UI, canvas,  # noqa: E402
+                dim, power_slider)
 
 BUILD_LIST = ["Boot", "Splash", "MainMenu", "StoreController", "Levels",
               "rocketsScene1", "rocketsScene2", "rocketsScene3", "rocketsScene4",
@@ -90,14 +91,30 @@ def scatter(rng, kinds, count, inner, outer, avoid=(), lane=None, scale=(0.8, 1.
 
 # ---- Missions ---------------------------------------------------------------------------------
 
-HUD_REFS = {"FirePower": "HUD/Power/Slider", "ActionCam": "ActionCam", "Player": "PlayerGun", "Canvas": "HUD"}
+HUD_REFS = {"FirePower": "HUD/Power/Slider", "ActionCam": "ActionCam", "Player": "PlayerGun", "Canvas": "HUD",
+            "Power": LAUNCH_POWER}
 TOPVIEW = "PlayerGun/First Person Controls/Player/TopViewCam"
 BAR_REFS = {"ActionCam": "ActionCam", "Controller": "Controller"}
 
 
-def enemy(template, name, pos, yaw=0, extra=()):
+# Health is set per mission, a little under a whole number of rockets (50 each): the margin
+# outlasts what the target regains between shots, so every rocket that hits counts.
+TANK, BUNKER, FORT = 90, 95, 140
+
+
+def health(h):
+    return comp("TargetBunker", BunkerHealth=h, BunkerHealthMAX=h)
+
+
+def enemy(template, name, pos, yaw=0, extra=(), hp=None):
     """A target copy, its health bar wired to the scene's action camera and fire control."""
-    return copy(template, name, pos=pos, euler_deg=(0, yaw, 0), comps=[comp("HealthBar", **BAR_REFS)] + list(extra))
+    comps = [comp("HealthBar", **BAR_REFS)] + ([health(hp)] if hp else []) + list(extra)
+    return copy(template, name, pos=pos, euler_deg=(0, yaw, 0), comps=comps)
+
+
+def patrol_target(template, name, pos, yaw, beat, hp):
+    return copy(template, name, pos=pos, euler_deg=(0, yaw, 0), comps=[
+        comp("HealthBar", **BAR_REFS), health(hp), comp("patrolBehaviour", AllDestinations=beat)])
 
 
 def gun_turret(group, pos, yaw, range_, delay, health=80):
@@ -110,7 +127,7 @@ def gun_turret(group, pos, yaw, range_, delay, health=80):
     ], overrides={"Head": [comp("Turretfire", Range=range_, delay=delay)]})])
 
 
-def rocket_turret(group, pos, yaw, start, health=100, volley=False):
+def rocket_turret(group, pos, yaw, start, health=TANK, volley=False):
     return obj(group, pos=pos, euler_deg=(0, yaw, 0), children=[
         part("Pad", "cylinder", (0, 0.05, 0), (5, 0.1, 5), (0.4, 0.39, 0.36), castShadows=False),
         copy("EnemyRocketTurret", "EnemyTurret", comps=[
@@ -142,7 +159,7 @@ def mission(n, cfg):
         models.player_gun(cfg.get("yaw", 0), cfg.get("gun_health", 250), 0.5, HUD_REFS),
         obj("Controller", tag="Controller", comps=[
             comp("Fire", FirePower="HUD/Power/Slider", Rocket=models.ROCKET, ActionCam="ActionCam",
-                 FirePos="PlayerGun/Gun1/RocketCradle/Launcher01", Power=650,
+                 FirePos="PlayerGun/Gun1/RocketCradle/Launcher01", Power=LAUNCH_POWER,
                  Leveler="PlayerGun/First Person Controls/Leveler", TopViewCam=TOPVIEW, TopViewCamHeight=22,
                  Player="PlayerGun", Canvas="HUD"),
             comp("GunsActivator", Gun1="PlayerGun/Gun1", Gun3="PlayerGun/Gun2", Gun5="PlayerGun/Gun3",
@@ -208,10 +225,10 @@ def mission1():
     grass = (0.42, 0.56, 0.3)
     roads = [strip("Track", (0, 60), (6, 150), (0.5, 0.45, 0.34), yaw=-6)]
     content = [
-        enemy("Bunker", "TargetBunker", (-14, 0, 46), 8),
-        enemy("Bunker", "TargetBunker", (11, 0, 62), -12),
-        enemy("Bunker", "TargetBunker", (-3, 0, 84), 4),
-        enemy("Tank", "Model_Misc_Tank", (24, 0, 98), 200),
+        enemy("Bunker", "TargetBunker", (-14, 0, 46), 8, hp=BUNKER),
+        enemy("Bunker", "TargetBunker", (11, 0, 62), -12, hp=BUNKER),
+        enemy("Bunker", "TargetBunker", (-3, 0, 84), 4, hp=BUNKER),
+        enemy("Tank", "Model_Misc_Tank", (24, 0, 98), 200, hp=TANK),
         gun_turret("Gun Turret", (-22, 0, 112), 170, 130, 3.5),
     ]
     trench = [copy("Sandbags", "Trench %d" % (i + 1), pos=(-34 + i * 11, 0, 72 + (i % 3) * 1.5),
@@ -239,20 +256,16 @@ def mission2():
     sand = (0.78, 0.66, 0.44)
     road = [strip("Road", (6, 90), (10, 220), (0.45, 0.4, 0.33), yaw=14)]
     content = [
-        enemy("Tank", "Model_Misc_Tank", (-6, 0, 58), 194),
-        enemy("Tank", "Model_Misc_Tank", (2, 0, 80), 194),
-        enemy("Tank", "Model_Misc_Tank", (10, 0, 103), 194),
-        enemy("Bunker", "TargetBunker", (30, 0, 126), -20),
+        enemy("Tank", "Model_Misc_Tank", (-6, 0, 58), 194, hp=TANK),
+        enemy("Tank", "Model_Misc_Tank", (2, 0, 80), 194, hp=TANK),
+        enemy("Tank", "Model_Misc_Tank", (10, 0, 103), 194, hp=TANK),
+        enemy("Bunker", "TargetBunker", (30, 0, 126), -20, hp=BUNKER),
         gun_turret("Gun Turret", (-34, 0, 96), 160, 120, 3.5),
         rocket_turret("Rocket Turret", (38, 0, 84), 230, 14),
         obj("Patrol West A", pos=(-30, 0, 66)), obj("Patrol West B", pos=(-16, 0, 74)),
         obj("Patrol East A", pos=(22, 0, 56)), obj("Patrol East B", pos=(34, 0, 66)),
-        copy("PatrolTank", "Model_Misc_Tank", pos=(-30, 0, 66), euler_deg=(0, 60, 0), comps=[
-            comp("HealthBar", **BAR_REFS),
-            comp("patrolBehaviour", AllDestinations=["Patrol West A", "Patrol West B"])]),
-        copy("PatrolTank", "Model_Misc_Tank", pos=(34, 0, 66), euler_deg=(0, -120, 0), comps=[
-            comp("HealthBar", **BAR_REFS),
-            comp("patrolBehaviour", AllDestinations=["Patrol East A", "Patrol East B"])]),
+        patrol_target("PatrolTank", "Model_Misc_Tank", (-30, 0, 66), 60, ["Patrol West A", "Patrol West B"], TANK),
+        patrol_target("PatrolTank", "Model_Misc_Tank", (34, 0, 66), -120, ["Patrol East A", "Patrol East B"], TANK),
     ]
     heli = copy("Helicopter", "Helicopter", pos=(240, 24, 150))  # low enough to pass below the HUD bar
     flyby = [heli, obj("Flyby", comps=[
@@ -287,13 +300,13 @@ def mission3():
     towers = [copy("Tower", "Tower %d" % (i + 1), pos=p) for i, p in enumerate(((-27, 0, 77), (27, 0, 77),
                                                                                 (-27, 0, 123), (27, 0, 123)))]
     content = [
-        enemy("Bunker", "TargetBunker", (-12, 0, 90), 0),
-        enemy("Bunker", "TargetBunker", (12, 0, 96), 180),
-        enemy("Bunker", "TargetBunker", (-4, 0, 112), 0),
-        enemy("Tank", "Model_Misc_Tank", (16, 0, 112), 200),
-        gun_turret("Gun Turret West", (-34, 0, 70), 160, 120, 3.5),
-        gun_turret("Gun Turret East", (36, 0, 74), 200, 120, 4),
-        rocket_turret("Rocket Turret", (2, 0, 130), 180, 10),
+        enemy("Bunker", "TargetBunker", (-12, 0, 90), 0, hp=FORT),
+        enemy("Bunker", "TargetBunker", (12, 0, 96), 180, hp=FORT),
+        enemy("Bunker", "TargetBunker", (-4, 0, 112), 0, hp=FORT),
+        enemy("Tank", "Model_Misc_Tank", (16, 0, 112), 200, hp=FORT),
+        gun_turret("Gun Turret West", (-34, 0, 70), 160, 120, 4.5, health=FORT),
+        gun_turret("Gun Turret East", (36, 0, 74), 200, 120, 5, health=FORT),
+        rocket_turret("Rocket Turret", (2, 0, 130), 180, 10, health=FORT),
         copy("Barracks", "Barracks", pos=(-16, 0, 104), euler_deg=(0, 90, 0)),
     ]
     fires = []
@@ -330,22 +343,18 @@ def mission4():
                texture="builtin:noise", tiling=[80, 30], emission=0.15)
     surf = part("Surf", "box", (0, 0.05, 81), (1400, 0.04, 3), (0.85, 0.92, 0.95), castShadows=False)
     content = [
-        enemy("BigShip", "BigShip", (-6, 0, 138), 78),
-        enemy("Gunboat", "PIBBER_L", (30, 0, 104), -70),
+        enemy("BigShip", "BigShip", (-6, 0, 138), 78, hp=340),
+        enemy("Gunboat", "PIBBER_L", (30, 0, 104), -70, hp=TANK),
         obj("Buoy West", pos=(-40, 0, 96)), obj("Buoy Mid", pos=(-14, 0, 102)),
         obj("Buoy East A", pos=(44, 0, 120)), obj("Buoy East B", pos=(20, 0, 126)),
         copy("Buoy", "Marker West", pos=(-40, 0, 96)), copy("Buoy", "Marker East", pos=(44, 0, 120)),
-        copy("PatrolGunboat", "PIBBER_L", pos=(-40, 0, 96), euler_deg=(0, 90, 0), comps=[
-            comp("HealthBar", **BAR_REFS),
-            comp("patrolBehaviour", AllDestinations=["Buoy West", "Buoy Mid"])]),
-        copy("PatrolGunboat", "PIBBER_L", pos=(44, 0, 120), euler_deg=(0, -90, 0), comps=[
-            comp("HealthBar", **BAR_REFS),
-            comp("patrolBehaviour", AllDestinations=["Buoy East A", "Buoy East B"])]),
-        enemy("Bunker", "TargetBunker", (-24, 0, 64), 10),
-        enemy("Bunker", "TargetBunker", (20, 0, 58), -10),
-        gun_turret("Gun Turret West", (-42, 0, 72), 170, 130, 3),
-        gun_turret("Gun Turret East", (40, 0, 70), 190, 130, 3.5),
-        rocket_turret("Rocket Turret", (0, 0, 74), 180, 8, volley=True),
+        patrol_target("PatrolGunboat", "PIBBER_L", (-40, 0, 96), 90, ["Buoy West", "Buoy Mid"], TANK),
+        patrol_target("PatrolGunboat", "PIBBER_L", (44, 0, 120), -90, ["Buoy East A", "Buoy East B"], TANK),
+        enemy("Bunker", "TargetBunker", (-24, 0, 64), 10, hp=BUNKER),
+        enemy("Bunker", "TargetBunker", (20, 0, 58), -10, hp=BUNKER),
+        gun_turret("Gun Turret West", (-42, 0, 72), 170, 130, 5),
+        gun_turret("Gun Turret East", (40, 0, 70), 190, 130, 5.5),
+        rocket_turret("Rocket Turret", (0, 0, 74), 180, 12),
     ]
     heli = copy("Helicopter", "Helicopter", pos=(260, 22, 120))
     flyby = [heli, obj("Flyby", comps=[

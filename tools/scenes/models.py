@@ -131,7 +131,8 @@ def player_gun(yaw, health, turn_speed, launcher_refs, hum=True):
 
     fpc = obj("First Person Controls", rot=FLIP, children=[
         obj("Leveler", pos=(0, 2.4, 0)),
-        obj("Player", children=[
+        # The target view's frame follows the launch point, so the view shows where rockets land.
+        obj("Player", comps=[comp("TopViewOrigin")], children=[
             obj("TopViewCam", pos=(0, 22, 0), euler_deg=(90, 0, 0),
                 comps=[comp("Camera", fieldOfView=42, rect=[0.742, 0.5, 0.248, 0.37], depth=6, farClip=600,
                             nearClip=1, viewport="HUD/TargetView")]),
@@ -221,7 +222,7 @@ def tank(name="Model_Misc_Tank", colour=(0.4, 0.43, 0.3), health=100):
 
 def patrol(base):
     return copy(base, comps=[
-        comp("NavAgent", speed=3.2, angularSpeed=90, acceleration=4, radius=1.8, stoppingDistance=1),
+        comp("NavAgent", speed=2.0, angularSpeed=90, acceleration=4, radius=1.8, stoppingDistance=1),
         comp("patrolBehaviour", navAgent=".", stopingDistance=3),
     ])
 

@@ -16,6 +16,10 @@ FONT_LEAST = 22
 COMPACT = (1150, 650)
 NARROW = (COMPACT[0], 0)
 LOW = (0, COMPACT[1])
+# The power slider and the launch force per unit of it: the force runs from 325 to 1950, as it
+# did with a force per unit of 650 on a slider from 0.5 to 3, in steps a fifth as large.
+LAUNCH_POWER = 130
+POWER_MIN, POWER_MAX, POWER_START = 2.5, 15, 9
 AMBER = (0.95, 0.6, 0.15)
 STEEL = (0.26, 0.4, 0.54)
 SLATE = (0.11, 0.13, 0.16)
@@ -238,8 +242,10 @@ def mission_hud():
     ])
     # The slider spans the screen's x from 468 to 840 at the reference size, as it always has:
     # recorded input scripts set the power by tapping along it.
+    # The launch force is the value times the launchers' power (LAUNCH_POWER): a step of the +
+    # and - buttons moves a far rocket's fall about 2 m, so each target has a few steps that hit.
     slider = power_slider("Slider", rect((0, 0), (0, 0), (112, 4), (372, TOUCH)), "Power/Slider",
-                          minValue=0.5, maxValue=3, value=1.8)
+                          minValue=POWER_MIN, maxValue=POWER_MAX, value=POWER_START)
     slider["components"].append(compact((0, 0), (0, 0), (108, 4), (-216, TOUCH), anchor_max=(1, 0), below=NARROW))
     # The last shot's power and heading, beside the slider, from the first launch on.
     last_shot = obj("LastShot", active=False, comps=[
