@@ -15,6 +15,7 @@ void registerArtilleryComponents(engine::ComponentRegistry& registry) {
     ENGINE_REGISTER(registry, Rocket);
     ENGINE_REGISTER(registry, RocketProjectileRotation);
     ENGINE_REGISTER(registry, Sliders);
+    ENGINE_REGISTER(registry, TopViewOrigin);
     ENGINE_REGISTER(registry, TouchController);
     ENGINE_REGISTER(registry, cradlemove);
     ENGINE_REGISTER(registry, touchbtn);

@@ -25,13 +25,16 @@ TouchDispatcher& TouchDispatcher::instance(engine::World& world) {
     o.keepAcrossLoads();
     auto& d = o.addComponent<TouchDispatcher>();
     current = &d;
+    d.sharedIn_ = &world;
     return d;
 }
 
 TouchDispatcher* TouchDispatcher::existing(engine::World& world) { return shared(world); }
 
 void TouchDispatcher::onCreate() {
-    if (!shared(world())) shared(world()) = this;
+    if (shared(world())) return;
+    shared(world()) = this;
+    sharedIn_ = &world();
 }
 
 void TouchDispatcher::onDestroy() {
@@ -39,7 +42,7 @@ void TouchDispatcher::onDestroy() {
 }
 
 TouchDispatcher::~TouchDispatcher() {
-    if (shared(world()) == this) shared(world()) = nullptr;
+    if (sharedIn_ && shared(*sharedIn_) == this) shared(*sharedIn_) = nullptr;
 }
 
 int TouchDispatcher::subscribe(engine::PointerPhase phase, Handler handler, engine::Component* owner) {
@@ -112,7 +115,7 @@ void TouchDispatcher::dispatch(const Touch& t) {
 }
 
 ENGINE_COMPONENT(TouchDispatcher) {
-    t.field("simulateMouse", &TouchDispatcher::simulateMouse);
+    ENGINE_FIELD(simulateMouse);
 }
 
 } // namespace packs

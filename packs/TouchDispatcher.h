@@ -85,6 +85,9 @@ private:
     bool alive(const Subscription& s) const { return !s.dead && (!s.owned || s.owner.exists()); }
 
     std::vector<Subscription> subs_;
+    // The world whose shared instance this is, once it is: a copy made only to be read (never
+    // on an object) has none.
+    engine::World* sharedIn_ = nullptr;
     std::vector<Touch> touches_;
     std::vector<Finger> down_;
     int nextId_ = 1;

@@ -17,7 +17,7 @@ int& loadedTubeDetonations() {
     return count;
 }
 
-ENGINE_COMPONENT(TestLoadedTube) { t.field("loaded", &TestLoadedTube::loaded); }
+ENGINE_COMPONENT(TestLoadedTube) { ENGINE_FIELD(loaded); }
 
 void registerGameAssetComponents(engine::ComponentRegistry& registry) { ENGINE_REGISTER(registry, TestLoadedTube); }
 

@@ -38,7 +38,7 @@ public:
         horAfterEachPass.push_back(horSliderValue);
     }
 };
-ENGINE_COMPONENT(TestGuiSliders) { t.field("sk", &TestGuiSliders::sk); }
+ENGINE_COMPONENT(TestGuiSliders) { ENGINE_FIELD(sk); }
 void registerSliders(ComponentRegistry& r) { ENGINE_REGISTER(r, TestGuiSliders); }
 
 struct NoUi final : UiLocator {
