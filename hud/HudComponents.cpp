@@ -10,6 +10,7 @@ void registerHudComponents(engine::ComponentRegistry& registry) {
     ENGINE_REGISTER(registry, ActionCamera);
     ENGINE_REGISTER(registry, ActionCamera2);
     ENGINE_REGISTER(registry, ActionCamera3);
+    ENGINE_REGISTER(registry, AimArc);
     ENGINE_REGISTER(registry, CamBorder);
     ENGINE_REGISTER(registry, FirstShotGuide);
     ENGINE_REGISTER(registry, HealthBar);
