@@ -1,4 +1,4 @@
-# The browser build's executables: the page's game (salvo_web: WebGL 2, sound, the store on
+# The browser build's executables: the page's game (salvo_page, written as salvo_web.*: WebGL 2, sound, the store on
 # the browser's persistent storage, frames from the browser's animation frames) and the
 # command-line game under node (salvo_node: headless runs and the wasm side of the benchmarks).
 set(SALVO_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
@@ -11,15 +11,16 @@ set(SALVO_WEB_LINK
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   @${CMAKE_BINARY_DIR}/sdl-runtime.rsp)
 
-add_executable(salvo_web app/web/WebMain.cpp)
-salvo_link(salvo_web)
-target_link_options(salvo_web PRIVATE ${SALVO_WEB_LINK} -sENVIRONMENT=web -lidbfs.js
+add_executable(salvo_page app/web/WebMain.cpp)
+set_target_properties(salvo_page PROPERTIES OUTPUT_NAME salvo_web)
+salvo_link(salvo_page)
+target_link_options(salvo_page PRIVATE ${SALVO_WEB_LINK} -sENVIRONMENT=web -lidbfs.js
   "-sEXPORTED_FUNCTIONS=[\"_main\"]"
   -sEXPORTED_RUNTIME_METHODS=FS,IDBFS
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${SALVO_FONT}@${SALVO_FONT}")
-target_compile_definitions(salvo_web PRIVATE SALVO_ASSETS_DIR="/assets")
-set_property(TARGET salvo_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/assets/build.json)
+target_compile_definitions(salvo_page PRIVATE SALVO_ASSETS_DIR="/assets")
+set_property(TARGET salvo_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/assets/build.json)
 
 add_executable(salvo_node app/main.cpp)
 salvo_link(salvo_node)

@@ -89,7 +89,7 @@ void frame() {
     engine::Engine& e = host->engine();
     // A frame that wrote to the store asks the page to sync it (its writes are durable once
     // that sync has finished).
-    auto prefs = engine::Preferences::backend().all();
+    auto prefs = host->engine().prefs().backend().all();
     if (prefs != savedPrefs) {
         savedPrefs = prefs;
         EM_ASM(Module.salvoSync && Module.salvoSync(););
@@ -111,7 +111,7 @@ int main() {
     opt.assets = SALVO_ASSETS_DIR;
     host = std::make_unique<app::Host>(opt);
     if (!host->start()) return host->status();
-    savedPrefs = engine::Preferences::backend().all();
+    savedPrefs = host->engine().prefs().backend().all();
     // Main returns at once; the page keeps the game and calls a frame per animation frame.
     emscripten_set_main_loop(frame, 0, false);
     return 0;

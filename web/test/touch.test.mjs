@@ -296,7 +296,7 @@ await test('a hidden page suspends the game and syncs the store; shown again it 
     window.seen = [];
     document.addEventListener('visibilitychange', () => seen.push(document.visibilityState));
   });
-  const before = await page.evaluate(() => ({ time: salvo.state.time, requested: salvo.requested }));
+  const before = await page.evaluate(() => ({ time: salvo.state.time, frames: salvo.frames, requested: salvo.requested }));
   const { windowId } = await cdp.send('Browser.getWindowForTarget');
   await cdp.send('Browser.setWindowBounds', { windowId, bounds: { windowState: 'minimized' } });
   await waitFor('the page hidden', `document.hidden`, 10000);
@@ -304,10 +304,14 @@ await test('a hidden page suspends the game and syncs the store; shown again it 
   await cdp.send('Browser.setWindowBounds', { windowId, bounds: { windowState: 'normal' } });
   await waitFor('the page shown', `!document.hidden`, 10000);
   await waitFrames(5);
-  const after = await page.evaluate(() => ({ time: salvo.state.time, requested: salvo.requested, seen }));
+  const after = await page.evaluate(() => ({ time: salvo.state.time, frames: salvo.frames, requested: salvo.requested, seen }));
   assert.deepEqual(after.seen, ['hidden', 'visible']);
   assert.ok(after.requested > before.requested, 'hiding the page syncs the store');
-  assert.ok(after.time - before.time < 0.5, `the hidden time is not game time (${after.time - before.time} s passed)`);
+  // no more game time than the frames run account for (a frame is 0.1 s at most): none of the
+  // two seconds away
+  const passed = after.time - before.time;
+  assert.ok(passed <= 0.1 * (after.frames - before.frames + 1) + 1e-6 && passed < 1.5,
+            `the hidden time is not game time (${passed} s in ${after.frames - before.frames} frames)`);
   assert.equal((await state()).suspended, false);
 });
 
