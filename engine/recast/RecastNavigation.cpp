@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -27,6 +26,7 @@
 #include <recastnavigation/DetourStatus.h>
 #include <recastnavigation/Recast.h>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/navigation/NavAgent.h"
 #include "engine/core/Transform.h"
@@ -640,21 +640,26 @@ private:
     // checksum covers everything after the header.
     bool load(std::uint64_t key) {
         const std::string path = cacheFile(key);
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) return false;
+        std::string bytes;
+        if (auto err = files::read(path, bytes); !err.empty()) {
+            log::warning("navigation: ignoring the cached mesh " + err);
+            return false;
+        }
         auto reject = [&](const char* why) {
             log::warning("navigation: ignoring the cached mesh " + path + ": " + why);
             return false;
         };
         FileHeader h{};
-        in.read(reinterpret_cast<char*>(&h), sizeof h);
-        if (!in || h.magic != kFileMagic || h.version != kFileVersion || h.key != key) return reject("not a mesh of this scene");
-        if (h.size < sizeof(dtNavMeshParams) || h.size > (1u << 30)) return reject("bad size");
-        std::vector<unsigned char> body(h.size);
-        in.read(reinterpret_cast<char*>(body.data()), std::streamsize(h.size));
+        if (bytes.size() >= sizeof h) std::memcpy(&h, bytes.data(), sizeof h);
+        if (bytes.size() < sizeof h || h.magic != kFileMagic || h.version != kFileVersion || h.key != key)
+            return reject("not a mesh of this scene");
+        if (h.size < sizeof(dtNavMeshParams) || h.size != bytes.size() - sizeof h) return reject("bad size");
+        std::vector<unsigned char> body(bytes.begin() + sizeof h, bytes.end());
         Fnv f;
         f.bytes(body.data(), body.size());
-        if (!in || f.h != h.checksum) return reject("damaged");
+        if (f.h != h.checksum) return reject("damaged");
 
         dtNavMeshParams params;
         std::memcpy(&params, body.data(), sizeof params);
@@ -698,23 +703,11 @@ private:
         const FileHeader h{kFileMagic, kFileVersion, key, f.h, std::uint32_t(body.size()), 0};
         std::error_code ec;
         std::filesystem::create_directories(cacheDir_, ec);
-        const std::string path = cacheFile(key), tmp = path + ".tmp";
-        {
-            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(&h), sizeof h);
-            out.write(reinterpret_cast<const char*>(body.data()), std::streamsize(body.size()));
-            if (!out) {
-                log::warning("navigation: could not write the mesh cache " + tmp);
-                std::filesystem::remove(tmp, ec);
-                return;
-            }
-        }
-        // A reader never sees half a file.
-        std::filesystem::rename(tmp, path, ec);
-        if (ec) {
-            log::warning("navigation: could not write the mesh cache " + path + ": " + ec.message());
-            std::filesystem::remove(tmp, ec);
-        }
+        std::string file(reinterpret_cast<const char*>(&h), sizeof h);
+        file.append(reinterpret_cast<const char*>(body.data()), body.size());
+        // A reader never sees half a file, and two runs building at once do not mix theirs.
+        if (auto err = files::writeAtomic(cacheFile(key), file); !err.empty())
+            log::warning("navigation: could not write the mesh cache " + err);
     }
 
     // Makes the mesh of these tiles. The mesh owns their data from here on, also when refused

@@ -17,6 +17,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -234,10 +235,9 @@ std::string describeValue(sqlite3_stmt* s, int col) {
 Attempt tryOpen(const std::string& path) {
     Attempt a;
     std::error_code ec;
-    auto status = fs::status(path, ec);
-    if (fs::exists(status) && !fs::is_regular_file(status))
-        return fail(a, Verdict::Unusable,
-                    fs::is_directory(status) ? "it is a directory" : "not a regular file");
+    // SQLite opens the file itself: a device, a pipe or an absurdly large file is refused first.
+    if (auto err = files::checkReadable(path, files::kMaxReadBytes, true); !err.empty())
+        return fail(a, Verdict::Unusable, err.substr(path.size() + 2));
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty() && !fs::is_directory(parent, ec)) {
         fs::create_directories(parent, ec);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 #include "packs/ads/SimulatedAdvertSdk.h"
 #include "packs/ads/SimulatedVideoAdService.h"
@@ -16,8 +17,18 @@ struct State {
     std::unique_ptr<VideoAdService> video;
     AdSettings settings;
     bool off = false;
-    std::optional<float> fillFromCommandLine;
+    std::optional<float> fillFromCommandLine, latencyFromCommandLine;
 };
+
+// A whole decimal in [lo, hi], nothing else.
+std::optional<double> parseNumber(std::string_view text, double lo, double hi) {
+    double v = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v) || v < lo ||
+        v > hi)
+        return std::nullopt;
+    return v;
+}
 
 State& state() {
     static State s;
@@ -58,7 +69,10 @@ void AdServices::uninstall() {
 
 void AdServices::configure(float latency, float fillRate) {
     State& s = state();
-    s.settings.latency = std::isfinite(latency) ? std::max(0.0f, latency) : AdSettings{}.latency;
+    if (s.latencyFromCommandLine)
+        s.settings.latency = *s.latencyFromCommandLine;
+    else
+        s.settings.latency = std::isfinite(latency) ? std::max(0.0f, latency) : AdSettings{}.latency;
     if (s.fillFromCommandLine)
         s.settings.fillRate = *s.fillFromCommandLine;
     else
@@ -84,17 +98,36 @@ bool configureAdsFromArg(const std::string& arg) {
         s.off = true;
         return true;
     }
-    const std::string prefix = "fill=";
-    if (arg.compare(0, prefix.size(), prefix) != 0) return false;
-    const char* first = arg.data() + prefix.size();
-    const char* last = arg.data() + arg.size();
-    double fill = 0;
-    auto r = std::from_chars(first, last, fill);
-    if (first == last || r.ec != std::errc() || r.ptr != last || !std::isfinite(fill) || fill < 0 || fill > 1)
-        return false;
+    std::optional<double> fill, latency;
+    std::optional<ShowResult> result;
+    bool resultGiven = false;
+    std::string_view rest = arg;
+    while (true) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view item = rest.substr(0, comma);
+        const std::size_t eq = item.find('=');
+        if (eq == std::string_view::npos) return false;
+        const std::string_view key = item.substr(0, eq), value = item.substr(eq + 1);
+        if (key == "fill" && !fill) {
+            if (!(fill = parseNumber(value, 0, 1))) return false;
+        } else if (key == "latency" && !latency) {
+            if (!(latency = parseNumber(value, 0, 3600))) return false;
+        } else if (key == "result" && !resultGiven) {
+            resultGiven = true;
+            if (value == "failed") result = ShowResult::Failed;
+            else if (value == "skipped") result = ShowResult::Skipped;
+            else if (value == "finished") result = ShowResult::Finished;
+            else return false;
+        } else {
+            return false;
+        }
+        if (comma == std::string_view::npos) break;
+        rest = rest.substr(comma + 1);
+    }
     s.off = false;
-    s.fillFromCommandLine = float(fill);
-    s.settings.fillRate = float(fill);
+    if (fill) s.settings.fillRate = *(s.fillFromCommandLine = float(*fill));
+    if (latency) s.settings.latency = *(s.latencyFromCommandLine = float(*latency));
+    if (resultGiven) s.settings.videoResult = result;
     return true;
 }
 

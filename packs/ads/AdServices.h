@@ -45,8 +45,10 @@ public:
     };
 };
 
-// The value of `--ads`: "off", or "fill=F" with F from 0 to 1. False, changing nothing,
-// for anything else.
+// The value of `--ads`: "off", or comma-separated settings of the simulated services, each
+// at most once: "fill=F" (F from 0 to 1), "result=R" (R failed, skipped or finished: how
+// every service video ends), "latency=S" (S seconds from 0 to 3600 before a load is
+// answered). "fill=1,result=skipped,latency=2". False, changing nothing, for anything else.
 bool configureAdsFromArg(const std::string& arg);
 
 } // namespace packs

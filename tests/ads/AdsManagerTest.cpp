@@ -79,6 +79,13 @@ protected:
     AdsManager& ads() { return *AdsManager::Instance(e->world()); }
     adInitialize& init() { return *e->world().findByPath("AdsInit")->getComponent<adInitialize>(); }
     int cash() const { return engine::Preferences::getInt("cash", 0); }
+    // The manager's own lines, without the services' "advert ..." lines.
+    std::vector<std::string> managerLines() const {
+        std::vector<std::string> out;
+        for (const std::string& l : log.lines())
+            if (l.rfind("advert ", 0) != 0) out.push_back(l);
+        return out;
+    }
     int linesStartingWith(const std::string& prefix) const {
         return int(std::count_if(log.lines().begin(), log.lines().end(),
                                  [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
@@ -178,7 +185,7 @@ TEST_F(AdsManagerTest, RewardedVideoEventsLogTheirLinesAndAClosedOneAsksForTheNe
     sdk->completeLoads(Kind::RewardedVideo);
     ads().ShowRewardBasedVideo();
     sdk->finishShowing(false); // skipped: no reward
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+    EXPECT_EQ(managerLines(), (std::vector<std::string>{
                                "HandleRewardBasedVideoLoaded event received.",
                                "HandleRewardBasedVideoOpened event received",
                                "HandleRewardBasedVideoStarted event received",
@@ -198,7 +205,8 @@ TEST_F(AdsManagerTest, RewardedVideoNotLoadedFallsBackToTheServiceAndAsksAgain) 
     EXPECT_EQ(sdk->shows(Kind::RewardedVideo), 0);
     EXPECT_EQ(video->resultShows, 0);
     EXPECT_EQ(sdk->loadsStarted(Kind::RewardedVideo), loadsBefore + 1);
-    const std::vector<std::string> tail(log.lines().end() - 2, log.lines().end());
+    const std::vector<std::string> lines = managerLines();
+    const std::vector<std::string> tail(lines.end() - 2, lines.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"VessaAD Failed to Fetch",
                                               "Reward based video ad is not ready yet."}));
 
@@ -235,7 +243,7 @@ TEST_F(AdsManagerTest, ServiceVideoPaysAndReloadsOnlyWhenFinished) {
         log.clear();
         video->finish(c.result);
         EXPECT_EQ(cash(), c.cash);
-        EXPECT_EQ(log.lines(), c.lines);
+        EXPECT_EQ(managerLines(), c.lines);
         frames(10);
         EXPECT_EQ(sceneObject.exists(), !c.reloads);
         EXPECT_EQ(e->scenes().currentName(), "AdsCheck");
@@ -274,7 +282,7 @@ TEST_F(AdsManagerTest, ClosedInterstitialLogsAndIsRequestedAgain) {
     ASSERT_EQ(sdk->shows(Kind::Interstitial), 1);
     EXPECT_FALSE(ads().showTrinelInsterstitial);
     sdk->finishShowing();
-    EXPECT_EQ(log.lines().back(), "interstitial closed.");
+    EXPECT_EQ(managerLines().back(), "interstitial closed.");
     EXPECT_EQ(sdk->loadsStarted(Kind::Interstitial), 2);
     EXPECT_EQ(ads().interstitial->state(), packs::AdUnit::State::Loading);
 }
@@ -318,7 +326,7 @@ TEST_F(AdsManagerTest, ShowTrinelVessaPrefersTheInterstitialThenTheServiceThenNo
         EXPECT_EQ(video->resultShows, c.serviceShows);
         EXPECT_EQ(video->plainShows, 0);
         EXPECT_EQ(sdk->loadsStarted(), loads + c.newInterstitialLoads);
-        EXPECT_TRUE(log.lines().empty());
+        EXPECT_TRUE(managerLines().empty());
     }
 }
 
@@ -424,7 +432,7 @@ TEST_F(AdsManagerTest, CallsBeforeStartUpOrWithoutAManagerDoNothing) {
     EXPECT_EQ(sdk->created(Kind::Banner) + sdk->created(Kind::Interstitial), 0);
     EXPECT_FALSE(m.showTrinelInsterstitial);
     EXPECT_EQ(video->resultShows + video->plainShows, 0); // the service is not initialised
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(managerLines().empty());
 }
 
 TEST_F(AdsManagerTest, WithTheServicesOffStartUpAndEveryCallDoNothing) {
