@@ -1,5 +1,5 @@
 #pragma once
-// The salvo executable's command line and main loop.
+// The salvo executable: `salvo prefs ...`, or a run of the game driven by the native loop.
 namespace app {
 int runMain(int argc, char** argv);
 }

@@ -1,0 +1,73 @@
+#include "app/Backends.h"
+
+#include <cstdlib>
+
+#include "engine/bullet/BulletPhysics.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/gl/GlRenderer.h"
+#include "engine/input/InputScript.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/recast/RecastNavigation.h"
+#include "engine/sdl/SdlAudio.h"
+#include "engine/sdl/Window.h"
+#include "engine/sqlite/SqlitePreferences.h"
+
+namespace app {
+
+std::string chooseWindow(Options& opt, std::unique_ptr<engine::sdl::Window>& window) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || asked;
+    if (!opt.headless && !display && opt.screenshot.empty()) {
+        // Nobody could see the game: do not even start the video system.
+        engine::log::info("no display: running headless");
+        opt.headless = true;
+    }
+    if (!opt.headless) {
+        std::string why;
+        window = engine::sdl::Window::open({}, why);
+        // SDL falls back to drawing off screen when there is no display. That still takes
+        // screenshots; otherwise nobody would see the game, nor be able to close it.
+        if (window && window->offscreen() && opt.screenshot.empty() && !(asked && std::string(asked) == "offscreen")) {
+            window.reset();
+            why = "no display";
+        }
+        if (window) {
+            engine::log::info("window: " + window->description());
+        } else {
+            engine::log::info(why + ": running headless");
+            opt.headless = true;
+        }
+    }
+    if (!opt.screenshot.empty() && opt.headless) return "--screenshot needs a window; there is none on a headless run";
+    return {};
+}
+
+void openPreferences(const Options& opt, const engine::ScriptStart& start) {
+    if (start.replay) {
+        engine::Preferences::install(engine::makeMemoryPreferences());
+    } else {
+        engine::Preferences::install(
+            engine::openSqlitePreferences(opt.prefs.empty() ? engine::defaultPreferencesPath() : opt.prefs));
+    }
+    for (const auto& [key, value] : start.prefs) engine::Preferences::setInt(key, value);
+}
+
+std::string installBackends(engine::Engine& e, engine::sdl::Window* window, const std::string& assets,
+                            engine::gl::GlRenderer*& gl) {
+    e.setPhysics(engine::makeBulletPhysics());
+    e.setNavigation(engine::makeRecastNavigation());
+    gl = nullptr;
+    if (!window) return {};
+    e.setScreenSize(window->drawableSize());
+    std::string why;
+    auto r = engine::gl::GlRenderer::create(assets, why);
+    if (!r) return "the renderer cannot start: " + why;
+    gl = r.get();
+    e.setRenderer(std::move(r));
+    // A game in a window is heard too.
+    e.setAudio(engine::makeSdlAudio(assets));
+    return {};
+}
+
+} // namespace app

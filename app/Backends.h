@@ -1,0 +1,34 @@
+#pragma once
+// Which backends a run gets: a window (or none), and what the engine runs on with it.
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+
+namespace engine {
+class Engine;
+struct ScriptStart;
+namespace sdl {
+class Window;
+}
+namespace gl {
+class GlRenderer;
+}
+} // namespace engine
+
+namespace app {
+
+// A window when one can be seen (or a screenshot is asked for), else none, setting
+// `opt.headless`. Returns "" or the error of a command line that cannot be run (exit 2).
+std::string chooseWindow(Options& opt, std::unique_ptr<engine::sdl::Window>& window);
+
+// A replay's own preferences, in memory (watching it leaves the saved game alone), or the store
+// on disk; then the preferences the recording started with.
+void openPreferences(const Options& opt, const engine::ScriptStart& start);
+
+// Physics and navigation on every run (a headless run is the same game); with a window also the
+// renderer, returned in `gl`, and audio. Returns "" or why the run cannot go on (exit 1).
+std::string installBackends(engine::Engine& e, engine::sdl::Window* window, const std::string& assets,
+                            engine::gl::GlRenderer*& gl);
+
+} // namespace app

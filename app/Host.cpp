@@ -1,0 +1,193 @@
+#include "app/Host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <limits>
+
+#include "app/Backends.h"
+#include "app/Outputs.h"
+#include "app/SceneLocator.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/gl/GlRenderer.h"
+#include "engine/imgui/Inspector.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/sdl/Window.h"
+#include "packs/ads/AdServices.h"
+
+namespace app {
+
+struct AdScope {
+    explicit AdScope(engine::Engine& e) : scope(e) {}
+    packs::AdServices::Scope scope;
+};
+
+Host::Host(Options options, std::ostream& out, std::ostream& err)
+    : opt_(std::move(options)), out_(out), err_(err), dt_(opt_.dt) {}
+
+Host::~Host() { release(); }
+
+bool Host::start() {
+    if (auto err = chooseWindow(opt_, window_); !err.empty()) return fail(2, err);
+    if (!opt_.input.empty())
+        if (auto err = feed_.load(opt_.input); !err.empty()) return fail(2, err);
+    // A replay starts where its recording did; what the command line names still wins.
+    const engine::ScriptStart& from = feed_.start();
+    if (from.seed && !opt_.seedGiven) opt_.seed = *from.seed;
+    if (from.replay && opt_.scene.empty()) opt_.scene = from.scene;
+    openPreferences(opt_, from);
+    prefsOpen_ = true;
+    const auto prefsAtStart = engine::Preferences::backend().all();
+
+    engine_ = std::make_unique<engine::Engine>(
+        engine::EngineConfig{.seed = opt_.seed, .assetsDir = opt_.assets, .headless = opt_.headless});
+    ads_ = std::make_unique<AdScope>(*engine_);
+    if (auto err = installBackends(*engine_, window_.get(), opt_.assets, gl_); !err.empty()) return fail(1, err);
+    auto& scenes = engine_->scenes();
+    if (auto err = scenes.loadBuildList(); !err.empty()) return fail(1, err);
+    if (auto err = opt_.scene.empty() ? scenes.loadNow(0) : scenes.loadNow(opt_.scene); !err.empty())
+        return fail(1, err);
+
+    planFrames();
+    // A window's session is always kept (a few bytes a frame), so the inspector can save it.
+    if (window_ || !opt_.record.empty()) feed_.record({true, scenes.currentName(), opt_.seed, prefsAtStart});
+    locator_ = std::make_unique<SceneLocator>(*engine_);
+    engine_->setProfiling(opt_.profile);
+    started_ = true;
+    return true;
+}
+
+bool Host::fail(int status, const std::string& message) {
+    err_ << "salvo: " << message << "\n";
+    status_ = status;
+    release();
+    return false;
+}
+
+void Host::planFrames() {
+    // A window runs until it is closed, or for --seconds of real time; a headless run, or
+    // one drawn off screen, for 10 seconds unless told otherwise.
+    realTimeRun_ = window_ && !opt_.dtGiven;
+    frames_ = long(std::ceil(10.0 / opt_.dt - 1e-9));
+    if (opt_.frames) frames_ = *opt_.frames;
+    else if (opt_.seconds && !realTimeRun_) frames_ = long(std::ceil(*opt_.seconds / opt_.dt - 1e-9));
+    else if (opt_.seconds || (window_ && !window_->offscreen()) || feed_.endsTheRun())
+        frames_ = std::numeric_limits<long>::max();
+}
+
+bool Host::over() const {
+    if (frame_ >= frames_ || engine_->quitRequested()) return true;
+    return realTimeRun_ && opt_.seconds && realTime_ >= *opt_.seconds - 1e-9;
+}
+
+bool Host::frame() {
+    if (!started_ || done_ || over()) return !(done_ = true);
+    engine::FrameInput in = window_ ? window_->poll(*engine_) : engine::FrameInput{};
+    if (window_ && window_->minimised() != wasMinimised_) {
+        wasMinimised_ = window_->minimised();
+        feed_.windowSuspended(wasMinimised_);
+    }
+    // The recorded session ended here.
+    if (!feed_.next(*engine_, *locator_, realTime_, dt_, in)) return !(done_ = true);
+    if (window_ && std::find(in.keysDown.begin(), in.keysDown.end(), engine::Key::F1) != in.keysDown.end())
+        toggleInspector();
+    feed_.recordFrame(realTime_, dt_, in, engine_->screenSize());
+    queueUiPresses(in);
+
+    const std::uint64_t allocationsBefore = allocationCount ? allocationCount() : 0;
+    engine_->frame(dt_, std::move(in));
+    if (opt_.profile)
+        profile_.add(engine_->scenes().currentName(), engine_->lastFrameProfile(),
+                     allocationCount ? allocationCount() - allocationsBefore : 0);
+    realTime_ += dt_;
+    ++frame_;
+    if (window_) present();
+    return !over();
+}
+
+void Host::queueUiPresses(const engine::FrameInput& in) {
+    // Elements a canvas lays out were clicked where they are; the rest are pressed directly.
+    for (const auto& p : in.uiPresses)
+        if (engine::SceneObject* o = engine_->world().findByPath(p.path); o && !locator_->laidOut(*o))
+            engine_->queueUiPress(o, p.down);
+}
+
+void Host::toggleInspector() {
+    if (!inspector_) {
+        inspector_ = std::make_unique<engine::imgui::Inspector>(*window_, opt_.profile);
+        inspector_->onEdit = [this](const engine::ScriptEdit& x) {
+            if (auto* r = feed_.recorder()) r->edit(x);
+        };
+        inspector_->onSaveReplay = [this] { return saveLastMinute(); };
+    }
+    inspector_->toggle();
+}
+
+std::string Host::saveLastMinute() {
+    auto* recorder = feed_.recorder();
+    if (!recorder) return "nothing is being recorded";
+    const std::string path = "salvo-replay-" + std::to_string(std::time(nullptr)) + ".txt";
+    if (!writeFile(path, recorder->script(realTime_, realTime_ - 60))) return "cannot write " + path;
+    engine::log::info("replay of the last minute: " + path);
+    return "saved " + path;
+}
+
+void Host::present() {
+    if (inspector_) inspector_->render(*engine_);
+    if (gl_ && !opt_.screenshot.empty() && frame_ == frames_) screenshot();
+    if (!feed_.watching()) return;
+    const double real = window_->present(engine_->graphics().frameCap);
+    if (window_->minimised()) window_->waitForEvent(100); // idle while nobody can see the game
+    dt_ = opt_.dtGiven ? opt_.dt : real;
+}
+
+void Host::screenshot() {
+    if (!writeScreenshot(*gl_, window_->drawableSize(), opt_.screenshot, err_)) status_ = 1;
+}
+
+int Host::stop() {
+    if (!started_) return status_;
+    if (gl_ && !opt_.screenshot.empty() && frame_ < frames_) {
+        // Stopped early: draw the last state again, since a presented frame cannot be read back.
+        gl_->render(*engine_);
+        if (inspector_) inspector_->render(*engine_);
+        screenshot();
+    }
+    if (window_) logWindowStats(window_->stats());
+    logSummary(*engine_, frame_, realTime_);
+    if (opt_.profile) profile_.print(out_);
+    if (!opt_.record.empty() && !writeFile(opt_.record, feed_.recorder()->script(realTime_))) {
+        err_ << "salvo: cannot write " << opt_.record << "\n";
+        status_ = 1;
+    }
+    if (!opt_.dump.empty() && !writeDump(*engine_, opt_.dump)) {
+        err_ << "salvo: cannot write " << opt_.dump << "\n";
+        status_ = 1;
+    }
+    release();
+    return status_;
+}
+
+void Host::release() {
+    // The inspector and renderer draw into the window's context: both go before the window.
+    started_ = false;
+    inspector_.reset();
+    locator_.reset();
+    ads_.reset();
+    engine_.reset();
+    gl_ = nullptr;
+    if (prefsOpen_) engine::Preferences::close();
+    prefsOpen_ = false;
+}
+
+int runToEnd(Host& host) {
+    if (!host.start()) return host.status();
+    while (host.frame()) {
+    }
+    return host.stop();
+}
+
+} // namespace app

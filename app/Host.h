@@ -1,0 +1,87 @@
+#pragma once
+// A run of the game as a host drives it: start() once, frame() until it returns false, stop()
+// once. The native loop calls frame() back to back (runToEnd); a browser's animation-frame
+// callback calls it once per callback; a test steps it by hand. Each frame() is one
+// Engine::frame, with its input gathered before it and its picture presented after it.
+#include <iostream>
+#include <memory>
+
+#include "app/InputFeed.h"
+#include "app/Options.h"
+#include "app/Profile.h"
+
+namespace engine {
+class Engine;
+namespace sdl {
+class Window;
+}
+namespace gl {
+class GlRenderer;
+}
+namespace imgui {
+class Inspector;
+}
+} // namespace engine
+
+namespace app {
+
+class SceneLocator;
+struct AdScope;
+
+class Host {
+public:
+    explicit Host(Options options, std::ostream& out = std::cout, std::ostream& err = std::cerr);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Opens the window (or none), the input, the preferences, the engine and its first scene.
+    // False when the run cannot start, with the message printed; status() is the exit status.
+    bool start();
+    // Runs one frame. False once the run is over (its frames done, a quit, the end of a
+    // recorded session, the window closed); from then on it runs no more frames.
+    bool frame();
+    // Writes what the run leaves (screenshot, recording, dump, closing log lines), shuts the
+    // engine down and closes the preferences; returns the exit status.
+    int stop();
+
+    int status() const { return status_; }
+    // Between a successful start() and stop().
+    engine::Engine& engine() { return *engine_; }
+    long framesRun() const { return frame_; }
+    double realTime() const { return realTime_; }
+
+private:
+    bool fail(int status, const std::string& message);
+    void planFrames();
+    bool over() const;
+    void toggleInspector();
+    std::string saveLastMinute();
+    void queueUiPresses(const engine::FrameInput& in);
+    void present();
+    void screenshot();
+    void release();
+
+    Options opt_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::unique_ptr<engine::sdl::Window> window_;
+    InputFeed feed_;
+    bool prefsOpen_ = false;
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<AdScope> ads_;
+    engine::gl::GlRenderer* gl_ = nullptr;
+    std::unique_ptr<SceneLocator> locator_;
+    std::unique_ptr<engine::imgui::Inspector> inspector_;
+    ProfileReport profile_;
+    bool started_ = false, done_ = false;
+    bool realTimeRun_ = false, wasMinimised_ = false;
+    long frames_ = 0, frame_ = 0;
+    double realTime_ = 0, dt_ = 0;
+    int status_ = 0;
+};
+
+// The native loop: start, frames until the run is over, stop. Returns the exit status.
+int runToEnd(Host& host);
+
+} // namespace app

@@ -1,0 +1,57 @@
+#pragma once
+// What drives a run besides the window: an input script or a recorded session played back, and
+// the recording of the session being played.
+#include <optional>
+#include <string>
+
+#include "engine/input/Input.h"
+#include "engine/input/InputRecorder.h"
+#include "engine/input/InputScript.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+class SceneLocator;
+
+class InputFeed {
+public:
+    // Reads the script or session at `path`. Returns "" or the error, to print as it stands.
+    std::string load(const std::string& path);
+    bool scripted() const { return script_.has_value(); }
+    // Where a recorded session starts (its scene, seed and preferences); empty for a plain script.
+    const engine::ScriptStart& start() const { return start_; }
+    // The script ends the run itself (a recorded session's end).
+    bool endsTheRun() const { return script_ && script_->hasStop(); }
+
+    // Keeps the session from here on, as a script that starts like `start`.
+    void record(engine::ScriptStart start) { recorder_.emplace(std::move(start)); }
+    engine::InputRecorder* recorder() { return recorder_ ? &*recorder_ : nullptr; }
+
+    // Adds the script's events of the frame starting at `realTime` to `in`, and carries out its
+    // controls on the engine (frame time, screen size, suspension, recorded edits). False when
+    // the recorded session ended before this frame.
+    bool next(engine::Engine& e, const SceneLocator& locator, double realTime, double& dt, engine::FrameInput& in);
+    // A replay with a watch mark runs unseen (not presented, not paced) up to it.
+    bool watching() const { return watching_; }
+    // The window was minimised or restored: a recording keeps the gap.
+    void windowSuspended(bool on) {
+        if (recorder_) recorder_->suspend(on);
+    }
+    void recordFrame(double realTime, double dt, const engine::FrameInput& in, engine::Vec2 screen) {
+        if (recorder_) recorder_->frame(realTime, dt, in, screen);
+    }
+
+private:
+    void suspend(engine::Engine& e, bool on);
+
+    std::optional<engine::ScriptedInput> script_;
+    engine::ScriptStart start_;
+    std::optional<engine::InputRecorder> recorder_;
+    bool suspendedByReplay_ = false;
+    bool watching_ = true;
+};
+
+} // namespace app

@@ -1,0 +1,108 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "packs/ads/AdServices.h"
+
+#ifndef SALVO_ASSETS_DIR
+#define SALVO_ASSETS_DIR "assets"
+#endif
+
+namespace app {
+namespace {
+
+constexpr const char* kUsage = R"(usage: salvo [options]
+       salvo prefs list | get KEY | set KEY VALUE [--prefs PATH]
+
+options:
+  --headless        run with no window, renderer or audio (prints what happens);
+                    without a display the game runs headless anyway
+  --scene NAME      start at this scene (default: build index 0)
+  --frames N        run N frames, then stop
+  --seconds S       run S seconds of simulated real time, then stop
+  --dt SECONDS      frame time of a headless run (default 1/60); in a window, a
+                    fixed frame time instead of the real one
+  --seed N          seed of the random source (default 1)
+  --prefs PATH      preferences store file (default under $XDG_DATA_HOME/salvo)
+  --input FILE      scripted input: timed keys, taps, clicks and holds; or a recorded
+                    session, which replays from its own start to its own end
+  --record FILE     write the session as an input script that --input replays
+  --dump FILE       write the final scene as JSON
+  --screenshot FILE write a PNG of the last frame (frame N of --frames N)
+  --assets DIR      assets folder
+  --ads off|fill=F  advert services off, or the share of advert requests filled (0 to 1)
+  --profile         print where each scene's frames spend their time, and their heap allocations
+
+In a window F1 opens the developer inspector.
+  --help            this text
+)";
+
+template <class T>
+bool number(const std::string& s, T& out) {
+    const char* end = s.data() + s.size();
+    auto r = std::from_chars(s.data(), end, out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+} // namespace
+
+std::string defaultAssetsDir() { return SALVO_ASSETS_DIR; }
+
+const char* usageText() { return kUsage; }
+
+std::string parseOptions(int argc, char** argv, Options& o, bool& help) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            help = true;
+        } else if (a == "--profile") {
+            o.profile = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return "--scene needs a scene name";
+        } else if (a == "--frames") {
+            long n;
+            if (!value(v) || !number(v, n) || n < 0) return "--frames needs a whole number of frames";
+            o.frames = n;
+        } else if (a == "--seconds") {
+            double s;
+            if (!value(v) || !number(v, s) || !std::isfinite(s) || s < 0) return "--seconds needs a number of seconds";
+            o.seconds = s;
+        } else if (a == "--dt") {
+            if (!value(v) || !number(v, o.dt) || !std::isfinite(o.dt) || o.dt <= 0 || o.dt > 1)
+                return "--dt needs a frame time in seconds (0 to 1)";
+            o.dtGiven = true;
+        } else if (a == "--seed") {
+            if (!value(v) || !number(v, o.seed)) return "--seed needs a whole number";
+            o.seedGiven = true;
+        } else if (a == "--prefs") {
+            if (!value(o.prefs)) return "--prefs needs a file path";
+        } else if (a == "--input") {
+            if (!value(o.input)) return "--input needs a file path";
+        } else if (a == "--record") {
+            if (!value(o.record)) return "--record needs a file path";
+        } else if (a == "--dump") {
+            if (!value(o.dump)) return "--dump needs a file path";
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return "--screenshot needs a file path";
+        } else if (a == "--ads") {
+            if (!value(v) || !packs::configureAdsFromArg(v)) return "--ads needs off or fill=F with F from 0 to 1";
+        } else if (a == "--assets") {
+            if (!value(o.assets)) return "--assets needs a folder";
+        } else {
+            return "unknown option \"" + a + "\"";
+        }
+    }
+    if (o.frames && o.seconds) return "give --frames or --seconds, not both";
+    return {};
+}
+
+} // namespace app

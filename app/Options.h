@@ -1,0 +1,36 @@
+#pragma once
+// The salvo command line: what a run is asked to do.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+// The assets folder of the build (its source tree's), unless --assets names another.
+std::string defaultAssetsDir();
+
+struct Options {
+    bool headless = false;
+    bool profile = false;
+    std::string scene;
+    std::optional<long> frames;
+    std::optional<double> seconds;
+    double dt = 1.0 / 60;
+    bool dtGiven = false;
+    std::uint64_t seed = 1;
+    bool seedGiven = false;
+    std::string prefs;
+    std::string input;
+    std::string record;
+    std::string dump;
+    std::string screenshot;
+    std::string assets = defaultAssetsDir();
+};
+
+// The text of --help, and of a bad command line after its error.
+const char* usageText();
+
+// Returns an error text, or "" with the options filled in; `help` is set by --help.
+std::string parseOptions(int argc, char** argv, Options& o, bool& help);
+
+} // namespace app

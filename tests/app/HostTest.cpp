@@ -1,0 +1,120 @@
+// The host a test drives frame by frame: the same run as the executable's own loop.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/Host.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "tests/support/SalvoProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/salvo-host-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        engine::log::setStderr(false);
+    }
+    void TearDown() override {
+        engine::log::setStderr(true);
+        fs::remove_all(dir_);
+    }
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+    app::Options headless(const char* scene) const {
+        app::Options o;
+        o.headless = true;
+        o.scene = scene;
+        o.prefs = path("prefs.db");
+        return o;
+    }
+
+    fs::path dir_;
+    std::ostringstream out_, err_;
+};
+
+TEST_F(HostTest, SteppedByHandItRunsTheSameFramesAsTheExecutable) {
+    app::Options o = headless("EngineCheck");
+    o.frames = 90;
+    o.seed = 42;
+    o.dump = path("stepped.json");
+    std::ofstream(path("in.txt")) << "0.25 click Canvas/ReverseButton\n";
+    o.input = path("in.txt");
+    app::Host host(o, out_, err_);
+    ASSERT_TRUE(host.start()) << err_.str();
+    // Between frames the test sees the engine as the frame left it.
+    for (int i = 1; i <= 90; ++i) {
+        const bool more = host.frame();
+        ASSERT_EQ(host.engine().clock().frame(), std::uint64_t(i));
+        EXPECT_EQ(more, i < 90) << "frame " << i;
+    }
+    EXPECT_FALSE(host.frame());
+    EXPECT_EQ(host.framesRun(), 90);
+    EXPECT_EQ(host.stop(), 0) << err_.str();
+    EXPECT_FALSE(host.frame()); // stopped: nothing left to run
+
+    const auto r = testproc::runSalvo({"--headless", "--scene", "EngineCheck", "--frames", "90", "--seed", "42",
+                                       "--input", o.input, "--prefs", path("prefs2.db"), "--dump", path("run.json")},
+                                      dir_);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string stepped = testproc::slurp(path("stepped.json"));
+    EXPECT_NE(stepped.find("\"reversals\": 1"), std::string::npos);
+    EXPECT_EQ(stepped, testproc::slurp(path("run.json")));
+}
+
+TEST_F(HostTest, AQuitEndsTheRunAfterItsFrame) {
+    app::Options o = headless("EngineCheck");
+    std::ofstream(path("quit.txt")) << "0.05 quit\n";
+    o.input = path("quit.txt");
+    o.dt = 0.02;
+    app::Host host(o, out_, err_);
+    ASSERT_TRUE(host.start());
+    int frames = 0;
+    while (host.frame()) ++frames;
+    // The quit at 0.05 s reaches the first frame to start after it (the fourth, at 0.06 s),
+    // which still runs; the host says so as that frame ends.
+    EXPECT_EQ(host.framesRun(), 4);
+    EXPECT_EQ(frames, 3);
+    EXPECT_TRUE(host.engine().quitRequested());
+    EXPECT_EQ(host.stop(), 0);
+}
+
+TEST_F(HostTest, ARunThatCannotStartSaysWhyAndRunsNoFrame) {
+    std::ofstream(path("bad.txt")) << "1.0 key nosuchkey\n";
+    struct Case {
+        const char* scene;
+        std::string input;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"NoSuchScene", "", 1, "salvo: no scene named \"NoSuchScene\""},
+        {"EngineCheck", path("bad.txt"), 2, "salvo: " + path("bad.txt") + ":1:"},
+        {"EngineCheck", path("missing.txt"), 2, "salvo: cannot read input script " + path("missing.txt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::ostringstream err;
+        app::Options o = headless(c.scene);
+        o.input = c.input;
+        o.dump = path("never.json");
+        app::Host host(o, out_, err);
+        EXPECT_FALSE(host.start());
+        EXPECT_EQ(host.status(), c.status);
+        EXPECT_EQ(err.str().rfind(c.message, 0), 0u) << err.str();
+        EXPECT_FALSE(host.frame());
+        EXPECT_EQ(host.stop(), c.status);
+        EXPECT_FALSE(fs::exists(path("never.json")));
+    }
+}
+
+} // namespace
