@@ -34,11 +34,12 @@ public:
     explicit FlushRecordingPrefs(std::vector<std::int32_t>& flushes) : flushes_(flushes) {}
     bool has(std::string_view key) const override { return inner_->has(key); }
     bool get(std::string_view key, std::int32_t& out) const override { return inner_->get(key, out); }
-    void set(std::string_view key, std::int32_t value) override { inner_->set(key, value); }
-    void flush() override {
+    bool set(std::string_view key, std::int32_t value) override { return inner_->set(key, value); }
+    bool flush() override {
         std::int32_t cash = 0;
         inner_->get("cash", cash);
         flushes_.push_back(cash);
+        return true;
     }
     std::vector<std::pair<std::string, std::int32_t>> all() const override { return inner_->all(); }
 
