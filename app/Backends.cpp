@@ -25,7 +25,7 @@ std::string chooseWindow(Options& opt, std::unique_ptr<engine::sdl::Window>& win
     }
     if (!opt.headless) {
         std::string why;
-        window = engine::sdl::Window::open({}, why);
+        window = engine::sdl::Window::open({.width = opt.width, .height = opt.height}, why);
         // SDL falls back to drawing off screen when there is no display. That still takes
         // screenshots; otherwise nobody would see the game, nor be able to close it.
         if (window && window->offscreen() && opt.screenshot.empty() && !(asked && std::string(asked) == "offscreen")) {

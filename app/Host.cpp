@@ -45,7 +45,10 @@ bool Host::start() {
     const auto prefsAtStart = engine::Preferences::backend().all();
 
     engine_ = std::make_unique<engine::Engine>(
-        engine::EngineConfig{.seed = opt_.seed, .assetsDir = opt_.assets, .headless = opt_.headless});
+        engine::EngineConfig{.seed = opt_.seed, .assetsDir = opt_.assets,
+                             .screenSize = {float(opt_.width), float(opt_.height)},
+                             .dpi = opt_.dpi > 0 ? opt_.dpi : window_ ? window_->displayDpi() : 0,
+                             .headless = opt_.headless});
     ads_ = std::make_unique<AdScope>(*engine_);
     if (auto err = installBackends(*engine_, window_.get(), opt_.assets, gl_); !err.empty()) return fail(1, err);
     auto& scenes = engine_->scenes();

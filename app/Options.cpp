@@ -33,9 +33,16 @@ options:
   --dump FILE       write the final scene as JSON
   --screenshot FILE write a PNG of the last frame (frame N of --frames N)
   --assets DIR      assets folder
+<<<<<<< HEAD
   --ads SETTINGS    off, or any of fill=F,result=R,latency=S: the share of advert loads
                     filled (0 to 1), how every service video ends (failed, skipped or
                     finished), seconds before a load is answered (0 to 3600)
+=======
+  --size WxH        the screen in pixels (default 1280x720): the window, or a headless run's
+  --dpi N           the screen's density in pixels per inch (default: what the display says;
+                    none on a headless run), for laying out as a phone of that size would
+  --ads off|fill=F  advert services off, or the share of advert requests filled (0 to 1)
+>>>>>>> main
   --profile         print where each scene's frames spend their time, and their heap allocations
 
 In a window F1 opens the developer inspector.
@@ -117,6 +124,14 @@ std::string parseOptions(int argc, char** argv, Options& o, bool& help) {
             if (!value(v) || !packs::configureAdsFromArg(v))
                 return "--ads needs off, or fill=F,result=R,latency=S (any of them, each once): F from 0 to 1, R "
                        "failed, skipped or finished, S seconds from 0 to 3600";
+        } else if (a == "--size") {
+            const auto x = value(v) ? v.find('x') : std::string::npos;
+            if (x == std::string::npos || !number(v.substr(0, x), o.width) || !number(v.substr(x + 1), o.height) ||
+                o.width < 64 || o.height < 64 || o.width > 16384 || o.height > 16384)
+                return "--size needs WIDTHxHEIGHT in pixels, each from 64 to 16384";
+        } else if (a == "--dpi") {
+            if (!value(v) || !within(v, 50.0f, 2000.0f, o.dpi))
+                return "--dpi needs a density from 50 to 2000 pixels per inch";
         } else if (a == "--assets") {
             if (!value(o.assets) || o.assets.empty()) return "--assets needs a folder";
         } else {

@@ -25,6 +25,9 @@ struct Options {
     std::string dump;
     std::string screenshot;
     std::string assets = defaultAssetsDir();
+    // The screen: window or headless size in pixels, and its density (0: as the display says).
+    int width = 1280, height = 720;
+    float dpi = 0;
 };
 
 // The text of --help, and of a bad command line after its error.

@@ -1,5 +1,6 @@
 #include "artillery/Rocket.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "artillery/RocketLaunch.h"
@@ -13,6 +14,7 @@
 #include "engine/core/Tag.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "targets/TargetBunker.h"
 
 namespace game {
 
@@ -35,9 +37,22 @@ void Rocket::onContact(const engine::Contact& contact) {
     if (contact.trigger) return;
     // Rockets of one volley never set each other off.
     if (engine::SceneObject* hit = contact.otherObject().get(); hit && hit->hasTag(rocketTag)) return;
+    // What the strike did, read around Detonate so the HUD can show it.
+    Strike strike{.point = transform().position()};
+    TargetBunker* target = nullptr;
+    float before = 0;
+    if (const engine::Ref<engine::Collider>& hit = contact.otherCollider) {
+        strike.hit = hit->object().ref();
+        if ((target = hit->object().getComponent<TargetBunker>())) before = target->BunkerHealth;
+        if (earnsCash(hit->object().name())) strike.cash = 100;
+    }
     Detonate(contact.otherCollider);
+    if (target && strike.hit.exists()) {
+        strike.damage = std::max(before - target->BunkerHealth, 0.0f);
+        strike.destroyed = before > 0 && !(target->BunkerHealth > 0);
+    }
     world().instantiate(Explosion, transform().position(), engine::Quat::identity());
-    announceStrike(world(), object(), transform().position());
+    announceStrike(world(), object(), strike);
     world().destroy(object());
 }
 

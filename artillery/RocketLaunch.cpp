@@ -39,8 +39,8 @@ void announceRocket(engine::World& world, engine::SceneObject& rocket) {
     tellWatchers(world, [&](ShotWatcher& w) { w.rocketLaunched(rocket); });
 }
 
-void announceStrike(engine::World& world, const engine::SceneObject& rocket, engine::Vec3 point) {
-    tellWatchers(world, [&](ShotWatcher& w) { w.rocketStruck(rocket, point); });
+void announceStrike(engine::World& world, const engine::SceneObject& rocket, const Strike& strike) {
+    tellWatchers(world, [&](ShotWatcher& w) { w.rocketStruck(rocket, strike); });
 }
 
 } // namespace game

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/core/DataTypes.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -21,6 +22,15 @@ constexpr float kRocketLifetime = 16;
 engine::SceneObject* launchRocket(engine::World& world, const engine::TemplateRef& rocket, const engine::Transform& at,
                                   float force, const std::function<void(engine::SceneObject&)>& aim = {});
 
+// What one rocket's strike did, as the HUD shows it.
+struct Strike {
+    engine::Vec3 point;
+    engine::ObjectRef hit; // the object that was sent "Damage"; empty when the collider was gone
+    float damage = 0;      // health the hit object's target component lost (0 without one)
+    int cash = 0;          // cash the strike paid
+    bool destroyed = false; // the strike took the target's last health
+};
+
 // Told of the launches the player aims by hand and of where rockets strike: a component of
 // the scene that also derives from this hears every such event (the aiming help does).
 class ShotWatcher {
@@ -30,12 +40,12 @@ public:
     virtual void volleyLaunched(engine::SceneObject& rocket, float force, const engine::Transform& at) = 0;
     // A further rocket of the same volley.
     virtual void rocketLaunched(engine::SceneObject& rocket) = 0;
-    // A rocket of the player's (hand-aimed or not) struck something at `point`.
-    virtual void rocketStruck(const engine::SceneObject& rocket, engine::Vec3 point) = 0;
+    // A rocket of the player's (hand-aimed or not) struck something.
+    virtual void rocketStruck(const engine::SceneObject& rocket, const Strike& strike) = 0;
 };
 
 void announceVolley(engine::World& world, engine::SceneObject& rocket, float force, const engine::Transform& at);
 void announceRocket(engine::World& world, engine::SceneObject& rocket);
-void announceStrike(engine::World& world, const engine::SceneObject& rocket, engine::Vec3 point);
+void announceStrike(engine::World& world, const engine::SceneObject& rocket, const Strike& strike);
 
 } // namespace game

@@ -38,6 +38,15 @@ inline constexpr Key kMusicVolume{"musicVolume", 100}; // music level, 0-100, un
 inline constexpr Key kGraphics{"graphics", 2};         // graphics preset: 0 low, 1 medium, 2 high
 inline constexpr Key kFrameCap{"frameCap", 60};        // frames a second at most: 30 or 60
 
+// Progress of this release: the best stars won in each mission (0 none yet, 1-3), and the
+// guided first shot of mission 1, shown until the player's first hit (1 once done).
+inline constexpr Key kStars1{"stars1", 0};
+inline constexpr Key kStars2{"stars2", 0};
+inline constexpr Key kStars3{"stars3", 0};
+inline constexpr Key kStars4{"stars4", 0};
+inline constexpr const Key* kStars[4] = {&kStars1, &kStars2, &kStars3, &kStars4};
+inline constexpr Key kFirstShotGuided{"firstShotGuided", 0};
+
 // Live commands from the turn buttons to the turret (1, 0 or -1), passed through the store;
 // read plainly, so 0 when absent.
 inline constexpr Key kLeftRight{"leftright", 0}; // turn

@@ -24,6 +24,8 @@ struct Gun {
 const Gun kGuns[5] = {{}, {"10000", 0, nullptr}, {"15000", 15000, &prefs::kGp2},
                       {"20000", 20000, &prefs::kGp3}, {"25000", 25000, &prefs::kGp4}};
 
+constexpr const char* kOwnedText = "OWNED";
+
 bool owned(int gun) { return gun == 1 || (gun >= 2 && gun <= 4 && prefs::read(*kGuns[gun].owned) == 1); }
 
 void setText(const engine::Ref<engine::UiText>& t, std::string s) {
@@ -38,7 +40,8 @@ bool StoreController::showGun(int gun) {
     if (gun < 1 || gun > 4) return false;
     const engine::SpriteRef* descriptions[5] = {nullptr, &Gun1Description, &Gun2Description, &Gun3Description,
                                                 &Gun4Description};
-    setText(Price, kGuns[gun].priceText);
+    // A gun already bought says so rather than asking its price again.
+    setText(Price, gun > 1 && owned(gun) ? kOwnedText : kGuns[gun].priceText);
     if (gun == 1) setActive(PriceButton, false);
     if (engine::UiImage* d = GunDescription.get()) d->sprite = *descriptions[gun];
     setFace(Buy, owned(gun) ? Missions : Purchase);
@@ -46,7 +49,6 @@ bool StoreController::showGun(int gun) {
 }
 
 void StoreController::onCreate() {
-    // Set here only: the display does not follow a buy while the store stays open.
     setText(DollarText, std::to_string(prefs::read(prefs::kCash)));
     ActiveGun = prefs::read(prefs::kGunNumber);
     showGun(ActiveGun);
@@ -98,6 +100,9 @@ void StoreController::PurchaseGun() {
         const engine::Ref<engine::UiButton>* buttons[3] = {&Gun2, &Gun3, &Gun4};
         setFace(*buttons[ActiveGun - 2], *faces[ActiveGun - 2]);
         prefs::write(prefs::kGunNumber, ActiveGun);
+        // The new balance and the bought gun show at once, not only when the store next opens.
+        setText(DollarText, std::to_string(prefs::read(prefs::kCash)));
+        setText(Price, kOwnedText);
         return;
     }
     setText(Info, message);

@@ -11,13 +11,17 @@ namespace game {
 void CamBorder::onGui(engine::Gui& gui) {
     engine::SceneObject& root = transform().root().object();
     if (auto* radar = root.getComponentInChildren<aircombat::RadarOverlay>(true); radar && radar->enabled()) return;
-    auto* cam = object().getComponent<engine::Camera>();
-    if (!cam) return;
-    const engine::Rect px = cam->pixelRect(gui.screenSize());
-    const float w = px.width / gui.screenWidth() * gui.screenWidth();
-    const float h = px.height / gui.screenHeight() * gui.screenHeight();
-    // Always from the top-left corner, whatever the viewport's own offset.
-    gui.drawTexture({0, 0, w, h}, Cambrdr);
+    if (!object().getComponent<engine::Camera>()) return;
+    gui.drawTexture(frameRect(gui.screenSize()), Cambrdr);
+}
+
+engine::Rect CamBorder::frameRect(engine::Vec2 screen) const {
+    const auto* cam = object().getComponent<engine::Camera>();
+    if (!cam) return {};
+    const engine::Rect px = cam->pixelRect(screen);
+    // The viewport's size; its place is the viewport's own, flipped to GUI coordinates (the
+    // top-left corner while the viewport is there).
+    return {px.x, screen.y - px.y - px.height, px.width, px.height};
 }
 
 ENGINE_COMPONENT(CamBorder) { t.field("Cambrdr", &CamBorder::Cambrdr); }

@@ -31,7 +31,8 @@ void LastShot::rocketLaunched(engine::SceneObject& rocket) {
     if (!volley_.empty() && clock().frame() == volleyFrame_) volley_.push_back(rocket.ref());
 }
 
-void LastShot::rocketStruck(const engine::SceneObject& rocket, engine::Vec3 point) {
+void LastShot::rocketStruck(const engine::SceneObject& rocket, const Strike& strike) {
+    const engine::Vec3 point = strike.point;
     const bool ours = std::any_of(volley_.begin(), volley_.end(),
                                   [&](const engine::ObjectRef& r) { return r.get() == &rocket; });
     if (!ours) return;

@@ -28,7 +28,7 @@ public:
 
     void volleyLaunched(engine::SceneObject& rocket, float force, const engine::Transform& at) override;
     void rocketLaunched(engine::SceneObject& rocket) override;
-    void rocketStruck(const engine::SceneObject& rocket, engine::Vec3 point) override;
+    void rocketStruck(const engine::SceneObject& rocket, const Strike& strike) override;
 
     // The marker copy (null before the first strike).
     engine::SceneObject* marker() const { return marker_.get(); }

@@ -31,8 +31,9 @@ void Turretfire::onPhysicsTick() {
     const engine::Vec3 dir = d.normalized();
     static const engine::TagId player = engine::Tag::id("Player");
     engine::RaycastHit hit;
-    // A ray that hits nothing leaves the last verdict standing.
-    if (engine().physics().raycast(self.position(), dir, hit))
+    // A ray that hits nothing leaves the last verdict standing. It ends at the gun: what
+    // lies behind cannot block the view, and a long ray costs more than the physics step.
+    if (engine().physics().sightLine(self.position(), gun->transform().position(), hit))
         if (engine::SceneObject* seen = hit.object().get()) fire = seen->hasTag(player);
 
     if (distance < float(Range) && fire) {

@@ -20,7 +20,10 @@ namespace engine {
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)), random_(config_.seed), scheduler_(clock_), physics_(makeNullPhysics()), navigation_(makeNullNavigation()), audio_(makeNullAudio()),
-      world_(std::make_unique<World>(*this)), scenes_(std::make_unique<SceneManager>(*this)) {}
+      world_(std::make_unique<World>(*this)), scenes_(std::make_unique<SceneManager>(*this)) {
+    setDpi(config_.dpi);
+    setSafeArea(config_.safeArea);
+}
 
 Engine::~Engine() {
     scenes_.reset();
@@ -30,11 +33,24 @@ Engine::~Engine() {
 void Engine::setAudio(std::unique_ptr<AudioSystem> a) { audio_ = a ? std::move(a) : makeNullAudio(); }
 void Engine::setRenderer(std::unique_ptr<Renderer> r) { renderer_ = std::move(r); }
 
-void Engine::setSafeArea(SafeArea a) {
+namespace {
+SafeArea sane(SafeArea a) {
     for (float* v : {&a.left, &a.top, &a.right, &a.bottom})
         if (!(*v > 0) || !std::isfinite(*v)) *v = 0;
-    config_.safeArea = a;
+    return a;
 }
+} // namespace
+
+void Engine::setSafeArea(SafeArea a) { config_.safeArea = sane(a); }
+void Engine::setReservedArea(SafeArea a) { reserved_ = sane(a); }
+
+SafeArea Engine::uiInsets() const {
+    const SafeArea& s = config_.safeArea;
+    return {std::max(s.left, reserved_.left), std::max(s.top, reserved_.top), std::max(s.right, reserved_.right),
+            std::max(s.bottom, reserved_.bottom)};
+}
+
+void Engine::setDpi(float dpi) { config_.dpi = dpi >= 50 && dpi <= 2000 ? dpi : 0; }
 
 void Engine::addOverlay(Overlay* o) {
     if (o && std::find(overlays_.begin(), overlays_.end(), o) == overlays_.end()) overlays_.push_back(o);

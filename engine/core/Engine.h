@@ -36,6 +36,9 @@ struct EngineConfig {
     std::string assetsDir = "assets";
     Vec2 screenSize{1280, 720};
     SafeArea safeArea; // none on a desktop window
+    // The screen's density in pixels per inch; 0 when it is not known (headless, or a display
+    // that does not say), and then nothing is sized in millimetres.
+    float dpi = 0;
     // Headless runs never start a browser; an opened address is only logged.
     bool headless = true;
 };
@@ -82,6 +85,15 @@ public:
     const SafeArea& safeArea() const { return config_.safeArea; }
     // Negative or non-finite insets count as none.
     void setSafeArea(SafeArea insets);
+    // Strips of the screen that something the engine draws over the game keeps for itself (a
+    // banner advert), in pixels from each edge; the retained UI keeps clear of them too.
+    const SafeArea& reservedArea() const { return reserved_; }
+    void setReservedArea(SafeArea strips);
+    // What the retained UI has: each edge's system inset or reserved strip, whichever is wider.
+    SafeArea uiInsets() const;
+    float dpi() const { return config_.dpi; }
+    // Anything not a plausible density (below 50 or over 2000, or not a number) counts as unknown.
+    void setDpi(float dpi);
 
     // Runs one frame of `realDt` seconds of real time with the input gathered since the last one.
     void frame(double realDt, FrameInput input = {});
@@ -117,6 +129,7 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<Renderer> renderer_;
     std::vector<Overlay*> overlays_, overlaysRunning_;
+    SafeArea reserved_;
     bool suspended_ = false;
     bool profiling_ = false;
     FrameProfile lastProfile_;

@@ -17,6 +17,7 @@ public:
     Vec3 gravity() const override { return gravity_; }
     void setGravity(Vec3 g) override { gravity_ = g; }
     bool raycast(Vec3, Vec3, RaycastHit&, float, bool) override { return false; }
+    bool sightLine(Vec3, Vec3, RaycastHit&) override { return false; }
     void addBody(RigidBody&) override {}
     void removeBody(RigidBody&) override {}
     void bodyChanged(RigidBody&) override {}

@@ -69,6 +69,10 @@ public:
     // step, plus colliders added since.
     virtual bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = kInfinity,
                          bool hitTriggers = false) = 0;
+    // The nearest collider on the segment from `from` to `to`, triggers skipped, by the rules
+    // of rays: a line of sight, bounded, on the backend's cheapest path. Spheres and boxes
+    // are met in closed form, boxes with their sharp corners (a ray rounds them by a few cm).
+    virtual bool sightLine(Vec3 from, Vec3 to, RaycastHit& hit) = 0;
 
     // --- Component side: RigidBody and Collider call these. ---------------------------
     virtual void addBody(RigidBody& body) = 0;

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -20,6 +21,11 @@ Camera::Clear Camera::clear() const {
 Rect Camera::pixelRect() const { return pixelRect(engine().screenSize()); }
 
 Rect Camera::pixelRect(Vec2 screen) const {
+    if (viewport.id() != ObjectId{}) {
+        const SceneObject* element = viewport.get();
+        const std::optional<Rect> r = element ? UiSystem::screenRectOf(world(), *element, screen) : std::nullopt;
+        return r ? *r : Rect{};
+    }
     // The part of the normalised rectangle that is on the screen.
     const float x0 = std::clamp(rect.x, 0.0f, 1.0f), y0 = std::clamp(rect.y, 0.0f, 1.0f);
     const float x1 = std::clamp(rect.x + rect.width, 0.0f, 1.0f), y1 = std::clamp(rect.y + rect.height, 0.0f, 1.0f);
@@ -130,6 +136,7 @@ ENGINE_COMPONENT(Camera) {
     t.field("nearClip", &Camera::nearClip);
     t.field("farClip", &Camera::farClip);
     t.field("rect", &Camera::rect);
+    t.field("viewport", &Camera::viewport);
     t.field("depth", &Camera::depth);
     t.field("clearMode", &Camera::clearMode);
     t.field("background", &Camera::background);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 #include "engine/ui/Gui.h"
 #include "engine/core/Math.h"
 #include "engine/ui/UiRect.h" // the rectangle field
@@ -23,6 +24,10 @@ public:
     float nearClip = 0.3f;
     float farClip = 1000;
     Rect rect{0, 0, 1, 1};
+    // A retained-UI element whose rectangle on screen is the viewport instead of `rect`, so a
+    // camera shown in a HUD frame stays in its frame on every screen shape. While the element
+    // is not shown the camera draws nowhere.
+    ObjectRef viewport;
     float depth = 0;
     std::string clearMode = "sky";
     Vec3 background{0.19f, 0.3f, 0.47f};

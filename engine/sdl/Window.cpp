@@ -370,6 +370,13 @@ void Window::toggleFullscreen() {
 }
 
 Vec2 Window::drawableSize() const { return impl_->drawable(); }
+
+float Window::displayDpi() const {
+    float diagonal = 0;
+    const int display = SDL_GetWindowDisplayIndex(impl_->window);
+    if (display < 0 || SDL_GetDisplayDPI(display, &diagonal, nullptr, nullptr) != 0) return 0;
+    return diagonal;
+}
 const FrameStats& Window::stats() const { return impl_->stats; }
 
 std::string Window::description() const {

@@ -57,6 +57,8 @@ public:
     // returns the real time the next frame covers (suspended time left out).
     double present(int frameCap = 60);
     bool minimised() const;
+    // The display's density in pixels per inch, 0 when it does not say.
+    float displayDpi() const;
     // Blocks up to `ms` milliseconds for the next event (while minimised, so the loop idles).
     void waitForEvent(int ms);
     void toggleFullscreen();

@@ -13,11 +13,14 @@ float UiCanvas::scaleFactor(Vec2 screen) const {
         return 1;
     const float m = clamp01(matchWidthOrHeight);
     const float lw = std::log2(screen.x / referenceResolution.x), lh = std::log2(screen.y / referenceResolution.y);
-    return std::exp2(lerp(lw, lh, m));
+    const float fit = std::exp2(lerp(lw, lh, m));
+    const float dpi = engine().dpi();
+    if (!(minUnitMillimetres > 0) || dpi <= 0) return fit;
+    return std::max(fit, minUnitMillimetres * dpi / 25.4f);
 }
 
 Rect UiCanvas::area(Vec2 screen) const {
-    const SafeArea& a = engine().safeArea();
+    const SafeArea a = engine().uiInsets();
     // Insets wider than the screen leave an empty area rather than a negative one.
     const float w = std::max(0.0f, screen.x - a.left - a.right), h = std::max(0.0f, screen.y - a.top - a.bottom);
     return {std::min(a.left, screen.x), std::min(a.bottom, screen.y), w, h};
@@ -28,6 +31,7 @@ ENGINE_COMPONENT(UiCanvas) {
     t.field("matchWidthOrHeight", &UiCanvas::matchWidthOrHeight);
     t.field("scaleWithScreen", &UiCanvas::scaleWithScreen);
     t.field("sortOrder", &UiCanvas::sortOrder);
+    t.field("minUnitMillimetres", &UiCanvas::minUnitMillimetres);
 }
 
 } // namespace engine

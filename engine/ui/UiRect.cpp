@@ -2,7 +2,7 @@
 
 namespace engine {
 
-Rect UiRect::layoutIn(const Rect& parent) const {
+Rect placeIn(const Rect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 position, Vec2 size) {
     const float ax0 = parent.x + anchorMin.x * parent.width, ay0 = parent.y + anchorMin.y * parent.height;
     const float ax1 = parent.x + anchorMax.x * parent.width, ay1 = parent.y + anchorMax.y * parent.height;
     const float w = (ax1 - ax0) + size.x, h = (ay1 - ay0) + size.y;
@@ -11,6 +11,8 @@ Rect UiRect::layoutIn(const Rect& parent) const {
     const float py = ay0 + (ay1 - ay0) * pivot.y + position.y;
     return {px - w * pivot.x, py - h * pivot.y, w, h};
 }
+
+Rect UiRect::layoutIn(const Rect& parent) const { return placeIn(parent, anchorMin, anchorMax, pivot, position, size); }
 
 ENGINE_COMPONENT(UiRect) {
     t.field("anchorMin", &UiRect::anchorMin);

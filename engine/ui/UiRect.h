@@ -20,6 +20,9 @@ struct FieldTraits<Rect> {
     static Value write(const Rect& r, const DumpContext&) { return detail::writeFloats(&r.x, 4); }
 };
 
+// A rectangle placed inside `parent` by anchors, a pivot, a position and a size.
+Rect placeIn(const Rect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 position, Vec2 size);
+
 class UiRect : public Component {
 public:
     Vec2 anchorMin{0.5f, 0.5f}; // parent-relative, 0..1

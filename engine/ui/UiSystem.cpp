@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiCanvas.h"
+#include "engine/ui/UiCompact.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSlider.h"
@@ -25,30 +26,52 @@ Rect normalised(Vec2 a, Vec2 b) {
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
 }
 
-void walk(SceneObject& o, const Rect& parentRect, const Frame& parentFrame, const UiCanvas& canvas, float factor,
-          std::vector<UiElement>& out) {
+// Where one element lies, from its parent's rectangle and frame: `own` and `frame` become its
+// own; the screen rectangle and scale go to its UiRect. False when it has no UiRect (it then
+// passes its parent's rectangle on).
+bool place(SceneObject& o, Rect& own, Frame& frame, Vec2 canvasUnits, float factor, Rect& px, Vec2& scale) {
+    UiRect* r = o.getComponent<UiRect>();
+    if (!r) return false;
+    const UiCompact* compact = o.getComponent<UiCompact>();
+    const bool folded = compact && compact->enabled() && compact->appliesTo(canvasUnits);
+    const Frame parentFrame = frame;
+    own = folded ? compact->layoutIn(own) : r->layoutIn(own);
+    const Vec2 pivot = folded ? compact->pivot : r->pivot;
+    // Element scale acts about the pivot and carries down to the children.
+    const Vec3 s3 = o.transform().localScale();
+    const float fold = folded ? compact->scale : 1.0f;
+    const Vec2 s{s3.x * fold, s3.y * fold};
+    const Vec2 p{own.x + own.width * pivot.x, own.y + own.height * pivot.y};
+    frame.offset = parentFrame.apply({p.x - s.x * p.x, p.y - s.y * p.y});
+    frame.k = {parentFrame.k.x * s.x, parentFrame.k.y * s.y};
+    const Rect c = normalised(frame.apply({own.x, own.y}), frame.apply({own.x + own.width, own.y + own.height}));
+    px = {c.x * factor, c.y * factor, c.width * factor, c.height * factor};
+    scale = {std::abs(frame.k.x) * factor, std::abs(frame.k.y) * factor};
+    r->setLayout(px, scale);
+    return true;
+}
+
+// A canvas's root rectangle in its units, and its pixels per unit.
+Rect canvasRoot(const UiCanvas& c, Vec2 screen, float& factor) {
+    const Rect area = c.area(screen);
+    factor = c.scaleFactor({area.width, area.height});
+    return {area.x / factor, area.y / factor, area.width / factor, area.height / factor};
+}
+
+void walk(SceneObject& o, const Rect& parentRect, const Frame& parentFrame, const UiCanvas& canvas, Vec2 canvasUnits,
+          float factor, std::vector<UiElement>& out) {
     if (!o.activeInHierarchy()) return;
     Rect own = parentRect;
     Frame frame = parentFrame;
     if (auto* slider = o.getComponent<UiSlider>()) slider->syncVisuals();
-    if (UiRect* r = o.getComponent<UiRect>()) {
-        own = r->layoutIn(parentRect);
-        // Element scale acts about the pivot and carries down to the children.
-        const Vec3 s3 = o.transform().localScale();
-        const Vec2 s{s3.x, s3.y};
-        const Vec2 p{own.x + own.width * r->pivot.x, own.y + own.height * r->pivot.y};
-        frame.offset = parentFrame.apply({p.x - s.x * p.x, p.y - s.y * p.y});
-        frame.k = {parentFrame.k.x * s.x, parentFrame.k.y * s.y};
-        Rect c = normalised(frame.apply({own.x, own.y}), frame.apply({own.x + own.width, own.y + own.height}));
-        Rect px{c.x * factor, c.y * factor, c.width * factor, c.height * factor};
-        Vec2 scale{std::abs(frame.k.x) * factor, std::abs(frame.k.y) * factor};
-        r->setLayout(px, scale);
-        out.push_back({&o, r, &canvas, px, scale});
-    }
+    Rect px;
+    Vec2 scale;
+    if (place(o, own, frame, canvasUnits, factor, px, scale))
+        out.push_back({&o, o.getComponent<UiRect>(), &canvas, px, scale});
     for (Transform* child : o.transform().children()) {
         SceneObject& c = child->object();
         if (c.getComponent<UiCanvas>()) continue; // a canvas of its own: laid out as a root
-        walk(c, own, frame, canvas, factor, out);
+        walk(c, own, frame, canvas, canvasUnits, factor, out);
     }
 }
 
@@ -78,10 +101,9 @@ void UiSystem::layout(const World& world, Vec2 screen, std::vector<UiElement>& o
                      [](const UiCanvas* a, const UiCanvas* b) { return a->sortOrder < b->sortOrder; });
     for (UiCanvas* c : canvases) {
         if (!c->enabled()) continue;
-        const Rect area = c->area(screen);
-        const float f = c->scaleFactor({area.width, area.height});
-        const Rect root{area.x / f, area.y / f, area.width / f, area.height / f};
-        walk(c->object(), root, Frame{}, *c, f, out);
+        float f = 1;
+        const Rect root = canvasRoot(*c, screen, f);
+        walk(c->object(), root, Frame{}, *c, {root.width, root.height}, f, out);
     }
 }
 
@@ -168,12 +190,29 @@ bool UiSystem::fingerClaimed(const World& world, int finger) {
     return false;
 }
 
-std::optional<Rect> UiSystem::screenRectOf(const World& world, const SceneObject& element, Vec2 screen) {
-    auto& elements = scratch();
-    layout(world, screen, elements);
-    for (const UiElement& e : elements)
-        if (e.object == &element) return e.screen;
-    return std::nullopt;
+std::optional<Rect> UiSystem::screenRectOf(const World&, const SceneObject& element, Vec2 screen) {
+    if (!element.activeInHierarchy() || !element.getComponent<UiRect>()) return std::nullopt;
+    // Only the element's own line of ancestors, from its canvas down: as the full layout
+    // places it, at the cost of its depth.
+    constexpr int kDeepest = 64;
+    SceneObject* chain[kDeepest];
+    int n = 0;
+    const UiCanvas* canvas = nullptr;
+    for (SceneObject* o = const_cast<SceneObject*>(&element); o && n < kDeepest;
+         o = o->transform().parent() ? &o->transform().parent()->object() : nullptr) {
+        chain[n++] = o;
+        if ((canvas = o->getComponent<UiCanvas>())) break;
+    }
+    if (!canvas || !canvas->enabled()) return std::nullopt;
+    float f = 1;
+    Rect own = canvasRoot(*canvas, screen, f);
+    const Vec2 units{own.width, own.height};
+    Frame frame;
+    Rect px;
+    Vec2 scale;
+    bool placed = false;
+    for (int i = n - 1; i >= 0; --i) placed = place(*chain[i], own, frame, units, f, px, scale);
+    return placed ? std::optional<Rect>(px) : std::nullopt;
 }
 
 } // namespace engine

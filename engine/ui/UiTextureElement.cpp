@@ -2,12 +2,16 @@
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
 Rect UiTextureElement::screenRect(Vec2 screen) const {
-    const Vec3 p = transform().position();
-    return {p.x * screen.x + pixelInset.x, p.y * screen.y + pixelInset.y, pixelInset.width, pixelInset.height};
+    Vec2 at{transform().position().x * screen.x, transform().position().y * screen.y};
+    if (const SceneObject* a = anchor.get())
+        if (const std::optional<Rect> r = UiSystem::screenRectOf(world(), *a, screen))
+            at = {r->x + r->width / 2, r->y + r->height / 2};
+    return {at.x + pixelInset.x, at.y + pixelInset.y, pixelInset.width, pixelInset.height};
 }
 
 ENGINE_COMPONENT(UiTextureElement) {
@@ -15,6 +19,7 @@ ENGINE_COMPONENT(UiTextureElement) {
     t.field("color", &UiTextureElement::color);
     t.field("alpha", &UiTextureElement::alpha);
     t.field("pixelInset", &UiTextureElement::pixelInset);
+    t.field("anchor", &UiTextureElement::anchor);
 }
 
 } // namespace engine

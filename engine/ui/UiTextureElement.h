@@ -16,6 +16,9 @@ public:
     Vec3 color = Vec3::one();
     float alpha = 1;
     Rect pixelInset;
+    // A retained-UI element whose centre is the normalised position instead of the object's,
+    // so the texture stays centred on that element on every screen shape.
+    ObjectRef anchor;
 
     // Where it is drawn for a screen of `screen` pixels: origin bottom-left.
     Rect screenRect(Vec2 screen) const;

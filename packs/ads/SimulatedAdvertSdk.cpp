@@ -1,5 +1,6 @@
 #include "packs/ads/SimulatedAdvertSdk.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/ui/Gui.h"
@@ -19,6 +20,7 @@ SimulatedAdvertSdk::SimulatedAdvertSdk(engine::Engine& engine)
 SimulatedAdvertSdk::~SimulatedAdvertSdk() {
     screen_.close(engine_);
     engine_.removeOverlay(this);
+    engine_.setReservedArea({}); // its banners go with it
 }
 
 void SimulatedAdvertSdk::startLoad(AdUnit& unit) {
@@ -65,6 +67,17 @@ void SimulatedAdvertSdk::update(engine::Engine& engine, double realDt) {
         }
     }
     answerDueLoads();
+    reserveBannerStrip(engine);
+}
+
+void SimulatedAdvertSdk::reserveBannerStrip(engine::Engine& engine) {
+    // A banner across the top keeps its strip: the game's UI lays out below it, so the advert
+    // never covers a logo, a dialog or the HUD. A box in the corner reserves nothing.
+    float top = 0;
+    for (auto& b : banners())
+        if (b->isOnScreen() && b->size() == AdSize::SmartBanner && b->position() == AdPosition::Top)
+            top = std::max(top, adlayout::bannerRect(b->size(), b->position(), engine.screenSize()).height);
+    if (engine.reservedArea().top != top) engine.setReservedArea({.top = top});
 }
 
 void SimulatedAdvertSdk::answerDueLoads() {

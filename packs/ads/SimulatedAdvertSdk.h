@@ -40,6 +40,7 @@ private:
         double due;
     };
     void answerDueLoads();
+    void reserveBannerStrip(engine::Engine& engine);
 
     engine::Engine& engine_;
     engine::Random random_;

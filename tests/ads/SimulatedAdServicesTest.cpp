@@ -268,6 +268,7 @@ TEST_F(SimulatedAdServicesTest, BannersDrawWhereTheyArePlacedOnceShownAndLoadedA
         layout::bannerRect(AdSize::MediumRectangle, AdPosition::TopRight, screen());
     EXPECT_TRUE(drawnAt(topRect, layout::kBannerLook));
     EXPECT_FALSE(drawnAt(mediumRect, layout::kBannerLook)) << "hidden before it loaded";
+    EXPECT_EQ(e->reservedArea(), (engine::SafeArea{.top = topRect.height})) << "the UI keeps clear of the banner";
 
     tap(centre(topRect));
     tap({10, topRect.height + 10});
@@ -280,6 +281,7 @@ TEST_F(SimulatedAdServicesTest, BannersDrawWhereTheyArePlacedOnceShownAndLoadedA
     medium->show();
     e->frame(kFrame);
     EXPECT_TRUE(drawnAt(mediumRect, layout::kBannerLook));
+    EXPECT_EQ(e->reservedArea(), engine::SafeArea{}) << "a box in the corner keeps no strip";
     medium.reset();
     e->frame(kFrame);
     EXPECT_TRUE(e->gui().textureDraws().empty()) << "a banner nobody holds is gone";

@@ -96,6 +96,11 @@ TEST_F(CommandLineTest, EveryRefusalIsOneLineAndLeavesNothingBehind) {
         {{"--seed", "18446744073709551616"}, 2, "--seed needs a whole number"},
         {{"--seed", "1.5"}, 2, "--seed needs a whole number"},
         {{"--frames", "1", "--seconds", "1"}, 2, "give --frames or --seconds, not both"},
+        {{"--size", "10x10"}, 2, "--size needs WIDTHxHEIGHT in pixels, each from 64 to 16384"},
+        {{"--size", "99999999999999999999x100"}, 2, "--size needs"},
+        {{"--size", "wide"}, 2, "--size needs"},
+        {{"--dpi", "1e308"}, 2, "--dpi needs a density from 50 to 2000"},
+        {{"--dpi", "nan"}, 2, "--dpi needs"},
         // Names and paths.
         {{"--bogus"}, 2, "unknown option \"--bogus\""},
         {{"--scene", ""}, 2, "--scene needs a scene name"},

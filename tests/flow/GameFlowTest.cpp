@@ -1,6 +1,5 @@
 // The whole game through its shipped scenes, headless: launch, splash, menu, store, mission
-// select and the four missions, played through the HUD by a scripted gunner who aims with the
-// turn buttons and the power slider and watches where the rockets land.
+// select and the four missions, played through the HUD by the scripted gunner (tools/gunner).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,7 +17,6 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/navigation/NavAgent.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/core/SceneObject.h"
@@ -33,9 +31,9 @@
 #include "flow/MainMenuController.h"
 #include "flow/Pause.h"
 #include "targets/TargetBunker.h"
-#include "targets/patrolBehaviour.h"
 #include "tests/support/UiTaps.h"
 #include "tests/support/SalvoProcess.h"
+#include "tools/gunner/Gunner.h"
 
 
 using namespace engine;
@@ -131,145 +129,11 @@ public:
     double now_ = 0;
 };
 
-// Plays a mission through its HUD: picks a target (the turrets that shoot back first), turns
-// the launcher onto it with the turn buttons, sets the power on the slider for the distance,
-// fires, and corrects the next shot by where the last one landed.
-class Gunner {
-public:
-    explicit Gunner(GameFlow& g) : g_(g) {}
-
-    struct Result {
-        bool won = false;
-        int volleys = 0;
-    };
-
-    Result play(double limit) {
-        Result r;
-        double t = 0;
-        while (t < limit && !game::Pause::Gameover) {
-            std::vector<SceneObject*> left = world().findAllWithTag("Enemy");
-            if (left.empty()) break;
-            SceneObject* target = pick(left);
-            ObjectRef ref = target->ref();
-            const int spent = engage(*target);
-            r.volleys += 1;
-            t += spent * kDt;
-            if (!ref.exists()) correction_ = 0;
-        }
-        // The completion is seen on the next frame tick.
-        for (int i = 0; i < 3; ++i) step();
-        r.won = game::Pause::MissionComplete;
-        return r;
-    }
-
-private:
-    World& world() { return g_.e.world(); }
-    void step() { g_.frame(); }
-
-    SceneObject* gun() { return world().findWithTag("Player"); }
-    Transform& heading() { return *gun()->transform().find("First Person Controls"); }
-    game::Fire& station() { return *world().findWithTag("Controller")->getComponent<game::Fire>(); }
-
-    SceneObject* pick(const std::vector<SceneObject*>& left) {
-        const Vec3 me = gun()->transform().position();
-        auto score = [&](SceneObject* o) {
-            Vec3 d = o->transform().position() - me;
-            float dist = std::sqrt(d.x * d.x + d.z * d.z);
-            return (o->name() == "EnemyTurret" ? 0.0f : 1000.0f) + dist;
-        };
-        return *std::min_element(left.begin(), left.end(), [&](auto* a, auto* b) { return score(a) < score(b); });
-    }
-
-    // Signed angle in degrees from the launcher's heading to a point, positive to the left.
-    float offset(Vec3 p) {
-        const Vec3 f = heading().forward(), d = p - heading().position();
-        return std::atan2(f.x * d.z - f.z * d.x, f.x * d.x + f.z * d.z) * 57.29578f;
-    }
-
-    // Where a target will be when the rocket comes down: a patrol is met at its waypoint.
-    Vec3 aimPoint(SceneObject& target) {
-        if (auto* patrol = target.getComponent<game::patrolBehaviour>())
-            if (Transform* dest = patrol->currentDest.get()) return dest->position();
-        return target.transform().position();
-    }
-
-    int turnTo(Vec3 p) {
-        int spent = 0;
-        for (int tries = 0; tries < 12; ++tries) {
-            const float a = offset(p);
-            if (std::fabs(a) < 0.12f) break;
-            // 0.4 x speed in the first frame of a press, 0.5 x speed after it (speed 0.5).
-            const int n = std::max(1, int(std::lround((std::fabs(a) - 0.2f) / 0.25f)) + 1);
-            g_.hold(a > 0 ? "HUD/Simple/TurnLeft" : "HUD/Simple/TurnRight", n);
-            spent += n + 1;
-        }
-        return spent;
-    }
-
-    // The slider value whose rocket comes down at `range` ahead, `drop` below the launch point.
-    float powerFor(float range, float drop) {
-        game::Fire& f = station();
-        const float theta = angleBetween(f.FirePos->forward(), f.Leveler->forward()) * 0.017453292f;
-        const float g = 9.81f, c = std::cos(theta);
-        const float v2 = g * range * range / (2 * c * c * (range * std::tan(theta) + drop));
-        return std::sqrt(std::max(v2, 0.0f)) / (f.Power * g_.e.clock().fixedStep());
-    }
-
-    void setPower(float value) {
-        auto* slider = g_.at("HUD/Power/Slider")->getComponent<UiSlider>();
-        const float t = std::clamp((value - slider->minValue) / (slider->maxValue - slider->minValue), 0.0f, 0.9999f);
-        g_.tap("HUD/Power/Slider", t);
-    }
-
-    SceneObject* lastExplosion() {
-        SceneObject* last = nullptr;
-        for (SceneObject* o : world().objects())
-            if (!o->destroyed() && o->name() == "Explosion" && !o->transform().parent()) last = o;
-        return last;
-    }
-
-    int engage(SceneObject& target) {
-        ObjectRef ref = target.ref();
-        int spent = 0;
-        Vec3 aim = aimPoint(target);
-        spent += turnTo(aim);
-        if (!ref.exists()) return spent;
-        aim = aimPoint(target);
-        const Vec3 launch = station().FirePos->position();
-        const Vec3 d = aim - launch;
-        const float range = std::sqrt(d.x * d.x + d.z * d.z) + correction_;
-        setPower(powerFor(range, launch.y - 1.0f));
-        spent += 2;
-        // A patrol is fired at so that it reaches its waypoint just before the rocket does.
-        if (auto* patrol = target.getComponent<game::patrolBehaviour>()) {
-            for (int i = 0; i < 600 && ref.exists(); ++i, ++spent) {
-                auto* agent = target.getComponent<NavAgent>();
-                const Vec3 to = aimPoint(target) - target.transform().position();
-                const float eta = std::sqrt(to.x * to.x + to.z * to.z) / std::max(agent->speed, 0.1f);
-                if (patrol->getInDestSelection && eta < 2.2f && eta > 0.6f) break;
-                step();
-            }
-            if (std::fabs(offset(aimPoint(target))) > 0.3f) return spent; // it chose another waypoint: aim again
-        }
-        SceneObject* before = lastExplosion();
-        g_.tap("HUD/FireButton");
-        spent += 2;
-        SceneObject* cam = g_.at("ActionCam");
-        for (int i = 0; i < 60 * 40 && (cam->activeInHierarchy() || g_.e.clock().scale() != 1); ++i, ++spent) step();
-        // Where it came down, against where it was meant to: the next shot is corrected.
-        SceneObject* hit = lastExplosion();
-        if (hit && hit != before && ref.exists()) {
-            const Vec3 h = hit->transform().position() - launch;
-            const float landed = std::sqrt(h.x * h.x + h.z * h.z);
-            correction_ += (range - correction_) - landed;
-            correction_ = std::clamp(correction_, -15.0f, 15.0f);
-        }
-        return spent;
-    }
-
-    GameFlow& g_;
-    float correction_ = 0;
-};
+// The scripted gunner of the fairness tests, at this fixture's controls.
+gunner::Result playMission(GameFlow& g, double limit) {
+    gunner::Gunner gunner(g.e, [&g](FrameInput in) { g.frame(std::move(in)); }, kDt);
+    return gunner.play(limit);
+}
 
 } // namespace
 
@@ -442,7 +306,7 @@ TEST_F(GameFlow, TheHudTurnsRaisesAndPowersTheLauncher) {
     const float nearRange = fire.CalculateMaximumRange();
     tap("HUD/Power/Slider", 0.9999f);
     frames(2);
-    EXPECT_NEAR(fire.FirePower->value(), 3.0f, 0.01f);
+    EXPECT_NEAR(fire.FirePower->value(), fire.FirePower->maxValue, 0.01f);
     EXPECT_GT(fire.CalculateMaximumRange(), nearRange * 2);
     EXPECT_NEAR(fire.TopViewCam->localPosition().z, fire.CalculateMaximumRange(), 0.01f);
 }
@@ -489,9 +353,9 @@ TEST_F(GameFlow, AScriptedGunnerWinsTheFirstMissionAndUnlocksTheSecond) {
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(toMission(1));
     const int targets = enemies();
-    auto result = Gunner(*this).play(240);
-    ASSERT_TRUE(result.won) << enemies() << " targets left after " << result.volleys << " volleys";
-    EXPECT_GE(result.volleys, targets);
+    auto result = playMission(*this, 240);
+    ASSERT_TRUE(result.won) << enemies() << " targets left after " << result.shots << " shots";
+    EXPECT_GE(result.shots, targets);
     EXPECT_TRUE(active("controller/Complete"));
     EXPECT_FALSE(active("HUD/TopBar"));
     EXPECT_EQ(pref("Unlockedmissions"), 2);
@@ -547,9 +411,9 @@ TEST_F(GameFlow, FromLaunchThroughAllFourMissionsInTurn) {
     for (int n = 1; n <= 4; ++n) {
         ASSERT_EQ(scene(), "rocketsScene" + std::to_string(n));
         const int cashBefore = pref("cash");
-        auto result = Gunner(*this).play(900);
-        ASSERT_TRUE(result.won) << "mission " << n << ": " << enemies() << " targets left after " << result.volleys
-                                << " volleys, gun health " << gunHealth().BunkerHealth;
+        auto result = playMission(*this, 900);
+        ASSERT_TRUE(result.won) << "mission " << n << ": " << enemies() << " targets left after " << result.shots
+                                << " shots, gun health " << gunHealth().BunkerHealth;
         EXPECT_EQ(pref("Unlockedmissions"), n < 4 ? n + 1 : 4) << n;
         EXPECT_GT(pref("cash"), cashBefore) << n;
         if (n < 4) {

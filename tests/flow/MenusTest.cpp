@@ -231,7 +231,7 @@ TEST_F(Store, ShowsTheChosenGunAndItsPrice) {
     const Case cases[] = {
         {std::nullopt, true, "10000", "missions", false},
         {3, false, "20000", "purchase", true},
-        {4, true, "25000", "missions", true},
+        {4, true, "OWNED", "missions", true}, // an owned gun's panel says so instead of its price
         {7, false, "", "", true},
     };
     for (const Case& c : cases) {
@@ -269,7 +269,8 @@ TEST_F(Store, BuyingNeedsTheFullPriceAndMessagesClearAfterThreeSeconds) {
     EXPECT_EQ(Preferences::getInt("gunnumber"), 3);
     EXPECT_EQ(s.Buy->sprite, sprite("missions"));
     EXPECT_EQ(s.Gun3->sprite, sprite("g3"));
-    EXPECT_EQ(s.DollarText->text, "19999"); // the display keeps what it showed at opening
+    EXPECT_EQ(s.DollarText->text, "0") << "the new balance shows at once";
+    EXPECT_EQ(s.Price->text, "OWNED");
     s.PurchaseGun();
     EXPECT_EQ(s.Info->text, "Gun already owned");
     s.LoadLevel();

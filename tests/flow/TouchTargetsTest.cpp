@@ -1,10 +1,12 @@
 // Every button and slider of the menus and of a mission's HUD, laid out on a phone of
 // 2400 x 1080 pixels at about 400 dpi: at least 9 mm in both sides, inside the safe area the
-// system leaves (notch, gesture bar), and never over another one shown at the same time.
+// system leaves (notch, gesture bar), and never over another one shown at the same time; then
+// every screen on every common screen shape.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,28 +22,82 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UiTextureElement.h"
 #include "flow/MainMenuController.h"
 #include "flow/PrefKeys.h"
+#include "hud/CamBorder.h"
+#include "packs/ads/AdLayout.h"
+#include "tests/support/TextMeasure.h"
 
 using namespace engine;
 
 namespace {
 
+float mm(float millimetres, float dpi) { return millimetres / 25.4f * dpi; }
+
 constexpr Vec2 kPhone{2400, 1080};
 constexpr float kDpi = 400;
-constexpr float kLeast = 9.0f / 25.4f * kDpi; // 9 mm: about 142 pixels
+const float kLeast = mm(9, kDpi); // about 142 pixels
+
+struct Shape {
+    const char* what;
+    Vec2 size;
+    float dpi;
+};
+
+// Landscape, the way the game is held.
+const std::vector<Shape> kShapes = {
+    {"800 x 480, 4-inch phone", {800, 480}, 240},     {"1280 x 720, 4.6-inch phone", {1280, 720}, 320},
+    {"1920 x 1080, 5-inch phone", {1920, 1080}, 440}, {"2400 x 1080, 6.5-inch phone", {2400, 1080}, 400},
+    {"2778 x 1284, 6.7-inch phone", {2778, 1284}, 458}, {"1024 x 768, 8-inch tablet", {1024, 768}, 160},
+};
 
 struct Screen {
     const char* what;
     const char* scene;
     std::vector<const char*> show; // panels opened before the check
+    bool banner;                   // the flow shows the top banner here
     int control = 1;
+};
+
+const std::vector<Screen> kScreens = {
+    {"main menu", "MainMenu", {}, true},
+    {"help", "MainMenu", {"Canvas/Help"}, true},
+    {"quit dialog", "MainMenu", {"Canvas/QuitDialog"}, true},
+    {"settings", "MainMenu", {"Canvas/Settings"}, true},
+    {"gun store", "StoreController", {}, true},
+    {"mission select", "Levels", {}, true},
+    {"mission, simple controls", "rocketsScene1", {"HUD/Power/LastShot"}, false},
+    {"mission, advanced controls", "rocketsScene4", {}, false, 2},
+    {"pause", "rocketsScene2", {"controller/PauseMenu"}, true},
+    {"game over", "rocketsScene3", {"controller/GameOver"}, true},
+    {"mission complete", "rocketsScene1", {"controller/Complete"}, true},
 };
 
 struct Insets {
     const char* what;
     SafeArea area;
 };
+
+bool inside(const Rect& r, const Rect& area) {
+    const float eps = 0.5f;
+    return r.x >= area.x - eps && r.y >= area.y - eps && r.x + r.width <= area.x + area.width + eps &&
+           r.y + r.height <= area.y + area.height + eps;
+}
+
+bool isAncestor(const SceneObject& a, const SceneObject& of) {
+    for (const Transform* t = of.transform().parent(); t; t = t->parent())
+        if (&t->object() == &a) return true;
+    return false;
+}
+
+// Where a label's text actually draws inside its rectangle (pixels, origin bottom-left).
+Rect inked(const UiText& t, const Rect& r, float px, float width) {
+    const int align = t.horizontalAlignment();
+    const float x = align < 0 ? r.x : align > 0 ? r.x + r.width - width : r.x + (r.width - width) / 2;
+    return {x, r.y + (r.height - px) / 2, width, px};
+}
 
 class TouchTargets : public ::testing::Test {
 public:
@@ -51,6 +107,31 @@ public:
         game::MainMenuController::isMenuAds = false;
     }
     void TearDown() override { log::setStderr(true); }
+
+    static std::unique_ptr<Engine> open(const Screen& s, const Shape& shape, bool banner = true) {
+        game::prefs::write(game::prefs::kControl, s.control);
+        auto e = std::make_unique<Engine>(EngineConfig{
+            .seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .screenSize = shape.size, .dpi = shape.dpi});
+        EXPECT_EQ(e->scenes().loadBuildList(), "");
+        EXPECT_EQ(e->scenes().loadNow(s.scene), "") << s.what;
+        e->frame(1.0 / 60);
+        for (const char* path : s.show) {
+            SceneObject* o = e->world().findByPath(path);
+            EXPECT_NE(o, nullptr) << s.what << ": " << path;
+            if (!o) continue;
+            // A dialog over the screen takes it alone, as the game shows it.
+            const std::string p(path);
+            if (p.rfind("controller/", 0) == 0 || p.rfind("Canvas/", 0) == 0)
+                if (SceneObject* under = e->world().findByPath(p.rfind("controller/", 0) == 0 ? "HUD" : "Canvas/Main"))
+                    under->setActive(false);
+            o->setActive(true);
+        }
+        // What the advert pack reserves while a banner is on screen.
+        if (banner && s.banner)
+            e->setReservedArea(
+                {.top = packs::adlayout::bannerRect(packs::AdSize::SmartBanner, packs::AdPosition::Top, shape.size).height});
+        return e;
+    }
 };
 
 bool touchable(const SceneObject& o) {
@@ -66,40 +147,14 @@ bool overlap(const Rect& a, const Rect& b) {
 }
 
 TEST_F(TouchTargets, ButtonsAreAFingerWideInsideTheSafeAreaOfAPhone) {
-    const std::vector<Screen> screens = {
-        {"main menu", "MainMenu", {}},
-        {"help", "MainMenu", {"Canvas/Help"}},
-        {"quit dialog", "MainMenu", {"Canvas/QuitDialog"}},
-        {"settings", "MainMenu", {"Canvas/Settings"}},
-        {"gun store", "StoreController", {}},
-        {"mission select", "Levels", {}},
-        {"mission, simple controls", "rocketsScene1", {"HUD/Power/LastShot"}},
-        {"mission, advanced controls", "rocketsScene4", {}, 2},
-        {"pause", "rocketsScene2", {"controller/PauseMenu"}},
-        {"game over", "rocketsScene3", {"controller/GameOver"}},
-        {"mission complete", "rocketsScene1", {"controller/Complete"}},
-    };
     const std::vector<Insets> insets = {
         {"no insets", {}},
         {"notch on the left, gesture bar", {.left = 130, .bottom = 60}},
         {"notch either side", {.left = 130, .top = 0, .right = 130, .bottom = 60}},
     };
-    for (const Screen& s : screens) {
-        game::prefs::write(game::prefs::kControl, s.control);
-        Engine e(EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .screenSize = kPhone});
-        ASSERT_EQ(e.scenes().loadBuildList(), "");
-        ASSERT_EQ(e.scenes().loadNow(s.scene), "") << s.what;
-        e.frame(1.0 / 60);
-        for (const char* path : s.show) {
-            SceneObject* o = e.world().findByPath(path);
-            ASSERT_NE(o, nullptr) << s.what << ": " << path;
-            // A dialog over the screen takes it alone, as the game shows it.
-            if (std::string(path).find("controller/") == 0 || std::string(path).find("Canvas/") == 0) {
-                const std::string parent = std::string(path).find("controller/") == 0 ? "HUD" : "Canvas/Main";
-                if (SceneObject* under = e.world().findByPath(parent)) under->setActive(false);
-            }
-            o->setActive(true);
-        }
+    for (const Screen& s : kScreens) {
+        std::unique_ptr<Engine> owned = open(s, {"phone", kPhone, kDpi}, false);
+        Engine& e = *owned;
         for (const Insets& in : insets) {
             SCOPED_TRACE(std::string(s.what) + ", " + in.what);
             e.setSafeArea(in.area);
@@ -154,6 +209,105 @@ TEST_F(TouchTargets, TheCanvasKeepsInsideTheSafeAreaAndADesktopHasNone) {
 
     e.setSafeArea({.left = -5, .top = std::nanf(""), .right = 0, .bottom = 0});
     EXPECT_EQ(e.safeArea(), SafeArea{}) << "nonsense insets count as none";
+}
+
+// The same screens on the shapes phones and tablets have, each at its own density, with the
+// banner's strip kept where the flow shows it: nothing read or pressed leaves the screen or lies
+// over something else, every target stays 9 mm, every label is 2 mm high and as wide as its
+// text, the framed cameras draw inside their frames.
+TEST_F(TouchTargets, EveryScreenFitsEveryShape) {
+    const testsupport::TextMeasure measure;
+    ASSERT_FALSE(measure.empty()) << "the renderer's font";
+    for (const Shape& shape : kShapes) {
+        const float finger = mm(9, shape.dpi), readable = mm(2, shape.dpi);
+        for (const Screen& s : kScreens) {
+            SCOPED_TRACE(std::string(s.what) + " on " + shape.what);
+            std::unique_ptr<Engine> e = open(s, shape);
+            const SafeArea in = e->uiInsets();
+            const Rect area{in.left, in.bottom, shape.size.x - in.left - in.right, shape.size.y - in.top - in.bottom};
+            std::vector<UiElement> elements;
+            UiSystem::layout(e->world(), shape.size, elements);
+            struct Ink {
+                const SceneObject* object;
+                Rect rect;
+            };
+            std::vector<Ink> targets, texts;
+            for (const UiElement& el : elements) {
+                const std::string path = e->world().pathOf(*el.object);
+                const Vec2 centre{el.screen.x + el.screen.width / 2, shape.size.y - el.screen.y - el.screen.height / 2};
+                const auto* t = el.object->getComponent<UiText>();
+                const bool shown = (t && t->enabled() && !t->text.empty() && t->alpha > 0) ||
+                                   UiSystem::hitTest({el}, centre, shape.size);
+                if (!shown || el.screen.width <= 0 || el.screen.height <= 0) continue;
+                EXPECT_TRUE(inside(el.screen, area)) << path << " leaves the screen";
+                if (t && t->enabled() && !t->text.empty() && t->alpha > 0) {
+                    const float px = t->fontSize * el.pixelScale.y;
+                    const float w = measure.width(t->text, px);
+                    EXPECT_GE(px, readable) << path << " is too small to read";
+                    EXPECT_LE(w, el.screen.width + 1) << path << ": \"" << t->text << "\" is wider than its place";
+                    texts.push_back({el.object, inked(*t, el.screen, px, w)});
+                }
+                if (touchable(*el.object)) {
+                    EXPECT_GE(el.screen.width, finger) << path << " is too narrow";
+                    EXPECT_GE(el.screen.height, finger) << path << " is too low";
+                    for (const Ink& other : targets)
+                        EXPECT_FALSE(overlap(el.screen, other.rect)) << path << " lies over " << e->world().pathOf(*other.object);
+                    targets.push_back({el.object, el.screen});
+                }
+            }
+            EXPECT_FALSE(targets.empty());
+            // The game's name stays clear of what the player reads and presses.
+            for (const UiElement& el : elements) {
+                if (el.object->name() != "Logo") continue;
+                for (const std::vector<Ink>* list : {&targets, &texts})
+                    for (const Ink& i : *list)
+                        EXPECT_FALSE(overlap(el.screen, i.rect)) << "the logo lies under " << e->world().pathOf(*i.object);
+            }
+            // Text lies over neither other text nor a control it does not belong to.
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                for (std::size_t j = i + 1; j < texts.size(); ++j)
+                    EXPECT_FALSE(overlap(texts[i].rect, texts[j].rect))
+                        << e->world().pathOf(*texts[i].object) << " lies over " << e->world().pathOf(*texts[j].object);
+                for (const Ink& c : targets) {
+                    if (c.object == texts[i].object || isAncestor(*c.object, *texts[i].object)) continue;
+                    EXPECT_FALSE(overlap(texts[i].rect, c.rect))
+                        << e->world().pathOf(*texts[i].object) << " lies over " << e->world().pathOf(*c.object);
+                }
+            }
+            // The framed cameras draw inside their frames; the crosshair sits at the Target View's centre.
+            std::vector<Camera*> cameras;
+            Camera::drawOrder(e->world(), cameras);
+            for (const Camera* c : cameras) {
+                const SceneObject* frame = c->viewport.get();
+                if (!frame || !frame->activeInHierarchy()) continue; // its HUD is under a dialog
+                const auto want = UiSystem::screenRectOf(e->world(), *frame, shape.size);
+                EXPECT_TRUE(want.has_value()) << e->world().pathOf(c->object());
+                if (!want) continue;
+                const Rect got = c->pixelRect(shape.size);
+                EXPECT_NEAR(got.x, want->x, 0.5f);
+                EXPECT_NEAR(got.y, want->y, 0.5f);
+                EXPECT_NEAR(got.width, want->width, 0.5f);
+                EXPECT_NEAR(got.height, want->height, 0.5f);
+            }
+            std::vector<game::CamBorder*> borders;
+            e->world().findComponents<game::CamBorder>(borders);
+            for (const game::CamBorder* b : borders) {
+                const Rect px = b->object().getComponent<Camera>()->pixelRect(shape.size);
+                const Rect f = b->frameRect(shape.size);
+                EXPECT_NEAR(f.x, px.x, 0.5f);
+                EXPECT_NEAR(f.y, shape.size.y - px.y - px.height, 0.5f);
+            }
+            std::vector<UiTextureElement*> marks;
+            e->world().findComponents<UiTextureElement>(marks);
+            for (const UiTextureElement* m : marks) {
+                const SceneObject* a = m->anchor.get();
+                if (!a || !a->activeInHierarchy() || !m->object().activeInHierarchy()) continue;
+                const Rect r = m->screenRect(shape.size), f = *UiSystem::screenRectOf(e->world(), *a, shape.size);
+                EXPECT_NEAR(r.x + r.width / 2, f.x + f.width / 2, 1.0f);
+                EXPECT_NEAR(r.y + r.height / 2, f.y + f.height / 2, 1.0f);
+            }
+        }
+    }
 }
 
 } // namespace

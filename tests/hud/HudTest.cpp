@@ -149,9 +149,10 @@ TEST_F(Hud, CamBorderCoversTheViewportUnlessTheRadarIsOpen) {
     cam.addComponent<CamBorder>().Cambrdr.name = "builtin:white";
     step();
     ASSERT_EQ(draws(), 1u);
+    // Over the viewport (top-right here), in GUI coordinates.
     Rect r = e.gui().textureDraws()[0].rect;
-    EXPECT_EQ(r.x, 0);
-    EXPECT_EQ(r.y, 0);
+    EXPECT_NEAR(r.x, 896, 1e-3f);
+    EXPECT_NEAR(r.y, 0, 1e-3f);
     EXPECT_NEAR(r.width, 384, 1e-3f);
     EXPECT_NEAR(r.height, 288, 1e-3f);
     radar.setEnabled(true);

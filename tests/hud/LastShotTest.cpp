@@ -74,7 +74,7 @@ TEST_F(LastShotTest, MarksTheStrikeKeepsItAndMovesItWithTheNextShot) {
     fire();
     ASSERT_TRUE(e.world().findWithTag("Rocket"));
     EXPECT_TRUE(active("HUD/Power/LastShot"));
-    EXPECT_EQ(label(), "Last: 1170 / 0\u00b0") << "slider 1.8 times 650, straight ahead";
+    EXPECT_EQ(label(), "Last: 1170 / 0\u00b0") << "slider 9 times 130, straight ahead";
     ASSERT_TRUE(until([&] { return markerShown(); }, 12));
     const Vec3 first = shot->marker()->transform().position();
     EXPECT_LT(distance(first, rocketAt), 4) << "at the strike";
@@ -87,7 +87,7 @@ TEST_F(LastShotTest, MarksTheStrikeKeepsItAndMovesItWithTheNextShot) {
     EXPECT_LT(distance(shot->marker()->transform().position(), first), 1e-4f);
 
     // A shorter shot, turned a little: the marker goes at the launch and returns at the new strike.
-    at("HUD/Power/Slider")->getComponent<UiSlider>()->setValue(1.2f);
+    at("HUD/Power/Slider")->getComponent<UiSlider>()->setValue(6);
     fire();
     EXPECT_FALSE(markerShown()) << "hidden once the next rocket leaves";
     EXPECT_EQ(label(), "Last: 780 / 0\u00b0");
@@ -103,9 +103,9 @@ TEST_F(LastShotTest, RocketsThePlayerDidNotAimMoveNothing) {
     const Vec3 marked = shot->marker()->transform().position();
     // An enemy's rocket, or one of the gun's own automatic volleys, is no volley the player launched.
     SceneObject& stranger = e.world().createObject("EnemyRocket");
-    game::announceStrike(e.world(), stranger, {5, 0, 5});
+    game::announceStrike(e.world(), stranger, {.point = {5, 0, 5}});
     game::announceRocket(e.world(), stranger); // not part of a hand-aimed volley either
-    game::announceStrike(e.world(), stranger, {6, 0, 6});
+    game::announceStrike(e.world(), stranger, {.point = {6, 0, 6}});
     EXPECT_LT(distance(shot->marker()->transform().position(), marked), 1e-4f);
     EXPECT_EQ(label(), "Last: 1170 / 0\u00b0");
 }

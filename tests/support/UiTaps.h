@@ -24,16 +24,22 @@ inline engine::Vec2 pointOf(engine::Engine& e, const std::string& path, float al
     return {r->x + r->width * along, e.screenSize().y - (r->y + r->height * 0.5f)};
 }
 
-// Down in one frame and up in the next; `frame` steps the engine with the given input.
+// A finger down at `p` (pixels, origin top-left) in one frame and up in the next; `frame`
+// steps the engine with the given input.
 template <class Frame>
-void tap(engine::Engine& e, const std::string& path, Frame&& frame, float along = 0.5f) {
-    const engine::Vec2 p = pointOf(e, path, along);
+void tapAt(engine::Vec2 p, Frame&& frame) {
     engine::FrameInput down;
     down.pointers.push_back({0, engine::PointerPhase::Began, p});
     frame(std::move(down));
     engine::FrameInput up;
     up.pointers.push_back({0, engine::PointerPhase::Ended, p});
     frame(std::move(up));
+}
+
+// The same on a laid-out element, `along` its width.
+template <class Frame>
+void tap(engine::Engine& e, const std::string& path, Frame&& frame, float along = 0.5f) {
+    tapAt(pointOf(e, path, along), frame);
 }
 
 } // namespace uitest

@@ -572,6 +572,26 @@ def health_bar():
     return c
 
 
+def star(lit):
+    """A five-pointed star: gold when won, a dark hollow when not."""
+    c = Canvas(64, 64)
+
+    def points(r_out, r_in):
+        pts = []
+        for k in range(10):
+            a = math.radians(-90 + k * 36)
+            r = r_out if k % 2 == 0 else r_in
+            pts.append((32 + r * math.cos(a), 34 + r * math.sin(a)))
+        return pts
+
+    paint(c, sd_polygon(points(31, 13)), INK, 0.8 if lit else 0.55)
+    if lit:
+        paint(c, sd_polygon(points(26, 11)), vgrad((1.0, 0.9, 0.45), AMBER, 6, 58))
+    else:
+        paint(c, sd_polygon(points(26, 11)), (0.3, 0.32, 0.35), 0.7)
+    return c
+
+
 def coin_icon():
     c = Canvas(64, 64)
     coin(c, 32, 32, 28)
@@ -643,6 +663,8 @@ SPRITES = {
     "radar_frame": radar_frame,
     "healthbar": health_bar,
     "coin": coin_icon,
+    "star_on": lambda: star(True),
+    "star_off": lambda: star(False),
     "logo": logo,
     "splash_art": splash_art,
 }

@@ -21,15 +21,20 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import models  # noqa: E402
 import ui  # noqa: E402
-from scenelib import (button, call, comp, copy, image, label, mesh, obj, part, rect, stretch, text,  # noqa: E402
+from scenelib import (button, call, comp, compact, copy, image, label, mesh, obj, part, rect, stretch, text,  # noqa: E402
                       write_json)
-from ui import AMBER, CLICK, GREEN, LIGHT, MUTED, PANEL, RED, STEEL, TOUCH, UI, canvas, dim, power_slider  # noqa: E402
+from ui import (AMBER, CLICK, COMPACT, GREEN, LAUNCH_POWER, LIGHT, MUTED, PANEL, RED, STEEL, TOUCH, UI, canvas,  # noqa: E402
+                dim, power_slider)
 
 BUILD_LIST = ["Boot", "Splash", "MainMenu", "StoreController", "Levels",
               "rocketsScene1", "rocketsScene2", "rocketsScene3", "rocketsScene4",
               "EngineCheck", "AdsCheck", "RenderCheck", "firingrange"]
 
 MISSION_NAMES = ["BUNKER LINE", "TANK COLUMN", "FORTIFIED BASE", "COASTAL ASSAULT"]
+# Volleys for a mission's shots star: about two a target, so a player who brackets well earns it.
+MISSION_PAR = [10, 16, 20, 22]
+# Under the menu's 0.55: in battle the launches and blasts carry the sound.
+MISSION_MUSIC = 0.3
 
 
 def look(frm, to):
@@ -86,14 +91,30 @@ def scatter(rng, kinds, count, inner, outer, avoid=(), lane=None, scale=(0.8, 1.
 
 # ---- Missions ---------------------------------------------------------------------------------
 
-HUD_REFS = {"FirePower": "HUD/Power/Slider", "ActionCam": "ActionCam", "Player": "PlayerGun", "Canvas": "HUD"}
+HUD_REFS = {"FirePower": "HUD/Power/Slider", "ActionCam": "ActionCam", "Player": "PlayerGun", "Canvas": "HUD",
+            "Power": LAUNCH_POWER}
 TOPVIEW = "PlayerGun/First Person Controls/Player/TopViewCam"
 BAR_REFS = {"ActionCam": "ActionCam", "Controller": "Controller"}
 
 
-def enemy(template, name, pos, yaw=0, extra=()):
+# Health is set per mission, a little under a whole number of rockets (50 each): the margin
+# outlasts what the target regains between shots, so every rocket that hits counts.
+TANK, BUNKER, FORT = 90, 95, 140
+
+
+def health(h):
+    return comp("TargetBunker", BunkerHealth=h, BunkerHealthMAX=h)
+
+
+def enemy(template, name, pos, yaw=0, extra=(), hp=None):
     """A target copy, its health bar wired to the scene's action camera and fire control."""
-    return copy(template, name, pos=pos, euler_deg=(0, yaw, 0), comps=[comp("HealthBar", **BAR_REFS)] + list(extra))
+    comps = [comp("HealthBar", **BAR_REFS)] + ([health(hp)] if hp else []) + list(extra)
+    return copy(template, name, pos=pos, euler_deg=(0, yaw, 0), comps=comps)
+
+
+def patrol_target(template, name, pos, yaw, beat, hp):
+    return copy(template, name, pos=pos, euler_deg=(0, yaw, 0), comps=[
+        comp("HealthBar", **BAR_REFS), health(hp), comp("patrolBehaviour", AllDestinations=beat)])
 
 
 def gun_turret(group, pos, yaw, range_, delay, health=80):
@@ -106,7 +127,7 @@ def gun_turret(group, pos, yaw, range_, delay, health=80):
     ], overrides={"Head": [comp("Turretfire", Range=range_, delay=delay)]})])
 
 
-def rocket_turret(group, pos, yaw, start, health=100, volley=False):
+def rocket_turret(group, pos, yaw, start, health=TANK, volley=False):
     return obj(group, pos=pos, euler_deg=(0, yaw, 0), children=[
         part("Pad", "cylinder", (0, 0.05, 0), (5, 0.1, 5), (0.4, 0.39, 0.36), castShadows=False),
         copy("EnemyRocketTurret", "EnemyTurret", comps=[
@@ -131,13 +152,14 @@ def turn_points(x_turn, x_end, y, z0, z1):
 
 def mission(n, cfg):
     name = MISSION_NAMES[n - 1]
+    cfg = dict(cfg, par=cfg.get("par", MISSION_PAR[n - 1]))
     objs = [
         sun(cfg["sun"], **cfg["light"]),
         cfg["ground"],
         models.player_gun(cfg.get("yaw", 0), cfg.get("gun_health", 250), 0.5, HUD_REFS),
         obj("Controller", tag="Controller", comps=[
             comp("Fire", FirePower="HUD/Power/Slider", Rocket=models.ROCKET, ActionCam="ActionCam",
-                 FirePos="PlayerGun/Gun1/RocketCradle/Launcher01", Power=650,
+                 FirePos="PlayerGun/Gun1/RocketCradle/Launcher01", Power=LAUNCH_POWER,
                  Leveler="PlayerGun/First Person Controls/Leveler", TopViewCam=TOPVIEW, TopViewCamHeight=22,
                  Player="PlayerGun", Canvas="HUD"),
             comp("GunsActivator", Gun1="PlayerGun/Gun1", Gun3="PlayerGun/Gun2", Gun5="PlayerGun/Gun3",
@@ -153,8 +175,13 @@ def mission(n, cfg):
             "Complete/Panel/Next/Label": [comp("UiText", alpha=0)],
         }
     objs += [
-        copy("MissionHud", "HUD", comps=[comp("ControlSwitch", AdvancedControl="AdvancedControl",
-                                              MouseClickControler="MouseClick")], overrides={
+        copy("MissionHud", "HUD", comps=[
+            comp("ControlSwitch", AdvancedControl="AdvancedControl", MouseClickControler="MouseClick"),
+            comp("HitFeedback", ActionCam="ActionCam"),
+            comp("ImpactShake", Shaker="PlayerGun/First Person Controls/Main Camera", Gun="PlayerGun"),
+            # The guided first shot: mission 1 only.
+            comp("FirstShotGuide", enabled=n == 1, Gun="PlayerGun", Slider="HUD/Power/Slider"),
+        ], overrides={
             "TopBar/MissionName": [comp("UiText", text="MISSION %d \u00b7 %s" % (n, name))],
             "TopBar/PauseButton": [comp("UiButton", onClick=[call("controller", "Pause", "pause")])],
             "RadarButton": [comp("UiButton", onClick=[call("Controller", "Fire", "Radar")])],
@@ -166,18 +193,21 @@ def mission(n, cfg):
         copy("MissionDialogs", "controller", comps=[
             comp("Pause", TopBar="HUD/TopBar", TopviewCam=TOPVIEW),
             comp("MissionCompleteController", TopviewCam=TOPVIEW),
+            comp("MissionStars", Mission=n, Par=cfg["par"], Gun="PlayerGun"),
         ], overrides=complete_over),
+        # Each mission's music, under the player's music switch.
+        obj("Music", comps=[comp("AudioSource", clip="sounds/music_loop.wav", volume=MISSION_MUSIC, loop=True,
+                                 spatial=False, music=True), comp("soundController1")]),
         copy("ActionCam", "ActionCam", active=False),
         obj("RadarCam", pos=(0, 160, 0), comps=[comp("RadarCamera", player="PlayerGun/First Person Controls")],
             children=[obj("Lens", pos=(0, 0, 70), euler_deg=(90, 0, 0), comps=[
                 comp("Camera", orthographic=True, orthographicSize=75, rect=[0, 0.69, 0.156, 0.31], depth=7,
-                     clearMode="color", background=[0.06, 0.16, 0.09], farClip=400),
+                     clearMode="color", background=[0.06, 0.16, 0.09], farClip=400, viewport="HUD/Radar"),
                 comp("CamBorder", Cambrdr=UI + "radar_frame.png"),
             ])]),
-        obj("AimFrame", pos=(0.742, 0.5, 0), comps=[comp(
-            "UiTextureElement", texture="builtin:border", color=[1.0, 0.78, 0.35], pixelInset=[-3, -3, 323.4, 272.4])]),
+        # Centred on the Target View whatever the screen's shape; its size follows the height.
         obj("Crosshair", pos=(0.866, 0.685, 0), comps=[
-            comp("UiTextureElement", texture=UI + "crosshair.png", pixelInset=[0, 0, 52, 52]),
+            comp("UiTextureElement", texture=UI + "crosshair.png", pixelInset=[0, 0, 52, 52], anchor="HUD/TargetView"),
             comp("guiTextureset")]),
         obj("AdvancedControl", active=False, comps=[comp("FireController", actionCamera="ActionCam"),
                                                    comp("GuidanceDemoGui")], children=[
@@ -195,10 +225,10 @@ def mission1():
     grass = (0.42, 0.56, 0.3)
     roads = [strip("Track", (0, 60), (6, 150), (0.5, 0.45, 0.34), yaw=-6)]
     content = [
-        enemy("Bunker", "TargetBunker", (-14, 0, 46), 8),
-        enemy("Bunker", "TargetBunker", (11, 0, 62), -12),
-        enemy("Bunker", "TargetBunker", (-3, 0, 84), 4),
-        enemy("Tank", "Model_Misc_Tank", (24, 0, 98), 200),
+        enemy("Bunker", "TargetBunker", (-14, 0, 46), 8, hp=BUNKER),
+        enemy("Bunker", "TargetBunker", (11, 0, 62), -12, hp=BUNKER),
+        enemy("Bunker", "TargetBunker", (-3, 0, 84), 4, hp=BUNKER),
+        enemy("Tank", "Model_Misc_Tank", (24, 0, 98), 200, hp=TANK),
         gun_turret("Gun Turret", (-22, 0, 112), 170, 130, 3.5),
     ]
     trench = [copy("Sandbags", "Trench %d" % (i + 1), pos=(-34 + i * 11, 0, 72 + (i % 3) * 1.5),
@@ -226,20 +256,16 @@ def mission2():
     sand = (0.78, 0.66, 0.44)
     road = [strip("Road", (6, 90), (10, 220), (0.45, 0.4, 0.33), yaw=14)]
     content = [
-        enemy("Tank", "Model_Misc_Tank", (-6, 0, 58), 194),
-        enemy("Tank", "Model_Misc_Tank", (2, 0, 80), 194),
-        enemy("Tank", "Model_Misc_Tank", (10, 0, 103), 194),
-        enemy("Bunker", "TargetBunker", (30, 0, 126), -20),
+        enemy("Tank", "Model_Misc_Tank", (-6, 0, 58), 194, hp=TANK),
+        enemy("Tank", "Model_Misc_Tank", (2, 0, 80), 194, hp=TANK),
+        enemy("Tank", "Model_Misc_Tank", (10, 0, 103), 194, hp=TANK),
+        enemy("Bunker", "TargetBunker", (30, 0, 126), -20, hp=BUNKER),
         gun_turret("Gun Turret", (-34, 0, 96), 160, 120, 3.5),
         rocket_turret("Rocket Turret", (38, 0, 84), 230, 14),
         obj("Patrol West A", pos=(-30, 0, 66)), obj("Patrol West B", pos=(-16, 0, 74)),
         obj("Patrol East A", pos=(22, 0, 56)), obj("Patrol East B", pos=(34, 0, 66)),
-        copy("PatrolTank", "Model_Misc_Tank", pos=(-30, 0, 66), euler_deg=(0, 60, 0), comps=[
-            comp("HealthBar", **BAR_REFS),
-            comp("patrolBehaviour", AllDestinations=["Patrol West A", "Patrol West B"])]),
-        copy("PatrolTank", "Model_Misc_Tank", pos=(34, 0, 66), euler_deg=(0, -120, 0), comps=[
-            comp("HealthBar", **BAR_REFS),
-            comp("patrolBehaviour", AllDestinations=["Patrol East A", "Patrol East B"])]),
+        patrol_target("PatrolTank", "Model_Misc_Tank", (-30, 0, 66), 60, ["Patrol West A", "Patrol West B"], TANK),
+        patrol_target("PatrolTank", "Model_Misc_Tank", (34, 0, 66), -120, ["Patrol East A", "Patrol East B"], TANK),
     ]
     heli = copy("Helicopter", "Helicopter", pos=(240, 24, 150))  # low enough to pass below the HUD bar
     flyby = [heli, obj("Flyby", comps=[
@@ -274,13 +300,13 @@ def mission3():
     towers = [copy("Tower", "Tower %d" % (i + 1), pos=p) for i, p in enumerate(((-27, 0, 77), (27, 0, 77),
                                                                                 (-27, 0, 123), (27, 0, 123)))]
     content = [
-        enemy("Bunker", "TargetBunker", (-12, 0, 90), 0),
-        enemy("Bunker", "TargetBunker", (12, 0, 96), 180),
-        enemy("Bunker", "TargetBunker", (-4, 0, 112), 0),
-        enemy("Tank", "Model_Misc_Tank", (16, 0, 112), 200),
-        gun_turret("Gun Turret West", (-34, 0, 70), 160, 120, 3.5),
-        gun_turret("Gun Turret East", (36, 0, 74), 200, 120, 4),
-        rocket_turret("Rocket Turret", (2, 0, 130), 180, 10),
+        enemy("Bunker", "TargetBunker", (-12, 0, 90), 0, hp=FORT),
+        enemy("Bunker", "TargetBunker", (12, 0, 96), 180, hp=FORT),
+        enemy("Bunker", "TargetBunker", (-4, 0, 112), 0, hp=FORT),
+        enemy("Tank", "Model_Misc_Tank", (16, 0, 112), 200, hp=FORT),
+        gun_turret("Gun Turret West", (-34, 0, 70), 160, 120, 4.5, health=FORT),
+        gun_turret("Gun Turret East", (36, 0, 74), 200, 120, 5, health=FORT),
+        rocket_turret("Rocket Turret", (2, 0, 130), 180, 10, health=FORT),
         copy("Barracks", "Barracks", pos=(-16, 0, 104), euler_deg=(0, 90, 0)),
     ]
     fires = []
@@ -317,22 +343,18 @@ def mission4():
                texture="builtin:noise", tiling=[80, 30], emission=0.15)
     surf = part("Surf", "box", (0, 0.05, 81), (1400, 0.04, 3), (0.85, 0.92, 0.95), castShadows=False)
     content = [
-        enemy("BigShip", "BigShip", (-6, 0, 138), 78),
-        enemy("Gunboat", "PIBBER_L", (30, 0, 104), -70),
+        enemy("BigShip", "BigShip", (-6, 0, 138), 78, hp=340),
+        enemy("Gunboat", "PIBBER_L", (30, 0, 104), -70, hp=TANK),
         obj("Buoy West", pos=(-40, 0, 96)), obj("Buoy Mid", pos=(-14, 0, 102)),
         obj("Buoy East A", pos=(44, 0, 120)), obj("Buoy East B", pos=(20, 0, 126)),
         copy("Buoy", "Marker West", pos=(-40, 0, 96)), copy("Buoy", "Marker East", pos=(44, 0, 120)),
-        copy("PatrolGunboat", "PIBBER_L", pos=(-40, 0, 96), euler_deg=(0, 90, 0), comps=[
-            comp("HealthBar", **BAR_REFS),
-            comp("patrolBehaviour", AllDestinations=["Buoy West", "Buoy Mid"])]),
-        copy("PatrolGunboat", "PIBBER_L", pos=(44, 0, 120), euler_deg=(0, -90, 0), comps=[
-            comp("HealthBar", **BAR_REFS),
-            comp("patrolBehaviour", AllDestinations=["Buoy East A", "Buoy East B"])]),
-        enemy("Bunker", "TargetBunker", (-24, 0, 64), 10),
-        enemy("Bunker", "TargetBunker", (20, 0, 58), -10),
-        gun_turret("Gun Turret West", (-42, 0, 72), 170, 130, 3),
-        gun_turret("Gun Turret East", (40, 0, 70), 190, 130, 3.5),
-        rocket_turret("Rocket Turret", (0, 0, 74), 180, 8, volley=True),
+        patrol_target("PatrolGunboat", "PIBBER_L", (-40, 0, 96), 90, ["Buoy West", "Buoy Mid"], TANK),
+        patrol_target("PatrolGunboat", "PIBBER_L", (44, 0, 120), -90, ["Buoy East A", "Buoy East B"], TANK),
+        enemy("Bunker", "TargetBunker", (-24, 0, 64), 10, hp=BUNKER),
+        enemy("Bunker", "TargetBunker", (20, 0, 58), -10, hp=BUNKER),
+        gun_turret("Gun Turret West", (-42, 0, 72), 170, 130, 5),
+        gun_turret("Gun Turret East", (40, 0, 70), 190, 130, 5.5),
+        rocket_turret("Rocket Turret", (0, 0, 74), 180, 12),
     ]
     heli = copy("Helicopter", "Helicopter", pos=(260, 22, 120))
     flyby = [heli, obj("Flyby", comps=[
@@ -362,6 +384,12 @@ def mission4():
 
 
 # ---- Boot, splash and menus -----------------------------------------------------------------
+
+def fold(o, *placement, **kw):
+    """Gives an object its compact placement (see scenelib.compact) and returns it."""
+    o["components"].append(compact(*placement, **kw))
+    return o
+
 
 def backdrop(colour=(0.08, 0.1, 0.12)):
     return obj("Backdrop", comps=[stretch(), image(colour)])
@@ -451,20 +479,27 @@ def main_menu():
     rng = random.Random(55)
     mc = "MenuController"
     # The column stands on the bottom edge, so a short (wide) screen squeezes the gap under the logo only.
+    # On a low canvas (a small phone, or the banner's strip kept) the logo shrinks, the column
+    # packs tighter and the small buttons join the right side.
     main = obj("Main", comps=[stretch()], children=[
-        logo(rect((0, 1), (0, 1), (36, -20), (560, 164))),
-        menu_button("Play", rect((0, 0), (0, 0), (70, 348), (400, 112)), AMBER, "PLAY", "play", font=46),
-        menu_button("Help", rect((0, 0), (0, 0), (70, 240), (400, TOUCH)), STEEL, "HOW TO PLAY", "HelpScreenDialog"),
-        button("Settings", rect((0, 0), (0, 0), (70, 132), (400, TOUCH)), STEEL, "SETTINGS", font=30,
-               on_click=[call(mc, "SettingsPanel", "open")]),
-        menu_button("More", rect((0, 0), (0, 0), (70, 24), (196, TOUCH)), (0.22, 0.26, 0.3), "MORE GAMES", "more", 24),
-        menu_button("Rate", rect((0, 0), (0, 0), (278, 24), (150, TOUCH)), (0.22, 0.26, 0.3), "RATE", "Rate", 24),
-        menu_button("Share", rect((0, 0), (0, 0), (440, 24), (150, TOUCH)), (0.22, 0.26, 0.3), "SHARE", "share", 24),
-        obj("Cash", comps=[rect((1, 1), (1, 1), (-24, -110), (250, 66)),
-                           image((0.05, 0.06, 0.07), sprite="builtin:button", alpha=0.75)], children=[
+        fold(logo(rect((0, 1), (0, 1), (36, -20), (560, 164))), (0, 1), (0, 1), (24, -8), (380, 111)),
+        fold(menu_button("Play", rect((0, 0), (0, 0), (70, 348), (400, 112)), AMBER, "PLAY", "play", font=46),
+             (0, 0), (0, 0), (48, 256), (340, 104)),
+        fold(menu_button("Help", rect((0, 0), (0, 0), (70, 240), (400, TOUCH)), STEEL, "HOW TO PLAY",
+                         "HelpScreenDialog"), (0, 0), (0, 0), (48, 148), (340, 100)),
+        fold(button("Settings", rect((0, 0), (0, 0), (70, 132), (400, TOUCH)), STEEL, "SETTINGS", font=30,
+                    on_click=[call(mc, "SettingsPanel", "open")]), (0, 0), (0, 0), (48, 40), (340, 100)),
+        fold(menu_button("More", rect((0, 0), (0, 0), (70, 24), (196, TOUCH)), (0.22, 0.26, 0.3), "MORE GAMES", "more",
+                         24), (1, 0), (1, 0), (-292, 244), (170, TOUCH)),
+        fold(menu_button("Rate", rect((0, 0), (0, 0), (278, 24), (150, TOUCH)), (0.22, 0.26, 0.3), "RATE", "Rate", 24),
+             (1, 0), (1, 0), (-154, 244), (130, TOUCH)),
+        fold(menu_button("Share", rect((0, 0), (0, 0), (440, 24), (150, TOUCH)), (0.22, 0.26, 0.3), "SHARE", "share",
+                         24), (1, 0), (1, 0), (-16, 244), (130, TOUCH)),
+        fold(obj("Cash", comps=[rect((1, 1), (1, 1), (-24, -110), (250, 66)),
+                                image((0.05, 0.06, 0.07), sprite="builtin:button", alpha=0.75)], children=[
             obj("Coin", comps=[rect((0, 0.5), (0, 0.5), (12, 0), (46, 46)), image(sprite=UI + "coin.png", raycast=False)]),
             label("Amount", "0", 34, (1.0, 0.86, 0.4), "left", r=rect((0, 0.5), (0, 0.5), (70, 0), (170, 50))),
-        ]),
+        ]), (1, 1), (1, 1), (-16, -12), (250, 66)),
         button("Sound", rect((1, 0), (1, 0), (-138, 132), (TOUCH, TOUCH)), (1, 1, 1), sprite=UI + "sound_on.png",
                on_click=[call(mc, "MainMenuController", "sound")]),
         button("Music", rect((1, 0), (1, 0), (-28, 132), (TOUCH, TOUCH)), (1, 1, 1), sprite=UI + "music_on.png",
@@ -479,14 +514,18 @@ def main_menu():
         "Every hit earns 100 cash. Spend it on bigger launchers in the armoury.",
         "On a keyboard: arrows or A/D turn, W/S elevate, +/- power, space fires.",
     ]
-    help_kids = [label("Title", "HOW TO PLAY", 46, AMBER, r=rect((0.5, 1), (0.5, 1), (0, -26), (700, 60)))]
+    help_kids = [fold(label("Title", "HOW TO PLAY", 46, AMBER, r=rect((0.5, 1), (0.5, 1), (0, -26), (700, 60))),
+                      (0.5, 1), (0.5, 1), (0, -20), (700, 60))]
     for i, line in enumerate(help_lines):
-        help_kids.append(label("Line%d" % (i + 1), line, 24, LIGHT, "left",
-                               r=rect((0, 1), (0, 1), (48, -104 - i * 48), (900, 40))))
-    help_kids.append(menu_button("Back", rect((0.5, 0), (0.5, 0), (0, 22), (300, TOUCH)), AMBER, "GOT IT", "back"))
+        help_kids.append(fold(label("Line%d" % (i + 1), line, 23, LIGHT, "left",
+                                    r=rect((0, 1), (0, 1), (48, -104 - i * 48), (900, 40))),
+                              (0, 1), (0, 1), (36, -88 - i * 40), (-72, 40), anchor_max=(1, 1)))
+    help_kids.append(fold(menu_button("Back", rect((0.5, 0), (0.5, 0), (0, 22), (300, TOUCH)), AMBER, "GOT IT", "back"),
+                          (0.5, 0), (0.5, 0), (0, 10), (300, TOUCH)))
     help_screen = obj("Help", active=False, comps=[stretch()], children=[
-        dim(0.5), obj("Panel", comps=[rect(pos=(0, -40), size=(1000, 520)), image(PANEL, sprite="builtin:button",
-                                                                                  alpha=0.97)], children=help_kids)])
+        dim(0.5), fold(obj("Panel", comps=[rect(pos=(0, -40), size=(1000, 520)),
+                                           image(PANEL, sprite="builtin:button", alpha=0.97)], children=help_kids),
+                       (0, 0), (0.5, 0.5), (0, 0), (-24, -24), anchor_max=(1, 1))])
     quit_dialog = obj("QuitDialog", active=False, comps=[stretch()], children=[
         dim(0.55), obj("Panel", comps=[rect(pos=(0, -20), size=(600, 330)),
                                        image(PANEL, sprite="builtin:button", alpha=0.97)], children=[
@@ -530,24 +569,25 @@ def settings_panel(mc):
         ])
 
     def choice(name, caption, x, on_click, extra=None):
-        return button(name, rect((0.5, 1), (0.5, 1), (x, -330), (264, TOUCH)), STEEL, caption, font=26,
-                      on_click=on_click, extra=extra)
+        return fold(button(name, rect((0.5, 1), (0.5, 1), (x, -330), (264, TOUCH)), STEEL, caption, font=26,
+                           on_click=on_click, extra=extra), (0.5, 1), (0.5, 1), (x, -264), (264, TOUCH))
 
     controls = "Canvas/Settings/Panel/Controls"
-    panel = obj("Panel", comps=[rect(pos=(0, 0), size=(900, 560)), image(PANEL, sprite="builtin:button", alpha=0.97)],
-                children=[
-                    label("Title", "SETTINGS", 44, AMBER, r=rect((0.5, 1), (0.5, 1), (0, -20), (600, 60))),
-                    level("Sound", "SOUND", -96),
-                    level("Music", "MUSIC", -206),
-                    # The scheme's own toggle, moved here from the main panel.
-                    choice("Controls", "Controls: Simple", -284,
-                           [call(controls, "ControlSchemeToggle", "ToggleControl")],
-                           [comp("ControlSchemeToggle", Label=controls + "/Label", click=CLICK)]),
-                    choice("Graphics", "Graphics: High", 0, [call(mc, "SettingsPanel", "cycleGraphics")]),
-                    choice("FrameCap", "Frame rate: 60", 284, [call(mc, "SettingsPanel", "toggleFrameCap")]),
-                    button("Back", rect((0.5, 0), (0.5, 0), (0, 24), (300, TOUCH)), AMBER, "DONE", font=32,
-                           on_click=[call(mc, "SettingsPanel", "close")]),
-                ])
+    # Low or narrow, the panel fills the canvas and its rows close up.
+    panel = fold(obj("Panel", comps=[rect(pos=(0, 0), size=(900, 560)),
+                                     image(PANEL, sprite="builtin:button", alpha=0.97)], children=[
+        fold(label("Title", "SETTINGS", 44, AMBER, r=rect((0.5, 1), (0.5, 1), (0, -20), (600, 60))),
+             (0.5, 1), (0.5, 1), (0, -6), (600, 56)),
+        fold(level("Sound", "SOUND", -96), (0.5, 1), (0.5, 1), (0, -64), (820, TOUCH)),
+        fold(level("Music", "MUSIC", -206), (0.5, 1), (0.5, 1), (0, -164), (820, TOUCH)),
+        # The scheme's own toggle, moved here from the main panel.
+        choice("Controls", "Controls: Simple", -284, [call(controls, "ControlSchemeToggle", "ToggleControl")],
+               [comp("ControlSchemeToggle", Label=controls + "/Label", click=CLICK)]),
+        choice("Graphics", "Graphics: High", 0, [call(mc, "SettingsPanel", "cycleGraphics")]),
+        choice("FrameCap", "Frame rate: 60", 284, [call(mc, "SettingsPanel", "toggleFrameCap")]),
+        fold(button("Back", rect((0.5, 0), (0.5, 0), (0, 24), (300, TOUCH)), AMBER, "DONE", font=32,
+                    on_click=[call(mc, "SettingsPanel", "close")]), (0.5, 0), (0.5, 0), (0, 8), (300, TOUCH)),
+    ]), (0, 0), (0.5, 0.5), (0, 0), (-24, -24), anchor_max=(1, 1))
     return obj("Settings", active=False, comps=[stretch()], children=[dim(0.55), panel])
 
 
@@ -573,11 +613,18 @@ def store():
         copy("Crates", "Crates", pos=(13, 0, 14)), copy("Barrels", "Barrels", pos=(15, 0, -2)),
     ] + scatter(rng, ["Pine", "Rock", "Bush"], 30, 30, 160, lane=None)
 
+    # The row of guns and the right column need 1280 x 670 units; anything smaller stacks the
+    # guns two by two and tightens the column.
+    tight = (1290, 670)
+
     def gun_button(i):
         name = "Gun%d" % (i + 1)
         sprite = UI + ("gun1.png" if i == 0 else "gun%d_locked.png" % (i + 1))
-        return button(name, rect((0, 0), (0, 0), (24 + i * 226, 24), (214, 134)), (1, 1, 1), sprite=sprite,
-                      on_click=[call(sc, "StoreController", "Change", i + 1)])
+        # The frame of the gun shown (CardHighlight switches it on).
+        frame = obj("Selected", active=False, comps=[stretch(-7), image(AMBER, sprite="builtin:border", raycast=False)])
+        return fold(button(name, rect((0, 0), (0, 0), (24 + i * 226, 24), (214, 134)), (1, 1, 1), sprite=sprite,
+                           on_click=[call(sc, "StoreController", "Change", i + 1)], children=[frame]),
+                    (0, 0), (0, 0), (16 + (i % 2) * 166, 120 - (i // 2) * 108), (158, 100), below=tight)
 
     header = [
         button("Back", rect((0, 1), (0, 1), (24, -112), (190, TOUCH)), STEEL, "BACK", font=30,
@@ -592,21 +639,32 @@ def store():
     ]
     header[0]["children"][0]["components"][0] = rect((0, 0.5), (0, 0.5), (18, 0), (34, 34))
     header[0]["children"][1]["components"][0] = rect((0, 0), (0.5, 0.5), (18, 0), (0, 0), anchor_max=(1, 1))
+    fold(header[0], (0, 1), (0, 1), (16, -16), (190, TOUCH), below=tight)
+    fold(header[1], (0.5, 1), (0.5, 1), (0, -20), (500, 70), below=tight)
+    fold(header[2], (1, 1), (1, 1), (-16, -16), (250, 70), below=tight)
     panel = [
         obj("Description", comps=[rect((1, 1), (1, 1), (-24, -200), (442, 255)),
-                                  image(sprite=UI + "gun1_info.png", raycast=False)]),
+                                  image(sprite=UI + "gun1_info.png", raycast=False),
+                                  compact((1, 1), (1, 1), (-16, -96), (330, 190), below=tight)]),
         obj("PriceButton", comps=[rect((1, 1), (1, 1), (-24, -466), (442, 62)),
-                                  image((0.05, 0.06, 0.07), sprite="builtin:button", alpha=0.8)], children=[
+                                  image((0.05, 0.06, 0.07), sprite="builtin:button", alpha=0.8),
+                                  compact((1, 1), (1, 1), (-16, -294), (330, 56), below=tight)], children=[
             label("Caption", "PRICE", 24, MUTED, "left", r=rect((0, 0.5), (0, 0.5), (20, 0), (120, 40))),
             obj("Coin", comps=[rect((1, 0.5), (1, 0.5), (-176, 0), (40, 40)), image(sprite=UI + "coin.png",
                                                                                     raycast=False)]),
             label("Amount", "10000", 34, (1.0, 0.86, 0.4), "left", r=rect((1, 0.5), (1, 0.5), (-20, 0), (150, 50))),
         ]),
-        button("Buy", rect((1, 0), (1, 0), (-24, 24), (330, 103)), (1, 1, 1), sprite=UI + "play.png",
-               on_click=[call(sc, "StoreController", "LoadLevel")]),
-        label("Info", "", 30, (1.0, 0.8, 0.35), r=rect((0.5, 0), (0.5, 0), (-160, 176), (860, 44))),
+        fold(button("Buy", rect((1, 0), (1, 0), (-24, 24), (330, 103)), (1, 1, 1), sprite=UI + "play.png",
+                    on_click=[call(sc, "StoreController", "LoadLevel")]), (1, 0), (1, 0), (-16, 12), (310, 97),
+             below=tight),
+        fold(label("Info", "", 30, (1.0, 0.8, 0.35), r=rect((0.5, 0), (0.5, 0), (-160, 176), (860, 44))),
+             (0, 0), (0, 0), (16, 232), (560, 44), below=tight),
     ]
-    controller = obj(sc, comps=[comp(
+    header.append(fold(ui.watch_video_button("WatchVideo", rect((0, 1), (0, 1), (24, -222), (300, TOUCH)),
+                                             "Canvas/Header/WatchVideo", 26), (0, 1), (0, 1), (16, -124), (300, TOUCH),
+                       below=tight))
+    controller = obj(sc, comps=[comp("CashLabel", Amount="Canvas/Header/Cash/Amount"), comp(
+        "CardHighlight", Store=sc, Frames=["Canvas/Guns/Gun%d/Selected" % (i + 1) for i in range(4)]), comp(
         "StoreController", DollarText="Canvas/Header/Cash/Amount", Price="Canvas/Panel/PriceButton/Amount",
         GunDescription="Canvas/Panel/Description",
         **{"Gun%dDescription" % (i + 1): UI + "gun%d_info.png" % (i + 1) for i in range(4)},
@@ -617,6 +675,7 @@ def store():
     ui_root = canvas("Canvas", [
         obj("Header", comps=[stretch()], children=header),
         obj("Panel", comps=[stretch()], children=panel),
+        # The frame over the shown gun's card, moved there by CardHighlight.
         obj("Guns", comps=[stretch()], children=[gun_button(i) for i in range(4)]),
     ])
     return {"objects": scene3d + [controller, ui_root]}
@@ -639,8 +698,15 @@ def levels():
     def card(i):
         name = "Mission%d" % (i + 1)
         sprite = UI + ("mission1.png" if i == 0 else "mission%d_locked.png" % (i + 1))
-        return button(name, rect((0.5, 0.5), (0.5, 0.5), (-405 + i * 270, -36), (240, 300)), (1, 1, 1), sprite=sprite,
-                      on_click=[call(lv, "Missions", "LoadLevel", "rocketsScene%d" % (i + 1))])
+        return fold(button(name, rect((0.5, 0.5), (0.5, 0.5), (-405 + i * 270, -36), (240, 300)), (1, 1, 1),
+                           sprite=sprite, on_click=[call(lv, "Missions", "LoadLevel", "rocketsScene%d" % (i + 1))]),
+                    (0.5, 0.5), (0.5, 0.5), (-324 + i * 216, -10), (200, 250))
+
+    def best(i):
+        """The best stars won in mission i + 1, below its card."""
+        return fold(ui.star_row("Stars%d" % (i + 1), rect((0.5, 0.5), (0.5, 0.5), (-405 + i * 270, -222), (240, 56)),
+                                48, "Canvas/Cards/Stars%d" % (i + 1), mission=i + 1),
+                    (0.5, 0.5), (0.5, 0.5), (-324 + i * 216, -160), (200, 46), scale=0.8)
 
     loading = obj("Loading", active=False, comps=[stretch()], children=[
         dim(0.8),
@@ -653,12 +719,14 @@ def levels():
     ])
     ui_root = canvas("Canvas", [
         obj("Shade", comps=[stretch(), image((0.02, 0.03, 0.04), alpha=0.45, raycast=False)]),
-        button("Back", rect((0, 1), (0, 1), (24, -112), (190, TOUCH)), STEEL, "BACK", font=30,
-               on_click=[call(lv, "Missions", "back")], icon=UI + "arrow_left.png", icon_size=(34, 34)),
-        label("Title", "SELECT MISSION", 46, (1, 1, 1), r=rect((0.5, 1), (0.5, 1), (0, -112), (700, 70))),
-        obj("Cards", comps=[stretch()], children=[card(i) for i in range(4)]),
-        label("Hint", "Win a mission to unlock the next one.", 24, LIGHT,
-              r=rect((0.5, 0), (0.5, 0), (0, 40), (900, 40))),
+        fold(button("Back", rect((0, 1), (0, 1), (24, -112), (190, TOUCH)), STEEL, "BACK", font=30,
+                    on_click=[call(lv, "Missions", "back")], icon=UI + "arrow_left.png", icon_size=(34, 34)),
+             (0, 1), (0, 1), (16, -16), (190, TOUCH)),
+        fold(label("Title", "SELECT MISSION", 46, (1, 1, 1), r=rect((0.5, 1), (0.5, 1), (0, -112), (700, 70))),
+             (0.5, 1), (0.5, 1), (0, -28), (460, 70)),
+        obj("Cards", comps=[stretch()], children=[card(i) for i in range(4)] + [best(i) for i in range(4)]),
+        fold(label("Hint", "Win a mission to unlock the next one.", 24, LIGHT,
+                   r=rect((0.5, 0), (0.5, 0), (0, 40), (900, 40))), (0.5, 0), (0.5, 0), (0, 16), (900, 40)),
         loading,
     ])
     back = ui_root["children"][1]

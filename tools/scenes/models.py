@@ -131,13 +131,15 @@ def player_gun(yaw, health, turn_speed, launcher_refs, hum=True):
 
     fpc = obj("First Person Controls", rot=FLIP, children=[
         obj("Leveler", pos=(0, 2.4, 0)),
-        obj("Player", children=[
+        # The target view's frame follows the launch point, so the view shows where rockets land.
+        obj("Player", comps=[comp("TopViewOrigin")], children=[
             obj("TopViewCam", pos=(0, 22, 0), euler_deg=(90, 0, 0),
                 comps=[comp("Camera", fieldOfView=42, rect=[0.742, 0.5, 0.248, 0.37], depth=6, farClip=600,
-                            nearClip=1)]),
+                            nearClip=1, viewport="HUD/TargetView")]),
         ]),
         obj("Main Camera", tag="MainCamera", pos=(0, 6.2, -12.5), euler_deg=(13, 0, 0),
-            comps=[comp("Camera", fieldOfView=58, farClip=1400), comp("AudioListener")]),
+            comps=[comp("Camera", fieldOfView=58, farClip=1400), comp("AudioListener"),
+                   comp("shakerCS", shakeStrength=0.14, shakeDecay=0.008)]),
     ])
     guns = [copy("Gun%d" % (i + 1), rot=FLIP, active=False, comps=[comp("Fire1", **launcher_refs)]) for i in range(4)]
     wreck = obj("Wreck", pos=under((0, 0, 0)), rot=FLIP, active=False, children=[
@@ -220,7 +222,7 @@ def tank(name="Model_Misc_Tank", colour=(0.4, 0.43, 0.3), health=100):
 
 def patrol(base):
     return copy(base, comps=[
-        comp("NavAgent", speed=3.2, angularSpeed=90, acceleration=4, radius=1.8, stoppingDistance=1),
+        comp("NavAgent", speed=2.0, angularSpeed=90, acceleration=4, radius=1.8, stoppingDistance=1),
         comp("patrolBehaviour", navAgent=".", stopingDistance=3),
     ])
 
@@ -449,11 +451,22 @@ def buoy():
 
 
 def big_explosion():
-    return obj("BigExplosion", children=[
+    # A target's end, louder than a rocket's strike.
+    return obj("BigExplosion", comps=one_shot_sound("explosion2", 1), children=[
+        debris(),
         copy("FxExplosion", "Blast"),
         copy("FxExplosion", "Blast2", pos=(0, 2.5, 0)),
         copy("RocketExplosion", "Flash", pos=(0, 1, 0)),
     ])
+
+
+def debris():
+    """Dark chunks thrown up and falling back around a destroyed target."""
+    return obj("Debris", comps=[comp(
+        "ParticleEmitter", burst=28, rate=0, duration=0.1, lifetime=1.8, speed=12, speedVariation=0.4, spread=55,
+        startSize=0.45, endSize=0.35, sizeVariation=0.5, startColor=[0.16, 0.14, 0.12], endColor=[0.1, 0.09, 0.08],
+        startAlpha=1, endAlpha=0.9, texture="builtin:particle", acceleration=[0, -9.81, 0], drag=0.2,
+        destroyWhenDone=True)])
 
 
 def shot_marker():
@@ -471,8 +484,14 @@ def shot_marker():
 
 
 def mission_rocket():
-    # The player's rocket, hitting harder than the firing range's.
-    return copy("PlayerRocket", "MissionRocket", comps=[comp("Rocket", RocketDamage=50)])
+    # The player's rocket, hitting harder than the firing range's, heard as it leaves (in both
+    # ears: it leaves from the gun under the listener).
+    return copy("PlayerRocket", "MissionRocket", comps=[comp("Rocket", RocketDamage=50), *one_shot_sound("launch", 1)])
+
+
+def one_shot_sound(clip, volume):
+    """A sound that plays once when its object is created, under the player's sound switch."""
+    return [comp("AudioSource", clip="sounds/%s.wav" % clip, volume=volume, spatial=False), comp("soundController")]
 
 
 def action_cam():
@@ -483,6 +502,7 @@ def action_cam():
         comp("SmoothFollow", enabled=False, distance=7, height=2.6, heightDamping=3, rotationDamping=4),
         comp("ActionCamera2", enabled=False),
         comp("SmoothLookAt", enabled=False, damping=5),
+        comp("ActionCamSkip"),
     ])
 
 

@@ -124,6 +124,19 @@ def rect(anchor=(0.5, 0.5), pivot=None, pos=(0, 0), size=(100, 100), anchor_max=
             "pivot": list(pivot if pivot else anchor), "position": list(pos), "size": list(size)}
 
 
+def compact(anchor=(0.5, 0.5), pivot=None, pos=(0, 0), size=(100, 100), anchor_max=None, scale=None, below=None):
+    """Where an element goes instead of its rect when the canvas is narrower or lower than
+    `below` (width, height) units: the place of a small, dense phone."""
+    from ui import COMPACT
+    w, h = below if below else COMPACT
+    c = rect(anchor, pivot, pos, size, anchor_max)
+    c["type"] = "UiCompact"
+    c["belowWidth"], c["belowHeight"] = w, h
+    if scale is not None:
+        c["scale"] = scale
+    return c
+
+
 def stretch(inset=0):
     return rect((0, 0), (0.5, 0.5), (0, 0), (-2 * inset, -2 * inset), anchor_max=(1, 1))
 

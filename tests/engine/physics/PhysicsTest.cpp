@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -79,8 +80,13 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) e.frame(0.02);
     }
+    // A ray, or with `sightLines` set the same segment as a sight line (which skips triggers);
+    // an unlimited one ends 1 km away.
+    bool sightLines = false;
     bool ray(Vec3 from, Vec3 dir, RaycastHit& hit, float maxDistance = kInfinity, bool triggers = false) {
-        return e.physics().raycast(from, dir, hit, maxDistance, triggers);
+        if (!sightLines) return e.physics().raycast(from, dir, hit, maxDistance, triggers);
+        EXPECT_FALSE(triggers) << "sight lines skip triggers";
+        return e.physics().sightLine(from, from + dir.normalized() * std::min(maxDistance, 1000.0f), hit);
     }
 };
 
@@ -227,8 +233,9 @@ TEST_F(PhysicsTest, RaysFindEachShapeWhereItIs) {
              o.getComponent<TerrainCollider>()->setHeights(3, 2, {0, 0.5f, 1, 0, 0.5f, 1});
          }, {2, 20, 7}, {0, -1, 0}, {2, 2, 7}, {-0.7071f, 0.7071f, 0}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const Case& c : cases) for (bool sight : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (sight ? ", sight line" : ", ray"));
+        sightLines = sight;
         SceneObject& o = e.world().createObject(c.name);
         c.make(o);
         RaycastHit hit;
@@ -256,39 +263,53 @@ TEST_F(PhysicsTest, RaysHitSurfacesFromOutsideOnlyAndSkipTriggers) {
     tc.setSize({100, 1, 100});
     tc.setHeights(2, 2, {0, 0, 0, 0});
 
-    RaycastHit hit;
-    // From the centre of the sphere, out through it and through the box it starts inside.
-    ASSERT_TRUE(ray({0, 0, 10}, {0, 0, 1}, hit));
-    EXPECT_EQ(hit.object()->name(), "Far");
-    EXPECT_NEAR(hit.point.z, 19, 1e-3f);
-    ASSERT_TRUE(ray({0, 0, 0}, {0, 0, 1}, hit, kInfinity, true));
-    EXPECT_EQ(hit.object()->name(), "Inside");
-    ASSERT_TRUE(ray({0, 0, 12.5f}, {0, 0, 1}, hit, kInfinity, true));
-    EXPECT_EQ(hit.object()->name(), "Trigger");
-    // A terrain counts from above only.
-    EXPECT_FALSE(ray({0, -30, 0}, {0, 1, 0}, hit, 25));
-    ASSERT_TRUE(ray({0, -30, 0}, {0, 1, 0}, hit));
-    EXPECT_EQ(hit.object()->name(), "Around");
-    ASSERT_TRUE(ray({30, -10, 30}, {0, -1, 0}, hit));
-    EXPECT_EQ(hit.object()->name(), "Terrain");
-    EXPECT_NEAR(hit.point.y, -20, 1e-3f);
-    // From inside a capsule, and through the back of a mesh face.
     SceneObject& pill = e.world().createObject("Pill");
     pill.transform().setPosition({0, 0, -20});
     pill.addComponent<CapsuleCollider>();
     staticBox("Behind", {0, 0, -30}, {2, 2, 2});
-    ASSERT_TRUE(ray({0, 0, -20}, {0, 0, -1}, hit));
-    EXPECT_EQ(hit.object()->name(), "Behind");
     SceneObject& sheet = e.world().createObject("Sheet");
     sheet.transform().setPosition({40, 50, 40});
     sheet.addComponent<MeshCollider>().setMesh({{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}}, {0, 1, 2});
-    ASSERT_TRUE(ray({39, 60, 41}, {0, -1, 0}, hit));
-    EXPECT_EQ(hit.object().get(), &sheet);
-    EXPECT_FALSE(ray({39, 40, 41}, {0, 1, 0}, hit));
-    // Length limits, and no direction at all.
-    EXPECT_FALSE(ray({0, 0, 30}, {0, 0, -1}, hit, 8.9f));
-    EXPECT_TRUE(ray({0, 0, 30}, {0, 0, -1}, hit, 9.1f));
-    EXPECT_FALSE(ray({0, 0, 30}, {0, 0, 0}, hit));
+
+    for (bool sight : {false, true}) {
+        SCOPED_TRACE(sight ? "sight lines" : "rays");
+        sightLines = sight;
+        RaycastHit hit;
+        // From the centre of the sphere, out through it and through the box it starts inside.
+        ASSERT_TRUE(ray({0, 0, 10}, {0, 0, 1}, hit));
+        EXPECT_EQ(hit.object()->name(), "Far");
+        EXPECT_NEAR(hit.point.z, 19, 1e-3f);
+        if (!sight) {
+            ASSERT_TRUE(ray({0, 0, 0}, {0, 0, 1}, hit, kInfinity, true));
+            EXPECT_EQ(hit.object()->name(), "Inside");
+            ASSERT_TRUE(ray({0, 0, 12.5f}, {0, 0, 1}, hit, kInfinity, true));
+            EXPECT_EQ(hit.object()->name(), "Trigger");
+        }
+        // A terrain counts from above only.
+        EXPECT_FALSE(ray({0, -30, 0}, {0, 1, 0}, hit, 25));
+        ASSERT_TRUE(ray({0, -30, 0}, {0, 1, 0}, hit));
+        EXPECT_EQ(hit.object()->name(), "Around");
+        ASSERT_TRUE(ray({30, -10, 30}, {0, -1, 0}, hit));
+        EXPECT_EQ(hit.object()->name(), "Terrain");
+        EXPECT_NEAR(hit.point.y, -20, 1e-3f);
+        // From inside a capsule, and through the back of a mesh face.
+        ASSERT_TRUE(ray({0, 0, -20}, {0, 0, -1}, hit));
+        EXPECT_EQ(hit.object()->name(), "Behind");
+        ASSERT_TRUE(ray({39, 60, 41}, {0, -1, 0}, hit));
+        EXPECT_EQ(hit.object().get(), &sheet);
+        EXPECT_FALSE(ray({39, 40, 41}, {0, 1, 0}, hit));
+        // Length limits, and no direction at all.
+        EXPECT_FALSE(ray({0, 0, 30}, {0, 0, -1}, hit, 8.9f));
+        EXPECT_TRUE(ray({0, 0, 30}, {0, 0, -1}, hit, 9.1f));
+        EXPECT_FALSE(ray({0, 0, 30}, {0, 0, 0}, hit));
+        // A box grazed along its edge, and one whose corner the line just cuts.
+        if (sight) {
+            staticBox("Edge", {60, 0, 0}, {2, 2, 2});
+            EXPECT_FALSE(ray({55, 1.001f, 0}, {1, 0, 0}, hit, 10));
+            ASSERT_TRUE(ray({55, 0.999f, 0.999f}, {1, 0, 0}, hit, 10));
+            EXPECT_NEAR(hit.point.x, 59, 1e-4f);
+        }
+    }
 }
 
 TEST_F(PhysicsTest, UnlimitedRayFromFarAwayKeepsItsPrecision) {
@@ -313,13 +334,18 @@ TEST_F(PhysicsTest, BodyShapeIsMadeOfItsChildrensColliders) {
     TestContactLog& rootLog = listen(root);
     TestContactLog& rightLog = listen(right);
 
-    RaycastHit hit;
-    ASSERT_TRUE(ray({2, 20, 0}, {0, -1, 0}, hit));
-    EXPECT_EQ(hit.object().get(), &right);
-    EXPECT_EQ(hit.body.get(), &rb);
-    EXPECT_NEAR(hit.point.y, 5.5f, 1e-3f);
-    ASSERT_TRUE(ray({-2, 20, 0}, {0, -1, 0}, hit));
-    EXPECT_EQ(hit.object().get(), &left);
+    for (bool sight : {false, true}) {
+        SCOPED_TRACE(sight ? "sight lines" : "rays");
+        sightLines = sight;
+        RaycastHit hit;
+        ASSERT_TRUE(ray({2, 20, 0}, {0, -1, 0}, hit));
+        EXPECT_EQ(hit.object().get(), &right);
+        EXPECT_EQ(hit.body.get(), &rb);
+        EXPECT_NEAR(hit.point.y, 5.5f, 1e-3f);
+        ASSERT_TRUE(ray({-2, 20, 0}, {0, -1, 0}, hit));
+        EXPECT_EQ(hit.object().get(), &left);
+    }
+    sightLines = false;
 
     frames(200);
     // It fell as one and rests on its box and its ball.
@@ -333,6 +359,7 @@ TEST_F(PhysicsTest, BodyShapeIsMadeOfItsChildrensColliders) {
 
     // Losing a part reshapes the body; the rest still lands.
     e.world().destroyImmediate(left);
+    RaycastHit hit;
     ASSERT_TRUE(ray({2, 20, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.object().get(), &right);
     EXPECT_FALSE(ray({-2, 20, 0}, {0, -1, 0}, hit) && hit.object()->name() != "Ground");

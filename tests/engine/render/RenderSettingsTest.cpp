@@ -19,21 +19,17 @@
 #include "engine/core/World.h"
 #include "engine/gl/GlRenderer.h"
 #include "engine/sdl/Window.h"
+#include "tests/support/GlRig.h"
 
 using namespace engine;
 
 namespace {
 
-class RenderSettings : public ::testing::Test {
+class RenderSettings : public gltest::GlRig {
 public:
     void SetUp() override {
-        log::setStderr(false);
-        std::string err;
-        window = sdl::Window::open({.width = 320, .height = 180, .vsync = false, .hidden = true}, err);
-        if (!window) GTEST_SKIP() << "no GL context here: " << err;
-        renderer = gl::GlRenderer::create(std::string(SALVO_SOURCE_DIR) + "/assets", err);
-        if (!renderer) GTEST_SKIP() << "no renderer: " << err;
-        e.setScreenSize(window->drawableSize());
+        GlRig::SetUp();
+        if (IsSkipped()) return;
 
         // A sun low in the back, a block standing on a plain, seen from above and behind.
         SceneObject& sun = e.world().createObject("Sun");
@@ -47,11 +43,6 @@ public:
         mesh("Ground", "box", {0, -0.5f, 0}, {60, 1, 60});
         mesh("Block", "box", {0, 3, 0}, {3, 6, 3});
     }
-    void TearDown() override {
-        renderer.reset();
-        window.reset();
-        log::setStderr(true);
-    }
     void mesh(const char* name, const char* kind, Vec3 at, Vec3 size) {
         SceneObject& o = e.world().createObject(name);
         o.transform().setPosition(at);
@@ -59,23 +50,12 @@ public:
         m.mesh = kind;
         m.size = size;
     }
-    // Draws a frame and reads it back.
-    std::vector<unsigned char> draw() {
-        renderer->render(e);
-        std::vector<unsigned char> rgba;
-        const Vec2 s = e.screenSize();
-        renderer->readPixels(int(s.x), int(s.y), rgba);
-        return rgba;
-    }
     static double brightness(const std::vector<unsigned char>& rgba) {
         double sum = 0;
         for (std::size_t i = 0; i < rgba.size(); i += 4) sum += rgba[i] + rgba[i + 1] + rgba[i + 2];
         return sum / double(rgba.size() / 4);
     }
 
-    Engine e;
-    std::unique_ptr<sdl::Window> window;
-    std::unique_ptr<gl::GlRenderer> renderer;
 };
 
 TEST_F(RenderSettings, ShadowsOffSkipsTheShadowPassAndDarkensNothing) {

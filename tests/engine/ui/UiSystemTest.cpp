@@ -11,6 +11,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiCanvas.h"
+#include "engine/ui/UiCompact.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSlider.h"
@@ -287,3 +288,54 @@ TEST(UiTextureElement, PixelInsetOffsetsFromANormalisedScreenPoint) {
 }
 
 } // namespace
+
+// A dense small screen: canvas units keep a size in millimetres, an element with a compact
+// placement takes it below its thresholds, and one element's rectangle alone is what the whole
+// layout gives it (cameras and screen textures follow elements through it).
+TEST_F(UiFixture, DensityFloorsTheCanvasScaleAndNarrowCanvasesFold) {
+    auto& c = *canvas->getComponent<UiCanvas>();
+    c.minUnitMillimetres = 0.1f;
+    struct Case {
+        Vec2 screen;
+        float dpi;
+        float scale;
+    };
+    // 0.1 mm at 254 dpi is one pixel; with no density known only the fit counts.
+    for (const Case& k : {Case{{1280, 720}, 0, 1}, Case{{640, 360}, 0, 0.5f}, Case{{640, 360}, 254, 1},
+                          Case{{2560, 1440}, 254, 2}, Case{{640, 360}, 9999, 0.5f}}) {
+        e.setDpi(k.dpi);
+        EXPECT_NEAR(c.scaleFactor(k.screen), k.scale, 1e-4f) << k.screen.x << " at " << k.dpi;
+    }
+    e.setDpi(254);
+    SceneObject& bar = element("Bar", {10, 20, 1000, 100});
+    bar.transform().setLocalScale({1, 1, 1});
+    auto& fold = bar.addComponent<UiCompact>();
+    fold.belowWidth = 1100;
+    fold.anchorMin = fold.anchorMax = fold.pivot = {0, 0};
+    fold.position = {5, 5};
+    fold.size = {400, 80};
+    fold.scale = 0.5f;
+    SceneObject& inner = element("Inner", {100, 10, 50, 20}, &bar);
+    struct Fold {
+        Vec2 screen;
+        Rect bar, inner;
+    };
+    // 1280 wide: 1280 units, unfolded. 640 at 254 dpi: 640 units, folded and halved about
+    // its pivot (the bottom-left corner).
+    for (const Fold& f : {Fold{{1280, 720}, {10, 20, 1000, 100}, {110, 30, 50, 20}},
+                          Fold{{640, 360}, {5, 5, 200, 40}, {55, 10, 25, 10}}}) {
+        e.setScreenSize(f.screen);
+        std::vector<UiElement> all;
+        UiSystem::layout(e.world(), f.screen, all);
+        for (auto [o, want] : {std::pair<SceneObject*, Rect>{&bar, f.bar}, {&inner, f.inner}}) {
+            const Rect got = *UiSystem::screenRectOf(e.world(), *o, f.screen);
+            EXPECT_NEAR(got.x, want.x, 1e-3f) << o->name() << " at " << f.screen.x;
+            EXPECT_NEAR(got.y, want.y, 1e-3f);
+            EXPECT_NEAR(got.width, want.width, 1e-3f);
+            EXPECT_NEAR(got.height, want.height, 1e-3f);
+            EXPECT_EQ(got, o->getComponent<UiRect>()->screenRect()) << "the element alone, as the whole layout";
+        }
+    }
+    inner.setActive(false);
+    EXPECT_FALSE(UiSystem::screenRectOf(e.world(), inner, {640, 360}).has_value());
+}

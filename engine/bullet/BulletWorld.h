@@ -1,0 +1,195 @@
+#pragma once
+// The Bullet physics world behind makeBulletPhysics, shared by its sources: shapes
+// (BulletShapes.cpp), the world and its bodies (BulletWorld.cpp), contacts (BulletContacts.cpp)
+// and rays (BulletRays.cpp). Only engine/bullet includes it.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/Math.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
+
+static_assert(sizeof(btScalar) == sizeof(float), "the engine expects Bullet in single precision");
+
+namespace engine {
+
+class Transform;
+
+inline btVector3 toBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 fromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion toBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat fromBt(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+inline btTransform toBt(Vec3 p, Quat q) {
+    return btTransform(toBt(q), toBt(p));
+}
+
+namespace bullet {
+
+// Broadphase groups. Static things never pair with static or kinematic ones; triggers never
+// pair with triggers.
+constexpr int kGroupDynamic = btBroadphaseProxy::DefaultFilter;
+constexpr int kGroupStatic = btBroadphaseProxy::StaticFilter;
+constexpr int kGroupKinematic = btBroadphaseProxy::KinematicFilter;
+constexpr int kGroupTrigger = btBroadphaseProxy::SensorTrigger;
+constexpr int kAll = btBroadphaseProxy::AllFilter;
+constexpr int kNotFixed = kAll ^ (kGroupStatic | kGroupKinematic);
+
+// Two colliders touch while a contact point between them is at most this far apart. Bullet
+// keeps points up to 2 cm apart, and its speculative points for fast bodies much further.
+constexpr float kTouchDistance = 0.01f;
+constexpr float kMinExtent = 1e-4f;
+
+constexpr int kTagBody = 1;
+constexpr int kTagCollider = 2;
+
+struct BodyProxy;
+
+struct ColliderProxy final : PhysicsProxy {
+    const void* owner = nullptr;
+    Collider* collider = nullptr;
+    std::uint32_t id = 0;
+    std::size_t index = 0;                   // in colliders_
+    std::unique_ptr<btCollisionShape> shape; // none when the collider's data makes no shape
+    std::unique_ptr<btTriangleIndexVertexArray> mesh;
+    std::vector<btScalar> vertices;
+    std::vector<int> indices;
+    std::vector<float> heights;
+    btTransform offset = btTransform::getIdentity(); // object frame to shape frame
+    BodyProxy* body = nullptr;                       // part of this body's shape
+    BodyProxy* follows = nullptr;                    // a shape of its own that moves with this body
+    std::unique_ptr<btCollisionObject> object;       // a shape of its own
+    std::size_t standaloneIndex = 0;
+    Vec3 lastPos;
+    Quat lastRot;
+    bool moved = false; // a static shape moved this step
+    bool warned = false;
+};
+
+struct BodyProxy final : PhysicsProxy {
+    const void* owner = nullptr;
+    RigidBody* body = nullptr;
+    std::size_t index = 0;
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound; // when the shape is more than one plain part
+    btCompoundShape empty{true, 0};            // when it has no parts
+    std::vector<ColliderProxy*> parts;         // in compound child order
+    std::vector<ColliderProxy*> followers;
+    bool usesCompound = false;
+    bool dirty = false;
+    bool inWorld = false;
+    Vec3 lastPos;
+    Quat lastRot;
+};
+
+inline BodyProxy* ownerBodyOf(const ColliderProxy* p) {
+    return p->body ? p->body : p->follows;
+}
+
+inline std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
+    return a < b ? (std::uint64_t(a) << 32) | b : (std::uint64_t(b) << 32) | a;
+}
+
+} // namespace bullet
+
+class BulletWorld final : public PhysicsWorld {
+public:
+    BulletWorld();
+    ~BulletWorld() override;
+
+    void step(float dt) override;
+    void deliverContacts(World& world) override;
+    Vec3 gravity() const override { return gravity_; }
+    void setGravity(Vec3 g) override;
+    bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, bool hitTriggers) override;
+    bool sightLine(Vec3 from, Vec3 to, RaycastHit& hit) override;
+
+    void addBody(RigidBody& body) override;
+    void removeBody(RigidBody& body) override;
+    void bodyChanged(RigidBody& body) override;
+    void setVelocity(RigidBody& body, Vec3 linear, Vec3 angular) override;
+    void addForce(RigidBody& body, Vec3 force, ForceMode mode) override;
+    void addCollider(Collider& collider) override;
+    void removeCollider(Collider& collider) override;
+    void colliderChanged(Collider& collider) override;
+
+private:
+    using BodyProxy = bullet::BodyProxy;
+    using ColliderProxy = bullet::ColliderProxy;
+
+    // A touching pair, by the manifold point that stands for it.
+    struct Touch {
+        std::uint64_t key;
+        float distance;
+        int manifold;
+        int point;
+    };
+    struct Event {
+        Ref<Collider> a, b;
+        Ref<RigidBody> bodyA, bodyB;
+        Vec3 pointOnA, pointOnB, normalOnB;
+        bool trigger;
+    };
+
+    BodyProxy* proxyOf(const RigidBody& body) const;
+    ColliderProxy* proxyOf(const Collider& collider) const;
+    static ColliderProxy* resolve(const btCollisionObject* o, int part);
+
+    // Shapes (BulletShapes.cpp).
+    void warnOnce(ColliderProxy& p, const std::string& why);
+    void buildShape(ColliderProxy& p);
+
+    // The world (BulletWorld.cpp).
+    void attach(ColliderProxy& p);
+    void detach(ColliderProxy& p);
+    void markDirty(BodyProxy& b);
+    void flush();
+    void applyDamping(BodyProxy& b);
+    void rebuild(BodyProxy& b);
+    void pushPoses();
+    void wakeTouching(const btCollisionObject* o);
+    void pullPoses();
+
+    // Contacts (BulletContacts.cpp).
+    void findTouches();
+
+    // Rays (BulletRays.cpp): the hit of a finished query, as the engine reports it.
+    bool report(const btCollisionWorld::ClosestRayResultCallback& cb, int childIndex, Vec3 origin, Vec3 dir,
+                float distance, RaycastHit& hit) const;
+    static void deliverSide(World& world, const Ref<Collider>& collider, const Ref<RigidBody>& body,
+                            const Contact& contact);
+
+    // Bullet's own objects first: everything below points into them.
+    btDefaultCollisionConfiguration config_;
+    btCollisionDispatcher dispatcher_;
+    btDbvtBroadphase broadphase_;
+    btSequentialImpulseConstraintSolver solver_;
+    btDiscreteDynamicsWorld world_;
+
+    Vec3 gravity_{0, -9.81f, 0};
+    float dt_ = 0.02f;
+    std::uint32_t nextId_ = 1;
+    std::vector<std::unique_ptr<BodyProxy>> bodies_;
+    std::vector<std::unique_ptr<ColliderProxy>> colliders_;
+    std::vector<ColliderProxy*> standalone_;
+    std::vector<BodyProxy*> dirty_;
+    std::vector<std::unique_ptr<btCollisionShape>> retired_;
+    std::vector<Touch> touches_;
+    std::vector<std::uint64_t> touching_; // sorted pair keys touching after the last step
+    std::vector<Event> events_, delivering_;
+};
+
+} // namespace engine

@@ -1,0 +1,22 @@
+#include "flow/CardHighlight.h"
+
+#include "engine/core/ComponentType.h"
+#include "engine/core/SceneObject.h"
+#include "flow/StoreController.h"
+
+namespace game {
+
+void CardHighlight::onLateFrame() {
+    const StoreController* store = Store.get();
+    if (!store) return;
+    for (int i = 0; i < int(Frames.size()); ++i)
+        if (engine::SceneObject* f = Frames[std::size_t(i)].get(); f && f->activeSelf() != (store->ActiveGun == i + 1))
+            f->setActive(store->ActiveGun == i + 1);
+}
+
+ENGINE_COMPONENT(CardHighlight) {
+    t.field("Store", &CardHighlight::Store);
+    t.field("Frames", &CardHighlight::Frames);
+}
+
+} // namespace game

@@ -1,0 +1,42 @@
+#include "flow/MissionStars.h"
+
+#include <algorithm>
+
+#include "engine/core/ComponentType.h"
+#include "flow/Pause.h"
+#include "flow/PrefKeys.h"
+#include "flow/StarRow.h"
+#include "targets/TargetBunker.h"
+
+namespace game {
+
+int MissionStars::starsFor(int shots, int par, float armour) {
+    return 1 + (shots <= par ? 1 : 0) + (armour >= 0.5f ? 1 : 0);
+}
+
+void MissionStars::onStart() {
+    if (TargetBunker* gun = Gun.get()) fullArmour_ = std::max(gun->BunkerHealth, gun->BunkerHealthMAX);
+}
+
+void MissionStars::onFrame() {
+    // The mission state's own flags say when it is won; they are cleared at every mission start.
+    if (done_ || !Pause::MissionComplete) return;
+    done_ = true;
+    if (Pause::Gameover || Mission < 1 || Mission > 4) return;
+    const TargetBunker* gun = Gun.get();
+    const float armour = gun && fullArmour_ > 0 ? std::clamp(gun->BunkerHealth / fullArmour_, 0.0f, 1.0f) : 0.0f;
+    won_ = starsFor(Shots, Par, armour);
+    const prefs::Key& best = *prefs::kStars[Mission - 1];
+    if (won_ > prefs::read(best)) prefs::write(best, won_);
+    if (StarRow* row = Row.get()) row->show(won_);
+}
+
+ENGINE_COMPONENT(MissionStars) {
+    t.field("Mission", &MissionStars::Mission);
+    t.field("Par", &MissionStars::Par);
+    t.field("Gun", &MissionStars::Gun);
+    t.field("Row", &MissionStars::Row);
+    t.field("Shots", &MissionStars::Shots);
+}
+
+} // namespace game

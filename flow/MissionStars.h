@@ -1,0 +1,41 @@
+#pragma once
+// Stars for a won mission, one to three: one for the win, one for winning in at most Par
+// shots, one for keeping at least half the gun's armour. The best of each mission is kept in
+// the preferences store (never lowered) and the stars just won show in the mission-complete
+// dialog. A lost mission (the gun destroyed first) wins none.
+#include "artillery/RocketLaunch.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+
+namespace game {
+
+class StarRow;
+class TargetBunker;
+
+class MissionStars : public engine::Component, public ShotWatcher {
+public:
+    int Mission = 1;
+    int Par = 10;                  // shots (volleys) for the shots star
+    engine::Ref<TargetBunker> Gun; // the player's gun
+    engine::Ref<StarRow> Row;      // in the mission-complete dialog
+    int Shots = 0;                 // volleys fired in this mission
+
+    void onStart() override;
+    void onFrame() override;
+
+    void volleyLaunched(engine::SceneObject&, float, const engine::Transform&) override { ++Shots; }
+    void rocketLaunched(engine::SceneObject&) override {}
+    void rocketStruck(const engine::SceneObject&, const Strike&) override {}
+
+    // `armour` is the share of the gun's full health left, 0 to 1.
+    static int starsFor(int shots, int par, float armour);
+    // Stars of this run once the mission is won (0 before).
+    int won() const { return won_; }
+
+private:
+    float fullArmour_ = 0;
+    int won_ = 0;
+    bool done_ = false;
+};
+
+} // namespace game

@@ -1,0 +1,21 @@
+#include "hud/ActionCamSkip.h"
+
+#include "engine/core/Clock.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+
+namespace game {
+
+void ActionCamSkip::onEnable() { enabledFrame_ = clock().frame(); }
+
+void ActionCamSkip::onFrame() {
+    // Not the press that fired: the camera comes on in the frame of that press.
+    if (clock().frame() == enabledFrame_ || !input().anyKeyDown()) return;
+    // Only slow motion is sped up: a pause (scale 0) or normal play stays as it is.
+    if (clock().scale() > 0 && clock().scale() < 1) engine().clock().setScale(FastScale);
+}
+
+ENGINE_COMPONENT(ActionCamSkip) { t.field("FastScale", &ActionCamSkip::FastScale); }
+
+} // namespace game

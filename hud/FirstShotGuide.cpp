@@ -1,0 +1,65 @@
+#include "hud/FirstShotGuide.h"
+
+#include <cmath>
+
+#include "engine/core/ComponentType.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Tag.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/UiSlider.h"
+#include "flow/PrefKeys.h"
+
+namespace game {
+
+void FirstShotGuide::onStart() { enter(prefs::read(prefs::kFirstShotGuided) == 1 ? Done : Turn); }
+
+void FirstShotGuide::enter(Step s) {
+    step_ = s;
+    if (engine::SceneObject* h = TurnHint.get()) h->setActive(s == Turn);
+    if (engine::SceneObject* h = PowerHint.get()) h->setActive(s == Power);
+    if (engine::SceneObject* h = FireHint.get()) h->setActive(s == FireNow);
+    if (s == Turn)
+        if (engine::Transform* g = Gun.get()) startTurn_ = g->rotation();
+    if (s == Power)
+        if (engine::UiSlider* sl = Slider.get()) startPower_ = sl->value();
+}
+
+void FirstShotGuide::onFrame() {
+    if (step_ == Turn) {
+        const engine::Transform* g = Gun.get();
+        const float cosHalf = g ? std::fabs(engine::dot(g->rotation(), startTurn_)) : 0.0f;
+        const float turned = 2 * std::acos(std::fmin(cosHalf, 1.0f)) * engine::kRadToDeg;
+        if (!g || turned >= TurnDegrees) enter(Power);
+    } else if (step_ == Power) {
+        const engine::UiSlider* sl = Slider.get();
+        if (!sl || sl->value() != startPower_) enter(FireNow);
+    }
+}
+
+void FirstShotGuide::volleyLaunched(engine::SceneObject&, float, const engine::Transform&) {
+    // Whatever the step: a player who fires at once has found FIRE without the hints.
+    if (step_ != Done) enter(Flying);
+}
+
+void FirstShotGuide::rocketStruck(const engine::SceneObject&, const Strike& strike) {
+    if (step_ == Done) return;
+    static const engine::TagId enemy = engine::Tag::id("Enemy");
+    const engine::SceneObject* hit = strike.hit.get();
+    if (strike.damage > 0 && hit && hit->hasTag(enemy)) {
+        prefs::write(prefs::kFirstShotGuided, 1);
+        enter(Done);
+    } else if (step_ == Flying) {
+        enter(Turn); // a miss: aim again (a later rocket of the volley may still hit)
+    }
+}
+
+ENGINE_COMPONENT(FirstShotGuide) {
+    t.field("TurnHint", &FirstShotGuide::TurnHint);
+    t.field("PowerHint", &FirstShotGuide::PowerHint);
+    t.field("FireHint", &FirstShotGuide::FireHint);
+    t.field("Gun", &FirstShotGuide::Gun);
+    t.field("Slider", &FirstShotGuide::Slider);
+    t.field("TurnDegrees", &FirstShotGuide::TurnDegrees);
+}
+
+} // namespace game

@@ -1,0 +1,119 @@
+#include "hud/HitFeedback.h"
+
+#include <cmath>
+
+#include "engine/core/Clock.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UiCanvas.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiText.h"
+
+namespace game {
+
+namespace {
+const engine::Vec3 kDestroyed{1.0f, 0.42f, 0.3f};
+const engine::Vec3 kDamage{1.0f, 1.0f, 1.0f};
+const engine::Vec3 kCash{1.0f, 0.84f, 0.3f};
+} // namespace
+
+std::vector<std::string> HitFeedback::linesFor(const Strike& s) {
+    std::vector<std::string> lines;
+    if (s.destroyed) lines.push_back("DESTROYED");
+    if (s.damage > 0) lines.push_back("HIT -" + std::to_string(std::lround(s.damage)));
+    if (s.cash > 0) lines.push_back("+" + std::to_string(s.cash));
+    return lines;
+}
+
+engine::UiText* HitFeedback::textOf(std::size_t i) const {
+    engine::SceneObject* o = i < Floaters.size() ? Floaters[i].get() : nullptr;
+    return o ? o->getComponentInChildren<engine::UiText>(true) : nullptr;
+}
+
+void HitFeedback::onCreate() {
+    live_.assign(Floaters.size(), {});
+    for (const auto& f : Floaters)
+        if (engine::SceneObject* o = f.get()) o->setActive(false);
+}
+
+void HitFeedback::rocketStruck(const engine::SceneObject&, const Strike& strike) {
+    const std::vector<std::string> lines = linesFor(strike);
+    // Stacked downwards from the top line, a line's height apart in the world's units at the point.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool big = strike.destroyed && i == 0;
+        const engine::Vec3 color = big ? kDestroyed : (lines[i][0] == '+' ? kCash : kDamage);
+        show(strike.point + engine::Vec3{0, Height - float(i) * 1.4f, 0}, lines[i], color, big ? 40.0f : 32.0f);
+    }
+}
+
+void HitFeedback::show(engine::Vec3 point, const std::string& text, engine::Vec3 color, float size) {
+    if (Floaters.empty()) return;
+    if (live_.size() != Floaters.size()) live_.assign(Floaters.size(), {});
+    const std::size_t i = next_++ % Floaters.size();
+    engine::SceneObject* o = Floaters[i].get();
+    engine::UiText* t = textOf(i);
+    if (!o || !t) return;
+    live_[i] = {point, 0, true};
+    t->text = text;
+    t->color = color;
+    t->fontSize = size;
+    // The backing fits the line: about half the font size a character, plus a margin.
+    if (auto* r = o->getComponent<engine::UiRect>()) r->size = {float(text.size()) * size * 0.62f + 28, size + 14};
+    o->setActive(true);
+}
+
+engine::Camera* HitFeedback::viewingCamera() const {
+    if (engine::SceneObject* cam = ActionCam.get(); cam && cam->activeInHierarchy())
+        if (auto* c = cam->getComponent<engine::Camera>(); c && c->enabled()) return c;
+    return engine::Camera::main(world());
+}
+
+void HitFeedback::onLateFrame() {
+    const float dt = clock().unscaledDelta();
+    engine::Camera* cam = viewingCamera();
+    const engine::Vec2 screen = engine().screenSize();
+    const auto* canvas = object().getComponent<engine::UiCanvas>();
+    const float scale = canvas ? canvas->scaleFactor(screen) : 1.0f;
+    const engine::Rect area = canvas ? canvas->area(screen) : engine::Rect{0, 0, screen.x, screen.y};
+    for (std::size_t i = 0; i < live_.size() && i < Floaters.size(); ++i) {
+        Floater& f = live_[i];
+        engine::SceneObject* o = Floaters[i].get();
+        engine::UiText* t = textOf(i);
+        if (!f.live || !o || !t) continue;
+        f.age += dt;
+        if (f.age >= Life) {
+            f.live = false;
+            o->setActive(false);
+            continue;
+        }
+        const engine::Vec3 s = cam ? cam->worldToScreenPoint(f.point) : engine::Vec3{0, 0, -1};
+        const float k = f.age / Life;
+        // Full for the first half of its life, then fading; hidden while the point is behind the camera.
+        const float alpha = s.z > 0 ? std::min(1.0f, 2 - 2 * k) : 0.0f;
+        t->alpha = alpha;
+        if (auto* back = o->getComponent<engine::UiImage>()) back->alpha = alpha * BackingAlpha;
+        if (auto* r = o->getComponent<engine::UiRect>())
+            r->position = {(s.x - area.x) / scale, (s.y - area.y) / scale + Rise * k};
+    }
+}
+
+int HitFeedback::showing() const {
+    int n = 0;
+    for (const Floater& f : live_) n += f.live;
+    return n;
+}
+
+ENGINE_COMPONENT(HitFeedback) {
+    t.field("Floaters", &HitFeedback::Floaters);
+    t.field("ActionCam", &HitFeedback::ActionCam);
+    t.field("Life", &HitFeedback::Life);
+    t.field("Rise", &HitFeedback::Rise);
+    t.field("Height", &HitFeedback::Height);
+    t.field("BackingAlpha", &HitFeedback::BackingAlpha);
+}
+
+} // namespace game

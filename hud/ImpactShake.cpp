@@ -1,0 +1,40 @@
+#include "hud/ImpactShake.h"
+
+#include "engine/core/ComponentType.h"
+#include "engine/core/Math.h"
+#include "engine/core/Transform.h"
+#include "targets/TargetBunker.h"
+#include "targets/shakerCS.h"
+
+namespace game {
+
+void ImpactShake::onStart() {
+    if (TargetBunker* gun = Gun.get()) armour_ = gun->BunkerHealth;
+}
+
+void ImpactShake::onFrame() {
+    TargetBunker* gun = Gun.get();
+    if (!gun) return;
+    if (gun->BunkerHealth < armour_) shake();
+    armour_ = gun->BunkerHealth;
+}
+
+void ImpactShake::rocketStruck(const engine::SceneObject&, const Strike& strike) {
+    shakerCS* shaker = Shaker.get();
+    if (shaker && engine::distance(shaker->transform().position(), strike.point) <= Radius) shake();
+}
+
+bool ImpactShake::shake() {
+    shakerCS* shaker = Shaker.get();
+    if (!shaker || shaker->shake_intensity > 0) return false;
+    shaker->Shake();
+    return true;
+}
+
+ENGINE_COMPONENT(ImpactShake) {
+    t.field("Shaker", &ImpactShake::Shaker);
+    t.field("Gun", &ImpactShake::Gun);
+    t.field("Radius", &ImpactShake::Radius);
+}
+
+} // namespace game

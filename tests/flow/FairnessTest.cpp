@@ -1,0 +1,74 @@
+// Whether the missions are fair, measured by a player that is a program: the scripted gunner
+// plays each mission with gun 1 through the HUD, seeing only what a player sees. Every run is
+// the executable's headless game (Bullet, Recast, frames of 1/60 s), so it is deterministic.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/Clock.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "flow/Pause.h"
+#include "targets/TargetBunker.h"
+#include "tools/gunner/Gunner.h"
+#include "tools/gunner/MissionRig.h"
+
+namespace {
+
+const std::string kAssets = std::string(SALVO_SOURCE_DIR) + "/assets";
+
+gunner::Result play(int mission, bool moversOnly = false) {
+    gunner::MissionRig rig(kAssets, 1);
+    EXPECT_EQ(rig.load(mission), "");
+    gunner::Gunner g(rig.engine(), [&](engine::FrameInput in) { rig.frame(std::move(in)); }, rig.dt());
+    g.setMoversOnly(moversOnly);
+    gunner::Result r = g.play(600);
+    std::printf("mission %d: %s in %d shots (%d hits), %.1f s of game time, armour %.1f of %.1f\n", mission,
+                r.won ? "won" : r.lost ? "lost" : "not finished", r.shots, r.hits, r.gameTime, r.armour, r.armourStart);
+    return r;
+}
+
+} // namespace
+
+TEST(Fairness, GunOneWinsTheFirstMissionInTwelveShotsAndThreeMinutes) {
+    const gunner::Result r = play(1);
+    ASSERT_TRUE(r.won) << r.enemiesLeft << " targets left";
+    EXPECT_LE(r.shots, 12);
+    EXPECT_LE(r.gameTime, 180);
+}
+
+TEST(Fairness, GunOneWinsEveryMissionWithArmourToSpareEachLongerThanTheOneBefore) {
+    double before = 0;
+    for (int mission = 1; mission <= 4; ++mission) {
+        const gunner::Result r = play(mission);
+        ASSERT_TRUE(r.won) << "mission " << mission << ": " << r.enemiesLeft << " targets left after " << r.shots
+                           << " shots, armour " << r.armour;
+        EXPECT_GE(r.armourPercent(), 40) << "mission " << mission;
+        EXPECT_GT(r.gameTime, before * 1.05) << "mission " << mission << " is no longer than the one before";
+        before = r.gameTime;
+    }
+}
+
+TEST(Fairness, AnIdleGunSurvivesNinetySecondsInEveryMission) {
+    for (int mission = 1; mission <= 4; ++mission) {
+        gunner::MissionRig rig(kAssets, 1);
+        ASSERT_EQ(rig.load(mission), "");
+        auto& gun = *rig.engine().world().findWithTag("Player")->getComponent<game::TargetBunker>();
+        const float start = gun.BunkerHealth;
+        while (rig.engine().clock().now() < 90 && !game::Pause::Gameover) rig.frame();
+        EXPECT_FALSE(game::Pause::Gameover) << "mission " << mission << ": the gun fell after "
+                                            << rig.engine().clock().now() << " s";
+        // The enemy does fire: the idle gun is worn down.
+        EXPECT_LT(gun.BunkerHealth, start) << "mission " << mission;
+    }
+}
+
+TEST(Fairness, PatrolsFallToShotsThatLeadThem) {
+    // Missions 2 and 4 have two patrols each, two hits apiece.
+    for (int mission : {2, 4}) {
+        const gunner::Result r = play(mission, true);
+        EXPECT_GE(r.hits, 4) << "mission " << mission;
+        EXPECT_LE(r.shots, 7) << "mission " << mission << ": " << r.hits << " hits";
+    }
+}

@@ -1,0 +1,198 @@
+// What a player sees and hears of a shot: the damage and the pay floating where a rocket
+// struck, a destroyed target's end and its smoking wreck, the cash in the HUD, the camera
+// shaken by a near impact, the launch and the blast heard, a tap that speeds the flight up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiText.h"
+#include "hud/HitFeedback.h"
+#include "hud/LastShot.h"
+#include "targets/TargetBunker.h"
+#include "tests/support/MissionRig.h"
+
+using namespace engine;
+
+namespace {
+
+class Feedback : public uitest::MissionRig {
+public:
+    void SetUp() override {
+        MissionRig::SetUp();
+        ASSERT_NO_FATAL_FAILURE(load("rocketsScene1"));
+        hits = at("HUD")->getComponent<game::HitFeedback>();
+        shot = at("HUD")->getComponent<game::LastShot>();
+        ASSERT_TRUE(hits && shot);
+    }
+    void fire() { tap("HUD/FireButton"); }
+    // Fires and steps until the rocket has struck; where it struck.
+    Vec3 fireAndStrike() {
+        fire();
+        EXPECT_TRUE(until([&] { return !e.world().findWithTag("Rocket"); }, 20));
+        frame();
+        return shot->marker() ? shot->marker()->transform().position() : Vec3{};
+    }
+    bool cameraOff() { return !active("ActionCam"); }
+    // The texts floating now.
+    std::set<std::string> floating() {
+        std::set<std::string> out;
+        for (const ObjectRef& f : hits->Floaters)
+            if (SceneObject* o = f.get(); o && o->activeInHierarchy())
+                out.insert(o->getComponentInChildren<UiText>()->text);
+        return out;
+    }
+    std::string cash() { return at("HUD/Cash/Amount")->getComponent<UiText>()->text; }
+
+    game::HitFeedback* hits = nullptr;
+    game::LastShot* shot = nullptr;
+};
+
+TEST_F(Feedback, AHitShowsItsDamageAndPayWhereItStruckAndADestroyedTargetSmokes) {
+    EXPECT_EQ(cash(), "0");
+    const Vec3 ground = fireAndStrike();
+    EXPECT_TRUE(floating().empty()) << "a miss on open ground says nothing";
+    ASSERT_TRUE(until([&] { return cameraOff(); }, 6));
+
+    // A bunker with one rocket's health where that rocket came down; the same shot again.
+    SceneObject* bunker = at("TargetBunker");
+    ASSERT_TRUE(bunker);
+    bunker->transform().setPosition({ground.x, 0, ground.z});
+    auto* health = bunker->getComponent<game::TargetBunker>();
+    health->BunkerHealth = health->BunkerHealthMAX = 50;
+    const ObjectRef target = bunker->ref();
+    fire();
+    ASSERT_TRUE(until([&] { return !floating().empty(); }, 20));
+    EXPECT_EQ(floating(), (std::set<std::string>{"DESTROYED", "HIT -50", "+100"}));
+    frame();
+    EXPECT_EQ(cash(), "100") << "the HUD shows the pay at once";
+
+    // The texts sit over the strike as the camera in use sees it.
+    Camera* cam = at("ActionCam")->getComponent<Camera>();
+    ASSERT_TRUE(active("ActionCam"));
+    const Vec3 p = cam->worldToScreenPoint(ground);
+    for (const ObjectRef& f : hits->Floaters) {
+        SceneObject* o = f.get();
+        if (!o->activeInHierarchy()) continue;
+        const Rect r = *UiSystem::screenRectOf(e.world(), *o, e.screenSize());
+        EXPECT_NEAR(r.x + r.width / 2, p.x, 0.05f * e.screenSize().x) << o->name();
+        EXPECT_GT(r.y, p.y) << "above the point";
+        EXPECT_LT(r.y, p.y + 0.3f * e.screenSize().y);
+    }
+
+    // The target is gone in a shower of debris; its wreck stays in the world and smokes.
+    EXPECT_FALSE(target.exists());
+    SceneObject* debris = e.world().findByPath("BigExplosion/Debris");
+    ASSERT_TRUE(debris);
+    EXPECT_GT(debris->getComponent<ParticleEmitter>()->particles().size(), 10u);
+    SceneObject* wreck = e.world().findByPath("Wreck");
+    ASSERT_TRUE(wreck && wreck->activeInHierarchy());
+    seconds(2);
+    std::vector<ParticleEmitter*> smoke;
+    wreck->getComponentsInChildren(smoke);
+    ASSERT_FALSE(smoke.empty());
+    EXPECT_FALSE(smoke[0]->particles().empty());
+    EXPECT_TRUE(floating().empty()) << "the texts are gone after their short life";
+}
+
+TEST(HitFeedbackLines, WhatEachStrikeSays) {
+    struct Case {
+        game::Strike strike;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{}, {}},                                                   // open ground
+        {{.damage = 25}, {"HIT -25"}},                              // scenery that takes damage, no pay
+        {{.cash = 100}, {"+100"}},                                  // a named target already at 0
+        {{.damage = 49.6f, .cash = 100}, {"HIT -50", "+100"}},      // rounded as the player reads it
+        {{.damage = 20, .cash = 100, .destroyed = true}, {"DESTROYED", "HIT -20", "+100"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(game::HitFeedback::linesFor(c.strike), c.lines);
+}
+
+TEST_F(Feedback, ANearImpactShakesTheCameraALittleAndPutsItBack) {
+    Transform& cam = at("PlayerGun/First Person Controls/Main Camera")->transform();
+    const Vec3 rest = cam.localPosition();
+    auto shaken = [&] { return distance(cam.localPosition(), rest) > 1e-4f; };
+    // A far strike moves nothing.
+    game::announceStrike(e.world(), *at("PlayerGun"), {.point = cam.position() + Vec3{0, 0, 80}});
+    frame();
+    EXPECT_FALSE(shaken());
+    // A hit on the gun (an enemy shell) shakes it, a little, and the camera comes back exactly.
+    at("PlayerGun")->sendMessage("Damage", 10.0f);
+    frame();
+    EXPECT_TRUE(shaken());
+    float most = 0;
+    for (int i = 0; i < 60; ++i) {
+        most = std::max(most, distance(cam.localPosition(), rest));
+        frame();
+    }
+    EXPECT_LT(most, 0.3f);
+    EXPECT_FALSE(shaken());
+    // So does a strike close by.
+    game::announceStrike(e.world(), *at("PlayerGun"), {.point = cam.position() + Vec3{4, -3, 10}});
+    frame();
+    EXPECT_TRUE(shaken());
+}
+
+TEST_F(Feedback, LaunchesAndBlastsAreHeardAndTheMissionHasMusic) {
+    AudioSystem& audio = e.audio();
+    auto heard = [&](const char* clip) {
+        const auto& s = audio.recentSounds();
+        return std::any_of(s.begin(), s.end(), [&](const SoundPlay& p) { return p.clip.name == clip && p.audible; });
+    };
+    AudioSource* music = at("Music")->getComponent<AudioSource>();
+    EXPECT_TRUE(music->isPlaying() && music->music);
+    audio.clearRecentSounds();
+    fire();
+    EXPECT_TRUE(heard("sounds/launch.wav"));
+    ASSERT_TRUE(until([&] { return heard("sounds/explosion1.wav"); }, 20));
+
+    // Switched off, the music and the sounds stay off.
+    Preferences::setInt("music", 0);
+    Preferences::setInt("sound", 0);
+    ASSERT_NO_FATAL_FAILURE(load("rocketsScene1"));
+    EXPECT_FALSE(at("Music")->getComponent<AudioSource>()->isPlaying());
+    audio.clearRecentSounds();
+    fire();
+    EXPECT_FALSE(heard("sounds/launch.wav"));
+}
+
+TEST_F(Feedback, ATapDuringTheSlowMotionFlightSpeedsItUp) {
+    auto flight = [&](bool tapIt) {
+        fire();
+        EXPECT_TRUE(active("ActionCam"));
+        EXPECT_FLOAT_EQ(e.clock().scale(), 0.5f) << "the press that fired is no tap on the flight";
+        int frames = 0;
+        if (tapIt) {
+            frame();
+            tapScreen({640, 330});
+            EXPECT_GT(e.clock().scale(), 1) << "sped up";
+            frames = 3;
+        }
+        while (active("ActionCam") && frames < 2000) {
+            frame();
+            ++frames;
+        }
+        EXPECT_EQ(e.clock().scale(), 1) << "the camera's switch-off sets normal time again";
+        return frames;
+    };
+    const int slow = flight(false);
+    seconds(1);
+    const int fast = flight(true);
+    EXPECT_LT(fast * 4, slow) << slow << " frames slow, " << fast << " sped up";
+    // Tapped in normal play, or while paused, nothing changes speed.
+    tapScreen({640, 330});
+    EXPECT_EQ(e.clock().scale(), 1);
+}
+
+} // namespace

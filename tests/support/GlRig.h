@@ -1,0 +1,47 @@
+#pragma once
+// A hidden window and the GL renderer over an engine, for the tests that look at pixels.
+// Where no GL context can be had (no display, no offscreen driver) the test skips.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/gl/GlRenderer.h"
+#include "engine/sdl/Window.h"
+
+namespace gltest {
+
+class GlRig : public ::testing::Test {
+public:
+    void SetUp() override {
+        engine::log::setStderr(false);
+        std::string err;
+        window = engine::sdl::Window::open({.width = 320, .height = 180, .vsync = false, .hidden = true}, err);
+        if (!window) GTEST_SKIP() << "no GL context here: " << err;
+        renderer = engine::gl::GlRenderer::create(std::string(SALVO_SOURCE_DIR) + "/assets", err);
+        if (!renderer) GTEST_SKIP() << "no renderer: " << err;
+        e.setScreenSize(window->drawableSize());
+    }
+    void TearDown() override {
+        renderer.reset();
+        window.reset();
+        engine::log::setStderr(true);
+    }
+    // Draws a frame and reads it back, top row first.
+    std::vector<unsigned char> draw() {
+        renderer->render(e);
+        std::vector<unsigned char> rgba;
+        const engine::Vec2 s = e.screenSize();
+        renderer->readPixels(int(s.x), int(s.y), rgba);
+        return rgba;
+    }
+
+    engine::Engine e;
+    std::unique_ptr<engine::sdl::Window> window;
+    std::unique_ptr<engine::gl::GlRenderer> renderer;
+};
+
+} // namespace gltest

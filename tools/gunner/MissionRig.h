@@ -1,0 +1,55 @@
+#pragma once
+// One mission as the executable runs it headless: Bullet physics, Recast navigation (its mesh
+// cache in a folder of its own), the simulated advert services, preferences in memory, the
+// chosen gun, and frames of a fixed length.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ads/AdsManager.h"
+#include "ads/adInitialize.h"
+#include "engine/bullet/BulletPhysics.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/recast/RecastNavigation.h"
+#include "engine/scene/SceneManager.h"
+#include "flow/MainMenuController.h"
+#include "packs/ads/AdServices.h"
+
+namespace gunner {
+
+class MissionRig {
+public:
+    MissionRig(const std::string& assetsDir, int gun, double dt = 1.0 / 60)
+        : dt_(dt), cache_(std::filesystem::temp_directory_path() / ("salvo-gunner-nav-" + std::to_string(::getpid()))),
+          e_(engine::EngineConfig{.seed = 1, .assetsDir = assetsDir}), ads_(e_) {
+        engine::log::setStderr(false);
+        game::adInitialize::resetForTests();
+        game::AdsManager::resetForTests();
+        game::MainMenuController::isMenuAds = false;
+        engine::Preferences::install(engine::makeMemoryPreferences());
+        engine::Preferences::setInt("gunnumber", gun);
+        e_.setPhysics(engine::makeBulletPhysics());
+        e_.setNavigation(engine::makeRecastNavigation({.cacheDir = cache_.string()}));
+    }
+    ~MissionRig() { engine::log::setStderr(true); }
+
+    // An empty string, or why the mission did not load.
+    std::string load(int mission) {
+        if (std::string err = e_.scenes().loadBuildList(); !err.empty()) return err;
+        return e_.scenes().loadNow("rocketsScene" + std::to_string(mission));
+    }
+    void frame(engine::FrameInput in = {}) { e_.frame(dt_, std::move(in)); }
+    engine::Engine& engine() { return e_; }
+    double dt() const { return dt_; }
+
+private:
+    double dt_;
+    std::filesystem::path cache_;
+    engine::Engine e_;
+    packs::AdServices::Scope ads_;
+};
+
+} // namespace gunner
