@@ -9,7 +9,9 @@
 #include "engine/input/InputScript.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/recast/RecastNavigation.h"
+#include "engine/platform/Platform.h"
 #include "engine/sdl/SdlAudio.h"
+#include "engine/sdl/SdlPlatform.h"
 #include "engine/sdl/Window.h"
 #include "engine/sqlite/SqlitePreferences.h"
 
@@ -43,12 +45,17 @@ std::string chooseWindow(Options& opt, std::unique_ptr<engine::sdl::Window>& win
     return {};
 }
 
-void openPreferences(const Options& opt, const engine::ScriptStart& start) {
+std::unique_ptr<engine::Platform> choosePlatform(const engine::sdl::Window* window) {
+    auto folders = engine::sdl::desktopFolders();
+    return window ? engine::sdl::makeSdlPlatform(std::move(folders)) : engine::makeNullPlatform(std::move(folders));
+}
+
+void openPreferences(const Options& opt, const engine::ScriptStart& start, const engine::PlatformFolders& folders) {
     if (start.replay) {
         engine::Preferences::install(engine::makeMemoryPreferences());
     } else {
         engine::Preferences::install(
-            engine::openSqlitePreferences(opt.prefs.empty() ? engine::defaultPreferencesPath() : opt.prefs));
+            engine::openSqlitePreferences(opt.prefs.empty() ? engine::preferencesPathIn(folders.data) : opt.prefs));
     }
     for (const auto& [key, value] : start.prefs) engine::Preferences::setInt(key, value);
 }
@@ -56,7 +63,8 @@ void openPreferences(const Options& opt, const engine::ScriptStart& start) {
 std::string installBackends(engine::Engine& e, engine::sdl::Window* window, const std::string& assets,
                             engine::gl::GlRenderer*& gl) {
     e.setPhysics(engine::makeBulletPhysics());
-    e.setNavigation(engine::makeRecastNavigation());
+    const std::string& cache = e.platform().folders().cache;
+    e.setNavigation(engine::makeRecastNavigation({.cacheDir = cache.empty() ? cache : cache + "/navmesh"}));
     gl = nullptr;
     if (!window) return {};
     e.setScreenSize(window->drawableSize());

@@ -7,6 +7,8 @@
 
 namespace engine {
 class Engine;
+class Platform;
+struct PlatformFolders;
 struct ScriptStart;
 namespace sdl {
 class Window;
@@ -22,12 +24,16 @@ namespace app {
 // `opt.headless`. Returns "" or the error of a command line that cannot be run (exit 2).
 std::string chooseWindow(Options& opt, std::unique_ptr<engine::sdl::Window>& window);
 
-// A replay's own preferences, in memory (watching it leaves the saved game alone), or the store
-// on disk; then the preferences the recording started with.
-void openPreferences(const Options& opt, const engine::ScriptStart& start);
+// The desktop's folders; with a window, addresses open in its browser, else they are only logged.
+std::unique_ptr<engine::Platform> choosePlatform(const engine::sdl::Window* window);
 
-// Physics and navigation on every run (a headless run is the same game); with a window also the
-// renderer, returned in `gl`, and audio. Returns "" or why the run cannot go on (exit 1).
+// A replay's own preferences, in memory (watching it leaves the saved game alone), or the store
+// on disk (--prefs, else in the platform's data folder); then the preferences the recording
+// started with.
+void openPreferences(const Options& opt, const engine::ScriptStart& start, const engine::PlatformFolders& folders);
+
+// Physics and navigation (its meshes kept in the platform's cache folder) on every run: a
+// headless run is the same game. With a window also the renderer, returned in `gl`, and audio. Returns "" or why the run cannot go on (exit 1).
 std::string installBackends(engine::Engine& e, engine::sdl::Window* window, const std::string& assets,
                             engine::gl::GlRenderer*& gl);
 

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlRenderer.h"
+#include "engine/platform/Platform.h"
 #include "engine/imgui/Inspector.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
@@ -40,15 +41,16 @@ bool Host::start() {
     const engine::ScriptStart& from = feed_.start();
     if (from.seed && !opt_.seedGiven) opt_.seed = *from.seed;
     if (from.replay && opt_.scene.empty()) opt_.scene = from.scene;
-    openPreferences(opt_, from);
+    auto platform = choosePlatform(window_.get());
+    openPreferences(opt_, from, platform->folders());
     prefsOpen_ = true;
     const auto prefsAtStart = engine::Preferences::backend().all();
 
     engine_ = std::make_unique<engine::Engine>(
         engine::EngineConfig{.seed = opt_.seed, .assetsDir = opt_.assets,
                              .screenSize = {float(opt_.width), float(opt_.height)},
-                             .dpi = opt_.dpi > 0 ? opt_.dpi : window_ ? window_->displayDpi() : 0,
-                             .headless = opt_.headless});
+                             .dpi = opt_.dpi > 0 ? opt_.dpi : window_ ? window_->displayDpi() : 0});
+    engine_->setPlatform(std::move(platform));
     ads_ = std::make_unique<AdScope>(*engine_);
     if (auto err = installBackends(*engine_, window_.get(), opt_.assets, gl_); !err.empty()) return fail(1, err);
     auto& scenes = engine_->scenes();

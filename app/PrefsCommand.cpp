@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/sdl/SdlPlatform.h"
 #include "engine/sqlite/SqlitePreferences.h"
 
 namespace app {
@@ -92,7 +93,7 @@ int runPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
             return fail(err, 2, "not an integer: '" + text + "'");
     }
 
-    if (path.empty()) path = engine::defaultPreferencesPath();
+    if (path.empty()) path = engine::preferencesPathIn(engine::sdl::desktopFolders().data);
     // Reading a store that is not there has nothing to read: it is not created for that.
     std::error_code ec;
     if (verb != "set" && !std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -14,12 +12,10 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/core/World.h"
 
-extern char** environ;
-
 namespace engine {
 
 Engine::Engine(EngineConfig config)
-    : config_(std::move(config)), random_(config_.seed), scheduler_(clock_), physics_(makeNullPhysics()), navigation_(makeNullNavigation()), audio_(makeNullAudio()),
+    : config_(std::move(config)), random_(config_.seed), scheduler_(clock_), platform_(makeNullPlatform()), physics_(makeNullPhysics()), navigation_(makeNullNavigation()), audio_(makeNullAudio()),
       world_(std::make_unique<World>(*this)), scenes_(std::make_unique<SceneManager>(*this)) {
     setDpi(config_.dpi);
     setSafeArea(config_.safeArea);
@@ -159,26 +155,30 @@ void Engine::dispatchUi() {
     uiPressing_.clear();
 }
 
+namespace {
+
+// Why an address is not opened, or "" for an https address with a host and nothing a
+// command line or a browser could read as more than one address.
+std::string_view unsafeAddress(std::string_view url) {
+    if (url.substr(0, 8) != "https://") return "only https addresses are opened";
+    for (char ch : url)
+        if (static_cast<unsigned char>(ch) <= 0x20 || ch == 0x7f) return "it contains spaces or control characters";
+    std::string_view host = url.substr(8, url.find_first_of("/?#", 8) - 8);
+    if (auto at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
+    if (host.empty() || host.front() == ':') return "it names no host";
+    return {};
+}
+
+} // namespace
+
 bool Engine::openUrl(std::string_view url) {
-    auto refuse = [&](const char* why) {
-        log::warning("refused to open address \"" + std::string(url) + "\": " + why);
+    auto refuse = [&](std::string_view why) {
+        log::warning("refused to open address \"" + std::string(url) + "\": " + std::string(why));
         return false;
     };
-    if (url.substr(0, 8) != "https://" || url.size() <= 8) return refuse("only https addresses are opened");
-    for (char ch : url)
-        if (static_cast<unsigned char>(ch) <= 0x20 || ch == 0x7f) return refuse("it contains spaces or control characters");
+    if (auto why = unsafeAddress(url); !why.empty()) return refuse(why);
     openedUrls_.emplace_back(url);
-    if (config_.headless) {
-        log::info("open address: " + std::string(url));
-        return true;
-    }
-    std::string arg(url);
-    char opener[] = "xdg-open";
-    char* argv[] = {opener, arg.data(), nullptr};
-    pid_t pid;
-    if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) return refuse("no browser opener found");
-    // The opener returns at once; reap it so it leaves no zombie.
-    waitpid(pid, nullptr, 0);
+    if (auto why = platform_->openAddress(std::string(url)); !why.empty()) return refuse(why);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/input/Input.h"
 #include "engine/navigation/Navigation.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/Platform.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
 
@@ -39,8 +40,6 @@ struct EngineConfig {
     // The screen's density in pixels per inch; 0 when it is not known (headless, or a display
     // that does not say), and then nothing is sized in millimetres.
     float dpi = 0;
-    // Headless runs never start a browser; an opened address is only logged.
-    bool headless = true;
 };
 
 class Engine {
@@ -71,6 +70,9 @@ public:
     const EngineConfig& config() const { return config_; }
     GraphicsSettings& graphics() { return graphics_; }
     const GraphicsSettings& graphics() const { return graphics_; }
+    // The null platform (addresses only logged, no folders) unless one is installed.
+    Platform& platform() { return *platform_; }
+    void setPlatform(std::unique_ptr<Platform> p) { platform_ = p ? std::move(p) : makeNullPlatform(); }
 
     // While suspended (window minimised, a full-screen advert showing) no game time passes
     // and no component runs; overlays still get input and draw. Resuming makes no time jump.
@@ -108,8 +110,9 @@ public:
     // Application.
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
-    // Opens an https address in the platform's browser (by argument vector, never a shell).
-    // Anything else is refused with a log line. Returns whether it was opened.
+    // Hands an https address with a host to the platform (whose browser opens it; a headless
+    // run's only logs it). Anything else is refused with a log line. Returns whether it was
+    // handed over.
     bool openUrl(std::string_view url);
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
 
@@ -124,6 +127,7 @@ private:
     Input input_;
     Gui gui_;
     Scheduler scheduler_; // before the world: the world's teardown stops routines here
+    std::unique_ptr<Platform> platform_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<NavigationWorld> navigation_;
     std::unique_ptr<AudioSystem> audio_;

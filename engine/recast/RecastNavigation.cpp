@@ -228,7 +228,7 @@ class RecastNavigation final : public NavigationWorld {
 public:
     explicit RecastNavigation(RecastNavigationOptions o) : settings_(o.mesh) {
         threads_ = o.buildThreads > 0 ? o.buildThreads : int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-        if (o.cache) cacheDir_ = o.cacheDir.empty() ? defaultNavMeshCacheDir() : o.cacheDir;
+        if (o.cache) cacheDir_ = o.cacheDir;
         NavMeshSettings& s = settings_;
         s.cellSize = std::max(s.cellSize, 0.01f);
         s.cellHeight = std::max(s.cellHeight, 0.01f);
@@ -964,12 +964,6 @@ private:
 
 std::unique_ptr<NavigationWorld> makeRecastNavigation(RecastNavigationOptions options) {
     return std::make_unique<RecastNavigation>(std::move(options));
-}
-
-std::string defaultNavMeshCacheDir() {
-    if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x) return std::string(x) + "/salvo/navmesh";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.cache/salvo/navmesh";
-    return {};
 }
 
 } // namespace engine

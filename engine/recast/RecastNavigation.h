@@ -12,14 +12,11 @@ namespace engine {
 
 struct RecastNavigationOptions {
     NavMeshSettings mesh;
-    std::string cacheDir; // "" for defaultNavMeshCacheDir()
+    std::string cacheDir; // "" keeps no mesh on disk (the platform's cache folder is the game's)
     bool cache = true;
     int buildThreads = 0; // tiles built at once; 0 for the machine's cores, at most 8
 };
 
 std::unique_ptr<NavigationWorld> makeRecastNavigation(RecastNavigationOptions options = {});
-
-// $XDG_CACHE_HOME/salvo/navmesh, else ~/.cache/salvo/navmesh; "" when neither is known.
-std::string defaultNavMeshCacheDir();
 
 } // namespace engine

@@ -14,8 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include <pwd.h>
-#include <unistd.h>
 
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -397,15 +395,8 @@ std::unique_ptr<PreferencesBackend> openSqlitePreferences(const std::string& pat
                                                path, options);
 }
 
-std::string defaultPreferencesPath() {
-    // Per the XDG rules a relative or empty XDG_DATA_HOME is ignored.
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return (fs::path(xdg) / "salvo" / "prefs.db").string();
-    std::string home;
-    if (const char* h = std::getenv("HOME"); h && *h) home = h;
-    if (home.empty())
-        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
-    return (fs::path(home) / ".local" / "share" / "salvo" / "prefs.db").string();
+std::string preferencesPathIn(const std::string& dataFolder) {
+    return dataFolder.empty() ? std::string() : (fs::path(dataFolder) / "prefs.db").string();
 }
 
 } // namespace engine

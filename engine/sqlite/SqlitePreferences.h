@@ -36,7 +36,8 @@ std::unique_ptr<PreferencesBackend> openSqlitePreferences(const std::string& pat
                                                           SqlitePreferencesReport* report = nullptr,
                                                           SqlitePreferencesOptions options = {});
 
-// $XDG_DATA_HOME/salvo/prefs.db, else ~/.local/share/salvo/prefs.db.
-std::string defaultPreferencesPath();
+// The store's file in a platform's data folder (Platform::folders); "" when there is no folder,
+// which keeps the preferences in memory.
+std::string preferencesPathIn(const std::string& dataFolder);
 
 } // namespace engine

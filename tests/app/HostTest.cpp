@@ -12,6 +12,8 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/sdl/SdlPlatform.h"
 #include "tests/support/SalvoProcess.h"
 
 namespace {
@@ -86,6 +88,19 @@ TEST_F(HostTest, AQuitEndsTheRunAfterItsFrame) {
     EXPECT_EQ(frames, 3);
     EXPECT_TRUE(host.engine().quitRequested());
     EXPECT_EQ(host.stop(), 0);
+}
+
+TEST_F(HostTest, AHeadlessRunOnlyLogsTheAddressesItOpens) {
+    app::Options o = headless("EngineCheck");
+    app::Host host(o, out_, err_);
+    ASSERT_TRUE(host.start());
+    engine::LogCapture logs;
+    EXPECT_TRUE(host.engine().openUrl("https://example.org/more"));
+    EXPECT_TRUE(logs.contains("open address: https://example.org/more"));
+    // Its progress and meshes still go where a windowed run's do.
+    EXPECT_EQ(host.engine().platform().folders().data, engine::sdl::desktopFolders().data);
+    EXPECT_EQ(host.engine().platform().folders().cache, engine::sdl::desktopFolders().cache);
+    host.stop();
 }
 
 TEST_F(HostTest, ARunThatCannotStartSaysWhyAndRunsNoFrame) {

@@ -92,13 +92,19 @@ TEST(Engine, OpensOnlyHttpsAddresses) {
         {"javascript:alert(1)", false},
         {"file:///etc/passwd", false},
         {"https://", false},
+        {"https:///etc/passwd", false},
+        {"https://?q=1", false},
+        {"https://user@/x", false},
+        {"https://:443/", false},
+        {"https://user@example.org:443/a?b#c", true},
         {"https://example.org/a b", false},
         {"https://example.org/\n--flag", false},
         {"--help https://x", false},
     };
     for (const Case& c : cases) EXPECT_EQ(e.openUrl(c.url), c.opened) << c.url;
-    ASSERT_EQ(e.openedUrls().size(), 1u);
+    ASSERT_EQ(e.openedUrls().size(), 2u);
     EXPECT_EQ(e.openedUrls()[0], "https://example.org/games");
+    EXPECT_TRUE(logs.contains("refused to open address \"https:///etc/passwd\": it names no host"));
     EXPECT_TRUE(logs.contains("refused to open address \"http://example.org/\""));
     log::setStderr(true);
 }

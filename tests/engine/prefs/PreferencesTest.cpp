@@ -334,42 +334,6 @@ TEST_F(PreferencesTest, UnusablePathFallsBackToMemoryWithOneLogLine) {
     EXPECT_TRUE(fs::is_empty(dir / "a-directory"));
 }
 
-TEST_F(PreferencesTest, DefaultPathFollowsXdgRules) {
-    struct Saved {
-        const char* name;
-        std::optional<std::string> value;
-    };
-    Saved saved[] = {{"XDG_DATA_HOME", {}}, {"HOME", {}}};
-    for (auto& s : saved)
-        if (const char* v = std::getenv(s.name)) s.value = v;
-
-    struct Case {
-        std::optional<std::string> xdg;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"/data/x", "/data/x/salvo/prefs.db"},
-        {"/data/x/", "/data/x/salvo/prefs.db"},
-        {"relative/dir", "/home/u/.local/share/salvo/prefs.db"},
-        {"", "/home/u/.local/share/salvo/prefs.db"},
-        {std::nullopt, "/home/u/.local/share/salvo/prefs.db"},
-    };
-    setenv("HOME", "/home/u", 1);
-    for (const auto& c : cases) {
-        if (c.xdg)
-            setenv("XDG_DATA_HOME", c.xdg->c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-        EXPECT_EQ(defaultPreferencesPath(), c.expected) << "XDG_DATA_HOME=" << c.xdg.value_or("(unset)");
-    }
-
-    for (auto& s : saved)
-        if (s.value)
-            setenv(s.name, s.value->c_str(), 1);
-        else
-            unsetenv(s.name);
-}
-
 // ---- crash safety --------------------------------------------------------------------------
 
 std::string seqKey(int i) { return "k" + std::to_string(i); }
