@@ -302,8 +302,8 @@ void AdsManager::showVessaTrinel() {
 }
 
 ENGINE_COMPONENT(AdsManager) {
-    t.field("showTrinelInsterstitial", &AdsManager::showTrinelInsterstitial);
-    t.field("rewardedVideoID", &AdsManager::rewardedVideoID);
+    ENGINE_FIELD(showTrinelInsterstitial);
+    ENGINE_FIELD(rewardedVideoID);
     t.op("initTrinelBanner", &AdsManager::initTrinelBanner);
     t.op("initTrinelBannerMedium", &AdsManager::initTrinelBannerMedium);
     t.op("showBanner", &AdsManager::showBanner);

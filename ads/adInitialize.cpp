@@ -56,12 +56,12 @@ void adInitialize::showVessaAD() {
 }
 
 ENGINE_COMPONENT(adInitialize) {
-    t.field("BannerId", &adInitialize::BannerId);
-    t.field("InterstitialId", &adInitialize::InterstitialId);
-    t.field("vessaid", &adInitialize::vessaid);
-    t.field("trinelRewardedVideo", &adInitialize::trinelRewardedVideo);
-    t.field("adLatency", &adInitialize::adLatency);
-    t.field("adFillRate", &adInitialize::adFillRate);
+    ENGINE_FIELD(BannerId);
+    ENGINE_FIELD(InterstitialId);
+    ENGINE_FIELD(vessaid);
+    ENGINE_FIELD(trinelRewardedVideo);
+    ENGINE_FIELD(adLatency).atLeast(0).unit("s").about("real time a simulated advert load takes");
+    ENGINE_FIELD(adFillRate).range(0, 1).about("share of simulated advert loads that find an advert");
     t.op("hideInterstitial", &adInitialize::hideInterstitial);
     t.op("requestTrinelRewarded", &adInitialize::requestTrinelRewarded);
     t.op("showTrinelRewarded", &adInitialize::showTrinelRewarded);

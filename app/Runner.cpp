@@ -7,6 +7,8 @@
 #include "app/Host.h"
 #include "app/Options.h"
 #include "app/PrefsCommand.h"
+#include "engine/core/ComponentType.h"
+#include "engine/scene/TypeSchema.h"
 
 namespace app {
 
@@ -15,6 +17,10 @@ namespace app {
 int runMain(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "prefs")
         return runPrefsCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+    if (argc == 2 && std::string(argv[1]) == "--types") {
+        std::cout << engine::typeSchemaJson(engine::ComponentRegistry::instance());
+        return 0;
+    }
 
     Options opt;
     bool help = false;

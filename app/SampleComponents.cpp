@@ -26,16 +26,16 @@ engine::Routine Blinker::blink() {
 }
 
 ENGINE_COMPONENT(Spinner) {
-    t.field("degreesPerSecond", &Spinner::degreesPerSecond);
-    t.field("reversals", &Spinner::reversals);
+    ENGINE_FIELD(degreesPerSecond);
+    ENGINE_FIELD(reversals);
     t.op("reverse", &Spinner::reverse);
     t.op("setSpeed", &Spinner::setSpeed);
 }
 
 ENGINE_COMPONENT(Blinker) {
-    t.field("target", &Blinker::target);
-    t.field("period", &Blinker::period);
-    t.field("flips", &Blinker::flips);
+    ENGINE_FIELD(target);
+    ENGINE_FIELD(period);
+    ENGINE_FIELD(flips);
     t.routine("blink", &Blinker::blink);
 }
 

@@ -28,13 +28,13 @@ void ControlSwitch::onFrame() {
 }
 
 ENGINE_COMPONENT(ControlSwitch) {
-    t.field("SimpleControl", &ControlSwitch::SimpleControl);
-    t.field("simpleFireButton", &ControlSwitch::simpleFireButton);
-    t.field("simpleSlider", &ControlSwitch::simpleSlider);
-    t.field("AdvancedControl", &ControlSwitch::AdvancedControl);
-    t.field("advancedFirebutton", &ControlSwitch::advancedFirebutton);
-    t.field("advancedChangeButton", &ControlSwitch::advancedChangeButton);
-    t.field("MouseClickControler", &ControlSwitch::MouseClickControler);
+    ENGINE_FIELD(SimpleControl);
+    ENGINE_FIELD(simpleFireButton);
+    ENGINE_FIELD(simpleSlider);
+    ENGINE_FIELD(AdvancedControl);
+    ENGINE_FIELD(advancedFirebutton);
+    ENGINE_FIELD(advancedChangeButton);
+    ENGINE_FIELD(MouseClickControler);
 }
 
 } // namespace game

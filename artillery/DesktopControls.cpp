@@ -32,9 +32,9 @@ void DesktopControls::onFrame() {
 }
 
 ENGINE_COMPONENT(DesktopControls) {
-    t.field("FireButton", &DesktopControls::FireButton);
-    t.field("PowerSlider", &DesktopControls::PowerSlider);
-    t.field("powerStep", &DesktopControls::powerStep);
+    ENGINE_FIELD(FireButton);
+    ENGINE_FIELD(PowerSlider);
+    ENGINE_FIELD(powerStep);
 }
 
 } // namespace game

@@ -11,7 +11,7 @@ void ElevationButton::OnPointerDown(const engine::PointerEvent&) {
 void ElevationButton::OnPointerUp(const engine::PointerEvent&) { prefs::write(prefs::kUpDown, 0); }
 
 ENGINE_COMPONENT(ElevationButton) {
-    t.field("direction", &ElevationButton::direction);
+    ENGINE_FIELD(direction);
     t.op("OnPointerDown", &ElevationButton::OnPointerDown);
     t.op("OnPointerUp", &ElevationButton::OnPointerUp);
 }

@@ -62,20 +62,20 @@ void Fire::minusSlider() { FirePower->setValue(FirePower->value() - 0.1f); }
 void Fire::Radar() { toggleRadar(RadarState, Player, Canvas); }
 
 ENGINE_COMPONENT(Fire) {
-    t.field("FirePower", &Fire::FirePower);
-    t.field("t", &Fire::t);
-    t.field("Rocket", &Fire::Rocket);
-    t.field("ActionCam", &Fire::ActionCam);
-    t.field("FirePos", &Fire::FirePos);
-    t.field("Power", &Fire::Power);
-    t.field("Leveler", &Fire::Leveler);
-    t.field("TopViewCam", &Fire::TopViewCam);
-    t.field("TopViewCamHeight", &Fire::TopViewCamHeight);
-    t.field("Player", &Fire::Player);
-    t.field("RadarState", &Fire::RadarState);
-    t.field("Canvas", &Fire::Canvas);
-    t.field("RayHitPoint", &Fire::RayHitPoint);
-    t.field("aifire", &Fire::aifire);
+    ENGINE_FIELD(FirePower);
+    ENGINE_FIELD(t).atLeast(0).unit("s").about("game time of the last launch");
+    ENGINE_FIELD(Rocket);
+    ENGINE_FIELD(ActionCam);
+    ENGINE_FIELD(FirePos);
+    ENGINE_FIELD(Power).atLeast(0).unit("N").about("launch force per unit of the power slider's value");
+    ENGINE_FIELD(Leveler);
+    ENGINE_FIELD(TopViewCam);
+    ENGINE_FIELD(TopViewCamHeight).about("height of the top-view camera above the ground point it sees");
+    ENGINE_FIELD(Player);
+    ENGINE_FIELD(RadarState);
+    ENGINE_FIELD(Canvas);
+    ENGINE_FIELD(RayHitPoint);
+    ENGINE_FIELD(aifire);
     t.op("fireRocket", &Fire::fireRocket);
     t.op("PlusSlider", &Fire::PlusSlider);
     t.op("minusSlider", &Fire::minusSlider);

@@ -70,22 +70,22 @@ void Fire1::minusSlider() {
 void Fire1::Radar() { toggleRadar(RadarState, Player, Canvas); }
 
 ENGINE_COMPONENT(Fire1) {
-    t.field("FirePower", &Fire1::FirePower);
-    t.field("Rocket", &Fire1::Rocket);
-    t.field("ActionCam", &Fire1::ActionCam);
-    t.field("FirePos", &Fire1::FirePos);
-    t.field("Power", &Fire1::Power);
-    t.field("Player", &Fire1::Player);
-    t.field("RadarState", &Fire1::RadarState);
-    t.field("Canvas", &Fire1::Canvas);
-    t.field("aifire", &Fire1::aifire);
-    t.field("fireRate", &Fire1::fireRate);
-    t.field("lastShot", &Fire1::lastShot);
-    t.field("maxdistance", &Fire1::maxdistance);
-    t.field("firepsos", &Fire1::firepsos);
-    t.field("targetpsos", &Fire1::targetpsos);
-    t.field("plann", &Fire1::plann);
-    t.field("isAiFollow", &Fire1::isAiFollow);
+    ENGINE_FIELD(FirePower);
+    ENGINE_FIELD(Rocket);
+    ENGINE_FIELD(ActionCam);
+    ENGINE_FIELD(FirePos);
+    ENGINE_FIELD(Power).atLeast(0).unit("N").about("launch force per unit of the power slider's value");
+    ENGINE_FIELD(Player);
+    ENGINE_FIELD(RadarState);
+    ENGINE_FIELD(Canvas);
+    ENGINE_FIELD(aifire);
+    ENGINE_FIELD(fireRate).atLeast(0).unit("s").about("least time between two automatic volleys");
+    ENGINE_FIELD(lastShot).atLeast(0).unit("s").about("game time of the last automatic launch");
+    ENGINE_FIELD(maxdistance).atLeast(0).about("engagement distance of the automatic mode, world units");
+    ENGINE_FIELD(firepsos);
+    ENGINE_FIELD(targetpsos);
+    ENGINE_FIELD(plann);
+    ENGINE_FIELD(isAiFollow);
     t.op("fireRocket", &Fire1::fireRocket);
     t.op("AIRockerFire", &Fire1::AIRockerFire);
     t.op("PlusSlider", &Fire1::PlusSlider);

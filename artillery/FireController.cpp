@@ -43,9 +43,9 @@ void FireController::ChangeGuidanceType() {
 }
 
 ENGINE_COMPONENT(FireController) {
-    t.field("MouseController", &FireController::MouseController);
-    t.field("SelectedTurret", &FireController::SelectedTurret);
-    t.field("actionCamera", &FireController::actionCamera);
+    ENGINE_FIELD(MouseController);
+    ENGINE_FIELD(SelectedTurret);
+    ENGINE_FIELD(actionCamera);
     t.op("fire", &FireController::fire);
     t.op("ChangeGuidanceType", &FireController::ChangeGuidanceType);
 }

@@ -27,12 +27,12 @@ void GunsActivator::onStart() {
 }
 
 ENGINE_COMPONENT(GunsActivator) {
-    t.field("GunNumber", &GunsActivator::GunNumber);
-    t.field("Gun1", &GunsActivator::Gun1);
-    t.field("Gun3", &GunsActivator::Gun3);
-    t.field("Gun5", &GunsActivator::Gun5);
-    t.field("Gun7", &GunsActivator::Gun7);
-    t.field("Fire", &GunsActivator::Fire);
+    ENGINE_FIELD(GunNumber);
+    ENGINE_FIELD(Gun1);
+    ENGINE_FIELD(Gun3);
+    ENGINE_FIELD(Gun5);
+    ENGINE_FIELD(Gun7);
+    ENGINE_FIELD(Fire);
 }
 
 } // namespace game

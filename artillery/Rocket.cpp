@@ -65,8 +65,8 @@ void Rocket::Detonate(const engine::Ref<engine::Collider>& hit) {
 }
 
 ENGINE_COMPONENT(Rocket) {
-    t.field("Explosion", &Rocket::Explosion);
-    t.field("RocketDamage", &Rocket::RocketDamage);
+    ENGINE_FIELD(Explosion);
+    ENGINE_FIELD(RocketDamage);
 }
 
 } // namespace game

@@ -21,10 +21,10 @@ void Sliders::onGui(engine::Gui& gui) {
 }
 
 ENGINE_COMPONENT(Sliders) {
-    t.field("sk", &Sliders::sk);
-    t.field("horSliderValue", &Sliders::horSliderValue);
-    t.field("verSliderValue", &Sliders::verSliderValue);
-    t.field("Pointer", &Sliders::Pointer);
+    ENGINE_FIELD(sk);
+    ENGINE_FIELD(horSliderValue);
+    ENGINE_FIELD(verSliderValue);
+    ENGINE_FIELD(Pointer);
 }
 
 } // namespace game

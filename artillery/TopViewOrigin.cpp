@@ -44,6 +44,6 @@ void TopViewOrigin::onLateFrame() {
     transform().setPosition({launch.x + ahead.x * beyond, transform().position().y, launch.z + ahead.z * beyond});
 }
 
-ENGINE_COMPONENT(TopViewOrigin) { t.field("Station", &TopViewOrigin::Station); }
+ENGINE_COMPONENT(TopViewOrigin) { ENGINE_FIELD(Station); }
 
 } // namespace game

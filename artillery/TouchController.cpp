@@ -60,20 +60,21 @@ void TouchController::onPhysicsTick() {
 }
 
 ENGINE_COMPONENT(TouchController) {
-    t.field("Previous", &TouchController::Previous);
-    t.field("Current", &TouchController::Current);
-    t.field("myTransform", &TouchController::myTransform);
-    t.field("CameraTransform", &TouchController::CameraTransform);
-    t.field("CameraLookAtTransform", &TouchController::CameraLookAtTransform);
-    t.field("currentCameraLookingHeight", &TouchController::currentCameraLookingHeight);
-    t.field("CameraLookHeightSpeed", &TouchController::CameraLookHeightSpeed);
-    t.field("cameraLookingHeightMIN", &TouchController::cameraLookingHeightMIN);
-    t.field("cameraLookingHeightMAX", &TouchController::cameraLookingHeightMAX);
-    t.field("currentCameraHeight", &TouchController::currentCameraHeight);
-    t.field("CameraRotationSpeed", &TouchController::CameraRotationSpeed);
-    t.field("cameraRotationEulers", &TouchController::cameraRotationEulers);
-    t.field("LookAtPosition", &TouchController::LookAtPosition);
-    t.field("CameraPosition", &TouchController::CameraPosition);
+    ENGINE_FIELD(Previous);
+    ENGINE_FIELD(Current);
+    ENGINE_FIELD(myTransform);
+    ENGINE_FIELD(CameraTransform);
+    ENGINE_FIELD(CameraLookAtTransform);
+    ENGINE_FIELD(currentCameraLookingHeight);
+    ENGINE_FIELD(CameraLookHeightSpeed)
+        .about("rate of change of the look-at height per move event, units per second");
+    ENGINE_FIELD(cameraLookingHeightMIN);
+    ENGINE_FIELD(cameraLookingHeightMAX);
+    ENGINE_FIELD(currentCameraHeight);
+    ENGINE_FIELD(CameraRotationSpeed).unit("degrees per second").about("turning rate per move event");
+    ENGINE_FIELD(cameraRotationEulers);
+    ENGINE_FIELD(LookAtPosition);
+    ENGINE_FIELD(CameraPosition);
 }
 
 } // namespace game

@@ -10,8 +10,8 @@ void cradlemove::onFrame() {
 }
 
 ENGINE_COMPONENT(cradlemove) {
-    t.field("gunCredal", &cradlemove::gunCredal);
-    t.field("camRotation", &cradlemove::camRotation);
+    ENGINE_FIELD(gunCredal);
+    ENGINE_FIELD(camRotation);
 }
 
 } // namespace game

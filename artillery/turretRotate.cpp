@@ -30,10 +30,10 @@ void turretRotate::onFrame() {
 }
 
 ENGINE_COMPONENT(turretRotate) {
-    t.field("speed", &turretRotate::speed);
-    t.field("aaa", &turretRotate::aaa);
-    t.field("bbb", &turretRotate::bbb);
-    t.field("ccc", &turretRotate::ccc);
+    ENGINE_FIELD(speed);
+    ENGINE_FIELD(aaa);
+    ENGINE_FIELD(bbb);
+    ENGINE_FIELD(ccc);
 }
 
 } // namespace game

@@ -25,7 +25,7 @@ public:
     int ticks = 0;
     void onFrame() override { ++ticks; }
 };
-ENGINE_COMPONENT(BenchTicker) { t.field("ticks", &BenchTicker::ticks); }
+ENGINE_COMPONENT(BenchTicker) { ENGINE_FIELD(ticks); }
 
 // The baseline: objects of a component's size behind a base class. A second class exists so
 // the compiler cannot guess the target and turn the virtual call into a direct one; the list

@@ -42,18 +42,19 @@ void AutoFire::AutoFiring() {
 }
 
 ENGINE_COMPONENT(AutoFire) {
-    t.field("t", &AutoFire::t);
-    t.field("FirePosGun1", &AutoFire::FirePosGun1);
-    t.field("FirePosGun2", &AutoFire::FirePosGun2);
-    t.field("FirePosGun3", &AutoFire::FirePosGun3);
-    t.field("FirePosGun4", &AutoFire::FirePosGun4);
-    t.field("Gun1", &AutoFire::Gun1);
-    t.field("Gun2", &AutoFire::Gun2);
-    t.field("Gun3", &AutoFire::Gun3);
-    t.field("Gun4", &AutoFire::Gun4);
-    t.field("Rocket", &AutoFire::Rocket);
-    t.field("ActiveGunNumber", &AutoFire::ActiveGunNumber);
-    t.field("Power", &AutoFire::Power);
+    ENGINE_FIELD(t).atLeast(0).unit("s").about("game time of the last showcase shot");
+    ENGINE_FIELD(FirePosGun1);
+    ENGINE_FIELD(FirePosGun2);
+    ENGINE_FIELD(FirePosGun3);
+    ENGINE_FIELD(FirePosGun4);
+    ENGINE_FIELD(Gun1);
+    ENGINE_FIELD(Gun2);
+    ENGINE_FIELD(Gun3);
+    ENGINE_FIELD(Gun4);
+    ENGINE_FIELD(Rocket);
+    ENGINE_FIELD(ActiveGunNumber);
+    ENGINE_FIELD(Power).atLeast(0).unit("N")
+        .about("launch force of the showcase's rockets per unit of slider value");
     t.op("ChangeGuns", &AutoFire::ChangeGuns);
     t.op("AutoFiring", &AutoFire::AutoFiring);
 }

@@ -15,8 +15,8 @@ void CardHighlight::onLateFrame() {
 }
 
 ENGINE_COMPONENT(CardHighlight) {
-    t.field("Store", &CardHighlight::Store);
-    t.field("Frames", &CardHighlight::Frames);
+    ENGINE_FIELD(Store);
+    ENGINE_FIELD(Frames);
 }
 
 } // namespace game

@@ -20,6 +20,6 @@ void CashLabel::refresh(bool force) {
     if (engine::UiText* t = Amount.get()) t->text = std::to_string(cash);
 }
 
-ENGINE_COMPONENT(CashLabel) { t.field("Amount", &CashLabel::Amount); }
+ENGINE_COMPONENT(CashLabel) { ENGINE_FIELD(Amount); }
 
 } // namespace game

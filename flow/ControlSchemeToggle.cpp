@@ -22,8 +22,8 @@ void ControlSchemeToggle::showScheme() {
 }
 
 ENGINE_COMPONENT(ControlSchemeToggle) {
-    t.field("Label", &ControlSchemeToggle::Label);
-    t.field("click", &ControlSchemeToggle::click);
+    ENGINE_FIELD(Label);
+    ENGINE_FIELD(click);
     t.op("ToggleControl", &ControlSchemeToggle::ToggleControl);
     t.op("showScheme", &ControlSchemeToggle::showScheme);
 }

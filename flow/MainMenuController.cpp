@@ -135,20 +135,20 @@ void MainMenuController::music() {
 }
 
 ENGINE_COMPONENT(MainMenuController) {
-    t.field("quitdialog", &MainMenuController::quitdialog);
-    t.field("Menu", &MainMenuController::Menu);
-    t.field("Quit", &MainMenuController::Quit);
-    t.field("soundButton", &MainMenuController::soundButton);
-    t.field("S_on", &MainMenuController::S_on);
-    t.field("S_off", &MainMenuController::S_off);
-    t.field("click", &MainMenuController::click);
-    t.field("HelpScreen", &MainMenuController::HelpScreen);
-    t.field("MusicButton", &MainMenuController::MusicButton);
-    t.field("Music_on", &MainMenuController::Music_on);
-    t.field("Music_off", &MainMenuController::Music_off);
-    t.field("DollarText", &MainMenuController::DollarText);
-    t.field("MoreGamesAddress", &MainMenuController::MoreGamesAddress);
-    t.field("RateAddress", &MainMenuController::RateAddress);
+    ENGINE_FIELD(quitdialog);
+    ENGINE_FIELD(Menu);
+    ENGINE_FIELD(Quit);
+    ENGINE_FIELD(soundButton);
+    ENGINE_FIELD(S_on);
+    ENGINE_FIELD(S_off);
+    ENGINE_FIELD(click);
+    ENGINE_FIELD(HelpScreen);
+    ENGINE_FIELD(MusicButton);
+    ENGINE_FIELD(Music_on);
+    ENGINE_FIELD(Music_off);
+    ENGINE_FIELD(DollarText);
+    ENGINE_FIELD(MoreGamesAddress);
+    ENGINE_FIELD(RateAddress);
     t.op("play", &MainMenuController::play);
     t.op("HelpScreenDialog", &MainMenuController::HelpScreenDialog);
     t.op("back", &MainMenuController::back);

@@ -32,10 +32,10 @@ void MissionCompleteController::onFrame() {
 }
 
 ENGINE_COMPONENT(MissionCompleteController) {
-    t.field("Enemies", &MissionCompleteController::Enemies);
-    t.field("CurrentEnemies", &MissionCompleteController::CurrentEnemies);
-    t.field("TopviewCam", &MissionCompleteController::TopviewCam);
-    t.field("chk", &MissionCompleteController::chk);
+    ENGINE_FIELD(Enemies);
+    ENGINE_FIELD(CurrentEnemies);
+    ENGINE_FIELD(TopviewCam);
+    ENGINE_FIELD(chk);
 }
 
 } // namespace game

@@ -32,11 +32,11 @@ void MissionStars::onFrame() {
 }
 
 ENGINE_COMPONENT(MissionStars) {
-    t.field("Mission", &MissionStars::Mission);
-    t.field("Par", &MissionStars::Par);
-    t.field("Gun", &MissionStars::Gun);
-    t.field("Row", &MissionStars::Row);
-    t.field("Shots", &MissionStars::Shots);
+    ENGINE_FIELD(Mission);
+    ENGINE_FIELD(Par);
+    ENGINE_FIELD(Gun);
+    ENGINE_FIELD(Row);
+    ENGINE_FIELD(Shots);
 }
 
 } // namespace game

@@ -57,16 +57,16 @@ void Missions::onGui(engine::Gui&) {
 }
 
 ENGINE_COMPONENT(Missions) {
-    t.field("Loadingtext", &Missions::Loadingtext);
-    t.field("LoadingBar", &Missions::LoadingBar);
-    t.field("Mission2", &Missions::Mission2);
-    t.field("Mission3", &Missions::Mission3);
-    t.field("Mission4", &Missions::Mission4);
-    t.field("Mission2unLock", &Missions::Mission2unLock);
-    t.field("Mission3unLock", &Missions::Mission3unLock);
-    t.field("Mission4unLock", &Missions::Mission4unLock);
-    t.field("click", &Missions::click);
-    t.field("loadings", &Missions::loadings);
+    ENGINE_FIELD(Loadingtext);
+    ENGINE_FIELD(LoadingBar);
+    ENGINE_FIELD(Mission2);
+    ENGINE_FIELD(Mission3);
+    ENGINE_FIELD(Mission4);
+    ENGINE_FIELD(Mission2unLock);
+    ENGINE_FIELD(Mission3unLock);
+    ENGINE_FIELD(Mission4unLock);
+    ENGINE_FIELD(click);
+    ENGINE_FIELD(loadings);
     t.op("LoadLevel", &Missions::LoadLevel);
     t.op("back", &Missions::back);
 }

@@ -127,13 +127,13 @@ engine::Routine Pause::completepaused() { return requestAdvertAfter16Frames(); }
 engine::Routine Pause::failads() { return requestAdvertAfter16Frames(); }
 
 ENGINE_COMPONENT(Pause) {
-    t.field("TopBar", &Pause::TopBar);
-    t.field("PauseMenu", &Pause::PauseMenu);
-    t.field("GameOverDialog", &Pause::GameOverDialog);
-    t.field("MissionCompdialog", &Pause::MissionCompdialog);
-    t.field("click", &Pause::click);
-    t.field("TopviewCam", &Pause::TopviewCam);
-    t.field("onetime", &Pause::onetime);
+    ENGINE_FIELD(TopBar);
+    ENGINE_FIELD(PauseMenu);
+    ENGINE_FIELD(GameOverDialog);
+    ENGINE_FIELD(MissionCompdialog);
+    ENGINE_FIELD(click);
+    ENGINE_FIELD(TopviewCam);
+    ENGINE_FIELD(onetime);
     t.op("pause", &Pause::pause);
     t.op("unpause", &Pause::unpause);
     t.op("Stoptime", &Pause::Stoptime);

@@ -100,15 +100,15 @@ void SettingsPanel::refresh() {
 }
 
 ENGINE_COMPONENT(SettingsPanel) {
-    t.field("Panel", &SettingsPanel::Panel);
-    t.field("MainPanel", &SettingsPanel::MainPanel);
-    t.field("SoundSlider", &SettingsPanel::SoundSlider);
-    t.field("MusicSlider", &SettingsPanel::MusicSlider);
-    t.field("SoundValue", &SettingsPanel::SoundValue);
-    t.field("MusicValue", &SettingsPanel::MusicValue);
-    t.field("GraphicsLabel", &SettingsPanel::GraphicsLabel);
-    t.field("FrameCapLabel", &SettingsPanel::FrameCapLabel);
-    t.field("click", &SettingsPanel::click);
+    ENGINE_FIELD(Panel);
+    ENGINE_FIELD(MainPanel);
+    ENGINE_FIELD(SoundSlider);
+    ENGINE_FIELD(MusicSlider);
+    ENGINE_FIELD(SoundValue);
+    ENGINE_FIELD(MusicValue);
+    ENGINE_FIELD(GraphicsLabel);
+    ENGINE_FIELD(FrameCapLabel);
+    ENGINE_FIELD(click);
     t.op("open", &SettingsPanel::open);
     t.op("close", &SettingsPanel::close);
     t.op("SoundVolume", &SettingsPanel::SoundVolume);

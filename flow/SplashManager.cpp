@@ -32,10 +32,10 @@ void SplashManager::onFrame() {
 }
 
 ENGINE_COMPONENT(SplashManager) {
-    t.field("loadingSlider", &SplashManager::loadingSlider);
-    t.field("levelIndex", &SplashManager::levelIndex);
-    t.field("offsetMin", &SplashManager::offsetMin);
-    t.field("offsetMax", &SplashManager::offsetMax);
+    ENGINE_FIELD(loadingSlider);
+    ENGINE_FIELD(levelIndex);
+    ENGINE_FIELD(offsetMin);
+    ENGINE_FIELD(offsetMax);
     t.routine("LoadNextLevel", &SplashManager::LoadNextLevel);
 }
 

@@ -18,12 +18,12 @@ void StarRow::show(int stars) {
 }
 
 ENGINE_COMPONENT(StarRow) {
-    t.field("S1", &StarRow::S1);
-    t.field("S2", &StarRow::S2);
-    t.field("S3", &StarRow::S3);
-    t.field("Lit", &StarRow::Lit);
-    t.field("Unlit", &StarRow::Unlit);
-    t.field("Mission", &StarRow::Mission);
+    ENGINE_FIELD(S1);
+    ENGINE_FIELD(S2);
+    ENGINE_FIELD(S3);
+    ENGINE_FIELD(Lit);
+    ENGINE_FIELD(Unlit);
+    ENGINE_FIELD(Mission);
     t.op("show", &StarRow::show);
 }
 

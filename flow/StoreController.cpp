@@ -114,25 +114,25 @@ void StoreController::Transaction(int amount) { prefs::write(prefs::kCash, prefs
 void StoreController::emptyString() { setText(Info, ""); }
 
 ENGINE_COMPONENT(StoreController) {
-    t.field("DollarText", &StoreController::DollarText);
-    t.field("Price", &StoreController::Price);
-    t.field("GunDescription", &StoreController::GunDescription);
-    t.field("Gun1Description", &StoreController::Gun1Description);
-    t.field("Gun2Description", &StoreController::Gun2Description);
-    t.field("Gun3Description", &StoreController::Gun3Description);
-    t.field("Gun4Description", &StoreController::Gun4Description);
-    t.field("Missions", &StoreController::Missions);
-    t.field("Purchase", &StoreController::Purchase);
-    t.field("gun2prchsd", &StoreController::gun2prchsd);
-    t.field("gun3prchsd", &StoreController::gun3prchsd);
-    t.field("gun4prchsd", &StoreController::gun4prchsd);
-    t.field("ActiveGun", &StoreController::ActiveGun);
-    t.field("Info", &StoreController::Info);
-    t.field("Buy", &StoreController::Buy);
-    t.field("Gun2", &StoreController::Gun2);
-    t.field("Gun3", &StoreController::Gun3);
-    t.field("Gun4", &StoreController::Gun4);
-    t.field("PriceButton", &StoreController::PriceButton);
+    ENGINE_FIELD(DollarText);
+    ENGINE_FIELD(Price);
+    ENGINE_FIELD(GunDescription);
+    ENGINE_FIELD(Gun1Description);
+    ENGINE_FIELD(Gun2Description);
+    ENGINE_FIELD(Gun3Description);
+    ENGINE_FIELD(Gun4Description);
+    ENGINE_FIELD(Missions);
+    ENGINE_FIELD(Purchase);
+    ENGINE_FIELD(gun2prchsd);
+    ENGINE_FIELD(gun3prchsd);
+    ENGINE_FIELD(gun4prchsd);
+    ENGINE_FIELD(ActiveGun);
+    ENGINE_FIELD(Info);
+    ENGINE_FIELD(Buy);
+    ENGINE_FIELD(Gun2);
+    ENGINE_FIELD(Gun3);
+    ENGINE_FIELD(Gun4);
+    ENGINE_FIELD(PriceButton);
     t.op("Change", &StoreController::Change);
     t.op("LoadLevel", &StoreController::LoadLevel);
     t.op("back", &StoreController::back);

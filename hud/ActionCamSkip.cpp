@@ -16,6 +16,6 @@ void ActionCamSkip::onFrame() {
     if (clock().scale() > 0 && clock().scale() < 1) engine().clock().setScale(FastScale);
 }
 
-ENGINE_COMPONENT(ActionCamSkip) { t.field("FastScale", &ActionCamSkip::FastScale); }
+ENGINE_COMPONENT(ActionCamSkip) { ENGINE_FIELD(FastScale); }
 
 } // namespace game

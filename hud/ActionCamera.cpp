@@ -22,8 +22,8 @@ void ActionCamera::onFrame() { scheduleSwitchOffOnceTargetIsGone(*this, Trgt, ch
 void ActionCamera::Deactive() { deactivateActionCamera(*this); }
 
 ENGINE_COMPONENT(ActionCamera) {
-    t.field("Trgt", &ActionCamera::Trgt);
-    t.field("chk", &ActionCamera::chk);
+    ENGINE_FIELD(Trgt);
+    ENGINE_FIELD(chk);
     t.op("Deactive", &ActionCamera::Deactive);
 }
 

@@ -25,9 +25,9 @@ void ActionCamera2::onFrame() { scheduleSwitchOffOnceTargetIsGone(*this, Trgt, c
 void ActionCamera2::Deactive() { deactivateActionCamera(*this); }
 
 ENGINE_COMPONENT(ActionCamera2) {
-    t.field("Trgt", &ActionCamera2::Trgt);
-    t.field("chk", &ActionCamera2::chk);
-    t.field("fir", &ActionCamera2::fir);
+    ENGINE_FIELD(Trgt);
+    ENGINE_FIELD(chk);
+    ENGINE_FIELD(fir);
     t.op("Deactive", &ActionCamera2::Deactive);
 }
 

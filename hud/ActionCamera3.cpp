@@ -25,8 +25,8 @@ void ActionCamera3::onFrame() {
 void ActionCamera3::Deactive() { deactivateActionCamera(*this); }
 
 ENGINE_COMPONENT(ActionCamera3) {
-    t.field("Trgt", &ActionCamera3::Trgt);
-    t.field("chk", &ActionCamera3::chk);
+    ENGINE_FIELD(Trgt);
+    ENGINE_FIELD(chk);
     t.op("Deactive", &ActionCamera3::Deactive);
 }
 

@@ -24,6 +24,6 @@ engine::Rect CamBorder::frameRect(engine::Vec2 screen) const {
     return {px.x, screen.y - px.y - px.height, px.width, px.height};
 }
 
-ENGINE_COMPONENT(CamBorder) { t.field("Cambrdr", &CamBorder::Cambrdr); }
+ENGINE_COMPONENT(CamBorder) { ENGINE_FIELD(Cambrdr); }
 
 } // namespace game

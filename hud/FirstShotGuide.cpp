@@ -54,12 +54,12 @@ void FirstShotGuide::rocketStruck(const engine::SceneObject&, const Strike& stri
 }
 
 ENGINE_COMPONENT(FirstShotGuide) {
-    t.field("TurnHint", &FirstShotGuide::TurnHint);
-    t.field("PowerHint", &FirstShotGuide::PowerHint);
-    t.field("FireHint", &FirstShotGuide::FireHint);
-    t.field("Gun", &FirstShotGuide::Gun);
-    t.field("Slider", &FirstShotGuide::Slider);
-    t.field("TurnDegrees", &FirstShotGuide::TurnDegrees);
+    ENGINE_FIELD(TurnHint);
+    ENGINE_FIELD(PowerHint);
+    ENGINE_FIELD(FireHint);
+    ENGINE_FIELD(Gun);
+    ENGINE_FIELD(Slider);
+    ENGINE_FIELD(TurnDegrees);
 }
 
 } // namespace game

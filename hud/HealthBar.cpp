@@ -33,13 +33,13 @@ void HealthBar::onGui(engine::Gui& gui) {
 }
 
 ENGINE_COMPONENT(HealthBar) {
-    t.field("HealthbarPos", &HealthBar::HealthbarPos);
-    t.field("HealthWidth", &HealthBar::HealthWidth);
-    t.field("HealthTex", &HealthBar::HealthTex);
-    t.field("ActionCam", &HealthBar::ActionCam);
-    t.field("Itself", &HealthBar::Itself);
-    t.field("Controller", &HealthBar::Controller);
-    t.field("ControllerState", &HealthBar::ControllerState);
+    ENGINE_FIELD(HealthbarPos);
+    ENGINE_FIELD(HealthWidth).unit("pixels").about("current bar width");
+    ENGINE_FIELD(HealthTex);
+    ENGINE_FIELD(ActionCam);
+    ENGINE_FIELD(Itself);
+    ENGINE_FIELD(Controller);
+    ENGINE_FIELD(ControllerState);
 }
 
 } // namespace game

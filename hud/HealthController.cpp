@@ -50,19 +50,19 @@ void HealthController::onFrame() {
 void HealthController::back() { engine().scenes().load("mainmenu"); }
 
 ENGINE_COMPONENT(HealthController) {
-    t.field("I1", &HealthController::I1);
-    t.field("I2", &HealthController::I2);
-    t.field("I3", &HealthController::I3);
-    t.field("I4", &HealthController::I4);
-    t.field("I5", &HealthController::I5);
-    t.field("I6", &HealthController::I6);
-    t.field("I7", &HealthController::I7);
-    t.field("I8", &HealthController::I8);
-    t.field("I9", &HealthController::I9);
-    t.field("I10", &HealthController::I10);
-    t.field("Empty", &HealthController::Empty);
-    t.field("Gun", &HealthController::Gun);
-    t.field("TotalHealth", &HealthController::TotalHealth);
+    ENGINE_FIELD(I1);
+    ENGINE_FIELD(I2);
+    ENGINE_FIELD(I3);
+    ENGINE_FIELD(I4);
+    ENGINE_FIELD(I5);
+    ENGINE_FIELD(I6);
+    ENGINE_FIELD(I7);
+    ENGINE_FIELD(I8);
+    ENGINE_FIELD(I9);
+    ENGINE_FIELD(I10);
+    ENGINE_FIELD(Empty);
+    ENGINE_FIELD(Gun);
+    ENGINE_FIELD(TotalHealth).atLeast(0).about("the gun's health at the start: the 100 % mark");
     t.op("back", &HealthController::back);
 }
 

@@ -42,28 +42,31 @@ void HitFeedback::onCreate() {
 
 void HitFeedback::rocketStruck(const engine::SceneObject&, const Strike& strike) {
     const std::vector<std::string> lines = linesFor(strike);
-    // Stacked downwards from the top line, a line's height apart in the world's units at the point.
+    // Stacked on screen under the top line, which floats over the point.
+    float below = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const bool big = strike.destroyed && i == 0;
         const engine::Vec3 color = big ? kDestroyed : (lines[i][0] == '+' ? kCash : kDamage);
-        show(strike.point + engine::Vec3{0, Height - float(i) * 1.4f, 0}, lines[i], color, big ? 40.0f : 32.0f);
+        below += show(strike.point + engine::Vec3{0, Height, 0}, below, lines[i], color, big ? 40.0f : 32.0f) + 4;
     }
 }
 
-void HitFeedback::show(engine::Vec3 point, const std::string& text, engine::Vec3 color, float size) {
-    if (Floaters.empty()) return;
+float HitFeedback::show(engine::Vec3 point, float below, const std::string& text, engine::Vec3 color, float size) {
+    const float height = size + 14;
+    if (Floaters.empty()) return height;
     if (live_.size() != Floaters.size()) live_.assign(Floaters.size(), {});
     const std::size_t i = next_++ % Floaters.size();
     engine::SceneObject* o = Floaters[i].get();
     engine::UiText* t = textOf(i);
-    if (!o || !t) return;
-    live_[i] = {point, 0, true};
+    if (!o || !t) return height;
+    live_[i] = {point, below, 0, true};
     t->text = text;
     t->color = color;
     t->fontSize = size;
     // The backing fits the line: about half the font size a character, plus a margin.
-    if (auto* r = o->getComponent<engine::UiRect>()) r->size = {float(text.size()) * size * 0.62f + 28, size + 14};
+    if (auto* r = o->getComponent<engine::UiRect>()) r->size = {float(text.size()) * size * 0.62f + 28, height};
     o->setActive(true);
+    return height;
 }
 
 engine::Camera* HitFeedback::viewingCamera() const {
@@ -97,7 +100,7 @@ void HitFeedback::onLateFrame() {
         t->alpha = alpha;
         if (auto* back = o->getComponent<engine::UiImage>()) back->alpha = alpha * BackingAlpha;
         if (auto* r = o->getComponent<engine::UiRect>())
-            r->position = {(s.x - area.x) / scale, (s.y - area.y) / scale + Rise * k};
+            r->position = {(s.x - area.x) / scale, (s.y - area.y) / scale + Rise * k - f.below};
     }
 }
 
@@ -108,12 +111,12 @@ int HitFeedback::showing() const {
 }
 
 ENGINE_COMPONENT(HitFeedback) {
-    t.field("Floaters", &HitFeedback::Floaters);
-    t.field("ActionCam", &HitFeedback::ActionCam);
-    t.field("Life", &HitFeedback::Life);
-    t.field("Rise", &HitFeedback::Rise);
-    t.field("Height", &HitFeedback::Height);
-    t.field("BackingAlpha", &HitFeedback::BackingAlpha);
+    ENGINE_FIELD(Floaters);
+    ENGINE_FIELD(ActionCam);
+    ENGINE_FIELD(Life);
+    ENGINE_FIELD(Rise);
+    ENGINE_FIELD(Height);
+    ENGINE_FIELD(BackingAlpha);
 }
 
 } // namespace game

@@ -27,7 +27,7 @@ public:
     engine::ObjectRef ActionCam;
     float Life = 1.6f;  // seconds a text shows (real time: slow motion does not stretch it)
     float Rise = 60;    // canvas units a text climbs over its life
-    float Height = 4;   // metres above the strike where the first text starts
+    float Height = 4;   // metres above the strike where the top line starts
     float BackingAlpha = 0.6f; // of a floater's backing image at full strength
 
     void onCreate() override;
@@ -45,11 +45,13 @@ public:
 private:
     struct Floater {
         engine::Vec3 point;
+        float below = 0; // canvas units under the top line
         float age = 0;
         bool live = false;
     };
     engine::UiText* textOf(std::size_t i) const;
-    void show(engine::Vec3 point, const std::string& text, engine::Vec3 color, float size);
+    // Shows a line; returns its height in canvas units.
+    float show(engine::Vec3 point, float below, const std::string& text, engine::Vec3 color, float size);
     engine::Camera* viewingCamera() const;
 
     std::vector<Floater> live_;

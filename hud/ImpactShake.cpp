@@ -32,9 +32,9 @@ bool ImpactShake::shake() {
 }
 
 ENGINE_COMPONENT(ImpactShake) {
-    t.field("Shaker", &ImpactShake::Shaker);
-    t.field("Gun", &ImpactShake::Gun);
-    t.field("Radius", &ImpactShake::Radius);
+    ENGINE_FIELD(Shaker);
+    ENGINE_FIELD(Gun);
+    ENGINE_FIELD(Radius);
 }
 
 } // namespace game

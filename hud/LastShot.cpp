@@ -6,6 +6,8 @@
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Math.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Physics.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/UiText.h"
@@ -31,11 +33,21 @@ void LastShot::rocketLaunched(engine::SceneObject& rocket) {
     if (!volley_.empty() && clock().frame() == volleyFrame_) volley_.push_back(rocket.ref());
 }
 
+engine::Vec3 LastShot::groundUnder(engine::Vec3 strike) {
+    // Just under the strike: inside whatever was struck, which a ray leaves unreported, so the
+    // first surface below is the ground. A strike on the ground itself starts inside it and
+    // keeps its point. On the ground the ring and the flag stand where the target stands, and
+    // the target hides what it covers instead of a ring floating over its roof.
+    engine::RaycastHit hit;
+    if (engine().physics().raycast(strike - engine::Vec3{0, 0.3f, 0}, {0, -1, 0}, hit, 40)) return hit.point;
+    return strike;
+}
+
 void LastShot::rocketStruck(const engine::SceneObject& rocket, const Strike& strike) {
-    const engine::Vec3 point = strike.point;
     const bool ours = std::any_of(volley_.begin(), volley_.end(),
                                   [&](const engine::ObjectRef& r) { return r.get() == &rocket; });
     if (!ours) return;
+    const engine::Vec3 point = groundUnder(strike.point);
     if (engine::SceneObject* m = marker_.get()) {
         m->transform().setPosition(point);
         m->setActive(true);
@@ -56,9 +68,9 @@ std::string LastShot::labelFor(float force, float heading) {
 }
 
 ENGINE_COMPONENT(LastShot) {
-    t.field("Marker", &LastShot::Marker);
-    t.field("Label", &LastShot::Label);
-    t.field("LabelBox", &LastShot::LabelBox);
+    ENGINE_FIELD(Marker);
+    ENGINE_FIELD(Label);
+    ENGINE_FIELD(LabelBox);
 }
 
 } // namespace game

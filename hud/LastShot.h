@@ -37,6 +37,8 @@ public:
     static std::string labelFor(float force, float heading);
 
 private:
+    engine::Vec3 groundUnder(engine::Vec3 strike);
+
     engine::ObjectRef marker_;
     std::vector<engine::ObjectRef> volley_;
     std::uint64_t volleyFrame_ = 0;

@@ -13,6 +13,6 @@ void RadarCamera::onFrame() {
     transform().setRotation(p->rotation());
 }
 
-ENGINE_COMPONENT(RadarCamera) { t.field("player", &RadarCamera::player); }
+ENGINE_COMPONENT(RadarCamera) { ENGINE_FIELD(player); }
 
 } // namespace game

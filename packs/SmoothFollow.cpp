@@ -37,11 +37,11 @@ void SmoothFollow::onLateFrame() {
 }
 
 ENGINE_COMPONENT(SmoothFollow) {
-    t.field("target", &SmoothFollow::target);
-    t.field("distance", &SmoothFollow::distance);
-    t.field("height", &SmoothFollow::height);
-    t.field("heightDamping", &SmoothFollow::heightDamping);
-    t.field("rotationDamping", &SmoothFollow::rotationDamping);
+    ENGINE_FIELD(target);
+    ENGINE_FIELD(distance);
+    ENGINE_FIELD(height);
+    ENGINE_FIELD(heightDamping);
+    ENGINE_FIELD(rotationDamping);
 }
 
 } // namespace packs

@@ -17,8 +17,8 @@ void SmoothLookAt::onLateFrame() {
 }
 
 ENGINE_COMPONENT(SmoothLookAt) {
-    t.field("target", &SmoothLookAt::target);
-    t.field("damping", &SmoothLookAt::damping);
+    ENGINE_FIELD(target);
+    ENGINE_FIELD(damping);
 }
 
 } // namespace packs

@@ -106,7 +106,7 @@ void TouchDispatcher::dispatch(const Touch& t) {
 }
 
 ENGINE_COMPONENT(TouchDispatcher) {
-    t.field("simulateMouse", &TouchDispatcher::simulateMouse);
+    ENGINE_FIELD(simulateMouse);
 }
 
 } // namespace packs

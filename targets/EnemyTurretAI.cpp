@@ -22,7 +22,7 @@ void EnemyTurretAI::Attack() {
 }
 
 ENGINE_COMPONENT(EnemyTurretAI) {
-    t.field("startTime", &EnemyTurretAI::startTime);
+    ENGINE_FIELD(startTime).atLeast(0).unit("s").about("game time from the start to the first attack");
     t.op("Attack", &EnemyTurretAI::Attack);
 }
 

@@ -55,13 +55,14 @@ void TargetBunker::ExplodeBunker() {
 }
 
 ENGINE_COMPONENT(TargetBunker) {
-    t.field("BunkerDestroyedTrans", &TargetBunker::BunkerDestroyedTrans);
-    t.field("ExplosionPrefab", &TargetBunker::ExplosionPrefab);
-    t.field("BunkerHealth", &TargetBunker::BunkerHealth);
-    t.field("BunkerHealthMAX", &TargetBunker::BunkerHealthMAX);
-    t.field("BunkerHealthRegen", &TargetBunker::BunkerHealthRegen);
-    t.field("healthRegenTimer", &TargetBunker::healthRegenTimer);
-    t.field("BunkerHealthReginFreq", &TargetBunker::BunkerHealthReginFreq);
+    ENGINE_FIELD(BunkerDestroyedTrans);
+    ENGINE_FIELD(ExplosionPrefab);
+    ENGINE_FIELD(BunkerHealth).atLeast(0).about("current health; damage never makes it negative");
+    ENGINE_FIELD(BunkerHealthMAX).atLeast(0).about("regeneration stops at this health");
+    ENGINE_FIELD(BunkerHealthRegen).atLeast(0).about("health added by one regeneration step");
+    ENGINE_FIELD(healthRegenTimer).atLeast(0).unit("s")
+        .about("time gathered towards the next regeneration step");
+    ENGINE_FIELD(BunkerHealthReginFreq).atLeast(0).unit("s").about("time between regeneration steps");
     t.op("Damage", &TargetBunker::Damage);
     t.op("ExplodeBunker", &TargetBunker::ExplodeBunker);
 }

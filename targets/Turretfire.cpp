@@ -48,12 +48,12 @@ void Turretfire::onPhysicsTick() {
 }
 
 ENGINE_COMPONENT(Turretfire) {
-    t.field("target", &Turretfire::target);
-    t.field("Range", &Turretfire::Range);
-    t.field("weapon", &Turretfire::weapon);
-    t.field("delay", &Turretfire::delay);
-    t.field("t", &Turretfire::t);
-    t.field("fire", &Turretfire::fire);
+    ENGINE_FIELD(target);
+    ENGINE_FIELD(Range).atLeast(0).about("firing range in world units: fires only while the gun is nearer");
+    ENGINE_FIELD(weapon);
+    ENGINE_FIELD(delay).atLeast(0).unit("s").about("least game time between two shot requests");
+    ENGINE_FIELD(t).atLeast(0).unit("s").about("game time of the last shot request");
+    ENGINE_FIELD(fire);
 }
 
 } // namespace game

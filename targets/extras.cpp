@@ -31,18 +31,18 @@ void extras::flyplan1sound() { scenery::playOnce(aud1, helisound); }
 void extras::flyplan2sound() { scenery::playOnce(aud1, helisound); }
 
 ENGINE_COMPONENT(extras) {
-    t.field("fire1", &extras::fire1);
-    t.field("fire2", &extras::fire2);
-    t.field("fire3", &extras::fire3);
-    t.field("fire4", &extras::fire4);
-    t.field("explosion1", &extras::explosion1);
-    t.field("explosion2", &extras::explosion2);
-    t.field("explosion3", &extras::explosion3);
-    t.field("explosion4", &extras::explosion4);
-    t.field("plan1", &extras::plan1);
-    t.field("plan2", &extras::plan2);
-    t.field("aud1", &extras::aud1);
-    t.field("helisound", &extras::helisound);
+    ENGINE_FIELD(fire1);
+    ENGINE_FIELD(fire2);
+    ENGINE_FIELD(fire3);
+    ENGINE_FIELD(fire4);
+    ENGINE_FIELD(explosion1);
+    ENGINE_FIELD(explosion2);
+    ENGINE_FIELD(explosion3);
+    ENGINE_FIELD(explosion4);
+    ENGINE_FIELD(plan1);
+    ENGINE_FIELD(plan2);
+    ENGINE_FIELD(aud1);
+    ENGINE_FIELD(helisound);
     t.op("firstexplode", &extras::firstexplode);
     t.op("secondexplode", &extras::secondexplode);
     t.op("thirdexplode", &extras::thirdexplode);

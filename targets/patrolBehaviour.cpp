@@ -38,11 +38,11 @@ void patrolBehaviour::onFrame() {
 }
 
 ENGINE_COMPONENT(patrolBehaviour) {
-    t.field("AllDestinations", &patrolBehaviour::AllDestinations);
-    t.field("navAgent", &patrolBehaviour::navAgent);
-    t.field("currentDest", &patrolBehaviour::currentDest);
-    t.field("getInDestSelection", &patrolBehaviour::getInDestSelection);
-    t.field("stopingDistance", &patrolBehaviour::stopingDistance);
+    ENGINE_FIELD(AllDestinations);
+    ENGINE_FIELD(navAgent);
+    ENGINE_FIELD(currentDest);
+    ENGINE_FIELD(getInDestSelection);
+    ENGINE_FIELD(stopingDistance).atLeast(0).about("arrival radius in world units");
     t.op("SelectFirstDest", &patrolBehaviour::SelectFirstDest);
 }
 

@@ -17,12 +17,12 @@ void scene2extra::plan3sound() { scenery::playOnce(aud2, helishot); }
 void scene2extra::plan4sound() { scenery::playOnce(aud2, helishot); }
 
 ENGINE_COMPONENT(scene2extra) {
-    t.field("plan1", &scene2extra::plan1);
-    t.field("plan2", &scene2extra::plan2);
-    t.field("plan3", &scene2extra::plan3);
-    t.field("plan4", &scene2extra::plan4);
-    t.field("aud2", &scene2extra::aud2);
-    t.field("helishot", &scene2extra::helishot);
+    ENGINE_FIELD(plan1);
+    ENGINE_FIELD(plan2);
+    ENGINE_FIELD(plan3);
+    ENGINE_FIELD(plan4);
+    ENGINE_FIELD(aud2);
+    ENGINE_FIELD(helishot);
     t.op("flyplan1", &scene2extra::flyplan1);
     t.op("flyplan2", &scene2extra::flyplan2);
     t.op("flyplan3", &scene2extra::flyplan3);

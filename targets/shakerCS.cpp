@@ -48,12 +48,12 @@ void shakerCS::ShakingStopped() {
 }
 
 ENGINE_COMPONENT(shakerCS) {
-    t.field("shakeStrength", &shakerCS::shakeStrength);
-    t.field("shakeDecay", &shakerCS::shakeDecay);
-    t.field("shake_intensity", &shakerCS::shake_intensity);
-    t.field("originPosition", &shakerCS::originPosition);
-    t.field("originRotation", &shakerCS::originRotation);
-    t.field("_transform", &shakerCS::_transform);
+    ENGINE_FIELD(shakeStrength);
+    ENGINE_FIELD(shakeDecay);
+    ENGINE_FIELD(shake_intensity);
+    ENGINE_FIELD(originPosition);
+    ENGINE_FIELD(originRotation);
+    ENGINE_FIELD(_transform);
     t.op("Shake", &shakerCS::Shake);
     t.routine("ShakeIt", &shakerCS::ShakeIt);
     t.op("ShakingStopped", &shakerCS::ShakingStopped);

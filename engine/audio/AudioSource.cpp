@@ -73,12 +73,12 @@ void AudioSource::onDisable() {
 }
 
 ENGINE_COMPONENT(AudioSource) {
-    t.field("clip", &AudioSource::clip);
-    t.field("volume", &AudioSource::volume);
-    t.field("loop", &AudioSource::loop);
-    t.field("playOnStart", &AudioSource::playOnStart);
-    t.field("spatial", &AudioSource::spatial);
-    t.field("music", &AudioSource::music);
+    ENGINE_FIELD(clip);
+    ENGINE_FIELD(volume).range(0, 1);
+    ENGINE_FIELD(loop);
+    ENGINE_FIELD(playOnStart);
+    ENGINE_FIELD(spatial);
+    ENGINE_FIELD(music);
     t.op("play", &AudioSource::play);
     t.op("stop", &AudioSource::stop);
     t.op("setVolume", &AudioSource::setVolume);

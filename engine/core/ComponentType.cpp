@@ -38,6 +38,33 @@ std::vector<const ComponentType*> ComponentRegistry::all() const {
     return out;
 }
 
+namespace {
+std::string formatBound(double d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", d);
+    return buf;
+}
+
+const Value* firstOutside(const Value& v, const FieldRange& r) {
+    if (v.isNumber()) return v.asNumber() < r.min || v.asNumber() > r.max ? &v : nullptr;
+    if (v.kind() == Value::Kind::Array)
+        for (const Value& x : v.items())
+            if (const Value* bad = firstOutside(x, r)) return bad;
+    return nullptr;
+}
+} // namespace
+
+std::string FieldInfo::checkRange(const Value& v) const {
+    if (!range) return {};
+    const Value* bad = firstOutside(v, *range);
+    if (!bad) return {};
+    const std::string u = unit.empty() ? "" : " " + unit;
+    if (std::isinf(range->max))
+        return formatBound(bad->asNumber()) + " is below the least value " + formatBound(range->min) + u;
+    return formatBound(bad->asNumber()) + " is outside the range " + formatBound(range->min) + " to " +
+           formatBound(range->max) + u;
+}
+
 void ComponentType::index() {
     for (auto& op : ops) opIndex_.emplace(op->name, op.get());
 }

@@ -4,9 +4,13 @@
 // delayed calls, timed routines and messages resolve through this).
 //
 //   ENGINE_COMPONENT(Fire) {
-//       t.field("Power", &Fire::Power);
+//       ENGINE_FIELD(Power).range(0, 5000).unit("N").about("launch force of each rocket");
 //       t.op("fireRocket", &Fire::fireRocket);
 //   }
+//
+// ENGINE_FIELD names a field after its member, so the name is written once. A range bounds
+// every number the field holds (scene data outside it is refused); unit and about are for
+// people reading `salvo --types` and the inspector.
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -229,14 +233,25 @@ struct FieldTraits<std::vector<T>> {
     }
 };
 
+struct FieldRange {
+    double min = 0;
+    double max = std::numeric_limits<double>::infinity(); // infinite: no upper bound
+};
+
 class FieldInfo {
 public:
     explicit FieldInfo(std::string n, std::string t) : name(std::move(n)), typeName(std::move(t)) {}
     virtual ~FieldInfo() = default;
+    // Sets the field from data; a value outside the declared range is refused, field untouched.
     virtual std::string read(Component& c, const Value& v, LoadContext& ctx) const = 0;
     virtual Value write(const Component& c, const DumpContext& ctx) const = 0;
+    // "" when every number in `v` lies in the range (or there is none), else the reason.
+    std::string checkRange(const Value& v) const;
     const std::string name;
     const std::string typeName;
+    std::optional<FieldRange> range;
+    std::string unit;
+    std::string about; // one line
 };
 
 enum class ArgKind : std::uint8_t { None, Float, Int, Bool, String, Pointer };
@@ -309,6 +324,7 @@ class FieldImpl final : public FieldInfo {
 public:
     FieldImpl(std::string n, M C::*m) : FieldInfo(std::move(n), FieldTraits<M>::name()), member_(m) {}
     std::string read(Component& c, const Value& v, LoadContext& ctx) const override {
+        if (auto err = checkRange(v); !err.empty()) return err;
         return FieldTraits<M>::read(v, static_cast<C&>(c).*member_, ctx);
     }
     Value write(const Component& c, const DumpContext& ctx) const override {
@@ -330,16 +346,51 @@ private:
 };
 } // namespace detail
 
+template <class M>
+struct HoldsNumbers : std::bool_constant<std::is_same_v<M, int> || std::is_same_v<M, float> ||
+                                         std::is_same_v<M, Vec2> || std::is_same_v<M, Vec3>> {};
+template <class M>
+struct HoldsNumbers<std::vector<M>> : HoldsNumbers<M> {};
+
+// What a registration may say about one field beyond its name and member.
+template <class M>
+class FieldSpec {
+public:
+    explicit FieldSpec(FieldInfo& f) : f_(f) {}
+    FieldSpec& range(double min, double max) {
+        static_assert(HoldsNumbers<M>::value, "a range applies to numbers, vectors and arrays of them");
+        f_.range = FieldRange{min, max};
+        return *this;
+    }
+    FieldSpec& atLeast(double min) {
+        static_assert(HoldsNumbers<M>::value, "a range applies to numbers, vectors and arrays of them");
+        f_.range = FieldRange{min};
+        return *this;
+    }
+    FieldSpec& unit(const char* u) {
+        f_.unit = u;
+        return *this;
+    }
+    FieldSpec& about(const char* line) {
+        f_.about = line;
+        return *this;
+    }
+
+private:
+    FieldInfo& f_;
+};
+
 template <class C>
 class TypeBuilder {
 public:
+    using Class = C;
     explicit TypeBuilder(ComponentType& t) : t_(t) {}
 
     template <class M, class B>
-    TypeBuilder& field(const char* name, M B::*member) {
+    FieldSpec<M> field(const char* name, M B::*member) {
         static_assert(std::is_base_of_v<B, C>);
         t_.fields.push_back(std::make_unique<detail::FieldImpl<C, M>>(name, static_cast<M C::*>(member)));
-        return *this;
+        return FieldSpec<M>(*t_.fields.back());
     }
 
     template <class B>
@@ -404,6 +455,12 @@ const ComponentType& registerComponent(const char* name, void (*describe)(TypeBu
 
 
 } // namespace engine
+
+// A field named after its member; inside a registration body.
+#define ENGINE_FIELD(member) t.field(#member, &std::remove_reference_t<decltype(t)>::Class::member)
+// The same for a private member reached through the class's accessor struct
+// (`struct RigidBodyFields { static constexpr auto mass = &RigidBody::mass_; };`).
+#define ENGINE_FIELD_VIA(accessor, member) t.field(#member, accessor::member)
 
 #define ENGINE_COMPONENT(Class)                                                                         \
     static void engineDescribe_##Class(::engine::TypeBuilder<Class>&);                                  \

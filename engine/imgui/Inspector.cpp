@@ -17,6 +17,7 @@
 #include "engine/core/FrameProfile.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneSave.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -143,6 +144,11 @@ void Inspector::render(Engine& engine) {
 void Inspector::drawScene(Engine& engine) {
     World& world = engine.world();
     ImGui::Text("%s: %zu objects", engine.scenes().currentName().c_str(), world.objectCount());
+    const std::size_t edits = engine.scenes().edits().size();
+    if (ImGui::Button(("save the scene file (" + std::to_string(edits) + " edits)").c_str())) {
+        const std::string err = saveScene(engine);
+        status_ = err.empty() ? "saved " + engine.scenes().currentFile() : err;
+    }
     ImGui::Separator();
     // Depth first from the top-level objects, as the scene file nests them.
     auto node = [&](auto& self, SceneObject& o) -> void {
@@ -226,7 +232,10 @@ void Inspector::drawObject(Engine& engine) {
                 if (!edited) continue;
                 if (auto err = setFieldText(*c, f->name, *edited); !err.empty()) {
                     status_ = err;
-                } else if (edited->find('"') != std::string::npos) {
+                    continue;
+                }
+                engine.scenes().noteEdit(*c, f->name);
+                if (edited->find('"') != std::string::npos) {
                     status_ = "a value with a double quote cannot be recorded: replays will differ";
                 } else if (onEdit) {
                     onEdit({ScriptEdit::Kind::Field, 0, path, type.name, f->name, *edited, 0});

@@ -70,12 +70,12 @@ void NavAgent::applyMotion(Vec3 position, Vec3 velocity, float dt) {
 }
 
 ENGINE_COMPONENT(NavAgent) {
-    t.field("speed", &NavAgent::speed);
-    t.field("angularSpeed", &NavAgent::angularSpeed);
-    t.field("acceleration", &NavAgent::acceleration);
-    t.field("radius", &NavAgent::radius);
-    t.field("height", &NavAgent::height);
-    t.field("stoppingDistance", &NavAgent::stoppingDistance);
+    ENGINE_FIELD(speed).atLeast(0).about("the most, in world units per second");
+    ENGINE_FIELD(angularSpeed).atLeast(0).unit("degrees per second");
+    ENGINE_FIELD(acceleration).atLeast(0).about("also the braking");
+    ENGINE_FIELD(radius).atLeast(0);
+    ENGINE_FIELD(height).atLeast(0);
+    ENGINE_FIELD(stoppingDistance).atLeast(0).about("halts this far along its path short of the destination");
     t.op("stop", &NavAgent::stop);
     t.op("resume", &NavAgent::resume);
 }

@@ -18,8 +18,8 @@ void NavBounds::worldBox(Vec3& lo, Vec3& hi) const {
 }
 
 ENGINE_COMPONENT(NavBounds) {
-    t.field("center", &NavBounds::center);
-    t.field("size", &NavBounds::size);
+    ENGINE_FIELD(center);
+    ENGINE_FIELD(size);
 }
 
 } // namespace engine

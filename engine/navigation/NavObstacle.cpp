@@ -14,8 +14,8 @@ void NavObstacle::worldCorners(Vec3 (&out)[8]) const {
 }
 
 ENGINE_COMPONENT(NavObstacle) {
-    t.field("center", &NavObstacle::center);
-    t.field("size", &NavObstacle::size);
+    ENGINE_FIELD(center);
+    ENGINE_FIELD(size);
 }
 
 } // namespace engine

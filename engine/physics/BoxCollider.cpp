@@ -16,9 +16,9 @@ struct BoxColliderFields {
 };
 
 ENGINE_COMPONENT(BoxCollider) {
-    t.field("center", BoxColliderFields::center);
-    t.field("isTrigger", BoxColliderFields::isTrigger);
-    t.field("size", BoxColliderFields::size);
+    ENGINE_FIELD_VIA(BoxColliderFields, center);
+    ENGINE_FIELD_VIA(BoxColliderFields, isTrigger);
+    ENGINE_FIELD_VIA(BoxColliderFields, size);
 }
 
 } // namespace engine

@@ -28,11 +28,11 @@ struct CapsuleColliderFields {
 };
 
 ENGINE_COMPONENT(CapsuleCollider) {
-    t.field("center", CapsuleColliderFields::center);
-    t.field("isTrigger", CapsuleColliderFields::isTrigger);
-    t.field("radius", CapsuleColliderFields::radius);
-    t.field("height", CapsuleColliderFields::height);
-    t.field("direction", CapsuleColliderFields::direction);
+    ENGINE_FIELD_VIA(CapsuleColliderFields, center);
+    ENGINE_FIELD_VIA(CapsuleColliderFields, isTrigger);
+    ENGINE_FIELD_VIA(CapsuleColliderFields, radius).atLeast(0);
+    ENGINE_FIELD_VIA(CapsuleColliderFields, height).atLeast(0);
+    ENGINE_FIELD_VIA(CapsuleColliderFields, direction).range(0, 2).about("axis: 0 x, 1 y, 2 z");
 }
 
 } // namespace engine

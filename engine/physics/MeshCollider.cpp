@@ -20,10 +20,10 @@ struct MeshColliderFields {
 };
 
 ENGINE_COMPONENT(MeshCollider) {
-    t.field("center", MeshColliderFields::center);
-    t.field("isTrigger", MeshColliderFields::isTrigger);
-    t.field("vertices", MeshColliderFields::vertices);
-    t.field("triangles", MeshColliderFields::triangles);
+    ENGINE_FIELD_VIA(MeshColliderFields, center);
+    ENGINE_FIELD_VIA(MeshColliderFields, isTrigger);
+    ENGINE_FIELD_VIA(MeshColliderFields, vertices);
+    ENGINE_FIELD_VIA(MeshColliderFields, triangles);
 }
 
 } // namespace engine

@@ -79,14 +79,14 @@ struct RigidBodyFields {
 };
 
 ENGINE_COMPONENT(RigidBody) {
-    t.field("mass", RigidBodyFields::mass);
-    t.field("drag", RigidBodyFields::drag);
-    t.field("angularDrag", RigidBodyFields::angularDrag);
-    t.field("useGravity", RigidBodyFields::useGravity);
-    t.field("isKinematic", RigidBodyFields::isKinematic);
+    ENGINE_FIELD_VIA(RigidBodyFields, mass).atLeast(0).unit("kg");
+    ENGINE_FIELD_VIA(RigidBodyFields, drag).atLeast(0);
+    ENGINE_FIELD_VIA(RigidBodyFields, angularDrag).atLeast(0);
+    ENGINE_FIELD_VIA(RigidBodyFields, useGravity);
+    ENGINE_FIELD_VIA(RigidBodyFields, isKinematic);
     // Starting velocities from data; dumps show the current ones.
-    t.field("velocity", RigidBodyFields::velocity);
-    t.field("angularVelocity", RigidBodyFields::angularVelocity);
+    ENGINE_FIELD_VIA(RigidBodyFields, velocity);
+    ENGINE_FIELD_VIA(RigidBodyFields, angularVelocity);
 }
 
 } // namespace engine

@@ -16,9 +16,9 @@ struct SphereColliderFields {
 };
 
 ENGINE_COMPONENT(SphereCollider) {
-    t.field("center", SphereColliderFields::center);
-    t.field("isTrigger", SphereColliderFields::isTrigger);
-    t.field("radius", SphereColliderFields::radius);
+    ENGINE_FIELD_VIA(SphereColliderFields, center);
+    ENGINE_FIELD_VIA(SphereColliderFields, isTrigger);
+    ENGINE_FIELD_VIA(SphereColliderFields, radius).atLeast(0);
 }
 
 } // namespace engine

@@ -35,12 +35,12 @@ struct TerrainColliderFields {
 };
 
 ENGINE_COMPONENT(TerrainCollider) {
-    t.field("center", TerrainColliderFields::center);
-    t.field("isTrigger", TerrainColliderFields::isTrigger);
-    t.field("size", TerrainColliderFields::size);
-    t.field("samplesX", TerrainColliderFields::samplesX);
-    t.field("samplesZ", TerrainColliderFields::samplesZ);
-    t.field("heights", TerrainColliderFields::heights);
+    ENGINE_FIELD_VIA(TerrainColliderFields, center);
+    ENGINE_FIELD_VIA(TerrainColliderFields, isTrigger);
+    ENGINE_FIELD_VIA(TerrainColliderFields, size);
+    ENGINE_FIELD_VIA(TerrainColliderFields, samplesX);
+    ENGINE_FIELD_VIA(TerrainColliderFields, samplesZ);
+    ENGINE_FIELD_VIA(TerrainColliderFields, heights);
 }
 
 } // namespace engine

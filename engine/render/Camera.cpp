@@ -132,16 +132,16 @@ void Camera::drawOrder(const World& world, std::vector<Camera*>& out) {
 }
 
 ENGINE_COMPONENT(Camera) {
-    t.field("fieldOfView", &Camera::fieldOfView);
-    t.field("nearClip", &Camera::nearClip);
-    t.field("farClip", &Camera::farClip);
-    t.field("rect", &Camera::rect);
-    t.field("viewport", &Camera::viewport);
-    t.field("depth", &Camera::depth);
-    t.field("clearMode", &Camera::clearMode);
-    t.field("background", &Camera::background);
-    t.field("orthographic", &Camera::orthographic);
-    t.field("orthographicSize", &Camera::orthographicSize);
+    ENGINE_FIELD(fieldOfView).range(0, 180).unit("degrees").about("vertical");
+    ENGINE_FIELD(nearClip).atLeast(0);
+    ENGINE_FIELD(farClip);
+    ENGINE_FIELD(rect);
+    ENGINE_FIELD(viewport);
+    ENGINE_FIELD(depth);
+    ENGINE_FIELD(clearMode);
+    ENGINE_FIELD(background);
+    ENGINE_FIELD(orthographic);
+    ENGINE_FIELD(orthographicSize).atLeast(0).about("half the view's height in world units");
 }
 
 } // namespace engine

@@ -19,16 +19,16 @@ Light* Light::main(const World& world) {
 }
 
 ENGINE_COMPONENT(Light) {
-    t.field("color", &Light::color);
-    t.field("intensity", &Light::intensity);
-    t.field("shadows", &Light::shadows);
-    t.field("shadowDistance", &Light::shadowDistance);
-    t.field("shadowStrength", &Light::shadowStrength);
-    t.field("ambient", &Light::ambient);
-    t.field("skyTop", &Light::skyTop);
-    t.field("skyHorizon", &Light::skyHorizon);
-    t.field("groundColor", &Light::groundColor);
-    t.field("fogDensity", &Light::fogDensity);
+    ENGINE_FIELD(color);
+    ENGINE_FIELD(intensity).atLeast(0);
+    ENGINE_FIELD(shadows);
+    ENGINE_FIELD(shadowDistance).atLeast(0).about("shadows are drawn this far around the main camera's view");
+    ENGINE_FIELD(shadowStrength).range(0, 1);
+    ENGINE_FIELD(ambient);
+    ENGINE_FIELD(skyTop);
+    ENGINE_FIELD(skyHorizon);
+    ENGINE_FIELD(groundColor);
+    ENGINE_FIELD(fogDensity).atLeast(0).about("exponential-squared; 0 for none");
 }
 
 } // namespace engine

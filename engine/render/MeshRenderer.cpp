@@ -129,18 +129,18 @@ void MeshRenderer::updateVisibility(const World& world, Vec2 screen) {
 }
 
 ENGINE_COMPONENT(MeshRenderer) {
-    t.field("mesh", &MeshRenderer::mesh);
-    t.field("size", &MeshRenderer::size);
-    t.field("segments", &MeshRenderer::segments);
-    t.field("color", &MeshRenderer::color);
-    t.field("texture", &MeshRenderer::texture);
-    t.field("tiling", &MeshRenderer::tiling);
-    t.field("emission", &MeshRenderer::emission);
-    t.field("castShadows", &MeshRenderer::castShadows);
-    t.field("receiveShadows", &MeshRenderer::receiveShadows);
-    t.field("terrainSeed", &MeshRenderer::terrainSeed);
-    t.field("terrainFrequency", &MeshRenderer::terrainFrequency);
-    t.field("terrainFlatRadius", &MeshRenderer::terrainFlatRadius);
+    ENGINE_FIELD(mesh);
+    ENGINE_FIELD(size);
+    ENGINE_FIELD(segments);
+    ENGINE_FIELD(color);
+    ENGINE_FIELD(texture);
+    ENGINE_FIELD(tiling);
+    ENGINE_FIELD(emission);
+    ENGINE_FIELD(castShadows);
+    ENGINE_FIELD(receiveShadows);
+    ENGINE_FIELD(terrainSeed);
+    ENGINE_FIELD(terrainFrequency);
+    ENGINE_FIELD(terrainFlatRadius);
 }
 
 } // namespace engine

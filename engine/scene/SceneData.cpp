@@ -1,5 +1,5 @@
-// The one place that parses and writes JSON: scene files, template files, the build list
-// and scene dumps. (nlohmann is costly to compile; keep it here.)
+// The one place that parses and writes JSON: scene files, template files, the build list,
+// scene dumps and the component schema. (nlohmann is costly to compile; keep it here.)
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/Audio.h"
@@ -8,6 +8,8 @@
 #include "engine/scene/SceneDesc.h"
 #include "engine/scene/SceneDump.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneSave.h"
+#include "engine/scene/TypeSchema.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -15,6 +17,8 @@ namespace {
 
 using json = nlohmann::json;
 constexpr int kMaxDepth = 64;
+// Names the tool that wrote a file; the loader passes over it.
+constexpr const char* kGenerated = "generated";
 
 struct Failure {
     std::string message;
@@ -196,8 +200,10 @@ ParseResult parseScene(std::string_view text, const std::string& file, SceneDesc
     out = SceneDesc{file, {}};
     try {
         if (!j.is_object()) return {file + ": a scene file holds {\"objects\": [...]}"};
-        for (auto& [k, v] : j.items())
+        for (auto& [k, v] : j.items()) {
+            if (k == kGenerated && v.is_string()) continue;
             if (k != "objects") return {file + ": unknown key \"" + k + "\" (a scene file holds {\"objects\": [...]})"};
+        }
         auto objs = j.find("objects");
         if (objs == j.end() || !objs->is_array()) return {file + ": a scene file holds {\"objects\": [...]}"};
         Reader r{file};
@@ -212,6 +218,8 @@ ParseResult parseTemplate(std::string_view text, const std::string& file, Object
     json j;
     std::string err;
     if (!parseJson(text, file, j, err)) return {err};
+    // Which tool wrote the file is for people and for the drift check; the loader passes over it.
+    if (auto g = j.is_object() ? j.find(kGenerated) : j.end(); g != j.end() && g->is_string()) j.erase(g);
     try {
         out = Reader{file}.object(j, "", 0);
     } catch (const Failure& f) {
@@ -238,7 +246,9 @@ ParseResult parseBuildList(std::string_view text, const std::string& file, std::
 
 namespace {
 
-json toJson(const Value& v) {
+// Dumps sort keys (json); the schema keeps the order it was built in (ordered_json).
+template <class J = json>
+J toJson(const Value& v) {
     switch (v.kind()) {
     case Value::Kind::Null: return nullptr;
     case Value::Kind::Bool: return v.asBool();
@@ -246,13 +256,13 @@ json toJson(const Value& v) {
     case Value::Kind::Float: return v.asNumber();
     case Value::Kind::String: return v.asString();
     case Value::Kind::Array: {
-        json a = json::array();
-        for (auto& x : v.items()) a.push_back(toJson(x));
+        J a = J::array();
+        for (auto& x : v.items()) a.push_back(toJson<J>(x));
         return a;
     }
     case Value::Kind::Object: {
-        json o = json::object();
-        for (auto& [k, x] : v.members()) o[k] = toJson(x);
+        J o = J::object();
+        for (auto& [k, x] : v.members()) o[k] = toJson<J>(x);
         return o;
     }
     }
@@ -332,6 +342,126 @@ std::string dumpWorld(const World& world, const SceneDumpInfo& info) {
         if (!o->destroyed() && !o->building() && !o->transform().parent()) objs.push_back(dumpObject(*o, ctx));
     out["objects"] = std::move(objs);
     return out.dump(2);
+}
+
+// ---- Saving edits back into a scene file ------------------------------------------------
+
+namespace {
+
+using ordered = nlohmann::ordered_json;
+
+// As the scene generator writes: a value on one line when it fits in `width`, else one line per
+// member, so a file saved without edits reads back the bytes it was.
+std::string flat(const ordered& v) {
+    if (v.is_array()) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + flat(v[i]);
+        return out + "]";
+    }
+    if (v.is_object()) {
+        std::string out = "{";
+        bool first = true;
+        for (auto& [k, x] : v.items()) {
+            out += (first ? "" : ", ") + ordered(k).dump(-1, ' ', true) + ": " + flat(x);
+            first = false;
+        }
+        return out + "}";
+    }
+    return v.dump(-1, ' ', true);
+}
+
+std::string pretty(const ordered& v, std::size_t indent, std::size_t width) {
+    std::string one = flat(v);
+    if (one.size() + indent <= width || !(v.is_array() || v.is_object()) || v.empty()) return one;
+    const std::string pad(indent + 2, ' ');
+    std::string out = v.is_array() ? "[\n" : "{\n";
+    bool first = true;
+    for (auto& [k, x] : v.items()) {
+        out += first ? "" : ",\n";
+        out += pad + (v.is_object() ? ordered(k).dump(-1, ' ', true) + ": " : "") + pretty(x, indent + 2, width);
+        first = false;
+    }
+    return out + "\n" + std::string(indent, ' ') + (v.is_array() ? "]" : "}");
+}
+
+const ordered* member(const ordered& o, const char* key) {
+    auto it = o.find(key);
+    return it == o.end() ? nullptr : &*it;
+}
+
+std::string nameOf(const ordered& o) {
+    if (auto* n = member(o, "name"); n && n->is_string()) return n->get<std::string>();
+    if (auto* t = member(o, "template"); t && t->is_string()) return t->get<std::string>();
+    return {};
+}
+
+// The component list of the file that sets the object at `path`, and whether an entry it lacks
+// may be added (a template copy's list overrides; a plain object's list makes its components).
+std::string locate(ordered& root, const std::string& path, ordered*& list, bool& copyList) {
+    std::vector<std::string> segs;
+    for (std::size_t p = 0, q; p <= path.size(); p = q + 1) {
+        q = path.find('/', p);
+        if (q == std::string::npos) q = path.size();
+        segs.push_back(path.substr(p, q - p));
+    }
+    ordered* level = &root["objects"];
+    ordered* obj = nullptr;
+    for (std::size_t i = 0; i < segs.size(); ++i) {
+        ordered* found = nullptr;
+        int matches = 0;
+        if (level && level->is_array())
+            for (auto& o : *level)
+                if (nameOf(o) == segs[i]) { found = found ? found : &o; ++matches; }
+        if (matches > 1) return "\"" + path + "\" names more than one object of the file";
+        if (!found && obj && obj->contains("template")) {
+            // Inside a template copy: the file sets its descendants through overrides.
+            std::string rest;
+            for (std::size_t k = i; k < segs.size(); ++k) rest += (k > i ? "/" : "") + segs[k];
+            list = &(*obj)["overrides"][rest];
+            if (!list->is_array()) *list = ordered::array();
+            copyList = true;
+            return {};
+        }
+        if (!found) return "\"" + path + "\" is not an object of the scene file";
+        obj = found;
+        level = obj->contains("children") ? &(*obj)["children"] : nullptr;
+    }
+    list = &(*obj)["components"];
+    if (!list->is_array()) *list = ordered::array();
+    copyList = obj->contains("template");
+    return {};
+}
+
+} // namespace
+
+std::string editSceneText(std::string_view text, const std::string& file, const std::vector<FieldEdit>& edits,
+                          std::string& out) {
+    ordered root;
+    try {
+        root = ordered::parse(text.begin(), text.end());
+    } catch (const ordered::exception& e) {
+        return file + ": malformed JSON: " + e.what();
+    }
+    if (!root.is_object() || !root.contains("objects")) return file + ": a scene file holds {\"objects\": [...]}";
+    for (const FieldEdit& e : edits) {
+        const std::string at = file + ": object \"" + e.objectPath + "\": component \"" + e.component + "\": field \"" +
+                               e.field + "\": ";
+        ordered* list = nullptr;
+        bool copyList = false;
+        if (auto err = locate(root, e.objectPath, list, copyList); !err.empty()) return at + err;
+        ordered* entry = nullptr;
+        for (auto& c : *list)
+            if (c.is_object() && c.value("type", "") == e.component) { entry = &c; break; }
+        if (!entry && !copyList) return at + "the component is not in the scene file";
+        if (!entry) entry = &list->emplace_back(ordered{{"type", e.component}});
+        (*entry)[e.field] = toJson<ordered>(e.value);
+    }
+    out = pretty(root, 0, 118) + "\n";
+    return {};
+}
+
+std::string typeSchemaJson(const ComponentRegistry& registry) {
+    return toJson<nlohmann::ordered_json>(typeSchema(registry)).dump(2) + "\n";
 }
 
 } // namespace engine

@@ -1,7 +1,9 @@
 #include "engine/scene/SceneManager.h"
 
 #include "engine/audio/Audio.h"
+#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/core/World.h"
@@ -134,6 +136,16 @@ std::string SceneManager::read(int index, SceneDesc& out) const {
     return r.error;
 }
 
+std::string SceneManager::currentFile() const {
+    return currentIndex_ < 0 ? std::string() : assets_.dir() + "/scenes/" + currentName_ + ".json";
+}
+
+void SceneManager::noteEdit(const Component& c, std::string_view field) {
+    for (const Edit& e : edits_)
+        if (e.object.get() == &c.object() && e.type == &c.type() && e.field == field) return;
+    edits_.push_back({&c.object(), &c.type(), std::string(field)});
+}
+
 std::string SceneManager::replaceWith(int index, std::vector<SceneObject*>& roots) {
     World& w = engine_.world();
     w.destroyAllExceptKept(roots);
@@ -142,6 +154,7 @@ std::string SceneManager::replaceWith(int index, std::vector<SceneObject*>& root
     engine_.audio().setPaused(false);
     currentIndex_ = index;
     currentName_ = buildList_[index];
+    edits_.clear();
     w.wake(roots);
     log::info("scene \"" + currentName_ + "\" (build index " + std::to_string(index) + ") started");
     return {};

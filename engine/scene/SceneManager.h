@@ -15,6 +15,8 @@ namespace engine {
 
 class Engine;
 class SceneObject;
+class Component;
+class ComponentType;
 
 // Template files (assets/templates/NAME.json), read and checked once per run.
 class TemplateLibrary {
@@ -65,6 +67,16 @@ public:
 
     const std::string& currentName() const { return currentName_; }
     int currentIndex() const { return currentIndex_; }
+    // The file the current scene was read from ("" before the first load).
+    std::string currentFile() const;
+    // Fields set by hand (the inspector) since the current scene started, for saving it.
+    struct Edit {
+        ObjectRef object;
+        const ComponentType* type;
+        std::string field;
+    };
+    void noteEdit(const Component& c, std::string_view field);
+    const std::vector<Edit>& edits() const { return edits_; }
 
     // Replaces the current scene after the current frame. A name or index that matches no
     // scene loads nothing (one log line) and the current scene stays.
@@ -101,6 +113,7 @@ private:
     std::vector<std::string> buildList_;
     std::string currentName_;
     int currentIndex_ = -1;
+    std::vector<Edit> edits_;
     int pendingIndex_ = -1;
     std::unique_ptr<Async> async_;
     int budget_ = 32;

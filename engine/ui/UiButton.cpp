@@ -26,14 +26,14 @@ Vec3 UiButton::tint() const {
 float UiButton::tintAlpha() const { return interactable ? 1.0f : disabledAlpha; }
 
 ENGINE_COMPONENT(UiButton) {
-    t.field("interactable", &UiButton::interactable);
-    t.field("sprite", &UiButton::sprite);
-    t.field("onClick", &UiButton::onClick);
-    t.field("onPointerDown", &UiButton::onPointerDown);
-    t.field("onPointerUp", &UiButton::onPointerUp);
-    t.field("pressedTint", &UiButton::pressedTint);
-    t.field("disabledTint", &UiButton::disabledTint);
-    t.field("disabledAlpha", &UiButton::disabledAlpha);
+    ENGINE_FIELD(interactable);
+    ENGINE_FIELD(sprite);
+    ENGINE_FIELD(onClick);
+    ENGINE_FIELD(onPointerDown);
+    ENGINE_FIELD(onPointerUp);
+    ENGINE_FIELD(pressedTint);
+    ENGINE_FIELD(disabledTint);
+    ENGINE_FIELD(disabledAlpha).range(0, 1);
 }
 
 } // namespace engine

@@ -27,11 +27,11 @@ Rect UiCanvas::area(Vec2 screen) const {
 }
 
 ENGINE_COMPONENT(UiCanvas) {
-    t.field("referenceResolution", &UiCanvas::referenceResolution);
-    t.field("matchWidthOrHeight", &UiCanvas::matchWidthOrHeight);
-    t.field("scaleWithScreen", &UiCanvas::scaleWithScreen);
-    t.field("sortOrder", &UiCanvas::sortOrder);
-    t.field("minUnitMillimetres", &UiCanvas::minUnitMillimetres);
+    ENGINE_FIELD(referenceResolution);
+    ENGINE_FIELD(matchWidthOrHeight).range(0, 1);
+    ENGINE_FIELD(scaleWithScreen);
+    ENGINE_FIELD(sortOrder);
+    ENGINE_FIELD(minUnitMillimetres);
 }
 
 } // namespace engine

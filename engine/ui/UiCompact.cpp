@@ -12,14 +12,14 @@ bool UiCompact::appliesTo(Vec2 canvas) const {
 Rect UiCompact::layoutIn(const Rect& parent) const { return placeIn(parent, anchorMin, anchorMax, pivot, position, size); }
 
 ENGINE_COMPONENT(UiCompact) {
-    t.field("belowWidth", &UiCompact::belowWidth);
-    t.field("belowHeight", &UiCompact::belowHeight);
-    t.field("anchorMin", &UiCompact::anchorMin);
-    t.field("anchorMax", &UiCompact::anchorMax);
-    t.field("pivot", &UiCompact::pivot);
-    t.field("position", &UiCompact::position);
-    t.field("size", &UiCompact::size);
-    t.field("scale", &UiCompact::scale);
+    ENGINE_FIELD(belowWidth);
+    ENGINE_FIELD(belowHeight);
+    ENGINE_FIELD(anchorMin);
+    ENGINE_FIELD(anchorMax);
+    ENGINE_FIELD(pivot);
+    ENGINE_FIELD(position);
+    ENGINE_FIELD(size);
+    ENGINE_FIELD(scale);
 }
 
 } // namespace engine

@@ -5,10 +5,10 @@
 namespace engine {
 
 ENGINE_COMPONENT(UiImage) {
-    t.field("sprite", &UiImage::sprite);
-    t.field("color", &UiImage::color);
-    t.field("alpha", &UiImage::alpha);
-    t.field("raycastTarget", &UiImage::raycastTarget);
+    ENGINE_FIELD(sprite);
+    ENGINE_FIELD(color);
+    ENGINE_FIELD(alpha).range(0, 1);
+    ENGINE_FIELD(raycastTarget);
 }
 
 } // namespace engine

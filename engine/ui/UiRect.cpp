@@ -15,11 +15,11 @@ Rect placeIn(const Rect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec
 Rect UiRect::layoutIn(const Rect& parent) const { return placeIn(parent, anchorMin, anchorMax, pivot, position, size); }
 
 ENGINE_COMPONENT(UiRect) {
-    t.field("anchorMin", &UiRect::anchorMin);
-    t.field("anchorMax", &UiRect::anchorMax);
-    t.field("pivot", &UiRect::pivot);
-    t.field("position", &UiRect::position);
-    t.field("size", &UiRect::size);
+    ENGINE_FIELD(anchorMin);
+    ENGINE_FIELD(anchorMax);
+    ENGINE_FIELD(pivot);
+    ENGINE_FIELD(position);
+    ENGINE_FIELD(size);
 }
 
 } // namespace engine

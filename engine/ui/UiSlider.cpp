@@ -53,14 +53,14 @@ struct UiSliderFields {
 };
 
 ENGINE_COMPONENT(UiSlider) {
-    t.field("minValue", &UiSlider::minValue);
-    t.field("maxValue", &UiSlider::maxValue);
-    t.field("wholeNumbers", &UiSlider::wholeNumbers);
-    t.field("value", UiSliderFields::value);
-    t.field("onValueChanged", &UiSlider::onValueChanged);
-    t.field("interactable", &UiSlider::interactable);
-    t.field("fillRect", &UiSlider::fillRect);
-    t.field("handleRect", &UiSlider::handleRect);
+    ENGINE_FIELD(minValue);
+    ENGINE_FIELD(maxValue);
+    ENGINE_FIELD(wholeNumbers);
+    ENGINE_FIELD_VIA(UiSliderFields, value);
+    ENGINE_FIELD(onValueChanged);
+    ENGINE_FIELD(interactable);
+    ENGINE_FIELD(fillRect);
+    ENGINE_FIELD(handleRect);
     t.op("setValue", &UiSlider::setValue);
 }
 

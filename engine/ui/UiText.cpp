@@ -11,13 +11,13 @@ int UiText::horizontalAlignment() const {
 }
 
 ENGINE_COMPONENT(UiText) {
-    t.field("text", &UiText::text);
-    t.field("fontSize", &UiText::fontSize);
-    t.field("color", &UiText::color);
-    t.field("alpha", &UiText::alpha);
-    t.field("alignment", &UiText::alignment);
-    t.field("font", &UiText::font);
-    t.field("raycastTarget", &UiText::raycastTarget);
+    ENGINE_FIELD(text);
+    ENGINE_FIELD(fontSize);
+    ENGINE_FIELD(color);
+    ENGINE_FIELD(alpha).range(0, 1);
+    ENGINE_FIELD(alignment);
+    ENGINE_FIELD(font);
+    ENGINE_FIELD(raycastTarget);
 }
 
 } // namespace engine

@@ -15,11 +15,11 @@ Rect UiTextureElement::screenRect(Vec2 screen) const {
 }
 
 ENGINE_COMPONENT(UiTextureElement) {
-    t.field("texture", &UiTextureElement::texture);
-    t.field("color", &UiTextureElement::color);
-    t.field("alpha", &UiTextureElement::alpha);
-    t.field("pixelInset", &UiTextureElement::pixelInset);
-    t.field("anchor", &UiTextureElement::anchor);
+    ENGINE_FIELD(texture);
+    ENGINE_FIELD(color);
+    ENGINE_FIELD(alpha).range(0, 1);
+    ENGINE_FIELD(pixelInset);
+    ENGINE_FIELD(anchor);
 }
 
 } // namespace engine

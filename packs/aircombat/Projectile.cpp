@@ -44,12 +44,12 @@ void Projectile::onPhysicsTick() {
 }
 
 ENGINE_COMPONENT(Projectile) {
-    t.field("Damage", &Projectile::Damage);
-    t.field("Speed", &Projectile::Speed);
-    t.field("Lifetime", &Projectile::Lifetime);
-    t.field("UseGravity", &Projectile::UseGravity);
-    t.field("ImpactEffect", &Projectile::ImpactEffect);
-    t.field("EffectLifetime", &Projectile::EffectLifetime);
+    ENGINE_FIELD(Damage).atLeast(0).about("sent with \"Damage\" to what it hits");
+    ENGINE_FIELD(Speed).about("world units per second along its forward axis");
+    ENGINE_FIELD(Lifetime).atLeast(0).unit("s").about("game time before it goes unspent");
+    ENGINE_FIELD(UseGravity);
+    ENGINE_FIELD(ImpactEffect);
+    ENGINE_FIELD(EffectLifetime).atLeast(0).unit("s");
 }
 
 } // namespace aircombat

@@ -43,10 +43,10 @@ void RadarOverlay::onGui(engine::Gui& gui) {
 }
 
 ENGINE_COMPONENT(RadarOverlay) {
-    t.field("range", &RadarOverlay::range);
-    t.field("screenShare", &RadarOverlay::screenShare);
-    t.field("panelColor", &RadarOverlay::panelColor);
-    t.field("blipColor", &RadarOverlay::blipColor);
+    ENGINE_FIELD(range);
+    ENGINE_FIELD(screenShare);
+    ENGINE_FIELD(panelColor);
+    ENGINE_FIELD(blipColor);
 }
 
 } // namespace aircombat

@@ -62,17 +62,17 @@ void WeaponLauncher::fireFrom(engine::Transform& muzzle, const engine::ObjectRef
 }
 
 ENGINE_COMPONENT(WeaponLauncher) {
-    t.field("Projectile", &WeaponLauncher::Projectile);
-    t.field("MuzzleFlash", &WeaponLauncher::MuzzleFlash);
-    t.field("Sound", &WeaponLauncher::Sound);
-    t.field("MuzzlePoints", &WeaponLauncher::MuzzlePoints);
-    t.field("FireInterval", &WeaponLauncher::FireInterval);
-    t.field("Ammo", &WeaponLauncher::Ammo);
-    t.field("InfinityAmmo", &WeaponLauncher::InfinityAmmo);
-    t.field("NumBullet", &WeaponLauncher::NumBullet);
-    t.field("Spread", &WeaponLauncher::Spread);
-    t.field("FlashLifetime", &WeaponLauncher::FlashLifetime);
-    t.field("Owner", &WeaponLauncher::Owner);
+    ENGINE_FIELD(Projectile);
+    ENGINE_FIELD(MuzzleFlash);
+    ENGINE_FIELD(Sound);
+    ENGINE_FIELD(MuzzlePoints);
+    ENGINE_FIELD(FireInterval).atLeast(0).unit("s").about("game time between salvos");
+    ENGINE_FIELD(Ammo).about("salvos left");
+    ENGINE_FIELD(InfinityAmmo);
+    ENGINE_FIELD(NumBullet).atLeast(0).about("projectiles from each muzzle per salvo");
+    ENGINE_FIELD(Spread).atLeast(0).unit("degrees").about("either way, drawn per projectile");
+    ENGINE_FIELD(FlashLifetime).atLeast(0).unit("s");
+    ENGINE_FIELD(Owner);
     t.op("Shoot", &WeaponLauncher::Shoot);
 }
 

@@ -20,7 +20,7 @@ void GuidanceDemoGui::ChangeGuidance() {
 }
 
 ENGINE_COMPONENT(GuidanceDemoGui) {
-    t.field("MouseController", &GuidanceDemoGui::MouseController);
+    ENGINE_FIELD(MouseController);
     t.op("ChangeGuidance", &GuidanceDemoGui::ChangeGuidance);
 }
 

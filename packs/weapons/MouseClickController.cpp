@@ -62,10 +62,10 @@ bool MouseClickController::placeTarget(engine::Vec2 screenPoint) {
 }
 
 ENGINE_COMPONENT(MouseClickController) {
-    t.field("Marker", &MouseClickController::Marker);
-    t.field("TargetMarker", &MouseClickController::TargetMarker);
-    t.field("availableTurrets", &MouseClickController::availableTurrets);
-    t.field("ExcludeTag", &MouseClickController::ExcludeTag);
+    ENGINE_FIELD(Marker);
+    ENGINE_FIELD(TargetMarker);
+    ENGINE_FIELD(availableTurrets);
+    ENGINE_FIELD(ExcludeTag);
 }
 
 } // namespace packs

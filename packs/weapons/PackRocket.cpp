@@ -80,12 +80,12 @@ void PackRocket::explode(const engine::RaycastHit* hit) {
 }
 
 ENGINE_COMPONENT(PackRocket) {
-    t.field("Damage", &PackRocket::Damage);
-    t.field("Explosion", &PackRocket::Explosion);
-    t.field("ExplosionLifetime", &PackRocket::ExplosionLifetime);
-    t.field("HomingTurnRate", &PackRocket::HomingTurnRate);
-    t.field("Lifetime", &PackRocket::Lifetime);
-    t.field("Trail", &PackRocket::Trail);
+    ENGINE_FIELD(Damage).atLeast(0).about("sent with \"Damage\" to what it hits");
+    ENGINE_FIELD(Explosion);
+    ENGINE_FIELD(ExplosionLifetime).atLeast(0).unit("s");
+    ENGINE_FIELD(HomingTurnRate).atLeast(0).unit("degrees per second");
+    ENGINE_FIELD(Lifetime).atLeast(0).unit("s").about("game time in flight at most");
+    ENGINE_FIELD(Trail);
     t.op("Detonate", &PackRocket::Detonate);
 }
 

@@ -60,10 +60,10 @@ void PackRocketTube::detonateLoadedRocket() {
 }
 
 ENGINE_COMPONENT(PackRocketTube) {
-    t.field("Rocket", &PackRocketTube::Rocket);
-    t.field("LaunchSound", &PackRocketTube::LaunchSound);
-    t.field("LoadSound", &PackRocketTube::LoadSound);
-    t.field("LoadOnStart", &PackRocketTube::LoadOnStart);
+    ENGINE_FIELD(Rocket);
+    ENGINE_FIELD(LaunchSound);
+    ENGINE_FIELD(LoadSound);
+    ENGINE_FIELD(LoadOnStart);
     t.op("Reload", &PackRocketTube::Reload);
     t.op("detonateLoadedRocket", &PackRocketTube::detonateLoadedRocket);
 }

@@ -141,22 +141,23 @@ engine::Routine RocketTurret::volley() {
 }
 
 ENGINE_COMPONENT(RocketTurret) {
-    t.field("Target", &RocketTurret::Target);
-    t.field("Head", &RocketTurret::Head);
-    t.field("Cradle", &RocketTurret::Cradle);
-    t.field("TurnSpeed", &RocketTurret::TurnSpeed);
-    t.field("ElevationSpeed", &RocketTurret::ElevationSpeed);
-    t.field("MinElevation", &RocketTurret::MinElevation);
-    t.field("MaxElevation", &RocketTurret::MaxElevation);
-    t.field("AimTolerance", &RocketTurret::AimTolerance);
-    t.field("RocketSpeed", &RocketTurret::RocketSpeed);
-    t.field("Homing", &RocketTurret::Homing);
-    t.field("HomingElevation", &RocketTurret::HomingElevation);
-    t.field("VolleyFire", &RocketTurret::VolleyFire);
-    t.field("VolleyInterval", &RocketTurret::VolleyInterval);
-    t.field("ReloadTime", &RocketTurret::ReloadTime);
-    t.field("RocketTag", &RocketTurret::RocketTag);
-    t.field("Owner", &RocketTurret::Owner);
+    ENGINE_FIELD(Target);
+    ENGINE_FIELD(Head);
+    ENGINE_FIELD(Cradle);
+    ENGINE_FIELD(TurnSpeed).atLeast(0).unit("degrees per second");
+    ENGINE_FIELD(ElevationSpeed).atLeast(0).unit("degrees per second");
+    ENGINE_FIELD(MinElevation).range(-90, 90).unit("degrees");
+    ENGINE_FIELD(MaxElevation).range(-90, 90).unit("degrees");
+    ENGINE_FIELD(AimTolerance).atLeast(0).unit("degrees")
+        .about("how far off on each axis still counts as aimed");
+    ENGINE_FIELD(RocketSpeed).atLeast(0).about("launch speed, world units per second");
+    ENGINE_FIELD(Homing);
+    ENGINE_FIELD(HomingElevation).range(-90, 90).unit("degrees").about("launch elevation of homing rockets");
+    ENGINE_FIELD(VolleyFire);
+    ENGINE_FIELD(VolleyInterval).atLeast(0).unit("s").about("time between the tubes of a volley");
+    ENGINE_FIELD(ReloadTime).atLeast(0).unit("s").about("time from a tube's launch to its next rocket");
+    ENGINE_FIELD(RocketTag);
+    ENGINE_FIELD(Owner);
     t.op("Fire", &RocketTurret::Fire);
 }
 

@@ -102,14 +102,14 @@ engine::Routine TestTimer::EachFrame() {
 }
 
 ENGINE_COMPONENT(TestRecorder) {
-    t.field("label", &TestRecorder::label);
+    ENGINE_FIELD(label);
     t.op("ping", &TestRecorder::ping);
     t.op("note", &TestRecorder::note);
     t.routine("Blink", &TestRecorder::Blink);
 }
 
 ENGINE_COMPONENT(TestTimer) {
-    t.field("delay", &TestTimer::delay);
+    ENGINE_FIELD(delay);
     t.op("mark", &TestTimer::mark);
     t.op("chain", &TestTimer::chain);
     t.routine("Wait", &TestTimer::Wait);
@@ -121,21 +121,29 @@ ENGINE_COMPONENT(TestIntTaker) { t.op("Damage", &TestIntTaker::Damage); }
 ENGINE_COMPONENT(TestPlainTaker) { t.op("Damage", &TestPlainTaker::Damage); }
 
 ENGINE_COMPONENT(TestFields) {
-    t.field("speed", &TestFields::speed);
-    t.field("count", &TestFields::count);
-    t.field("flag", &TestFields::flag);
-    t.field("text", &TestFields::text);
-    t.field("offset", &TestFields::offset);
-    t.field("turn", &TestFields::turn);
-    t.field("target", &TestFields::target);
-    t.field("anchor", &TestFields::anchor);
-    t.field("recorder", &TestFields::recorder);
-    t.field("targets", &TestFields::targets);
-    t.field("recorders", &TestFields::recorders);
-    t.field("prefab", &TestFields::prefab);
-    t.field("sound", &TestFields::sound);
+    ENGINE_FIELD(speed);
+    ENGINE_FIELD(count);
+    ENGINE_FIELD(flag);
+    ENGINE_FIELD(text);
+    ENGINE_FIELD(offset);
+    ENGINE_FIELD(turn);
+    ENGINE_FIELD(target);
+    ENGINE_FIELD(anchor);
+    ENGINE_FIELD(recorder);
+    ENGINE_FIELD(targets);
+    ENGINE_FIELD(recorders);
+    ENGINE_FIELD(prefab);
+    ENGINE_FIELD(sound);
     t.op("setSpeed", &TestFields::setSpeed);
     t.op("setCount", &TestFields::setCount);
+}
+
+ENGINE_COMPONENT(TestRanged) {
+    ENGINE_FIELD(power).range(0, 100).unit("N").about("how hard it pushes");
+    ENGINE_FIELD(count).atLeast(1);
+    ENGINE_FIELD(offsets).range(-10, 10);
+    ENGINE_FIELD(label).about("shown to nobody");
+    t.op("boost", &TestRanged::boost);
 }
 
 } // namespace enginetest

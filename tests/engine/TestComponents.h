@@ -114,4 +114,15 @@ public:
     void setCount(int n) { count = n; }
 };
 
+// Fields with declared ranges, units and descriptions.
+class TestRanged : public engine::Component {
+public:
+    float power = 40;
+    int count = 3;
+    std::vector<engine::Vec3> offsets;
+    std::string label = "none";
+
+    void boost(float by) { power += by; }
+};
+
 } // namespace enginetest

@@ -76,19 +76,28 @@ TEST_F(Feedback, AHitShowsItsDamageAndPayWhereItStruckAndADestroyedTargetSmokes)
     EXPECT_EQ(floating(), (std::set<std::string>{"DESTROYED", "HIT -50", "+100"}));
     frame();
     EXPECT_EQ(cash(), "100") << "the HUD shows the pay at once";
+    // The last-shot flag stands on the ground under the strike, not in the air over the bunker's roof.
+    ASSERT_TRUE(shot->marker());
+    EXPECT_LT(shot->marker()->transform().position().y, 0.2f);
+    EXPECT_LT(distance(shot->marker()->transform().position(), ground), 4.0f);
 
     // The texts sit over the strike as the camera in use sees it.
     Camera* cam = at("ActionCam")->getComponent<Camera>();
     ASSERT_TRUE(active("ActionCam"));
     const Vec3 p = cam->worldToScreenPoint(ground);
+    std::vector<Rect> lines;
     for (const ObjectRef& f : hits->Floaters) {
         SceneObject* o = f.get();
         if (!o->activeInHierarchy()) continue;
         const Rect r = *UiSystem::screenRectOf(e.world(), *o, e.screenSize());
+        for (const Rect& other : lines)
+            EXPECT_TRUE(r.y >= other.y + other.height || other.y >= r.y + r.height) << "stacked, not piled up";
+        lines.push_back(r);
         EXPECT_NEAR(r.x + r.width / 2, p.x, 0.05f * e.screenSize().x) << o->name();
-        EXPECT_GT(r.y, p.y) << "above the point";
-        EXPECT_LT(r.y, p.y + 0.3f * e.screenSize().y);
+        EXPECT_LT(r.y, p.y + 0.3f * e.screenSize().y) << "near the point";
     }
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_GT(std::max({lines[0].y, lines[1].y, lines[2].y}), p.y) << "the top line over the point";
 
     // The target is gone in a shower of debris; its wreck stays in the world and smokes.
     EXPECT_FALSE(target.exists());
@@ -144,7 +153,7 @@ TEST_F(Feedback, ANearImpactShakesTheCameraALittleAndPutsItBack) {
     EXPECT_TRUE(shaken());
 }
 
-TEST_F(Feedback, LaunchesAndBlastsAreHeardAndTheMissionHasMusic) {
+TEST_F(Feedback, LaunchesAndBlastsAreHeardAndEachSceneHasItsMusic) {
     AudioSystem& audio = e.audio();
     auto heard = [&](const char* clip) {
         const auto& s = audio.recentSounds();
@@ -156,6 +165,12 @@ TEST_F(Feedback, LaunchesAndBlastsAreHeardAndTheMissionHasMusic) {
     fire();
     EXPECT_TRUE(heard("sounds/launch.wav"));
     ASSERT_TRUE(until([&] { return heard("sounds/explosion1.wav"); }, 20));
+
+    // The menus between the missions have theirs.
+    for (const char* menu : {"StoreController", "Levels"}) {
+        ASSERT_NO_FATAL_FAILURE(load(menu));
+        EXPECT_TRUE(at("Music")->getComponent<AudioSource>()->isPlaying()) << menu;
+    }
 
     // Switched off, the music and the sounds stay off.
     Preferences::setInt("music", 0);

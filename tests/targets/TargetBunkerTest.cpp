@@ -29,7 +29,7 @@ public:
         loaded = false;
     }
 };
-ENGINE_COMPONENT(TestLoadedTube) { t.field("loaded", &TestLoadedTube::loaded); }
+ENGINE_COMPONENT(TestLoadedTube) { ENGINE_FIELD(loaded); }
 
 class TargetBunkerTest : public ::testing::Test {
 protected:

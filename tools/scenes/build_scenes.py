@@ -150,6 +150,12 @@ def turn_points(x_turn, x_end, y, z0, z1):
     ]
 
 
+def music(volume=0.55):
+    """A scene's music, under the player's music switch."""
+    return obj("Music", comps=[comp("AudioSource", clip="sounds/music_loop.wav", volume=volume, loop=True,
+                                    spatial=False, music=True), comp("soundController1")])
+
+
 def mission(n, cfg):
     name = MISSION_NAMES[n - 1]
     cfg = dict(cfg, par=cfg.get("par", MISSION_PAR[n - 1]))
@@ -195,9 +201,7 @@ def mission(n, cfg):
             comp("MissionCompleteController", TopviewCam=TOPVIEW),
             comp("MissionStars", Mission=n, Par=cfg["par"], Gun="PlayerGun"),
         ], overrides=complete_over),
-        # Each mission's music, under the player's music switch.
-        obj("Music", comps=[comp("AudioSource", clip="sounds/music_loop.wav", volume=MISSION_MUSIC, loop=True,
-                                 spatial=False, music=True), comp("soundController1")]),
+        music(MISSION_MUSIC),
         copy("ActionCam", "ActionCam", active=False),
         obj("RadarCam", pos=(0, 160, 0), comps=[comp("RadarCamera", player="PlayerGun/First Person Controls")],
             children=[obj("Lens", pos=(0, 0, 70), euler_deg=(90, 0, 0), comps=[
@@ -678,7 +682,7 @@ def store():
         # The frame over the shown gun's card, moved there by CardHighlight.
         obj("Guns", comps=[stretch()], children=[gun_button(i) for i in range(4)]),
     ])
-    return {"objects": scene3d + [controller, ui_root]}
+    return {"objects": scene3d + [controller, music(), ui_root]}
 
 
 def levels():
@@ -737,7 +741,7 @@ def levels():
         Mission2="Canvas/Cards/Mission2", Mission3="Canvas/Cards/Mission3", Mission4="Canvas/Cards/Mission4",
         Mission2unLock=UI + "mission2.png", Mission3unLock=UI + "mission3.png", Mission4unLock=UI + "mission4.png",
         click=CLICK, loadings="Canvas/Loading")])
-    return {"objects": scene3d + [controller, ui_root]}
+    return {"objects": scene3d + [controller, music(), ui_root]}
 
 
 def main(argv):

@@ -309,7 +309,7 @@ def first_shot_guide():
         # Over the controls they name, clear of the captions; on a narrow canvas above the power
         # panel (one shows at a time).
         hint("Turn", rect((0, 0), (0, 0), (16, 176), (230, 52)),
-             compact((0, 0), (0, 0), (324, 150), (230, 52), below=NARROW), "1. TURN to aim", (0, -26)),
+             compact((0, 0), (0, 0), (324, 150), (230, 52), below=NARROW), "1. TURN to aim", (-80, -24)),
         hint("Power", rect((0, 0), (0, 0), (430, 200), (430, 52)),
              compact((0, 0), (0, 0), (324, 150), (430, 52), below=NARROW), "2. Set the POWER: drag the slider",
              (0, -26)),

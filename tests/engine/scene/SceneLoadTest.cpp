@@ -410,6 +410,9 @@ TEST_F(SceneLoadTest, BadSceneDataIsRefusedWholeAndTheCurrentSceneRunsOn) {
         {"ErrUnsafeAssetUp", {"object \"Bad\"", "field \"sound\"", "\"../x\""}},
         {"ErrUnsafeAssetRoot", {"object \"Bad\"", "field \"sound\"", "\"/etc/passwd\""}},
         {"ErrMissingAsset", {"object \"Bad\"", "field \"sound\"", "\"sounds/missing.wav\""}},
+        {"ErrOutOfRange", {"object \"Box/Bad\"", "component \"TestRanged\"", "field \"power\"", "100.5", "0 to 100 N"}},
+        {"ErrOutOfRangeInArray", {"object \"Bad\"", "field \"offsets\"", "-10.25", "-10 to 10"}},
+        {"ErrBelowLeast", {"object \"Bad\"", "field \"count\"", "0 is below the least value 1"}},
     };
     ObjectRef menu = &object("Menu");
     for (const Case& c : cases) {
@@ -432,6 +435,25 @@ TEST_F(SceneLoadTest, BadSceneDataIsRefusedWholeAndTheCurrentSceneRunsOn) {
             for (const char* stray : {"Good", "Plain", "Bad", "Box", "Loop"})
                 EXPECT_NE(o->name(), stray) << c.scene;
     }
+}
+
+TEST_F(SceneLoadTest, ValuesOnTheEdgesOfARangeLoadAndTheGeneratorsMarkIsPassedOver) {
+    ASSERT_EQ(scenes.loadNow("Ranged"), "");
+    auto& edges = component<TestRanged>("Edges");
+    EXPECT_EQ(edges.power, 0.0f);
+    EXPECT_EQ(edges.count, 1);
+    ASSERT_EQ(edges.offsets.size(), 1u);
+    EXPECT_EQ(edges.offsets[0].x, -10.0f);
+    EXPECT_EQ(component<TestRanged>("Top").power, 100.0f);
+    EXPECT_EQ(component<TestRanged>("Marked").power, 5.0f); // from a template file that carries the mark too
+
+    // The inspector's edits go through the same check.
+    auto& top = component<TestRanged>("Top");
+    EXPECT_NE(setField(top, "power", Value::number(-1)).find("-1 is outside the range 0 to 100 N"), std::string::npos);
+    EXPECT_NE(setFieldText(top, "power", "250").find("outside the range"), std::string::npos);
+    EXPECT_EQ(top.power, 100.0f);
+    EXPECT_EQ(setFieldText(top, "power", "99.5"), "");
+    EXPECT_EQ(top.power, 99.5f);
 }
 
 TEST_F(SceneLoadTest, ARefusedLoadIsLoggedOnce) {

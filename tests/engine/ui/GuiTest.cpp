@@ -38,7 +38,7 @@ public:
         horAfterEachPass.push_back(horSliderValue);
     }
 };
-ENGINE_COMPONENT(TestGuiSliders) { t.field("sk", &TestGuiSliders::sk); }
+ENGINE_COMPONENT(TestGuiSliders) { ENGINE_FIELD(sk); }
 
 struct NoUi final : UiLocator {
     std::optional<Vec2> screenPointOf(std::string_view) const override { return std::nullopt; }
