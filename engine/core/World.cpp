@@ -347,6 +347,12 @@ SceneObject* World::resolve(ObjectId id) const {
     return s.generation == id.generation ? s.object.get() : nullptr;
 }
 
+std::string World::namePathOf(const SceneObject& o) const {
+    std::string path = o.name_;
+    for (Transform* p = o.transform_.parent_; p; p = p->parent_) path = p->object().name_ + "/" + path;
+    return path;
+}
+
 std::string World::pathOf(const SceneObject& o) const {
     // Each step names the object, with its place among same-named siblings when it has any.
     auto step = [this](const SceneObject& x) {

@@ -66,6 +66,8 @@ public:
     // Slash path from the top-level object, as dumps name it; unique, since a step shared by
     // siblings carries its index ("TargetBunker[2]"), and findByPath reads it back.
     std::string pathOf(const SceneObject& object) const;
+    // The same in plain names, as scene files name objects (siblings sharing a name share it).
+    std::string namePathOf(const SceneObject& object) const;
 
     // --- Engine side ---------------------------------------------------------------------
     // An object that gets no lifecycle calls until wake(); scene loads build with this.
