@@ -37,6 +37,7 @@ inline constexpr Key kSoundVolume{"soundVolume", 100}; // sound-effects level, 0
 inline constexpr Key kMusicVolume{"musicVolume", 100}; // music level, 0-100, under "music"
 inline constexpr Key kGraphics{"graphics", 2};         // graphics preset: 0 low, 1 medium, 2 high
 inline constexpr Key kFrameCap{"frameCap", 60};        // frames a second at most: 30 or 60
+inline constexpr Key kAimArc{"aimArc", 0};             // a mission draws the rocket's flight as dots: 1 on, 0 off
 
 // Progress of this release: the best stars won in each mission (0 none yet, 1-3), and the
 // guided first shot of mission 1, shown until the player's first hit (1 once done).

@@ -86,6 +86,12 @@ void SettingsPanel::toggleFrameCap() {
     refresh();
 }
 
+void SettingsPanel::toggleAimArc() {
+    playClick(*this, click);
+    prefs::write(prefs::kAimArc, prefs::read(prefs::kAimArc) == 1 ? 0 : 1);
+    refresh();
+}
+
 void SettingsPanel::refresh() {
     refreshing_ = true;
     const std::int32_t sound = std::clamp(prefs::read(prefs::kSoundVolume), 0, 100);
@@ -97,6 +103,7 @@ void SettingsPanel::refresh() {
     show(MusicValue, std::to_string(music));
     show(GraphicsLabel, "Graphics: " + std::string(SettingsApplier::presetName(SettingsApplier::storedPreset())));
     show(FrameCapLabel, "Frame rate: " + std::to_string(SettingsApplier::storedFrameCap()));
+    show(AimArcLabel, prefs::read(prefs::kAimArc) == 1 ? "Aim arc: On" : "Aim arc: Off");
 }
 
 ENGINE_COMPONENT(SettingsPanel) {
@@ -108,6 +115,7 @@ ENGINE_COMPONENT(SettingsPanel) {
     ENGINE_FIELD(MusicValue);
     ENGINE_FIELD(GraphicsLabel);
     ENGINE_FIELD(FrameCapLabel);
+    ENGINE_FIELD(AimArcLabel);
     ENGINE_FIELD(click);
     t.op("open", &SettingsPanel::open);
     t.op("close", &SettingsPanel::close);
@@ -115,6 +123,7 @@ ENGINE_COMPONENT(SettingsPanel) {
     t.op("MusicVolume", &SettingsPanel::MusicVolume);
     t.op("cycleGraphics", &SettingsPanel::cycleGraphics);
     t.op("toggleFrameCap", &SettingsPanel::toggleFrameCap);
+    t.op("toggleAimArc", &SettingsPanel::toggleAimArc);
     t.op("refresh", &SettingsPanel::refresh);
 }
 

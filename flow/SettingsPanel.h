@@ -1,6 +1,6 @@
 #pragma once
 // The main menu's settings panel: the sound and music levels, the control scheme (its own
-// ControlSchemeToggle button), the graphics preset and the frame cap. Every change is stored
+// ControlSchemeToggle button), the graphics preset, the frame cap and the aiming arc. Every change is stored
 // at once and applied through SettingsApplier. Opening it hides the menu's main panel; the
 // back button, or the escape key (which the main menu hands it first), closes it.
 #include "engine/core/Component.h"
@@ -20,7 +20,7 @@ public:
     engine::ObjectRef MainPanel; // hidden while the panel shows
     engine::Ref<engine::UiSlider> SoundSlider, MusicSlider; // 0-100
     engine::Ref<engine::UiText> SoundValue, MusicValue;
-    engine::Ref<engine::UiText> GraphicsLabel, FrameCapLabel;
+    engine::Ref<engine::UiText> GraphicsLabel, FrameCapLabel, AimArcLabel;
     engine::SoundRef click;
 
     void onStart() override;
@@ -34,6 +34,8 @@ public:
     void cycleGraphics();
     // 60 and 30 frames a second in turn.
     void toggleFrameCap();
+    // The missions' dotted flight arc, off and on in turn.
+    void toggleAimArc();
     // Shows the stored values.
     void refresh();
 

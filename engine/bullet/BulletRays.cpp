@@ -29,7 +29,7 @@ bool enterSphere(const btVector3& centre, btScalar radius, const btVector3& from
                  btScalar& fraction, btVector3& normal) {
     const btVector3 m = from - centre;
     const btScalar c = m.length2() - radius * radius;
-    if (c <= 0) return false; // inside: rays pass out unreported
+    if (c < 0) return false; // inside: rays pass out unreported
     const btScalar aa = delta.length2(), bb = m.dot(delta);
     if (bb >= 0) return false; // heading away
     const btScalar disc = bb * bb - aa * c;
@@ -41,18 +41,17 @@ bool enterSphere(const btVector3& centre, btScalar radius, const btVector3& from
     return true;
 }
 
-bool enterBox(const btTransform& pose, const btVector3& half, const btVector3& fromWorld,
-              const btVector3& deltaWorld, btScalar& fraction, btVector3& normal) {
+bool enterBox(const btTransform& pose, const btVector3& half, const btVector3& fromWorld, const btVector3& deltaWorld,
+              btScalar& fraction, btVector3& normal) {
     const btMatrix3x3& basis = pose.getBasis();
     const btVector3 from = basis.transpose() * (fromWorld - pose.getOrigin());
     const btVector3 delta = basis.transpose() * deltaWorld;
-    btScalar t0 = 0, t1 = 1;
+    // Slabs: the last face plane crossed inwards is where the segment enters.
+    btScalar enter = -BT_LARGE_FLOAT, exit = BT_LARGE_FLOAT;
     int axis = -1;
     btScalar side = 0;
-    bool inside = true;
     for (int i = 0; i < 3; ++i) {
         const btScalar o = from[i], d = delta[i], h = half[i];
-        if (o < -h || o > h) inside = false;
         if (std::fabs(d) < btScalar(1e-12)) {
             if (o < -h || o > h) return false;
             continue;
@@ -63,26 +62,26 @@ bool enterBox(const btTransform& pose, const btVector3& half, const btVector3& f
             std::swap(ta, tb);
             s = 1;
         }
-        if (ta > t0) {
-            t0 = ta;
+        if (ta > enter) {
+            enter = ta;
             axis = i;
             side = s;
         }
-        t1 = std::min(t1, tb);
-        if (t0 > t1) return false;
+        exit = std::min(exit, tb);
     }
-    if (inside || axis < 0) return false;
+    // Entered before the start: it starts inside (a start on a face counts as outside).
+    if (axis < 0 || enter > exit || enter < 0 || enter > 1) return false;
     btVector3 n(0, 0, 0);
     n[axis] = side;
-    fraction = t0;
+    fraction = enter;
     normal = basis * n;
     return true;
 }
 
-// A sight line through the broadphase: spheres and boxes (also as parts of a body) by closed
-// form, every other shape by Bullet's own test for one object.
-struct SightCallback final : btBroadphaseRayCallback {
-    SightCallback(const btVector3& from, const btVector3& to)
+// A ray through the broadphase: spheres and boxes (also as parts of a body) by closed form,
+// every other shape by Bullet's own test for one object.
+struct RayQuery final : btBroadphaseRayCallback {
+    RayQuery(const btVector3& from, const btVector3& to, bool hitTriggers)
         : result(from, to), from(from), to(to), delta(to - from) {
         btVector3 dir = delta.normalized();
         for (int i = 0; i < 3; ++i) {
@@ -91,6 +90,12 @@ struct SightCallback final : btBroadphaseRayCallback {
             m_signs[i] = m_rayDirectionInverse[i] < 0;
         }
         m_lambda_max = dir.dot(delta);
+        result.m_collisionFilterGroup = kAll;
+        result.m_collisionFilterMask = hitTriggers ? kAll : kAll ^ kGroupTrigger;
+        // For the shapes left to Bullet: GJK finds the surface of rounded shapes exactly, the
+        // default cast is a few mm off.
+        result.m_flags =
+            btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
@@ -167,15 +172,11 @@ bool BulletWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float ma
         if (t0 > t1) return false;
     }
     const btVector3 from = toBt(origin + dir * t0), to = toBt(origin + dir * t1);
-    RayCallback cb(from, to);
-    cb.m_collisionFilterGroup = kAll;
-    cb.m_collisionFilterMask = hitTriggers ? kAll : kAll ^ kGroupTrigger;
-    // GJK finds the surface of rounded shapes exactly; the default cast is a few mm off.
-    cb.m_flags =
-        btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    world_.rayTest(from, to, cb);
-    if (!report(cb, cb.childIndex, origin, dir, 0, hit)) return false;
-    hit.distance = t0 + cb.m_closestHitFraction * (t1 - t0);
+    RayQuery q(from, to, hitTriggers);
+    broadphase_.rayTest(from, to, q);
+    const RayCallback& r = q.result;
+    if (!report(r, r.childIndex, origin, dir, 0, hit)) return false;
+    hit.distance = t0 + r.m_closestHitFraction * (t1 - t0);
     hit.point = origin + dir * hit.distance;
     return true;
 }
@@ -186,13 +187,9 @@ bool BulletWorld::sightLine(Vec3 from, Vec3 to, RaycastHit& hit) {
     if (!(length > 0) || colliders_.empty()) return false;
     flush();
     const btVector3 a = toBt(from), b = toBt(to);
-    SightCallback cb(a, b);
-    cb.result.m_collisionFilterGroup = kAll;
-    cb.result.m_collisionFilterMask = kAll ^ kGroupTrigger;
-    cb.result.m_flags =
-        btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    broadphase_.rayTest(a, b, cb);
-    const RayCallback& r = cb.result;
+    RayQuery q(a, b, false);
+    broadphase_.rayTest(a, b, q);
+    const RayCallback& r = q.result;
     return report(r, r.childIndex, from, delta / length, r.m_closestHitFraction * length, hit);
 }
 

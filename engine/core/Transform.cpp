@@ -20,29 +20,44 @@ PathStep parsePathStep(std::string_view step) {
     return {step.substr(0, open), index};
 }
 
-Vec3 Transform::position() const {
-    return parent_ ? parent_->transformPoint(localPos_) : localPos_;
+void Transform::moved() {
+    if (stale_ && matrixStale_) return;
+    stale_ = matrixStale_ = true;
+    for (Transform* c : children_) c->moved();
+}
+
+void Transform::refresh() const {
+    stale_ = false;
+    if (!parent_) {
+        worldPos_ = localPos_;
+        worldRot_ = localRot_;
+        worldScale_ = localScale_;
+        return;
+    }
+    // The order of operations of the walk up the parents that this replaces, so every
+    // world pose comes out to the bit as it did.
+    worldPos_ = parent_->transformPoint(localPos_);
+    worldRot_ = (parent_->rotation() * localRot_).normalized();
+    worldScale_ = scale(parent_->lossyScale(), localScale_);
 }
 
 void Transform::setPosition(Vec3 world) {
     localPos_ = parent_ ? parent_->inverseTransformPoint(world) : world;
-}
-
-Quat Transform::rotation() const {
-    return parent_ ? (parent_->rotation() * localRot_).normalized() : localRot_;
+    moved();
 }
 
 void Transform::setRotation(Quat world) {
     localRot_ = (parent_ ? parent_->rotation().inverse() * world.normalized() : world).normalized();
+    moved();
 }
 
-Vec3 Transform::lossyScale() const {
-    return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_;
-}
-
-Mat4 Transform::localToWorld() const {
-    Mat4 local = Mat4::trs(localPos_, localRot_, localScale_);
-    return parent_ ? parent_->localToWorld() * local : local;
+const Mat4& Transform::localToWorld() const {
+    if (matrixStale_) {
+        matrixStale_ = false;
+        const Mat4 local = Mat4::trs(localPos_, localRot_, localScale_);
+        worldMatrix_ = parent_ ? parent_->localToWorld() * local : local;
+    }
+    return worldMatrix_;
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {
@@ -65,7 +80,7 @@ void Transform::lookAt(Vec3 worldPoint, Vec3 worldUp) {
 void Transform::rotate(Vec3 axis, float degrees, Space space) {
     Quat turn = Quat::angleAxis(degrees, axis);
     if (space == Space::Self)
-        localRot_ = (localRot_ * turn).normalized();
+        setLocalRotation(localRot_ * turn);
     else
         setRotation(turn * rotation());
 }
@@ -73,7 +88,7 @@ void Transform::rotate(Vec3 axis, float degrees, Space space) {
 void Transform::rotate(Vec3 eulerDegrees, Space space) {
     Quat turn = Quat::euler(eulerDegrees);
     if (space == Space::Self)
-        localRot_ = (localRot_ * turn).normalized();
+        setLocalRotation(localRot_ * turn);
     else
         setRotation(turn * rotation());
 }
@@ -103,12 +118,13 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    moved();
     if (keepWorldPose) {
         setPosition(pos);
         setRotation(rot);
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::one();
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
-        localScale_ = {div(scl.x, ps.x), div(scl.y, ps.y), div(scl.z, ps.z)};
+        setLocalScale({div(scl.x, ps.x), div(scl.y, ps.y), div(scl.z, ps.z)});
     }
     owner_->onParentChanged();
 }

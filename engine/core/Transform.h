@@ -1,5 +1,7 @@
 #pragma once
-// Position, rotation and scale of a scene object, relative to its parent.
+// Position, rotation and scale of a scene object, relative to its parent. The world pose is
+// kept, worked out again only after a change to this transform or one above it, by the same
+// arithmetic as a fresh walk up the parents (a read never walks the whole chain).
 #include <string_view>
 #include <vector>
 
@@ -28,23 +30,44 @@ public:
     SceneObject& object() const { return *owner_; }
 
     Vec3 localPosition() const { return localPos_; }
-    void setLocalPosition(Vec3 p) { localPos_ = p; }
+    void setLocalPosition(Vec3 p) {
+        localPos_ = p;
+        moved();
+    }
     Quat localRotation() const { return localRot_; }
-    void setLocalRotation(Quat q) { localRot_ = q.normalized(); }
+    void setLocalRotation(Quat q) {
+        localRot_ = q.normalized();
+        moved();
+    }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        moved();
+    }
     Vec3 localEulerAngles() const { return localRot_.toEuler(); }
-    void setLocalEulerAngles(Vec3 deg) { localRot_ = Quat::euler(deg); }
+    void setLocalEulerAngles(Vec3 deg) {
+        localRot_ = Quat::euler(deg);
+        moved();
+    }
 
-    Vec3 position() const;
+    Vec3 position() const {
+        if (stale_) refresh();
+        return worldPos_;
+    }
     void setPosition(Vec3 world);
-    Quat rotation() const;
+    Quat rotation() const {
+        if (stale_) refresh();
+        return worldRot_;
+    }
     void setRotation(Quat world);
     Vec3 eulerAngles() const { return rotation().toEuler(); }
     void setEulerAngles(Vec3 deg) { setRotation(Quat::euler(deg)); }
     // World scale, ignoring any shear from rotated parents.
-    Vec3 lossyScale() const;
-    Mat4 localToWorld() const;
+    Vec3 lossyScale() const {
+        if (stale_) refresh();
+        return worldScale_;
+    }
+    const Mat4& localToWorld() const;
 
     Vec3 forward() const { return rotation() * Vec3::forward(); }
     Vec3 right() const { return rotation() * Vec3::right(); }
@@ -79,12 +102,23 @@ public:
 
 private:
     friend class World;
+    // This transform and everything below it must work out their world pose again. A stale
+    // transform's descendants are all stale, so the walk stops at one already marked.
+    void moved();
+    void refresh() const;
+
     SceneObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vec3 localPos_;
     Quat localRot_;
     Vec3 localScale_ = Vec3::one();
+    mutable Vec3 worldPos_;
+    mutable Quat worldRot_;
+    mutable Vec3 worldScale_ = Vec3::one();
+    mutable Mat4 worldMatrix_;
+    mutable bool stale_ = true;
+    mutable bool matrixStale_ = true;
 };
 
 } // namespace engine

@@ -208,6 +208,7 @@ void World::destroyNow(SceneObject& o, bool runHooks) {
     if (Transform* p = o.transform_.parent_) {
         std::erase(p->children_, &o.transform_);
         o.transform_.parent_ = nullptr;
+        o.transform_.moved();
     }
     Slot& slot = slots_[o.id_.index];
     if (++slot.generation == 0) slot.generation = 1;

@@ -66,12 +66,13 @@ public:
     // skipped unless asked for. Rays hit surfaces from outside only: a ray starting inside a
     // box, sphere or capsule passes out of it unreported, and mesh and terrain faces count
     // from their front only (a terrain from above). It sees the poses of the last physics
-    // step, plus colliders added since.
+    // step, plus colliders added since. Spheres and boxes are met in closed form (exact, with
+    // sharp corners), other shapes by the backend's own test.
     virtual bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = kInfinity,
                          bool hitTriggers = false) = 0;
     // The nearest collider on the segment from `from` to `to`, triggers skipped, by the rules
-    // of rays: a line of sight, bounded, on the backend's cheapest path. Spheres and boxes
-    // are met in closed form, boxes with their sharp corners (a ray rounds them by a few cm).
+    // of rays: a line of sight, which should end at what it looks for (a ray's cost grows
+    // with its length).
     virtual bool sightLine(Vec3 from, Vec3 to, RaycastHit& hit) = 0;
 
     // --- Component side: RigidBody and Collider call these. ---------------------------

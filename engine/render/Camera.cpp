@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
@@ -70,7 +71,23 @@ Mat4 Camera::projectionMatrix(float a) const {
     return p;
 }
 
-Mat4 Camera::viewProjection(Vec2 screen) const { return projectionMatrix(aspect(screen)) * viewMatrix(); }
+Camera::ViewKey Camera::viewKey(Vec2 screen) const {
+    const Vec3 p = transform().position();
+    const Quat q = transform().rotation();
+    return {p.x,    p.y,    p.z,        q.x,         q.y,         q.z,      q.w,     screen.x,         screen.y,
+            rect.x, rect.y, rect.width, rect.height, fieldOfView, nearClip, farClip, orthographicSize,
+            orthographic ? 1.0f : 0.0f};
+}
+
+const Mat4& Camera::viewProjection(Vec2 screen) const {
+    const ViewKey key = viewKey(screen);
+    if (!viewKept_ || std::memcmp(key.data(), viewKey_.data(), sizeof key) != 0) {
+        viewProjection_ = projectionMatrix(aspect(screen)) * viewMatrix();
+        viewKey_ = key;
+        viewKept_ = true;
+    }
+    return viewProjection_;
+}
 
 Vec3 projectPoint(const Mat4& m, Vec3 p, float& w) {
     const float x = m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12];
@@ -92,7 +109,7 @@ Vec3 Camera::worldToScreenPoint(Vec3 world, Vec2 screen) const {
 }
 
 Camera::Frustum Camera::frustum(Vec2 screen) const {
-    const Mat4 m = viewProjection(screen);
+    const Mat4& m = viewProjection(screen);
     Frustum f;
     // Planes row3 +- row0..2 (Gribb and Hartmann), normalised so distances are in world units.
     for (int k = 0; k < 6; ++k) {

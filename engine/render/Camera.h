@@ -3,6 +3,7 @@
 // into a viewport rectangle given in normalised screen coordinates (origin bottom-left).
 // Cameras draw in ascending depth; each first clears its viewport as clearMode says:
 // "sky", "color" (background), "depth" (keeps what earlier cameras drew) or "none".
+#include <array>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,9 @@ public:
     // Right-handed view space (looking down -z) and clip space as the renderer uses them.
     Mat4 viewMatrix() const;
     Mat4 projectionMatrix(float aspect) const;
-    Mat4 viewProjection(Vec2 screen) const;
+    // Kept from the last call while the camera's pose, settings and the screen stay the same
+    // (many health bars and the renderer project through one camera each frame).
+    const Mat4& viewProjection(Vec2 screen) const;
     // The six planes of the view volume, for culling many spheres against one camera.
     struct Frustum {
         float planes[6][4] = {};
@@ -64,6 +67,15 @@ public:
     static Camera* main(const World& world);
     // Every enabled camera on an active object, in drawing order (ascending depth).
     static void drawOrder(const World& world, std::vector<Camera*>& out);
+
+private:
+    // What the kept view-projection was made from, compared bit for bit: pose, screen, rect,
+    // lens and projection.
+    using ViewKey = std::array<float, 18>;
+    ViewKey viewKey(Vec2 screen) const;
+    mutable ViewKey viewKey_{};
+    mutable bool viewKept_ = false;
+    mutable Mat4 viewProjection_;
 };
 
 // A point through a column-major matrix, with the perspective divide; w is returned apart.

@@ -16,9 +16,33 @@ namespace {
 // Where paths in a file resolve: a scene file names top-level objects first, a template
 // file names descendants of its own root ("." is the root).
 struct Scope {
-    std::string file;
+    std::string file;               // a scene's file, or empty: the template's file
+    std::string_view templateName;  // a template scope's template (in storage that outlives the build)
     const std::vector<SceneObject*>* roots = nullptr; // scene scope
     SceneObject* root = nullptr;                      // template scope
+};
+
+// Where an object being built sits in its file, for messages. Messages are composed only when
+// there is something to say: a copy of a template made in play allocates nothing for them.
+struct ObjectPath {
+    const ObjectPath* up;
+    std::string_view name;
+};
+
+void appendPath(std::string& out, const ObjectPath* p) {
+    if (!p) return;
+    if (p->up) {
+        appendPath(out, p->up);
+        out += '/';
+    }
+    out += p->name;
+}
+
+// An object of a file (and `tail`, a descendant's path below it), as messages name it.
+struct Site {
+    const Scope* scope;
+    const ObjectPath* path;
+    std::string_view tail;
 };
 
 class Builder final : public LoadContext {
@@ -26,7 +50,7 @@ public:
     Builder(World& w, TemplateLibrary& lib) : world_(w), lib_(lib) {}
 
     void deferObject(std::string path, std::function<std::string(SceneObject*)> apply) override {
-        deferred_.push_back({scope_, std::move(path), std::move(apply), where_});
+        deferred_.push_back({scope_, std::move(path), std::move(apply), fieldText()});
     }
     std::string loadTemplate(const std::string& name, TemplateRef& out) override { return lib_.get(name, out); }
     std::string checkAsset(AssetKind kind, const std::string& name) override {
@@ -37,28 +61,32 @@ public:
         scopes_.push_back(Scope{std::move(file)});
         return scopes_.back();
     }
+    Scope& newTemplateScope(std::string_view templateName) {
+        scopes_.push_back(Scope{{}, templateName});
+        return scopes_.back();
+    }
     void enter(Scope& s) { scope_ = &s; }
 
-    std::string build(const ObjectDesc& d, Transform* parent, const std::string& parentPath, SceneObject*& out) {
+    std::string build(const ObjectDesc& d, Transform* parent, const ObjectPath* up, SceneObject*& out) {
         out = nullptr;
-        const std::string path = parentPath.empty() ? (d.name.empty() ? d.templateName : d.name)
-                                                    : parentPath + "/" + (d.name.empty() ? d.templateName : d.name);
-        const std::string at = scope_->file + ": object \"" + path + "\"";
+        const ObjectPath path{up, d.name.empty() ? std::string_view(d.templateName) : std::string_view(d.name)};
+        const Site here{scope_, &path, {}};
         SceneObject* o = nullptr;
         if (!d.templateName.empty()) {
-            if (depth_ >= 16) return at + ": templates nest more than 16 deep (does a template copy itself?)";
+            if (depth_ >= 16) return text(here) + ": templates nest more than 16 deep (does a template copy itself?)";
             TemplateRef t;
-            if (auto err = lib_.get(d.templateName, t); !err.empty()) return at + ": " + err;
+            if (auto err = lib_.get(d.templateName, t); !err.empty()) return text(here) + ": " + err;
             Scope* outer = scope_;
-            Scope& inner = newScope(lib_.fileOf(d.templateName));
+            Scope& inner = newTemplateScope(d.templateName);
             enter(inner);
             ++depth_;
-            std::string err = build(*t.desc(), parent, "", o);
+            std::string err = build(*t.desc(), parent, nullptr, o);
             --depth_;
             enter(*outer);
             out = o; // even when it failed: the caller discards what was built
             // Named once, at the outermost copy: the inner message already says where it broke.
-            if (!err.empty()) return depth_ == 0 ? at + ": in template \"" + d.templateName + "\": " + err : err;
+            if (!err.empty())
+                return depth_ == 0 ? text(here) + ": in template \"" + d.templateName + "\": " + err : err;
             inner.root = o;
             if (!d.name.empty()) o->setName(d.name);
         } else {
@@ -73,23 +101,24 @@ public:
         if (d.scale) o->transform().setLocalScale(*d.scale);
 
         const bool copy = !d.templateName.empty();
-        if (auto err = components(*o, d.components, at, copy); !err.empty()) return err;
+        if (auto err = components(*o, d.components, here, copy); !err.empty()) return err;
         for (auto& [childPath, comps] : d.overrides) {
             Transform* t = o->transform().find(childPath);
-            if (!t || childPath.empty()) return at + ": override of \"" + childPath + "\": no such descendant";
-            const std::string childAt = scope_->file + ": object \"" + path + "/" + childPath + "\"";
-            if (auto err = components(t->object(), comps, childAt, true); !err.empty()) return err;
+            if (!t || childPath.empty()) return text(here) + ": override of \"" + childPath + "\": no such descendant";
+            if (auto err = components(t->object(), comps, Site{scope_, &path, childPath}, true); !err.empty())
+                return err;
         }
         for (const ObjectDesc& c : d.children) {
             SceneObject* child = nullptr;
-            if (auto err = build(c, &o->transform(), path, child); !err.empty()) return err;
+            if (auto err = build(c, &o->transform(), &path, child); !err.empty()) return err;
         }
         return {};
     }
 
     std::string resolveAll() {
         for (Deferred& d : deferred_) {
-            std::vector<SceneObject*> found;
+            std::vector<SceneObject*>& found = found_;
+            found.clear();
             resolve(*d.scope, d.path, found);
             if (found.empty()) return d.where + ": no object at \"" + d.path + "\"";
             // Binding whichever twin came first would hide a mistake in the data.
@@ -102,22 +131,34 @@ public:
     }
 
 private:
-    std::string components(SceneObject& o, const std::vector<ComponentDesc>& comps, const std::string& at,
+    std::string components(SceneObject& o, const std::vector<ComponentDesc>& comps, const Site& at,
                            bool overrideExisting) {
         for (const ComponentDesc& cd : comps) {
             const ComponentType* type = ComponentRegistry::instance().find(cd.type);
-            if (!type) return at + ": unknown component type \"" + cd.type + "\"";
+            if (!type) return text(at) + ": unknown component type \"" + cd.type + "\"";
             Component* c = overrideExisting ? o.getComponent(*type) : nullptr;
             if (!c) c = &o.addComponent(*type);
             if (cd.enabled) c->setEnabled(*cd.enabled);
             for (auto& [name, value] : cd.fields) {
-                where_ = at + ": component \"" + cd.type + "\": field \"" + name + "\"";
+                field_ = {&at, cd.type, name};
                 const FieldInfo* f = type->field(name);
-                if (!f) return at + ": component \"" + cd.type + "\": unknown field \"" + name + "\"";
-                if (auto err = f->read(*c, value, *this); !err.empty()) return where_ + ": " + err;
+                if (!f) return text(at) + ": component \"" + cd.type + "\": unknown field \"" + name + "\"";
+                if (auto err = f->read(*c, value, *this); !err.empty()) return fieldText() + ": " + err;
             }
         }
         return {};
+    }
+
+    std::string fileOf(const Scope& s) const { return s.templateName.empty() ? s.file : lib_.fileOf(std::string(s.templateName)); }
+    std::string text(const Site& at) const {
+        std::string out = fileOf(*at.scope) + ": object \"";
+        appendPath(out, at.path);
+        if (!at.tail.empty()) (out += '/') += at.tail;
+        return out += '"';
+    }
+    // The field being read, as messages name it.
+    std::string fieldText() const {
+        return text(*field_.site) + ": component \"" + std::string(field_.type) + "\": field \"" + std::string(field_.name) + "\"";
     }
 
     // The objects at `path` (two at most: one more than a reference may name).
@@ -170,7 +211,11 @@ private:
     std::deque<Scope> scopes_;
     Scope* scope_ = nullptr;
     std::vector<Deferred> deferred_;
-    std::string where_;
+    std::vector<SceneObject*> found_;
+    struct Field {
+        const Site* site = nullptr;
+        std::string_view type, name;
+    } field_;
     int depth_ = 0;
 };
 
@@ -202,7 +247,7 @@ std::string SceneBuild::step(std::size_t maxObjects) {
     if (m.failed) return "build already failed";
     for (std::size_t n = 0; n < maxObjects && m.next < m.scene.objects.size(); ++n) {
         SceneObject* o = nullptr;
-        std::string err = m.builder.build(m.scene.objects[m.next++], nullptr, "", o);
+        std::string err = m.builder.build(m.scene.objects[m.next++], nullptr, nullptr, o);
         if (o) m.roots.push_back(o);
         if (!err.empty()) {
             m.failed = true;
@@ -240,10 +285,10 @@ std::string SceneBuilder::buildScene(World& world, const SceneDesc& scene, Templ
 SceneObject* SceneBuilder::instantiate(World& world, const TemplateRef& templ, Transform* parent) {
     TemplateLibrary& lib = world.engine().scenes().templates();
     Builder b(world, lib);
-    Scope& s = b.newScope(lib.fileOf(templ.name()));
+    Scope& s = b.newTemplateScope(templ.name());
     b.enter(s);
     SceneObject* root = nullptr;
-    std::string err = b.build(*templ.desc(), parent, "", root);
+    std::string err = b.build(*templ.desc(), parent, nullptr, root);
     s.root = root;
     if (err.empty()) err = b.resolveAll();
     if (!err.empty()) {
@@ -257,10 +302,10 @@ SceneObject* SceneBuilder::instantiate(World& world, const TemplateRef& templ, T
 std::string SceneBuilder::validateTemplate(World& world, const std::string& name, const ObjectDesc& desc,
                                            TemplateLibrary& templates) {
     Builder b(world, templates);
-    Scope& s = b.newScope(templates.fileOf(name));
+    Scope& s = b.newTemplateScope(name);
     b.enter(s);
     SceneObject* root = nullptr;
-    std::string err = b.build(desc, nullptr, "", root);
+    std::string err = b.build(desc, nullptr, nullptr, root);
     s.root = root;
     if (err.empty()) err = b.resolveAll();
     if (root) world.discard(*root);

@@ -56,6 +56,7 @@ TEST(Fairness, AnIdleGunSurvivesNinetySecondsInEveryMission) {
         ASSERT_EQ(rig.load(mission), "");
         auto& gun = *rig.engine().world().findWithTag("Player")->getComponent<game::TargetBunker>();
         const float start = gun.BunkerHealth;
+        rig.frame(); // the mission's start clears the last one's outcome
         while (rig.engine().clock().now() < 90 && !game::Pause::Gameover) rig.frame();
         EXPECT_FALSE(game::Pause::Gameover) << "mission " << mission << ": the gun fell after "
                                             << rig.engine().clock().now() << " s";

@@ -1,6 +1,6 @@
 // Plays missions with the scripted gunner and prints how each went:
-//   salvo_gunner [--mission N] [--gun G] [--limit SECONDS] [--script FILE] [--idle] [--verbose] [--movers]
-// --idle leaves the gun alone and reports how long it survives; --movers engages only the
+//   salvo_gunner [--mission N] [--gun G] [--limit SECONDS] [--script FILE] [--assets DIR] [--idle] [--verbose] [--movers]
+// --assets plays another build's scenes (an earlier revision's, to compare); --idle leaves the gun alone and reports how long it survives; --movers engages only the
 // patrols; --verbose tells each shot.
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     int first = 1, last = 4, gun = 1;
     double limit = 600;
     bool idle = false, verbose = false, movers = false;
-    std::string scriptOut;
+    std::string scriptOut, assets = SALVO_ASSETS_DIR;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string {
@@ -36,21 +36,23 @@ int main(int argc, char** argv) {
         else if (a == "--gun") gun = std::atoi(next().c_str());
         else if (a == "--limit") limit = std::atof(next().c_str());
         else if (a == "--script") scriptOut = next();
+        else if (a == "--assets") assets = next();
         else if (a == "--idle") idle = true;
         else if (a == "--verbose") verbose = true;
         else if (a == "--movers") movers = true;
         else {
-            std::fprintf(stderr, "usage: salvo_gunner [--mission N] [--gun G] [--limit S] [--script FILE] [--idle] [--verbose] [--movers]\n");
+            std::fprintf(stderr, "usage: salvo_gunner [--mission N] [--gun G] [--limit S] [--script FILE] [--assets DIR] [--idle] [--verbose] [--movers]\n");
             return 2;
         }
     }
     for (int m = first; m <= last; ++m) {
-        gunner::MissionRig rig(SALVO_ASSETS_DIR, gun);
+        gunner::MissionRig rig(assets, gun);
         if (std::string err = rig.load(m); !err.empty()) {
             std::fprintf(stderr, "salvo_gunner: %s\n", err.c_str());
             return 1;
         }
         if (idle) {
+            rig.frame(); // the mission's start clears the last one's outcome
             while (!game::Pause::Gameover && rig.engine().clock().now() < limit) rig.frame();
             std::printf("mission %d idle: gun destroyed after %.1f s of game time%s\n", m, rig.engine().clock().now(),
                         game::Pause::Gameover ? "" : " (not destroyed)");

@@ -203,6 +203,7 @@ def mission(n, cfg):
         ], overrides=complete_over),
         music(MISSION_MUSIC),
         copy("ActionCam", "ActionCam", active=False),
+        obj("AimArc", comps=[comp("AimArc", Dot="AimDot")]),
         obj("RadarCam", pos=(0, 160, 0), comps=[comp("RadarCamera", player="PlayerGun/First Person Controls")],
             children=[obj("Lens", pos=(0, 0, 70), euler_deg=(90, 0, 0), comps=[
                 comp("Camera", orthographic=True, orthographicSize=75, rect=[0, 0.69, 0.156, 0.31], depth=7,
@@ -551,6 +552,7 @@ def main_menu():
              SoundSlider="Canvas/Settings/Panel/Sound/Slider", MusicSlider="Canvas/Settings/Panel/Music/Slider",
              SoundValue="Canvas/Settings/Panel/Sound/Value", MusicValue="Canvas/Settings/Panel/Music/Value",
              GraphicsLabel="Canvas/Settings/Panel/Graphics/Label", FrameCapLabel="Canvas/Settings/Panel/FrameCap/Label",
+             AimArcLabel="Canvas/Settings/Panel/AimArc/Label",
              click=CLICK),
     ])
     objs = menu_vista(rng) + [controller, canvas("Canvas", [
@@ -572,13 +574,14 @@ def settings_panel(mc):
             label("Value", "100", 30, (1.0, 0.86, 0.4), "right", r=rect((1, 0.5), (1, 0.5), (0, 0), (100, 40))),
         ])
 
-    def choice(name, caption, x, on_click, extra=None):
-        return fold(button(name, rect((0.5, 1), (0.5, 1), (x, -330), (264, TOUCH)), STEEL, caption, font=26,
-                           on_click=on_click, extra=extra), (0.5, 1), (0.5, 1), (x, -264), (264, TOUCH))
+    def choice(name, caption, x, on_click, extra=None, row=0, folded=None):
+        return fold(button(name, rect((0.5, 1), (0.5, 1), (x, -330 - row * 106), (264, TOUCH)), STEEL, caption,
+                           font=26, on_click=on_click, extra=extra),
+                    *(folded or ((0.5, 1), (0.5, 1), (x, -264), (264, TOUCH))))
 
     controls = "Canvas/Settings/Panel/Controls"
     # Low or narrow, the panel fills the canvas and its rows close up.
-    panel = fold(obj("Panel", comps=[rect(pos=(0, 0), size=(900, 560)),
+    panel = fold(obj("Panel", comps=[rect(pos=(0, 0), size=(900, 660)),
                                      image(PANEL, sprite="builtin:button", alpha=0.97)], children=[
         fold(label("Title", "SETTINGS", 44, AMBER, r=rect((0.5, 1), (0.5, 1), (0, -20), (600, 60))),
              (0.5, 1), (0.5, 1), (0, -6), (600, 56)),
@@ -589,6 +592,9 @@ def settings_panel(mc):
                [comp("ControlSchemeToggle", Label=controls + "/Label", click=CLICK)]),
         choice("Graphics", "Graphics: High", 0, [call(mc, "SettingsPanel", "cycleGraphics")]),
         choice("FrameCap", "Frame rate: 60", 284, [call(mc, "SettingsPanel", "toggleFrameCap")]),
+        # Folded, the second row has no room: it goes beside DONE, at the bottom left.
+        choice("AimArc", "Aim arc: Off", 0, [call(mc, "SettingsPanel", "toggleAimArc")], row=1,
+               folded=((0, 0), (0, 0), (12, 8), (220, TOUCH))),
         fold(button("Back", rect((0.5, 0), (0.5, 0), (0, 24), (300, TOUCH)), AMBER, "DONE", font=32,
                     on_click=[call(mc, "SettingsPanel", "close")]), (0.5, 0), (0.5, 0), (0, 8), (300, TOUCH)),
     ]), (0, 0), (0.5, 0.5), (0, 0), (-24, -24), anchor_max=(1, 1))

@@ -483,6 +483,12 @@ def shot_marker():
     ])
 
 
+def aim_dot():
+    """One dot of the aiming arc: bright, unlit by shadows, nothing to collide with."""
+    return part("AimDot", "sphere", (0, 0, 0), (0.32, 0.32, 0.32), (1.0, 0.82, 0.35), emission=0.9,
+                castShadows=False, receiveShadows=False)
+
+
 def mission_rocket():
     # The player's rocket, hitting harder than the firing range's, heard as it leaves (in both
     # ears: it leaves from the gun under the listener).
@@ -515,5 +521,5 @@ TEMPLATES = {
     "Tower": tower, "Wall": wall_segment, "Sandbags": sandbags, "Barrels": barrels, "Crates": crates,
     "Crater": crater, "CarWreck": car_wreck, "Fence": fence, "Buoy": buoy,
     "BigExplosion": big_explosion, "MissionRocket": mission_rocket, "ActionCam": action_cam,
-    "ShotMarker": shot_marker,
+    "ShotMarker": shot_marker, "AimDot": aim_dot,
 }

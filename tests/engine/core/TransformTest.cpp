@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -255,4 +257,67 @@ TEST_F(TransformTest, FindBySlashPathAndRoot) {
     EXPECT_EQ(cradle.childCount(), 2u);
     EXPECT_EQ(cradle.child(0), &launcher);
     EXPECT_EQ(cradle.child(2), nullptr);
+}
+
+namespace {
+
+// The world pose by a fresh walk up the parents, with the arithmetic of the kept one.
+struct Pose {
+    Vec3 position, scale;
+    Quat rotation;
+};
+Pose walk(const Transform& t) {
+    if (!t.parent()) return {t.localPosition(), t.localScale(), t.localRotation()};
+    const Pose p = walk(*t.parent());
+    return {p.position + p.rotation * scale(p.scale, t.localPosition()), scale(p.scale, t.localScale()),
+            (p.rotation * t.localRotation()).normalized()};
+}
+
+} // namespace
+
+// Kept world poses follow every kind of change anywhere above them, to the bit, also for
+// readers that looked before the change.
+TEST_F(TransformTest, KeptWorldPosesFollowEveryChangeAboveThem) {
+    Transform& a = make("A", {1, 2, 3}, {0, 30, 0}, {2, 2, 2});
+    Transform& b = make("B", {0, 1, 4}, {10, 0, 0}, {1, 0.5f, 1}, &a);
+    Transform& c = make("C", {3, 0, 0}, {0, 0, 45}, Vec3::one(), &b);
+    Transform& d = make("D", {0, 0, 2}, {0, 90, 0}, Vec3::one(), &c);
+    Transform& other = make("Other", {-5, 0, 0}, {0, -60, 0}, {3, 1, 1});
+    Transform* all[] = {&a, &b, &c, &d, &other};
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"local position of the root", [&] { a.setLocalPosition({4, 5, 6}); }},
+        {"local rotation in the middle", [&] { b.setLocalRotation(Quat::euler(5, 6, 7)); }},
+        {"local scale of the root", [&] { a.setLocalScale({1, 3, 1}); }},
+        {"local euler angles", [&] { c.setLocalEulerAngles({20, 0, 0}); }},
+        {"world position of a leaf", [&] { d.setPosition({9, 9, 9}); }},
+        {"world rotation in the middle", [&] { b.setRotation(Quat::euler(0, 120, 0)); }},
+        {"turn about its own axis", [&] { a.rotate({0, 1, 0}, 15); }},
+        {"turn by euler angles in world space", [&] { c.rotate(Vec3{0, 0, 30}, Space::World); }},
+        {"move in its own frame", [&] { b.translate({1, 0, 0}); }},
+        {"look at a point", [&] { c.lookAt({0, 10, 0}); }},
+        {"reparent keeping the pose", [&] { c.setParent(&other); }},
+        {"reparent taking the local values", [&] { b.setParent(&other, false); }},
+        {"detach", [&] { d.detach(); }},
+        {"back under a deep parent", [&] { d.setParent(&c); }},
+    };
+    for (const Change& ch : changes) {
+        SCOPED_TRACE(ch.what);
+        for (Transform* t : all) (void)t->position(); // every pose kept before the change
+        (void)d.localToWorld();
+        ch.apply();
+        for (Transform* t : all) {
+            SCOPED_TRACE(t->object().name());
+            const Pose want = walk(*t);
+            EXPECT_TRUE(t->position().exactlyEquals(want.position));
+            EXPECT_TRUE(t->lossyScale().exactlyEquals(want.scale));
+            EXPECT_TRUE(t->rotation() == want.rotation);
+            const Mat4 m = t->parent() ? t->parent()->localToWorld() * Mat4::trs(t->localPosition(), t->localRotation(), t->localScale())
+                                       : Mat4::trs(t->localPosition(), t->localRotation(), t->localScale());
+            EXPECT_TRUE(std::equal(m.m, m.m + 16, t->localToWorld().m));
+        }
+    }
 }

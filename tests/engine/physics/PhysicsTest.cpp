@@ -270,6 +270,7 @@ TEST_F(PhysicsTest, RaysHitSurfacesFromOutsideOnlyAndSkipTriggers) {
     SceneObject& sheet = e.world().createObject("Sheet");
     sheet.transform().setPosition({40, 50, 40});
     sheet.addComponent<MeshCollider>().setMesh({{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}}, {0, 1, 2});
+    staticBox("Face", {0, 0, 50}, {2, 2, 2});
 
     for (bool sight : {false, true}) {
         SCOPED_TRACE(sight ? "sight lines" : "rays");
@@ -302,6 +303,11 @@ TEST_F(PhysicsTest, RaysHitSurfacesFromOutsideOnlyAndSkipTriggers) {
         EXPECT_FALSE(ray({0, 0, 30}, {0, 0, -1}, hit, 8.9f));
         EXPECT_TRUE(ray({0, 0, 30}, {0, 0, -1}, hit, 9.1f));
         EXPECT_FALSE(ray({0, 0, 30}, {0, 0, 0}, hit));
+        // A segment that starts on a face heading in meets it: a shot's next step begins where
+        // the last one ended, perhaps just short of the face.
+        ASSERT_TRUE(ray({0, 0, 49}, {0, 0, 1}, hit, 2));
+        EXPECT_EQ(hit.object()->name(), "Face");
+        EXPECT_NEAR(hit.distance, 0, 1e-4f);
         // A box grazed along its edge, and one whose corner the line just cuts.
         if (sight) {
             staticBox("Edge", {60, 0, 0}, {2, 2, 2});

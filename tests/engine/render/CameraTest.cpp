@@ -2,6 +2,8 @@
 // rectangles, the main camera, and which renderers a camera sees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "engine/render/Camera.h"
@@ -165,3 +167,38 @@ TEST_F(Visibility, BoundsFollowScaleAndParents) {
 }
 
 } // namespace
+
+// The kept view-projection is the one worked out afresh, whatever changed since the last use.
+TEST_F(CameraFixture, KeptViewProjectionFollowsPoseLensViewportAndScreen) {
+    Camera& cam = camera("Cam", {0, 2, -10}, {10, 0, 0});
+    const Vec2 screen{1280, 720};
+    auto fresh = [&](Vec2 s) { return cam.projectionMatrix(cam.aspect(s)) * cam.viewMatrix(); };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        Vec2 screen;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}, screen},
+        {"moved", [&] { cam.transform().setPosition({3, 2, -10}); }, screen},
+        {"turned", [&] { cam.transform().rotate({0, 1, 0}, 20); }, screen},
+        {"its parent moved", [&] {
+             SceneObject& rig = e.world().createObject("Rig");
+             cam.transform().setParent(&rig.transform());
+             rig.transform().setPosition({0, 5, 0});
+         }, screen},
+        {"field of view", [&] { cam.fieldOfView = 40; }, screen},
+        {"near and far", [&] { cam.nearClip = 1; cam.farClip = 50; }, screen},
+        {"viewport", [&] { cam.rect = {0, 0, 0.5f, 1}; }, screen},
+        {"screen", [] {}, {800, 600}},
+        {"orthographic", [&] { cam.orthographic = true; }, screen},
+        {"orthographic size", [&] { cam.orthographicSize = 9; }, screen},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        (void)cam.viewProjection(screen);
+        c.apply();
+        const Mat4 want = fresh(c.screen);
+        EXPECT_TRUE(std::equal(want.m, want.m + 16, cam.viewProjection(c.screen).m));
+    }
+}

@@ -1,0 +1,72 @@
+#include "hud/AimArc.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "artillery/Fire.h"
+#include "engine/core/Clock.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+#include "engine/ui/UiSlider.h"
+#include "flow/PrefKeys.h"
+
+namespace game {
+
+void AimArc::arc(engine::Vec3 from, engine::Vec3 v, float gravity, float ground, int count,
+                 std::vector<engine::Vec3>& out) {
+    out.clear();
+    const float drop = from.y - ground;
+    const float d = v.y * v.y + 2 * gravity * drop;
+    if (gravity <= 0 || count <= 0 || d < 0) return;
+    const float landing = (v.y + std::sqrt(d)) / gravity;
+    if (!(landing > 0)) return;
+    for (int i = 1; i <= count; ++i) {
+        const float t = landing * float(i) / float(count);
+        out.push_back({from.x + v.x * t, from.y + v.y * t - 0.5f * gravity * t * t, from.z + v.z * t});
+    }
+}
+
+void AimArc::onStart() {
+    // The setting is changed on the main menu only, so a mission reads it once.
+    on_ = prefs::read(prefs::kAimArc) == 1;
+    if (engine::SceneObject* c = world().findWithTag("Controller")) station_ = c->getComponent<Fire>();
+    if (!on_) return;
+    const int n = std::clamp(Dots, 1, 200);
+    dots_.reserve(std::size_t(n));
+    points_.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        if (engine::SceneObject* dot =
+                world().instantiate(Dot, transform().position(), engine::Quat::identity(), &transform()))
+            dots_.push_back(dot->ref());
+}
+
+void AimArc::onLateFrame() {
+    if (!on_) return;
+    Fire* f = station_.get();
+    bool show = f && f->FirePos && f->FirePower && !(f->ActionCam && f->ActionCam->activeInHierarchy());
+    if (show) {
+        engine::Transform& at = *f->FirePos;
+        // The launch as the station makes it: one step of its force on a body of mass 1.
+        const float speed = f->FirePower->value() * f->Power * clock().fixedStep();
+        arc(at.position(), at.forward() * speed, -engine().physics().gravity().y, at.root().position().y,
+            int(dots_.size()), points_);
+        show = points_.size() == dots_.size();
+    }
+    for (std::size_t i = 0; i < dots_.size(); ++i) {
+        engine::SceneObject* dot = dots_[i].get();
+        if (!dot) continue;
+        if (show) dot->transform().setPosition(points_[i]);
+        if (dot->activeSelf() != show) dot->setActive(show);
+    }
+}
+
+ENGINE_COMPONENT(AimArc) {
+    ENGINE_FIELD(Dot);
+    ENGINE_FIELD(Dots);
+}
+
+} // namespace game
