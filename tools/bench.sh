@@ -3,7 +3,8 @@
 # baseline and target: builds (RelWithDebInfo), runs salvo_bench (3 repetitions, medians; the
 # drawn frames under Xvfb with Mesa's software renderer), the reload memory test, and the
 # memory and launch scripts, then prints one table. Raw results stay in BUILD_DIR/bench-results.
-# MEMORY_SECONDS / MEMORY_WINDOWED_SECONDS / LAUNCH_RUNS shorten or lengthen the process runs.
+# MEMORY_SECONDS / MEMORY_WINDOWED_SECONDS / LAUNCH_RUNS / FRAME_SECONDS shorten or lengthen the
+# process runs; BASE_REV is the revision the frame figures are measured beside.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
@@ -33,6 +34,20 @@ fi
 echo "bench: memory and launch of the executable..." >&2
 windowed bash -c "tools/measure_memory.sh '$build' '${MEMORY_SECONDS:-120}' '${MEMORY_WINDOWED_SECONDS:-60}' && \
     tools/measure_launch.sh '$build' '${LAUNCH_RUNS:-20}'" >"$out/process.txt"
+
+# The frame figures beside the revision before the sight-line, transform and builder work
+# (BASE_REV), unpacked and built apart once, as tools/dump_compare.sh keeps its revisions.
+echo "bench: frame phases under callgrind, beside ${BASE_REV:-0cb5de8}..." >&2
+base_sha=$(git rev-parse --verify "${BASE_REV:-0cb5de8}^{commit}")
+base_tree=${SCRATCH:-${TMPDIR:-/tmp}/salvo-dump-compare}/$base_sha
+if [ ! -f "$base_tree/.complete" ]; then
+    rm -rf "$base_tree" && mkdir -p "$base_tree"
+    git archive "$base_sha" | tar -x -C "$base_tree" && touch "$base_tree/.complete"
+fi
+[ -f "$base_tree/build/build.ninja" ] ||
+    cmake -S "$base_tree" -B "$base_tree/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSALVO_BENCH=OFF >/dev/null
+cmake --build "$base_tree/build" -j "$(nproc)" --target salvo >/dev/null
+tools/measure_frames.sh "$build" "$base_tree" "${FRAME_SECONDS:-60}" >>"$out/process.txt"
 
 python3 - "$out/salvo_bench.json" "$out/process.txt" "$reload" <<'PY'
 import json, sys

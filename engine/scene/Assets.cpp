@@ -61,8 +61,10 @@ std::string Assets::readText(std::string_view name, std::string& out) const {
 
 std::string Assets::checkAsset(AssetKind, std::string_view name) const {
     if (name.substr(0, 8) == "builtin:" && name.size() > 8) return {};
+    if (usable_.find(name) != usable_.end()) return {};
     if (pathOf(name).empty()) return refusal(name);
     if (!exists(name)) return "no asset \"" + std::string(name) + "\" under " + dir_;
+    usable_.emplace(name);
     return {};
 }
 

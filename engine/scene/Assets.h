@@ -2,7 +2,9 @@
 // Files under the assets folder. Names from data become paths only here, and only when
 // they stay inside the folder: relative, no "." or ".." segments, plain characters,
 // and no link on the way that leads out of it.
+#include <functional>
 #include <string>
+#include <unordered_set>
 #include <string_view>
 
 #include "engine/core/DataTypes.h"
@@ -22,6 +24,8 @@ public:
     // Reads a whole file; returns an error text or "".
     std::string readText(std::string_view name, std::string& out) const;
     // "" when an asset reference is usable: a built-in ("builtin:...") or an existing file.
+    // A name found usable once is not looked up on disk again: copies of templates made in
+    // play check their assets with no file-system calls and no allocation.
     std::string checkAsset(AssetKind kind, std::string_view name) const;
 
 private:
@@ -29,6 +33,11 @@ private:
     std::string refusal(std::string_view name) const;
 
     std::string dir_;
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    mutable std::unordered_set<std::string, NameHash, std::equal_to<>> usable_;
 };
 
 } // namespace engine
