@@ -34,16 +34,12 @@ options:
   --dump FILE       write the final scene as JSON
   --screenshot FILE write a PNG of the last frame (frame N of --frames N)
   --assets DIR      assets folder
-<<<<<<< HEAD
-  --ads SETTINGS    off, or any of fill=F,result=R,latency=S: the share of advert loads
-                    filled (0 to 1), how every service video ends (failed, skipped or
-                    finished), seconds before a load is answered (0 to 3600)
-=======
   --size WxH        the screen in pixels (default 1280x720): the window, or a headless run's
   --dpi N           the screen's density in pixels per inch (default: what the display says;
                     none on a headless run), for laying out as a phone of that size would
-  --ads off|fill=F  advert services off, or the share of advert requests filled (0 to 1)
->>>>>>> main
+  --ads SETTINGS    off, or any of fill=F,result=R,latency=S: the share of advert loads
+                    filled (0 to 1), how every service video ends (failed, skipped or
+                    finished), seconds before a load is answered (0 to 3600)
   --profile         print where each scene's frames spend their time, and their heap allocations
 
 In a window F1 opens the developer inspector.
@@ -122,7 +118,7 @@ std::string parseOptions(int argc, char** argv, Options& o, bool& help) {
         } else if (a == "--screenshot") {
             if (!value(o.screenshot) || o.screenshot.empty()) return "--screenshot needs a file path";
         } else if (a == "--ads") {
-            if (!value(v) || !packs::configureAdsFromArg(v))
+            if (!value(v) || !(o.ads = packs::parseAdsArg(v)))
                 return "--ads needs off, or fill=F,result=R,latency=S (any of them, each once): F from 0 to 1, R "
                        "failed, skipped or finished, S seconds from 0 to 3600";
         } else if (a == "--size") {

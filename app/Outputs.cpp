@@ -28,7 +28,8 @@ std::string writeScreenshot(engine::gl::GlRenderer& gl, engine::Vec2 size, const
 
 std::string writeDump(engine::Engine& e, const std::string& path) {
     engine::SceneDumpInfo info = engine::dumpInfoOf(e);
-    info.sections.emplace_back("adverts", packs::describeAdverts(packs::AdServices::sdk(), packs::AdServices::video()));
+    const packs::AdServices& ads = packs::AdServices::of(e);
+    info.sections.emplace_back("adverts", packs::describeAdverts(ads.sdk(), ads.video()));
     return engine::files::writeAtomic(path, engine::dumpWorld(e.world(), info) + "\n");
 }
 

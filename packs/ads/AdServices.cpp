@@ -3,132 +3,102 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <optional>
 #include <string_view>
 
+#include "engine/core/Engine.h"
 #include "packs/ads/SimulatedAdvertSdk.h"
 #include "packs/ads/SimulatedVideoAdService.h"
 
 namespace packs {
-namespace {
 
-struct State {
-    std::unique_ptr<AdvertSdk> sdk;
-    std::unique_ptr<VideoAdService> video;
-    AdSettings settings;
-    bool off = false;
-    std::optional<float> fillFromCommandLine, latencyFromCommandLine;
-};
-
-// A whole decimal in [lo, hi], nothing else.
-std::optional<double> parseNumber(std::string_view text, double lo, double hi) {
-    double v = 0;
-    auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v) || v < lo ||
-        v > hi)
-        return std::nullopt;
-    return v;
-}
-
-State& state() {
-    static State s;
-    return s;
-}
-
-} // namespace
-
-AdvertSdk* AdServices::sdk() {
-    return state().sdk.get();
-}
-VideoAdService* AdServices::video() {
-    return state().video.get();
-}
+AdServices& AdServices::of(engine::Engine& engine) { return engine.classWide<AdServices>(); }
 
 void AdServices::install(std::unique_ptr<AdvertSdk> sdk, std::unique_ptr<VideoAdService> video) {
     uninstall();
-    state().sdk = std::move(sdk);
-    state().video = std::move(video);
+    sdk_ = std::move(sdk);
+    video_ = std::move(video);
 }
 
-void AdServices::installSimulated(engine::Engine& engine) {
-    if (state().off) {
+void AdServices::installSimulated() {
+    if (off_) {
         uninstall();
         return;
     }
     // The SDK first: the video service's full-screen adverts then draw over its banners.
-    auto sdk = std::make_unique<SimulatedAdvertSdk>(engine);
-    auto video = std::make_unique<SimulatedVideoAdService>(engine);
+    auto sdk = std::make_unique<SimulatedAdvertSdk>(engine_);
+    auto video = std::make_unique<SimulatedVideoAdService>(engine_);
     install(std::move(sdk), std::move(video));
 }
 
 void AdServices::uninstall() {
     // The video service goes first, in the reverse order of installation.
-    state().video.reset();
-    state().sdk.reset();
+    video_.reset();
+    sdk_.reset();
+}
+
+void AdServices::choose(const AdsChoice& choice) {
+    off_ = choice.off;
+    if (choice.off) return;
+    fillFromCommandLine_ = choice.fillRate;
+    if (choice.fillRate) settings_.fillRate = *choice.fillRate;
+    latencyFromCommandLine_ = choice.latency;
+    if (choice.latency) settings_.latency = *choice.latency;
+    settings_.videoResult = choice.videoResult;
 }
 
 void AdServices::configure(float latency, float fillRate) {
-    State& s = state();
-    if (s.latencyFromCommandLine)
-        s.settings.latency = *s.latencyFromCommandLine;
+    if (latencyFromCommandLine_)
+        settings_.latency = *latencyFromCommandLine_;
     else
-        s.settings.latency = std::isfinite(latency) ? std::max(0.0f, latency) : AdSettings{}.latency;
-    if (s.fillFromCommandLine)
-        s.settings.fillRate = *s.fillFromCommandLine;
+        settings_.latency = std::isfinite(latency) ? std::max(0.0f, latency) : AdSettings{}.latency;
+    if (fillFromCommandLine_)
+        settings_.fillRate = *fillFromCommandLine_;
     else
-        s.settings.fillRate =
-            std::isfinite(fillRate) ? std::clamp(fillRate, 0.0f, 1.0f) : AdSettings{}.fillRate;
+        settings_.fillRate = std::isfinite(fillRate) ? std::clamp(fillRate, 0.0f, 1.0f) : AdSettings{}.fillRate;
 }
 
-const AdSettings& AdServices::settings() {
-    return state().settings;
-}
-bool AdServices::turnedOff() {
-    return state().off;
+namespace {
+
+// A whole decimal in [lo, hi], nothing else.
+std::optional<float> parseNumber(std::string_view text, double lo, double hi) {
+    double v = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v) || v < lo ||
+        v > hi)
+        return std::nullopt;
+    return float(v);
 }
 
-void AdServices::resetForTests() {
-    uninstall();
-    state() = {};
+std::optional<ShowResult> parseResult(std::string_view text) {
+    if (text == "failed") return ShowResult::Failed;
+    if (text == "skipped") return ShowResult::Skipped;
+    if (text == "finished") return ShowResult::Finished;
+    return std::nullopt;
 }
 
-bool configureAdsFromArg(const std::string& arg) {
-    State& s = state();
-    if (arg == "off") {
-        s.off = true;
-        return true;
-    }
-    std::optional<double> fill, latency;
-    std::optional<ShowResult> result;
-    bool resultGiven = false;
+} // namespace
+
+std::optional<AdsChoice> parseAdsArg(const std::string& arg) {
+    if (arg == "off") return AdsChoice{.off = true};
+    AdsChoice choice;
     std::string_view rest = arg;
     while (true) {
         const std::size_t comma = rest.find(',');
         const std::string_view item = rest.substr(0, comma);
         const std::size_t eq = item.find('=');
-        if (eq == std::string_view::npos) return false;
+        if (eq == std::string_view::npos) return std::nullopt;
         const std::string_view key = item.substr(0, eq), value = item.substr(eq + 1);
-        if (key == "fill" && !fill) {
-            if (!(fill = parseNumber(value, 0, 1))) return false;
-        } else if (key == "latency" && !latency) {
-            if (!(latency = parseNumber(value, 0, 3600))) return false;
-        } else if (key == "result" && !resultGiven) {
-            resultGiven = true;
-            if (value == "failed") result = ShowResult::Failed;
-            else if (value == "skipped") result = ShowResult::Skipped;
-            else if (value == "finished") result = ShowResult::Finished;
-            else return false;
+        std::optional<float>* number = key == "fill" ? &choice.fillRate : key == "latency" ? &choice.latency : nullptr;
+        if (number) {
+            if (*number || !(*number = parseNumber(value, 0, key == "fill" ? 1 : 3600))) return std::nullopt;
+        } else if (key == "result") {
+            if (choice.videoResult || !(choice.videoResult = parseResult(value))) return std::nullopt;
         } else {
-            return false;
+            return std::nullopt;
         }
-        if (comma == std::string_view::npos) break;
+        if (comma == std::string_view::npos) return choice;
         rest = rest.substr(comma + 1);
     }
-    s.off = false;
-    if (fill) s.settings.fillRate = *(s.fillFromCommandLine = float(*fill));
-    if (latency) s.settings.latency = *(s.latencyFromCommandLine = float(*latency));
-    if (resultGiven) s.settings.videoResult = result;
-    return true;
 }
 
 } // namespace packs

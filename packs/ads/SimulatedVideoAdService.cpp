@@ -26,13 +26,13 @@ void SimulatedVideoAdService::initialize(const std::string& gameId) {
 }
 
 void SimulatedVideoAdService::fetchLater() {
-    fetchDue_ = engine_.clock().realTime() + AdServices::settings().latency;
+    fetchDue_ = engine_.clock().realTime() + AdServices::of(engine_).settings().latency;
     ++requests_;
     engine::log::info("advert request: service video");
 }
 
 void SimulatedVideoAdService::start(ResultCallback onResult) {
-    const AdSettings& s = AdServices::settings();
+    const AdSettings& s = AdServices::of(engine_).settings();
     // A forced failure is a video that cannot play: it stays ready, and nothing shows.
     if (!isReady() || s.videoResult == ShowResult::Failed ||
         !screen_.open(engine_, FullScreenAd::Style::Video, s.videoSeconds)) {
@@ -59,7 +59,7 @@ void SimulatedVideoAdService::update(engine::Engine& engine, double realDt) {
         for (auto& cb : refused) cb(ShowResult::Failed);
     }
     if (screen_.isOpen()) {
-        const AdSettings& s = AdServices::settings();
+        const AdSettings& s = AdServices::of(engine).settings();
         const auto how = screen_.update(engine, realDt);
         if (how != FullScreenAd::Outcome::None) {
             const bool finished = how == FullScreenAd::Outcome::Finished && s.videoResult != ShowResult::Skipped;
@@ -71,7 +71,7 @@ void SimulatedVideoAdService::update(engine::Engine& engine, double realDt) {
         return;
     }
     if (fetchDue_ && engine.clock().realTime() + 1e-9 >= *fetchDue_) {
-        const float fill = AdServices::settings().fillRate;
+        const float fill = AdServices::of(engine_).settings().fillRate;
         if (fill >= 1 || (fill > 0 && random_.value() < fill)) {
             fetchDue_.reset();
             ready_ = true;

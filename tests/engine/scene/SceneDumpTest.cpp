@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/SceneDump.h"
 #include "engine/scene/SceneManager.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 
@@ -24,7 +25,7 @@ protected:
     }
     void TearDown() override { log::setStderr(true); }
 
-    Engine e{EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}};
+    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
 };
 
 // Every scene of the game, as built: no two objects share a path, and each path finds its object.
