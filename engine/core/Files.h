@@ -5,6 +5,8 @@
 // temporary file beside the target, are synced, and replace it by a rename: a full disk or a
 // kill leaves the previous file whole, never a truncated one.
 //
+// The platform supplies the code (engine/sdl/PosixFiles.cpp).
+//
 // Errors are one line naming the path: "PATH: is a directory", "PATH: is larger than N bytes".
 #include <cstdint>
 #include <string>

@@ -1,3 +1,4 @@
+// engine/core/Files.h on a POSIX file system: the platform part of the file layer.
 #include "engine/core/Files.h"
 
 #include <cerrno>
