@@ -18,8 +18,8 @@ namespace {
 // Both rewarded paths pay this, whatever the service reports.
 constexpr int kRewardCash = 100;
 
-void payReward() {
-    prefs::write(prefs::kCash, prefs::read(prefs::kCash) + kRewardCash);
+void payReward(engine::Preferences& store) {
+    store.write(prefs::kCash, store.read(prefs::kCash) + kRewardCash);
 }
 
 std::string amountText(double amount) {
@@ -28,16 +28,11 @@ std::string amountText(double amount) {
     return std::string(buf, r.ptr);
 }
 
-// The shared rewarded video the handlers are on. It is one object for the whole run and
-// keeps its listeners, so attaching again would pay every reward more than once.
-std::weak_ptr<packs::RewardBasedVideoAd>& handlersAttachedTo() {
-    static std::weak_ptr<packs::RewardBasedVideoAd> video;
-    return video;
-}
-
 } // namespace
 
-AdsManager* AdsManager::_instance = nullptr;
+AdsManager::Statics& AdsManager::statics(engine::Engine& engine) { return engine.classWide<Statics>(); }
+
+packs::AdServices& AdsManager::services() const { return packs::AdServices::of(engine()); }
 
 // Survival is decided by the top-level object, which this marks.
 void AdsManager::keepAlive(AdsManager& m) {
@@ -45,6 +40,7 @@ void AdsManager::keepAlive(AdsManager& m) {
 }
 
 AdsManager* AdsManager::Instance(engine::World& world) {
+    AdsManager*& _instance = statics(world.engine())._instance;
     if (!_instance) {
         _instance = world.findComponent<AdsManager>();
         if (_instance) keepAlive(*_instance);
@@ -53,6 +49,7 @@ AdsManager* AdsManager::Instance(engine::World& world) {
 }
 
 void AdsManager::onCreate() {
+    AdsManager*& _instance = statics(engine())._instance;
     if (!_instance) {
         _instance = this;
         keepAlive(*this);
@@ -63,18 +60,13 @@ void AdsManager::onCreate() {
 }
 
 void AdsManager::onDestroy() {
-    if (_instance == this) _instance = nullptr;
-}
-
-void AdsManager::resetForTests() {
-    _instance = nullptr;
-    handlersAttachedTo().reset();
+    if (AdsManager*& _instance = statics(engine())._instance; _instance == this) _instance = nullptr;
 }
 
 // --- Banners -----------------------------------------------------------------------------
 
 void AdsManager::initTrinelBanner(const std::string& id) {
-    packs::AdvertSdk* sdk = packs::AdServices::sdk();
+    packs::AdvertSdk* sdk = services().sdk();
     if (!sdk) return;
     bannerView = sdk->createBanner(id, packs::AdSize::SmartBanner, packs::AdPosition::Top);
     bannerView->loadAd(createAdRequest());
@@ -82,7 +74,7 @@ void AdsManager::initTrinelBanner(const std::string& id) {
 }
 
 void AdsManager::initTrinelBannerMedium(const std::string& id) {
-    packs::AdvertSdk* sdk = packs::AdServices::sdk();
+    packs::AdvertSdk* sdk = services().sdk();
     if (!sdk) return;
     bannerViewmedium = sdk->createBanner(id, packs::AdSize::MediumRectangle, packs::AdPosition::TopRight);
     bannerViewmedium->loadAd(createAdRequest());
@@ -108,7 +100,7 @@ void AdsManager::hideBannerMedium() {
 // --- Interstitial ------------------------------------------------------------------------
 
 void AdsManager::initTrinelInterstitial(const std::string& id) {
-    packs::AdvertSdk* sdk = packs::AdServices::sdk();
+    packs::AdvertSdk* sdk = services().sdk();
     if (!sdk) return;
     interstitial = sdk->createInterstitial(id);
     interstitial->loadAd(createAdRequest());
@@ -158,37 +150,37 @@ packs::AdRequest AdsManager::createAdRequest() {
     return packs::AdRequest{};
 }
 
-void AdsManager::attachRewardHandlers(packs::RewardBasedVideoAd& v) {
+void AdsManager::attachRewardHandlers(engine::Engine& e, packs::RewardBasedVideoAd& v) {
     // The handlers reach the manager through the singleton: the shared video outlives any
-    // one manager object.
-    v.OnAdLoaded.add([] {
-        if (_instance) _instance->HandleRewardBasedVideoLoaded();
+    // one manager object (it lives as long as the engine's advert services).
+    v.OnAdLoaded.add([&e] {
+        if (AdsManager* m = statics(e)._instance) m->HandleRewardBasedVideoLoaded();
     });
-    v.OnAdFailedToLoad.add([](const std::string& message) {
-        if (_instance) _instance->HandleRewardBasedVideoFailedToLoad(message);
+    v.OnAdFailedToLoad.add([&e](const std::string& message) {
+        if (AdsManager* m = statics(e)._instance) m->HandleRewardBasedVideoFailedToLoad(message);
     });
-    v.OnAdOpening.add([] {
-        if (_instance) _instance->HandleRewardBasedVideoOpened();
+    v.OnAdOpening.add([&e] {
+        if (AdsManager* m = statics(e)._instance) m->HandleRewardBasedVideoOpened();
     });
-    v.OnAdStarted.add([] {
-        if (_instance) _instance->HandleRewardBasedVideoStarted();
+    v.OnAdStarted.add([&e] {
+        if (AdsManager* m = statics(e)._instance) m->HandleRewardBasedVideoStarted();
     });
-    v.OnAdRewarded.add([](const packs::Reward& r) {
-        if (_instance) _instance->HandleRewardBasedVideoRewarded(r);
+    v.OnAdRewarded.add([&e](const packs::Reward& r) {
+        if (AdsManager* m = statics(e)._instance) m->HandleRewardBasedVideoRewarded(r);
     });
-    v.OnAdClosed.add([] {
-        if (_instance) _instance->HandleRewardBasedVideoClosed();
+    v.OnAdClosed.add([&e] {
+        if (AdsManager* m = statics(e)._instance) m->HandleRewardBasedVideoClosed();
     });
 }
 
 void AdsManager::RequestRewardBasedVideo(const std::string& id) {
     rewardedVideoID = id;
-    packs::AdvertSdk* sdk = packs::AdServices::sdk();
+    packs::AdvertSdk* sdk = services().sdk();
     if (!sdk) return;
     rewardBasedVideo = sdk->rewardBasedVideo();
-    if (handlersAttachedTo().lock() != rewardBasedVideo) {
-        attachRewardHandlers(*rewardBasedVideo);
-        handlersAttachedTo() = rewardBasedVideo;
+    if (auto& attached = statics(engine()).handlersAttachedTo; attached.lock() != rewardBasedVideo) {
+        attachRewardHandlers(engine(), *rewardBasedVideo);
+        attached = rewardBasedVideo;
     }
     rewardBasedVideo->loadAd(createAdRequest(), id);
 }
@@ -226,22 +218,22 @@ void AdsManager::HandleRewardBasedVideoClosed() {
 }
 
 void AdsManager::HandleRewardBasedVideoRewarded(const packs::Reward& reward) {
-    payReward();
+    payReward(prefs());
     engine::log::info("HandleRewardBasedVideoRewarded event received for " + amountText(reward.amount) + " " +
                       reward.type);
     // The one place the game asks the store to commit at once.
-    engine::Preferences::flush();
+    prefs().flush();
 }
 
 // --- Video-advert service ----------------------------------------------------------------
 
 void AdsManager::InitVessaadd(const std::string& gameId) {
-    packs::VideoAdService* video = packs::AdServices::video();
+    packs::VideoAdService* video = services().video();
     if (video && !video->isInitialized()) video->initialize(gameId);
 }
 
 void AdsManager::ShowVessaADS() {
-    packs::VideoAdService* video = packs::AdServices::video();
+    packs::VideoAdService* video = services().video();
     if (video && video->isReady()) video->show();
 }
 
@@ -250,7 +242,7 @@ void AdsManager::showVessa() {
 }
 
 void AdsManager::ShowRewardedVessaADS() {
-    packs::VideoAdService* video = packs::AdServices::video();
+    packs::VideoAdService* video = services().video();
     if (!video || !video->isReady()) {
         engine::log::info("VessaAD Failed to Fetch");
         return;
@@ -261,7 +253,7 @@ void AdsManager::ShowRewardedVessaADS() {
 }
 
 void AdsManager::showRewardedVessa() {
-    packs::VideoAdService* video = packs::AdServices::video();
+    packs::VideoAdService* video = services().video();
     if (video && video->isReady()) ShowRewardedVessaADS();
 }
 
@@ -272,7 +264,7 @@ void AdsManager::HandleVessaResult(packs::ShowResult result) {
         engine::log::info("No award given. Result was :: " + name);
         return;
     }
-    payReward();
+    payReward(prefs());
     engine::log::info("Watched full Video . Result was :: " + name);
     // Whatever screen is up, even a mission in progress, comes back with the new cash.
     engine::SceneManager& scenes = engine().scenes();
@@ -286,7 +278,7 @@ void AdsManager::ShowTrinelVessa() {
         interstitial->show();
         return;
     }
-    packs::VideoAdService* video = packs::AdServices::video();
+    packs::VideoAdService* video = services().video();
     if (video && video->isReady()) {
         ShowRewardedVessaADS();
         requestInterstitial();
@@ -294,7 +286,7 @@ void AdsManager::ShowTrinelVessa() {
 }
 
 void AdsManager::showVessaTrinel() {
-    packs::VideoAdService* video = packs::AdServices::video();
+    packs::VideoAdService* video = services().video();
     if (video && video->isReady())
         video->show();
     else

@@ -1,8 +1,8 @@
 #pragma once
 // The one ad manager of a run. It lives from the first scene that holds it to the end of
-// the program, owns the handles of the banners, the interstitial and the rewarded video,
-// and is what every screen calls, through Instance, to show and hide adverts. Rewarded
-// videos of either service pay 100 "cash".
+// the program (of its engine), owns the handles of the banners, the interstitial and the
+// rewarded video, and is what every screen calls, through Instance, to show and hide
+// adverts. Rewarded videos of either service pay 100 "cash".
 #include <memory>
 #include <string>
 
@@ -13,7 +13,12 @@
 #include "packs/ads/RewardBasedVideoAd.h"
 
 namespace engine {
+class Engine;
 class World;
+}
+
+namespace packs {
+class AdServices;
 }
 
 namespace game {
@@ -21,7 +26,14 @@ namespace game {
 class AdsManager : public engine::Component {
 public:
     std::shared_ptr<packs::RewardBasedVideoAd> rewardBasedVideo;
-    static AdsManager* _instance;
+    // Class-wide, one copy for the engine's world.
+    struct Statics {
+        AdsManager* _instance = nullptr;
+        // The shared rewarded video the handlers are on. It is one object for the whole run
+        // and keeps its listeners, so attaching again would pay every reward more than once.
+        std::weak_ptr<packs::RewardBasedVideoAd> handlersAttachedTo;
+    };
+    static Statics& statics(engine::Engine& engine);
     std::shared_ptr<packs::InterstitialAd> interstitial;
     std::shared_ptr<packs::BannerView> bannerView;
     std::shared_ptr<packs::BannerView> bannerViewmedium;
@@ -72,13 +84,10 @@ public:
     // How a rewarded service video ended.
     void HandleVessaResult(packs::ShowResult result);
 
-    // Forgets the singleton and the handlers attached to the shared rewarded video, as at
-    // program start; tests run many "programs" in one process.
-    static void resetForTests();
-
 private:
     static void keepAlive(AdsManager& manager);
-    static void attachRewardHandlers(packs::RewardBasedVideoAd& video);
+    static void attachRewardHandlers(engine::Engine& engine, packs::RewardBasedVideoAd& video);
+    packs::AdServices& services() const;
 };
 
 } // namespace game

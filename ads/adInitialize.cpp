@@ -8,17 +8,16 @@
 
 namespace game {
 
-bool adInitialize::initializeOnce = true;
-
 void adInitialize::onCreate() {
     // Every time, also when the adverts already exist.
     engine().clock().setScale(1);
+    bool& initializeOnce = statics(engine()).initializeOnce;
     if (!initializeOnce) return;
     AdsManager* ads = AdsManager::Instance(world());
     // A start-up scene without a manager leaves the work to one that has it.
     if (!ads) return;
     initializeOnce = false;
-    packs::AdServices::configure(adLatency, adFillRate);
+    packs::AdServices::of(engine()).configure(adLatency, adFillRate);
     ads->initTrinelBanner(BannerId);
     // The medium rectangle uses the top banner's id.
     ads->initTrinelBannerMedium(BannerId);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Engine.h"
 #include "packs/ads/AdTypes.h"
 
 namespace game {
@@ -14,7 +15,11 @@ public:
     std::string InterstitialId;
     std::string vessaid;
     std::string trinelRewardedVideo;
-    static bool initializeOnce;
+    // Class-wide, one copy for the engine's world.
+    struct Statics {
+        bool initializeOnce = true; // cleared by the first start-up of the run
+    };
+    static Statics& statics(engine::Engine& engine) { return engine.classWide<Statics>(); }
     // How the simulated advert services behave in this build: seconds a load takes in real
     // time, and the share of loads that find an advert.
     float adLatency = packs::AdSettings{}.latency;
@@ -29,9 +34,6 @@ public:
     void hideTrinelBanner();
     void showTrinelInterstitial();
     void showVessaAD();
-
-    // Back to "the program has just started".
-    static void resetForTests() { initializeOnce = true; }
 };
 
 } // namespace game

@@ -50,14 +50,12 @@ std::unique_ptr<engine::Platform> choosePlatform(const engine::sdl::Window* wind
     return window ? engine::sdl::makeSdlPlatform(std::move(folders)) : engine::makeNullPlatform(std::move(folders));
 }
 
-void openPreferences(const Options& opt, const engine::ScriptStart& start, const engine::PlatformFolders& folders) {
-    if (start.replay) {
-        engine::Preferences::install(engine::makeMemoryPreferences());
-    } else {
-        engine::Preferences::install(
-            engine::openSqlitePreferences(opt.prefs.empty() ? engine::preferencesPathIn(folders.data) : opt.prefs));
-    }
-    for (const auto& [key, value] : start.prefs) engine::Preferences::setInt(key, value);
+std::unique_ptr<engine::PreferencesBackend> openPreferences(const Options& opt, const engine::ScriptStart& start,
+                                                            const engine::PlatformFolders& folders) {
+    auto store = start.replay ? engine::makeMemoryPreferences()
+                              : engine::openSqlitePreferences(opt.prefs.empty() ? engine::preferencesPathIn(folders.data) : opt.prefs);
+    for (const auto& [key, value] : start.prefs) store->set(key, value);
+    return store;
 }
 
 std::string installBackends(engine::Engine& e, engine::sdl::Window* window, const std::string& assets,
@@ -73,8 +71,10 @@ std::string installBackends(engine::Engine& e, engine::sdl::Window* window, cons
     if (!r) return "the renderer cannot start: " + why;
     gl = r.get();
     e.setRenderer(std::move(r));
-    // A game in a window is heard too.
-    e.setAudio(engine::makeSdlAudio(assets));
+    // A game in a window is heard too, unless another engine of the process holds the mixer.
+    auto audio = engine::openSdlAudio(assets, why);
+    if (!audio) engine::log::warning("audio: " + why + "; this run is silent");
+    e.setAudio(std::move(audio));
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/Backends.h"
+#include "app/GameComponents.h"
 #include "app/Outputs.h"
 #include "app/SceneLocator.h"
 #include "engine/core/Engine.h"
@@ -21,11 +22,6 @@
 
 namespace app {
 
-struct AdScope {
-    explicit AdScope(engine::Engine& e) : scope(e) {}
-    packs::AdServices::Scope scope;
-};
-
 Host::Host(Options options, std::ostream& out, std::ostream& err)
     : opt_(std::move(options)), out_(out), err_(err), dt_(opt_.dt) {}
 
@@ -40,16 +36,20 @@ bool Host::start() {
     if (from.seed && !opt_.seedGiven) opt_.seed = *from.seed;
     if (from.replay && opt_.scene.empty()) opt_.scene = from.scene;
     auto platform = choosePlatform(window_.get());
-    openPreferences(opt_, from, platform->folders());
-    prefsOpen_ = true;
-    const auto prefsAtStart = engine::Preferences::backend().all();
+    auto store = openPreferences(opt_, from, platform->folders());
+    const auto prefsAtStart = store->all();
 
     engine_ = std::make_unique<engine::Engine>(
         engine::EngineConfig{.seed = opt_.seed, .assetsDir = opt_.assets,
                              .screenSize = {float(opt_.width), float(opt_.height)},
-                             .dpi = opt_.dpi > 0 ? opt_.dpi : window_ ? window_->displayDpi() : 0});
+                             .dpi = opt_.dpi > 0 ? opt_.dpi : window_ ? window_->displayDpi() : 0,
+                             .components = {registerGameComponents}});
     engine_->setPlatform(std::move(platform));
-    ads_ = std::make_unique<AdScope>(*engine_);
+    // The engine closes the store when it goes.
+    engine_->prefs().setBackend(std::move(store));
+    packs::AdServices& ads = packs::AdServices::of(*engine_);
+    if (opt_.ads) ads.choose(*opt_.ads);
+    ads.installSimulated();
     if (auto err = installBackends(*engine_, window_.get(), opt_.assets, gl_); !err.empty()) return fail(1, err);
     auto& scenes = engine_->scenes();
     if (auto err = scenes.loadBuildList(); !err.empty()) return fail(1, err);
@@ -181,11 +181,8 @@ void Host::release() {
     started_ = false;
     inspector_.reset();
     locator_.reset();
-    ads_.reset();
     engine_.reset();
     gl_ = nullptr;
-    if (prefsOpen_) engine::Preferences::close();
-    prefsOpen_ = false;
 }
 
 int runToEnd(Host& host) {

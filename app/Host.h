@@ -26,7 +26,6 @@ class Inspector;
 namespace app {
 
 class SceneLocator;
-struct AdScope;
 
 class Host {
 public:
@@ -67,9 +66,7 @@ private:
     std::ostream& err_;
     std::unique_ptr<engine::sdl::Window> window_;
     InputFeed feed_;
-    bool prefsOpen_ = false;
     std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<AdScope> ads_;
     engine::gl::GlRenderer* gl_ = nullptr;
     std::unique_ptr<SceneLocator> locator_;
     std::unique_ptr<engine::imgui::Inspector> inspector_;

@@ -19,10 +19,10 @@ namespace {
 void applyEdit(engine::Engine& e, const engine::ScriptEdit& x) {
     switch (x.kind) {
     case engine::ScriptEdit::Kind::TimeScale: e.clock().setScale(float(x.amount)); return;
-    case engine::ScriptEdit::Kind::Pref: engine::Preferences::setInt(x.path, x.prefValue); return;
+    case engine::ScriptEdit::Kind::Pref: e.prefs().setInt(x.path, x.prefValue); return;
     case engine::ScriptEdit::Kind::Field: {
         engine::SceneObject* o = e.world().findByPath(x.path);
-        const engine::ComponentType* type = engine::ComponentRegistry::instance().find(x.type);
+        const engine::ComponentType* type = e.components().find(x.type);
         engine::Component* c = o && type ? o->getComponent(*type) : nullptr;
         std::string err = c ? engine::setFieldText(*c, x.field, x.value) : "no " + x.type + " at \"" + x.path + "\"";
         if (!err.empty()) engine::log::warning("replay: cannot set " + x.type + "." + x.field + ": " + err);

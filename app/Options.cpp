@@ -98,7 +98,7 @@ std::string parseOptions(int argc, char** argv, Options& o, bool& help) {
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return "--screenshot needs a file path";
         } else if (a == "--ads") {
-            if (!value(v) || !packs::configureAdsFromArg(v)) return "--ads needs off or fill=F with F from 0 to 1";
+            if (!value(v) || !(o.ads = packs::parseAdsArg(v))) return "--ads needs off or fill=F with F from 0 to 1";
         } else if (a == "--size") {
             const auto x = value(v) ? v.find('x') : std::string::npos;
             if (x == std::string::npos || !number(v.substr(0, x), o.width) || !number(v.substr(x + 1), o.height) ||

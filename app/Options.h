@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "packs/ads/AdServices.h"
+
 namespace app {
 
 // The assets folder of the build (its source tree's), unless --assets names another.
@@ -28,6 +30,8 @@ struct Options {
     // The screen: window or headless size in pixels, and its density (0: as the display says).
     int width = 1280, height = 720;
     float dpi = 0;
+    // --ads: what the engine's advert services are told before they start.
+    std::optional<packs::AdsChoice> ads;
 };
 
 // The text of --help, and of a bad command line after its error.

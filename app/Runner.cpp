@@ -7,7 +7,9 @@
 #include "app/Host.h"
 #include "app/Options.h"
 #include "app/PrefsCommand.h"
+#include "app/GameComponents.h"
 #include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
 #include "engine/scene/TypeSchema.h"
 
 namespace app {
@@ -18,7 +20,9 @@ int runMain(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "prefs")
         return runPrefsCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
     if (argc == 2 && std::string(argv[1]) == "--types") {
-        std::cout << engine::typeSchemaJson(engine::ComponentRegistry::instance());
+        // The classes an engine of the game knows: the engine's own and registerGameComponents'.
+        engine::Engine types(engine::EngineConfig{.components = {registerGameComponents}});
+        std::cout << engine::typeSchemaJson(types.components());
         return 0;
     }
 

@@ -15,7 +15,7 @@ void activate(const engine::ObjectRef& r) {
 
 void ControlSwitch::onCreate() {
     // Nothing is deactivated: the scene starts with both schemes hidden.
-    if (prefs::read(prefs::kControl) == 1) {
+    if (prefs().read(prefs::kControl) == 1) {
         for (auto* r : {&SimpleControl, &simpleFireButton, &simpleSlider}) activate(*r);
     } else {
         for (auto* r : {&AdvancedControl, &advancedFirebutton, &advancedChangeButton, &MouseClickControler})

@@ -16,12 +16,12 @@ void DesktopControls::onFrame() {
     const int turn = (in.keyHeld(Key::Left) || in.keyHeld(Key::A) ? 1 : 0) -
                      (in.keyHeld(Key::Right) || in.keyHeld(Key::D) ? 1 : 0);
     if (turn != turning_) {
-        prefs::write(prefs::kLeftRight, turn);
+        prefs().write(prefs::kLeftRight, turn);
         turning_ = turn;
     }
     const int pitch = (in.keyHeld(Key::W) || in.keyHeld(Key::Up) ? 1 : 0) - (in.keyHeld(Key::S) || in.keyHeld(Key::Down) ? 1 : 0);
     if (pitch != pitching_) {
-        prefs::write(prefs::kUpDown, pitch);
+        prefs().write(prefs::kUpDown, pitch);
         pitching_ = pitch;
     }
     if (engine::UiSlider* power = PowerSlider.get()) {

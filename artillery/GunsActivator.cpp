@@ -10,7 +10,7 @@
 namespace game {
 
 void GunsActivator::onStart() {
-    GunNumber = prefs::read(prefs::kGunNumber);
+    GunNumber = prefs().read(prefs::kGunNumber);
     const engine::ObjectRef* guns[] = {&Gun1, &Gun3, &Gun5, &Gun7};
     if (GunNumber < 1 || GunNumber > 4) return; // no gun, no listener, the launch point as the scene set it
     engine::ObjectRef gun = *guns[GunNumber - 1];

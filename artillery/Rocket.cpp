@@ -61,7 +61,7 @@ void Rocket::Detonate(const engine::Ref<engine::Collider>& hit) {
     hit->object().sendMessage("Damage", RocketDamage);
     // A receiver may have destroyed the target at once.
     if (hit && earnsCash(hit->object().name()))
-        engine::Preferences::setInt("cash", engine::Preferences::getInt("cash", 0) + 100);
+        prefs().setInt("cash", prefs().getInt("cash", 0) + 100);
 }
 
 ENGINE_COMPONENT(Rocket) {

@@ -10,14 +10,14 @@ namespace game {
 
 // The steps are per frame, not per second: the design turns by a fixed amount each frame tick.
 void turretRotate::onFrame() {
-    const int leftright = prefs::read(prefs::kLeftRight);
+    const int leftright = prefs().read(prefs::kLeftRight);
     if (aaa <= 0.5f) {
         transform().rotate(engine::Vec3::up(), aaa * speed * float(leftright));
         aaa = std::min(aaa + 0.2f, 0.5f);
     }
     if (leftright == 0) aaa = 0.4f;
 
-    const int updown = prefs::read(prefs::kUpDown);
+    const int updown = prefs().read(prefs::kUpDown);
     if (updown == 1 && bbb <= 3) {
         transform().rotate(engine::Vec3::right(), bbb);
         ccc = 0.1f;

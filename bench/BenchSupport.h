@@ -17,8 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ads/AdsManager.h"
-#include "ads/adInitialize.h"
+#include "app/GameComponents.h"
 #include "app/SceneLocator.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputScript.h"
@@ -29,7 +28,6 @@
 #include "engine/core/World.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/recast/RecastNavigation.h"
-#include "flow/MainMenuController.h"
 #include "packs/ads/AdServices.h"
 
 #ifndef SALVO_ASSETS_DIR
@@ -82,26 +80,17 @@ inline const std::string& warmNavCache() {
     return dir.path();
 }
 
-// Class-wide game state that outlives an engine: each rig starts from a fresh program.
-inline void resetProgramState() {
-    game::adInitialize::resetForTests();
-    game::AdsManager::resetForTests();
-    game::MainMenuController::isMenuAds = false;
-}
-
 // An engine as the executable sets it up for a headless run: Bullet physics, Recast
 // navigation, the simulated advert services, the build list read.
 struct GameRig {
     explicit GameRig(std::string navCache = warmNavCache()) {
         engine::log::setStderr(false);
-        resetProgramState();
-        engine::Preferences::install(engine::makeMemoryPreferences());
+        packs::AdServices::of(e).installSimulated();
         e.setPhysics(engine::makeBulletPhysics());
         e.setNavigation(engine::makeRecastNavigation({.cacheDir = std::move(navCache)}));
         e.scenes().loadBuildList();
     }
-    engine::Engine e{engine::EngineConfig{.seed = 1, .assetsDir = assetsDir()}};
-    packs::AdServices::Scope ads{e};
+    engine::Engine e{engine::EngineConfig{.seed = 1, .assetsDir = assetsDir(), .components = {app::registerGameComponents}}};
 };
 
 using app::SceneLocator; // scripted clicks land where the element is laid out, as in the executable

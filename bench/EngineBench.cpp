@@ -26,6 +26,7 @@ public:
     void onFrame() override { ++ticks; }
 };
 ENGINE_COMPONENT(BenchTicker) { ENGINE_FIELD(ticks); }
+void registerBenchComponents(engine::ComponentRegistry& r) { ENGINE_REGISTER(r, BenchTicker); }
 
 // The baseline: objects of a component's size behind a base class. A second class exists so
 // the compiler cannot guess the target and turn the virtual call into a direct one; the list
@@ -56,7 +57,7 @@ void BM_VirtualLoopBaseline(benchmark::State& state) {
 BENCHMARK(BM_VirtualLoopBaseline);
 
 struct TickerWorld {
-    engine::Engine e{engine::EngineConfig{}};
+    engine::Engine e{engine::EngineConfig{.components = {registerBenchComponents}}};
     TickerWorld() {
         engine::log::setStderr(false);
         for (int i = 0; i < kComponents; ++i) e.world().createObject("o").addComponent<BenchTicker>();
@@ -75,7 +76,7 @@ void BM_FrameTickDispatch(benchmark::State& state) {
 BENCHMARK(BM_FrameTickDispatch);
 
 void BM_EmptyFrame(benchmark::State& state) {
-    engine::Engine e{engine::EngineConfig{}};
+    engine::Engine e{engine::EngineConfig{.components = {registerBenchComponents}}};
     for (auto _ : state) e.frame(1.0 / 60);
 }
 BENCHMARK(BM_EmptyFrame);
@@ -108,7 +109,7 @@ BENCHMARK(BM_ParseScene500Baseline)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadScene500(benchmark::State& state) {
     std::string text = sceneOf(500);
-    engine::Engine e{engine::EngineConfig{}};
+    engine::Engine e{engine::EngineConfig{.components = {registerBenchComponents}}};
     for (auto _ : state) {
         engine::SceneDesc d;
         engine::parseScene(text, "bench.json", d);

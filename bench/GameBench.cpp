@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/GameComponents.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
@@ -22,10 +23,9 @@
 namespace {
 
 struct Battlefield {
-    engine::Engine e{engine::EngineConfig{.assetsDir = SALVO_ASSETS_DIR}};
+    engine::Engine e{engine::EngineConfig{.assetsDir = SALVO_ASSETS_DIR, .components = {app::registerGameComponents}}};
     Battlefield() {
         engine::log::setStderr(false);
-        engine::Preferences::install(engine::makeMemoryPreferences());
         e.setPhysics(engine::makeBulletPhysics());
         engine::SceneObject& ground = e.world().createObject("Ground");
         auto& box = ground.addComponent<engine::BoxCollider>();

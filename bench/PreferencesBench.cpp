@@ -36,25 +36,28 @@ private:
     fs::path path_;
 };
 
-// A store with the game's handful of keys, installed for the length of one benchmark.
+// A store with the game's handful of keys, open for the length of one benchmark.
 class InstalledStore {
 public:
     InstalledStore() {
-        engine::Preferences::install(engine::openSqlitePreferences(dir_.file()));
+        prefs.setBackend(engine::openSqlitePreferences(dir_.file()));
         for (const char* key : {"cash", "gunnumber", "gp2", "gp3", "gp4", "Unlockedmissions", "sound",
                                 "music", "control", "leftright", "updown"})
-            engine::Preferences::setInt(key, 1);
+            prefs.setInt(key, 1);
     }
-    ~InstalledStore() { engine::Preferences::close(); }
+    ~InstalledStore() { prefs.close(); }
 
 private:
     BenchDir dir_;
+
+public:
+    engine::Preferences prefs;
 };
 
 void BM_PreferencesSetInt(benchmark::State& state) {
     InstalledStore store;
     std::int32_t value = 0;
-    for (auto _ : state) engine::Preferences::setInt("cash", ++value); // a new value each time: a real commit
+    for (auto _ : state) store.prefs.setInt("cash", ++value); // a new value each time: a real commit
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PreferencesSetInt);
@@ -62,13 +65,13 @@ BENCHMARK(BM_PreferencesSetInt);
 // The live turn command rewritten with the value it already holds.
 void BM_PreferencesSetIntUnchanged(benchmark::State& state) {
     InstalledStore store;
-    for (auto _ : state) engine::Preferences::setInt("leftright", 1);
+    for (auto _ : state) store.prefs.setInt("leftright", 1);
 }
 BENCHMARK(BM_PreferencesSetIntUnchanged);
 
 void BM_PreferencesGetInt(benchmark::State& state) {
     InstalledStore store;
-    for (auto _ : state) benchmark::DoNotOptimize(engine::Preferences::getInt("updown"));
+    for (auto _ : state) benchmark::DoNotOptimize(store.prefs.getInt("updown"));
 }
 BENCHMARK(BM_PreferencesGetInt);
 

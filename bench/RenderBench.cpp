@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "app/GameComponents.h"
 #include "bench/BenchSupport.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -65,7 +66,8 @@ void drawScene(benchmark::State& state, const std::string& scene, bool clearOnly
     if (asPlayed)
         rig.emplace();
     else
-        bare.emplace(engine::EngineConfig{.seed = 1, .assetsDir = assetsDir(), .screenSize = {1280, 720}});
+        bare.emplace(engine::EngineConfig{
+            .seed = 1, .assetsDir = assetsDir(), .screenSize = {1280, 720}, .components = {app::registerGameComponents}});
     engine::Engine& e = asPlayed ? rig->e : *bare;
     e.setScreenSize({1280, 720});
     std::string err;
@@ -146,7 +148,7 @@ void BM_LaunchWindowed(benchmark::State& state) {
             }
             rig.e.setRenderer(std::move(r));
             const auto t2 = Clock::now();
-            rig.e.setAudio(engine::makeSdlAudio(assetsDir()));
+            rig.e.setAudio(engine::openSdlAudio(assetsDir(), err)); // silent if refused, as the executable runs
             const auto t3 = Clock::now();
             rig.e.scenes().loadNow(0);
             rig.e.frame(0.1, w->poll(rig.e));

@@ -3,14 +3,15 @@
 // starts it, any other value stops it.
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
+#include "engine/prefs/Preferences.h"
 #include "flow/PrefKeys.h"
 
 namespace game {
 
-inline void obeySwitch(engine::SceneObject& o, const prefs::Key& key) {
-    engine::AudioSource* source = o.getComponent<engine::AudioSource>();
+inline void obeySwitch(engine::Component& c, const prefs::Key& key) {
+    engine::AudioSource* source = c.object().getComponent<engine::AudioSource>();
     if (!source) return;
-    if (prefs::read(key) == 1)
+    if (c.prefs().read(key) == 1)
         source->play();
     else
         source->stop();

@@ -15,7 +15,7 @@ engine::ObjectRef* AutoFire::model(int gun) {
 }
 
 void AutoFire::onStart() {
-    ActiveGunNumber = prefs::read(prefs::kGunNumber);
+    ActiveGunNumber = prefs().read(prefs::kGunNumber);
     if (engine::ObjectRef* m = model(ActiveGunNumber))
         if (m->exists()) (*m)->setActive(true);
     // The interval is drawn once, 6 to 9 whole seconds, and never changes.

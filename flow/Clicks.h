@@ -9,7 +9,7 @@
 namespace game {
 
 inline void playClick(engine::Component& c, const engine::SoundRef& click) {
-    if (click && prefs::read(prefs::kSound) == 1) c.engine().audio().playOneShot(click, engine::Vec3::zero());
+    if (click && c.prefs().read(prefs::kSound) == 1) c.engine().audio().playOneShot(click, engine::Vec3::zero());
 }
 
 } // namespace game

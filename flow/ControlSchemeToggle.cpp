@@ -12,13 +12,13 @@ void ControlSchemeToggle::onStart() { showScheme(); }
 void ControlSchemeToggle::ToggleControl() {
     playClick(*this, click);
     // Any value but 1 already counts as advanced, so it all flips to simple.
-    prefs::write(prefs::kControl, prefs::read(prefs::kControl) == 1 ? 2 : 1);
+    prefs().write(prefs::kControl, prefs().read(prefs::kControl) == 1 ? 2 : 1);
     showScheme();
 }
 
 void ControlSchemeToggle::showScheme() {
     if (engine::UiText* label = Label.get())
-        label->text = prefs::read(prefs::kControl) == 1 ? "Controls: Simple" : "Controls: Advanced";
+        label->text = prefs().read(prefs::kControl) == 1 ? "Controls: Simple" : "Controls: Advanced";
 }
 
 ENGINE_COMPONENT(ControlSchemeToggle) {

@@ -16,7 +16,6 @@
 
 namespace game {
 
-bool MainMenuController::isMenuAds = false;
 
 namespace {
 void setFace(const engine::Ref<engine::UiButton>& b, const engine::SpriteRef& s) {
@@ -26,12 +25,12 @@ void setFace(const engine::Ref<engine::UiButton>& b, const engine::SpriteRef& s)
 
 void MainMenuController::onCreate() {
     // The one presence test of the game: a fresh store starts with 0 cash.
-    if (!engine::Preferences::hasKey(prefs::kCash.name)) prefs::write(prefs::kCash, 0);
-    if (engine::UiText* t = DollarText.get()) t->text = std::to_string(prefs::read(prefs::kCash));
-    const int s = prefs::read(prefs::kSound);
+    if (!prefs().hasKey(prefs::kCash.name)) prefs().write(prefs::kCash, 0);
+    if (engine::UiText* t = DollarText.get()) t->text = std::to_string(prefs().read(prefs::kCash));
+    const int s = prefs().read(prefs::kSound);
     if (s == 1) setFace(soundButton, S_on);
     else if (s == 0) setFace(soundButton, S_off);
-    const int m = prefs::read(prefs::kMusic);
+    const int m = prefs().read(prefs::kMusic);
     if (m == 1) setFace(MusicButton, Music_on);
     else if (m == 0) setFace(MusicButton, Music_off);
 }
@@ -39,7 +38,7 @@ void MainMenuController::onCreate() {
 void MainMenuController::onStart() {
     engine().clock().setScale(1);
     Quit = false;
-    if (!isMenuAds) {
+    if (bool& isMenuAds = statics(engine()).isMenuAds; !isMenuAds) {
         // Deliberately names no operation: nothing interrupts the first menu with an advert.
         callLater("startUpADS", 0.5f);
         isMenuAds = true;
@@ -108,27 +107,27 @@ void MainMenuController::Rate() { engine().openUrl(RateAddress); }
 void MainMenuController::share() { playClick(*this, click); }
 
 void MainMenuController::sound() {
-    const int s = prefs::read(prefs::kSound);
+    const int s = prefs().read(prefs::kSound);
     if (s == 1) {
-        prefs::write(prefs::kSound, 0);
+        prefs().write(prefs::kSound, 0);
         setFace(soundButton, S_off);
     } else if (s == 0) {
         engine().audio().setVolume(1);
-        prefs::write(prefs::kSound, 1);
+        prefs().write(prefs::kSound, 1);
         setFace(soundButton, S_on);
     }
 }
 
 void MainMenuController::music() {
-    const int m = prefs::read(prefs::kMusic);
+    const int m = prefs().read(prefs::kMusic);
     auto* source = object().getComponent<engine::AudioSource>();
     if (m == 1) {
-        prefs::write(prefs::kMusic, 0);
+        prefs().write(prefs::kMusic, 0);
         setFace(MusicButton, Music_off);
         if (source) source->stop();
     } else if (m == 0) {
         engine().audio().setVolume(1);
-        prefs::write(prefs::kMusic, 1);
+        prefs().write(prefs::kMusic, 1);
         setFace(MusicButton, Music_on);
         if (source) source->play();
     }

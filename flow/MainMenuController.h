@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/DataTypes.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Handle.h"
 
 namespace engine {
@@ -29,7 +30,11 @@ public:
     // Settings: the maker's list of games, and this game's own page.
     std::string MoreGamesAddress;
     std::string RateAddress;
-    static bool isMenuAds; // the start-up advert request has been made in this run
+    // Class-wide, one copy for the engine's world.
+    struct Statics {
+        bool isMenuAds = false; // the start-up advert request has been made in this run
+    };
+    static Statics& statics(engine::Engine& engine) { return engine.classWide<Statics>(); }
 
     void onCreate() override;
     void onStart() override;

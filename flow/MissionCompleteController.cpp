@@ -24,10 +24,10 @@ void MissionCompleteController::onFrame() {
     if (engine::SceneObject* cam = TopviewCam.get()) cam->setActive(false);
     // Only upwards, and only from the mission just won.
     const std::string& scene = engine().scenes().currentName();
-    const int unlocked = prefs::read(prefs::kUnlockedMissionsForCompletion);
-    if (scene == "rocketsScene1" && unlocked <= 1) prefs::write(prefs::kUnlockedMissionsForCompletion, 2);
-    else if (scene == "rocketsScene2" && unlocked <= 2) prefs::write(prefs::kUnlockedMissionsForCompletion, 3);
-    else if (scene == "rocketsScene3" && unlocked <= 3) prefs::write(prefs::kUnlockedMissionsForCompletion, 4);
+    const int unlocked = prefs().read(prefs::kUnlockedMissionsForCompletion);
+    if (scene == "rocketsScene1" && unlocked <= 1) prefs().write(prefs::kUnlockedMissionsForCompletion, 2);
+    else if (scene == "rocketsScene2" && unlocked <= 2) prefs().write(prefs::kUnlockedMissionsForCompletion, 3);
+    else if (scene == "rocketsScene3" && unlocked <= 3) prefs().write(prefs::kUnlockedMissionsForCompletion, 4);
     chk = true;
 }
 

@@ -20,14 +20,14 @@ void MissionStars::onStart() {
 
 void MissionStars::onFrame() {
     // The mission state's own flags say when it is won; they are cleared at every mission start.
-    if (done_ || !Pause::MissionComplete) return;
+    if (done_ || !Pause::statics(engine()).MissionComplete) return;
     done_ = true;
-    if (Pause::Gameover || Mission < 1 || Mission > 4) return;
+    if (Pause::statics(engine()).Gameover || Mission < 1 || Mission > 4) return;
     const TargetBunker* gun = Gun.get();
     const float armour = gun && fullArmour_ > 0 ? std::clamp(gun->BunkerHealth / fullArmour_, 0.0f, 1.0f) : 0.0f;
     won_ = starsFor(Shots, Par, armour);
     const prefs::Key& best = *prefs::kStars[Mission - 1];
-    if (won_ > prefs::read(best)) prefs::write(best, won_);
+    if (won_ > prefs().read(best)) prefs().write(best, won_);
     if (StarRow* row = Row.get()) row->show(won_);
 }
 

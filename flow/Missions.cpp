@@ -14,7 +14,7 @@ namespace game {
 
 void Missions::onStart() {
     // Only these exact values unlock buttons; anything else leaves mission 1 alone.
-    const int unlocked = prefs::read(prefs::kUnlockedMissionsForButtons);
+    const int unlocked = prefs().read(prefs::kUnlockedMissionsForButtons);
     const int shown = unlocked == 4 ? 3 : unlocked == 3 ? 2 : unlocked == 2 ? 1 : 0;
     const engine::Ref<engine::UiButton>* buttons[3] = {&Mission2, &Mission3, &Mission4};
     const engine::SpriteRef* faces[3] = {&Mission2unLock, &Mission3unLock, &Mission4unLock};
@@ -36,7 +36,7 @@ void Missions::back() {
 
 void Missions::LoadLevel(const std::string& name) {
     playClick(*this, click);
-    const int unlocked = prefs::read(prefs::kUnlockedMissionsForLoadGate);
+    const int unlocked = prefs().read(prefs::kUnlockedMissionsForLoadGate);
     const bool allowed = name == "rocketsScene1" || (name == "rocketsScene2" && unlocked >= 2) ||
                          (name == "rocketsScene3" && unlocked >= 3) || (name == "rocketsScene4" && unlocked >= 4);
     if (!allowed) return;

@@ -11,10 +11,6 @@
 
 namespace game {
 
-bool Pause::p = false;
-bool Pause::Gameover = false;
-bool Pause::MissionComplete = false;
-
 void Pause::playClick() { game::playClick(*this, click); }
 
 void Pause::hideBothBanners() {
@@ -26,19 +22,20 @@ void Pause::hideBothBanners() {
 
 void Pause::onCreate() {
     // Only ever mutes here; the main menu's switches restore the volume.
-    if (prefs::read(prefs::kSound) == 0) engine().audio().setVolume(0);
+    if (prefs().read(prefs::kSound) == 0) engine().audio().setVolume(0);
 }
 
 void Pause::onStart() {
     engine().clock().setScale(1);
     onetime = false;
-    p = Gameover = MissionComplete = false;
+    Statics& s = statics();
+    s.p = s.Gameover = s.MissionComplete = false;
     hideBothBanners();
 }
 
 void Pause::onFrame() {
     if (!input().keyDown(engine::Key::Escape)) return;
-    if (p)
+    if (statics().p)
         unpause();
     else
         pause();
@@ -46,10 +43,11 @@ void Pause::onFrame() {
 
 void Pause::pause() {
     playClick();
-    if (Gameover || MissionComplete || engine().clock().scale() != 1) return;
+    Statics& s = statics();
+    if (s.Gameover || s.MissionComplete || engine().clock().scale() != 1) return;
     setActive(TopviewCam, false);
     callLater("Stoptime", 1);
-    p = true;
+    s.p = true;
     engine().audio().setPaused(true);
     setActive(PauseMenu, true);
     setActive(TopBar, false);
@@ -58,10 +56,11 @@ void Pause::pause() {
 
 void Pause::unpause() {
     setActive(TopviewCam, true); // every call, before the test below
-    if (Gameover || MissionComplete || engine().clock().scale() != 0) return;
+    Statics& s = statics();
+    if (s.Gameover || s.MissionComplete || engine().clock().scale() != 0) return;
     engine().clock().setScale(1);
     engine().audio().setPaused(false);
-    p = false;
+    s.p = false;
     setActive(PauseMenu, false);
     setActive(TopBar, true);
 }
@@ -99,7 +98,7 @@ void Pause::next() {
 void Pause::GameOver() {
     setActive(TopBar, false);
     setActive(GameOverDialog, true);
-    Gameover = true;
+    statics().Gameover = true;
     if (onetime) return;
     onetime = true;
     startRoutine("failads");
@@ -109,8 +108,8 @@ void Pause::GameOver() {
 void Pause::Missioncomplete() {
     setActive(TopBar, false);
     setActive(MissionCompdialog, true);
-    MissionComplete = true;
-    p = true;
+    statics().MissionComplete = true;
+    statics().p = true;
     if (onetime) return;
     onetime = true;
     startRoutine("completepaused");

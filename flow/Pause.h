@@ -3,16 +3,21 @@
 // dialogs, the freezing of the time scale, the global audio pause and the advert triggers.
 #include "engine/core/Component.h"
 #include "engine/core/DataTypes.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Handle.h"
 
 namespace game {
 
 class Pause : public engine::Component {
 public:
-    // Class-wide, one copy for the program; every mission start clears them.
-    static bool p;               // paused (also set when the mission is complete)
-    static bool Gameover;        // the player's gun was destroyed in this mission
-    static bool MissionComplete; // the mission has been won
+    // Class-wide, one copy for the engine's world; every mission start clears them.
+    struct Statics {
+        bool p = false;               // paused (also set when the mission is complete)
+        bool Gameover = false;        // the player's gun was destroyed in this mission
+        bool MissionComplete = false; // the mission has been won
+    };
+    static Statics& statics(engine::Engine& engine) { return engine.classWide<Statics>(); }
+    Statics& statics() const { return statics(engine()); }
 
     engine::ObjectRef TopBar;
     engine::ObjectRef PauseMenu;

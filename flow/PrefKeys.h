@@ -8,13 +8,8 @@
 
 namespace game::prefs {
 
-struct Key {
-    std::string_view name;
-    std::int32_t defaultOnRead;
-};
-
-inline std::int32_t read(const Key& key) { return engine::Preferences::getInt(key.name, key.defaultOnRead); }
-inline void write(const Key& key, std::int32_t value) { engine::Preferences::setInt(key.name, value); }
+// Read and written through a component's store: prefs().read(prefs::kCash).
+using Key = engine::PrefKey;
 
 inline constexpr Key kCash{"cash", 0};           // player's money
 inline constexpr Key kGunNumber{"gunnumber", 1}; // gun in use, 1-4

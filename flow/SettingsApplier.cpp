@@ -14,9 +14,9 @@ void SettingsApplier::onCreate() { apply(); }
 void SettingsApplier::apply() { applyTo(engine()); }
 
 void SettingsApplier::applyTo(engine::Engine& e) {
-    e.graphics() = graphicsFor(storedPreset(), storedFrameCap());
-    e.audio().setSoundVolume(storedLevel(prefs::read(prefs::kSoundVolume)));
-    e.audio().setMusicVolume(storedLevel(prefs::read(prefs::kMusicVolume)));
+    e.graphics() = graphicsFor(storedPreset(e.prefs()), storedFrameCap(e.prefs()));
+    e.audio().setSoundVolume(storedLevel(e.prefs().read(prefs::kSoundVolume)));
+    e.audio().setMusicVolume(storedLevel(e.prefs().read(prefs::kMusicVolume)));
 }
 
 engine::GraphicsSettings SettingsApplier::graphicsFor(GraphicsPreset preset, int frameCap) {
@@ -30,12 +30,14 @@ engine::GraphicsSettings SettingsApplier::graphicsFor(GraphicsPreset preset, int
     return g;
 }
 
-GraphicsPreset SettingsApplier::storedPreset() {
-    const std::int32_t v = prefs::read(prefs::kGraphics);
+GraphicsPreset SettingsApplier::storedPreset(const engine::Preferences& store) {
+    const std::int32_t v = store.read(prefs::kGraphics);
     return v >= 0 && v <= 2 ? GraphicsPreset(v) : GraphicsPreset(prefs::kGraphics.defaultOnRead);
 }
 
-int SettingsApplier::storedFrameCap() { return prefs::read(prefs::kFrameCap) == 30 ? 30 : 60; }
+int SettingsApplier::storedFrameCap(const engine::Preferences& store) {
+    return store.read(prefs::kFrameCap) == 30 ? 30 : 60;
+}
 
 float SettingsApplier::storedLevel(std::int32_t stored) { return float(std::clamp(stored, 0, 100)) / 100.0f; }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
+#include "engine/prefs/Preferences.h"
 #include "engine/render/GraphicsSettings.h"
 
 namespace engine {
@@ -30,8 +31,8 @@ public:
     static void applyTo(engine::Engine& engine);
     static engine::GraphicsSettings graphicsFor(GraphicsPreset preset, int frameCap);
     // The stored preset and frame cap, made valid.
-    static GraphicsPreset storedPreset();
-    static int storedFrameCap();
+    static GraphicsPreset storedPreset(const engine::Preferences& store);
+    static int storedFrameCap(const engine::Preferences& store);
     // A stored level as 0 to 1.
     static float storedLevel(std::int32_t stored);
     static std::string_view presetName(GraphicsPreset preset);

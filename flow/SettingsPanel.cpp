@@ -59,51 +59,51 @@ bool SettingsPanel::isOpen() const {
 
 void SettingsPanel::SoundVolume(float v) {
     if (refreshing_) return;
-    prefs::write(prefs::kSoundVolume, level(v));
+    prefs().write(prefs::kSoundVolume, level(v));
     SettingsApplier::applyTo(engine());
     refresh();
 }
 
 void SettingsPanel::MusicVolume(float v) {
     if (refreshing_) return;
-    prefs::write(prefs::kMusicVolume, level(v));
+    prefs().write(prefs::kMusicVolume, level(v));
     SettingsApplier::applyTo(engine());
     refresh();
 }
 
 void SettingsPanel::cycleGraphics() {
     playClick(*this, click);
-    const auto next = (std::int32_t(SettingsApplier::storedPreset()) + 1) % 3;
-    prefs::write(prefs::kGraphics, next);
+    const auto next = (std::int32_t(SettingsApplier::storedPreset(prefs())) + 1) % 3;
+    prefs().write(prefs::kGraphics, next);
     SettingsApplier::applyTo(engine());
     refresh();
 }
 
 void SettingsPanel::toggleFrameCap() {
     playClick(*this, click);
-    prefs::write(prefs::kFrameCap, SettingsApplier::storedFrameCap() == 60 ? 30 : 60);
+    prefs().write(prefs::kFrameCap, SettingsApplier::storedFrameCap(prefs()) == 60 ? 30 : 60);
     SettingsApplier::applyTo(engine());
     refresh();
 }
 
 void SettingsPanel::toggleAimArc() {
     playClick(*this, click);
-    prefs::write(prefs::kAimArc, prefs::read(prefs::kAimArc) == 1 ? 0 : 1);
+    prefs().write(prefs::kAimArc, prefs().read(prefs::kAimArc) == 1 ? 0 : 1);
     refresh();
 }
 
 void SettingsPanel::refresh() {
     refreshing_ = true;
-    const std::int32_t sound = std::clamp(prefs::read(prefs::kSoundVolume), 0, 100);
-    const std::int32_t music = std::clamp(prefs::read(prefs::kMusicVolume), 0, 100);
+    const std::int32_t sound = std::clamp(prefs().read(prefs::kSoundVolume), 0, 100);
+    const std::int32_t music = std::clamp(prefs().read(prefs::kMusicVolume), 0, 100);
     if (engine::UiSlider* s = SoundSlider.get()) s->setValue(float(sound));
     if (engine::UiSlider* s = MusicSlider.get()) s->setValue(float(music));
     refreshing_ = false;
     show(SoundValue, std::to_string(sound));
     show(MusicValue, std::to_string(music));
-    show(GraphicsLabel, "Graphics: " + std::string(SettingsApplier::presetName(SettingsApplier::storedPreset())));
-    show(FrameCapLabel, "Frame rate: " + std::to_string(SettingsApplier::storedFrameCap()));
-    show(AimArcLabel, prefs::read(prefs::kAimArc) == 1 ? "Aim arc: On" : "Aim arc: Off");
+    show(GraphicsLabel, "Graphics: " + std::string(SettingsApplier::presetName(SettingsApplier::storedPreset(prefs()))));
+    show(FrameCapLabel, "Frame rate: " + std::to_string(SettingsApplier::storedFrameCap(prefs())));
+    show(AimArcLabel, prefs().read(prefs::kAimArc) == 1 ? "Aim arc: On" : "Aim arc: Off");
 }
 
 ENGINE_COMPONENT(SettingsPanel) {

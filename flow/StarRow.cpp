@@ -7,7 +7,7 @@
 namespace game {
 
 void StarRow::onStart() {
-    if (Mission >= 1 && Mission <= 4) show(prefs::read(*prefs::kStars[Mission - 1]));
+    if (Mission >= 1 && Mission <= 4) show(prefs().read(*prefs::kStars[Mission - 1]));
 }
 
 void StarRow::show(int stars) {

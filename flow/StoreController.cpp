@@ -26,7 +26,9 @@ const Gun kGuns[5] = {{}, {"10000", 0, nullptr}, {"15000", 15000, &prefs::kGp2},
 
 constexpr const char* kOwnedText = "OWNED";
 
-bool owned(int gun) { return gun == 1 || (gun >= 2 && gun <= 4 && prefs::read(*kGuns[gun].owned) == 1); }
+bool owned(const engine::Preferences& store, int gun) {
+    return gun == 1 || (gun >= 2 && gun <= 4 && store.read(*kGuns[gun].owned) == 1);
+}
 
 void setText(const engine::Ref<engine::UiText>& t, std::string s) {
     if (engine::UiText* text = t.get()) text->text = std::move(s);
@@ -41,21 +43,21 @@ bool StoreController::showGun(int gun) {
     const engine::SpriteRef* descriptions[5] = {nullptr, &Gun1Description, &Gun2Description, &Gun3Description,
                                                 &Gun4Description};
     // A gun already bought says so rather than asking its price again.
-    setText(Price, gun > 1 && owned(gun) ? kOwnedText : kGuns[gun].priceText);
+    setText(Price, gun > 1 && owned(prefs(), gun) ? kOwnedText : kGuns[gun].priceText);
     if (gun == 1) setActive(PriceButton, false);
     if (engine::UiImage* d = GunDescription.get()) d->sprite = *descriptions[gun];
-    setFace(Buy, owned(gun) ? Missions : Purchase);
+    setFace(Buy, owned(prefs(), gun) ? Missions : Purchase);
     return true;
 }
 
 void StoreController::onCreate() {
-    setText(DollarText, std::to_string(prefs::read(prefs::kCash)));
-    ActiveGun = prefs::read(prefs::kGunNumber);
+    setText(DollarText, std::to_string(prefs().read(prefs::kCash)));
+    ActiveGun = prefs().read(prefs::kGunNumber);
     showGun(ActiveGun);
     const engine::SpriteRef* faces[3] = {&gun2prchsd, &gun3prchsd, &gun4prchsd};
     const engine::Ref<engine::UiButton>* buttons[3] = {&Gun2, &Gun3, &Gun4};
     for (int gun = 2; gun <= 4; ++gun)
-        if (owned(gun)) setFace(*buttons[gun - 2], *faces[gun - 2]);
+        if (owned(prefs(), gun)) setFace(*buttons[gun - 2], *faces[gun - 2]);
     if (AdsManager* ads = AdsManager::Instance(world())) ads->showBanner();
 }
 
@@ -73,7 +75,7 @@ void StoreController::Change(int i) {
         if (auto* autoFire = showcase->getComponent<AutoFire>()) autoFire->ChangeGuns(i);
     if (!showGun(i)) return;
     // Selecting a gun chooses it only when it is owned; an unowned one is just shown.
-    if (owned(i)) prefs::write(prefs::kGunNumber, i);
+    if (owned(prefs(), i)) prefs().write(prefs::kGunNumber, i);
 }
 
 void StoreController::LoadLevel() {
@@ -88,20 +90,20 @@ void StoreController::PurchaseGun() {
     if (ActiveGun < 2 || ActiveGun > 4) return;
     const Gun& gun = kGuns[ActiveGun];
     std::string message;
-    if (owned(ActiveGun)) {
+    if (owned(prefs(), ActiveGun)) {
         message = "Gun already owned";
-    } else if (prefs::read(prefs::kCash) < gun.price) {
+    } else if (prefs().read(prefs::kCash) < gun.price) {
         message = "You Don't have enough money";
     } else {
-        prefs::write(*gun.owned, 1);
+        prefs().write(*gun.owned, 1);
         Transaction(gun.price);
         setFace(Buy, Missions);
         const engine::SpriteRef* faces[3] = {&gun2prchsd, &gun3prchsd, &gun4prchsd};
         const engine::Ref<engine::UiButton>* buttons[3] = {&Gun2, &Gun3, &Gun4};
         setFace(*buttons[ActiveGun - 2], *faces[ActiveGun - 2]);
-        prefs::write(prefs::kGunNumber, ActiveGun);
+        prefs().write(prefs::kGunNumber, ActiveGun);
         // The new balance and the bought gun show at once, not only when the store next opens.
-        setText(DollarText, std::to_string(prefs::read(prefs::kCash)));
+        setText(DollarText, std::to_string(prefs().read(prefs::kCash)));
         setText(Price, kOwnedText);
         return;
     }
@@ -109,7 +111,7 @@ void StoreController::PurchaseGun() {
     callLater("emptyString", 3);
 }
 
-void StoreController::Transaction(int amount) { prefs::write(prefs::kCash, prefs::read(prefs::kCash) - amount); }
+void StoreController::Transaction(int amount) { prefs().write(prefs::kCash, prefs().read(prefs::kCash) - amount); }
 
 void StoreController::emptyString() { setText(Info, ""); }
 

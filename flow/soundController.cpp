@@ -6,7 +6,7 @@
 
 namespace game {
 
-void soundController::onCreate() { obeySwitch(object(), prefs::kSound); }
+void soundController::onCreate() { obeySwitch(*this, prefs::kSound); }
 
 ENGINE_COMPONENT(soundController) {}
 

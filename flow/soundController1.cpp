@@ -5,7 +5,7 @@
 
 namespace game {
 
-void soundController1::onCreate() { obeySwitch(object(), prefs::kMusic); }
+void soundController1::onCreate() { obeySwitch(*this, prefs::kMusic); }
 
 ENGINE_COMPONENT(soundController1) {}
 

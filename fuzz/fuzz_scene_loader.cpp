@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/GameComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneBuilder.h"
@@ -24,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!engine::parseScene(text, "fuzz.json", desc).ok()) return 0;
 
     // The shipped assets give the loader real templates and assets to refer to.
-    engine::Engine e(engine::EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
+    engine::Engine e(engine::EngineConfig{.seed = 1,
+                                          .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets",
+                                          .components = {app::registerGameComponents}});
     std::vector<engine::SceneObject*> roots;
     std::size_t before = e.world().objectCount();
     std::string err = engine::SceneBuilder::buildScene(e.world(), desc, e.scenes().templates(), roots);

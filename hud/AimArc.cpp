@@ -32,7 +32,7 @@ void AimArc::arc(engine::Vec3 from, engine::Vec3 v, float gravity, float ground,
 
 void AimArc::onStart() {
     // The setting is changed on the main menu only, so a mission reads it once.
-    on_ = prefs::read(prefs::kAimArc) == 1;
+    on_ = prefs().read(prefs::kAimArc) == 1;
     if (engine::SceneObject* c = world().findWithTag("Controller")) station_ = c->getComponent<Fire>();
     if (!on_) return;
     const int n = std::clamp(Dots, 1, 200);

@@ -11,7 +11,7 @@
 
 namespace game {
 
-void FirstShotGuide::onStart() { enter(prefs::read(prefs::kFirstShotGuided) == 1 ? Done : Turn); }
+void FirstShotGuide::onStart() { enter(prefs().read(prefs::kFirstShotGuided) == 1 ? Done : Turn); }
 
 void FirstShotGuide::enter(Step s) {
     step_ = s;
@@ -46,7 +46,7 @@ void FirstShotGuide::rocketStruck(const engine::SceneObject&, const Strike& stri
     static const engine::TagId enemy = engine::Tag::id("Enemy");
     const engine::SceneObject* hit = strike.hit.get();
     if (strike.damage > 0 && hit && hit->hasTag(enemy)) {
-        prefs::write(prefs::kFirstShotGuided, 1);
+        prefs().write(prefs::kFirstShotGuided, 1);
         enter(Done);
     } else if (step_ == Flying) {
         enter(Turn); // a miss: aim again (a later rocket of the volley may still hit)

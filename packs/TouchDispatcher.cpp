@@ -3,37 +3,46 @@
 #include <algorithm>
 
 #include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
 namespace packs {
 namespace {
 
-TouchDispatcher* g_instance = nullptr;
+// The shared instance, one per engine.
+struct Shared {
+    TouchDispatcher* instance = nullptr;
+};
+TouchDispatcher*& shared(engine::World& world) { return world.engine().classWide<Shared>().instance; }
 
 } // namespace
 
 TouchDispatcher& TouchDispatcher::instance(engine::World& world) {
-    if (g_instance && &g_instance->world() == &world && !g_instance->object().destroyPending()) return *g_instance;
+    TouchDispatcher*& current = shared(world);
+    if (current && !current->object().destroyPending()) return *current;
     engine::SceneObject& o = world.createObject("TouchDispatcher");
     o.keepAcrossLoads();
     auto& d = o.addComponent<TouchDispatcher>();
-    g_instance = &d;
+    current = &d;
+    d.sharedIn_ = &world;
     return d;
 }
 
-TouchDispatcher* TouchDispatcher::existing() { return g_instance; }
+TouchDispatcher* TouchDispatcher::existing(engine::World& world) { return shared(world); }
 
 void TouchDispatcher::onCreate() {
-    if (!g_instance) g_instance = this;
+    if (shared(world())) return;
+    shared(world()) = this;
+    sharedIn_ = &world();
 }
 
 void TouchDispatcher::onDestroy() {
-    if (g_instance == this) g_instance = nullptr;
+    if (shared(world()) == this) shared(world()) = nullptr;
 }
 
 TouchDispatcher::~TouchDispatcher() {
-    if (g_instance == this) g_instance = nullptr;
+    if (sharedIn_ && shared(*sharedIn_) == this) shared(*sharedIn_) = nullptr;
 }
 
 int TouchDispatcher::subscribe(engine::PointerPhase phase, Handler handler, engine::Component* owner) {

@@ -44,8 +44,8 @@ public:
     // The shared instance for this world, created on first use on an object of its own that
     // is kept across scene loads.
     static TouchDispatcher& instance(engine::World& world);
-    // The shared instance if there is one (in any world), without creating it.
-    static TouchDispatcher* existing();
+    // The shared instance of this world if there is one, without creating it.
+    static TouchDispatcher* existing(engine::World& world);
 
     // Calls `handler` for every touch in `phase`. With an owner, the subscription ends when
     // the owner's object is gone. Returns an id for unsubscribe. Subscriptions made while
@@ -85,6 +85,9 @@ private:
     bool alive(const Subscription& s) const { return !s.dead && (!s.owned || s.owner.exists()); }
 
     std::vector<Subscription> subs_;
+    // The world whose shared instance this is, once it is: a copy made only to be read (never
+    // on an object) has none.
+    engine::World* sharedIn_ = nullptr;
     std::vector<Touch> touches_;
     std::vector<Finger> down_;
     int nextId_ = 1;

@@ -1,16 +1,15 @@
 #include "targets/scene2extra.h"
 
 #include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
 #include "targets/Scenery.h"
 
 namespace game {
 
-float scene2extra::speed = 0.6f;
-
-void scene2extra::flyplan1() { scenery::flyStep(plan1, speed); }
-void scene2extra::flyplan2() { scenery::flyStep(plan2, speed); }
-void scene2extra::flyplan3() { scenery::flyStep(plan3, speed); }
-void scene2extra::flyplan4() { scenery::flyStep(plan4, speed); }
+void scene2extra::flyplan1() { scenery::flyStep(plan1, statics(engine()).speed); }
+void scene2extra::flyplan2() { scenery::flyStep(plan2, statics(engine()).speed); }
+void scene2extra::flyplan3() { scenery::flyStep(plan3, statics(engine()).speed); }
+void scene2extra::flyplan4() { scenery::flyStep(plan4, statics(engine()).speed); }
 void scene2extra::plan1sound() { scenery::playOnce(aud2, helishot); }
 void scene2extra::plan2sound() { scenery::playOnce(aud2, helishot); }
 void scene2extra::plan3sound() { scenery::playOnce(aud2, helishot); }

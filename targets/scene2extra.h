@@ -3,6 +3,7 @@
 // more aircraft and four shot sounds are there for the scene's own triggers.
 #include "engine/core/Component.h"
 #include "engine/core/DataTypes.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Handle.h"
 
 namespace engine {
@@ -14,7 +15,11 @@ namespace game {
 class scene2extra : public engine::Component {
 public:
     engine::ObjectRef plan1, plan2, plan3, plan4;
-    static float speed; // shared by every instance
+    // Class-wide, one copy for the engine's world.
+    struct Statics {
+        float speed = 0.6f; // shared by every instance
+    };
+    static Statics& statics(engine::Engine& engine) { return engine.classWide<Statics>(); }
     engine::Ref<engine::AudioSource> aud2;
     engine::SoundRef helishot;
 

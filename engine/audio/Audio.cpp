@@ -1,16 +1,19 @@
 #include "engine/audio/Audio.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace engine {
 namespace {
 
 VoiceId nextVoiceId() {
-    // Process-wide, so a voice of a replaced audio system never names one of its successor.
-    static VoiceId last = 0;
-    if (++last == 0) ++last;
-    return last;
+    // Process-wide, so a voice of a replaced audio system (of any engine) never names one of
+    // another. An id names a voice and changes nothing a world does, so engines may share it.
+    static std::atomic<VoiceId> last{0};
+    VoiceId id = ++last;
+    if (id == 0) id = ++last;
+    return id;
 }
 
 float unitVolume(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }

@@ -21,6 +21,7 @@ World& Component::world() const { return object_->world(); }
 const Clock& Component::clock() const { return engine().clock(); }
 const Input& Component::input() const { return engine().input(); }
 Random& Component::random() const { return engine().random(); }
+Preferences& Component::prefs() const { return engine().prefs(); }
 
 void Component::callLater(std::string_view operation, float delay) {
     if (const OpInfo* op = type_->op(operation)) engine().scheduler().call(*this, *op, delay);

@@ -17,6 +17,7 @@ class Clock;
 class Input;
 class Random;
 class Gui;
+class Preferences;
 class ComponentType;
 struct Contact;
 
@@ -64,6 +65,8 @@ public:
     const Clock& clock() const;
     const Input& input() const;
     Random& random() const;
+    // The preferences store of this component's engine.
+    Preferences& prefs() const;
 
 private:
     friend class World;

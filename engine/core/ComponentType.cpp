@@ -12,24 +12,22 @@
 
 namespace engine {
 
-ComponentRegistry& ComponentRegistry::instance() {
-    static ComponentRegistry r;
-    return r;
-}
-
 const ComponentType* ComponentRegistry::find(std::string_view name) const {
     for (auto& t : types_)
         if (t->name == name) return t.get();
     return nullptr;
 }
 
-void ComponentRegistry::add(std::unique_ptr<ComponentType> type) {
-    if (find(type->name)) {
+const ComponentType& ComponentRegistry::add(std::unique_ptr<ComponentType> type, std::uint32_t classKey) {
+    if (find(type->name) || findClass(classKey)) {
         // Two classes under one name would make scene data ambiguous; stop at start-up.
         std::fprintf(stderr, "component type \"%s\" registered twice\n", type->name.c_str());
         std::abort();
     }
+    if (classKey >= byClass_.size()) byClass_.resize(classKey + 1, nullptr);
+    byClass_[classKey] = type.get();
     types_.push_back(std::move(type));
+    return *types_.back();
 }
 
 std::vector<const ComponentType*> ComponentRegistry::all() const {
@@ -181,7 +179,7 @@ std::string FieldTraits<UiEvent>::read(const Value& v, UiEvent& out, LoadContext
         if (!comp || comp->kind() != Value::Kind::String) return at + "\"component\" must be a component type";
         if (!op || op->kind() != Value::Kind::String) return at + "\"op\" must be an operation name";
         BoundCall& call = out.bound[i];
-        call.type = ComponentRegistry::instance().find(comp->asString());
+        call.type = ctx.components().find(comp->asString());
         if (!call.type) return at + "unknown component type \"" + comp->asString() + "\"";
         call.op = call.type->op(op->asString());
         if (!call.op) return at + "unknown operation \"" + op->asString() + "\" on " + comp->asString();
@@ -252,6 +250,7 @@ public:
     std::string checkAsset(AssetKind kind, const std::string& name) override {
         return world_.engine().scenes().templates().assets().checkAsset(kind, name);
     }
+    const ComponentRegistry& components() const override { return world_.engine().components(); }
     std::string pathOf(const SceneObject& o) const override { return world_.pathOf(o); }
     const std::string& error() const { return error_; }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Each component class registers once, in its own source file, the names that data uses:
+// Each component class describes once, in its own source file, the names that data uses:
 // its fields (scene data sets them only through this) and its operations (UI bindings,
 // delayed calls, timed routines and messages resolve through this).
 //
@@ -11,6 +11,10 @@
 // ENGINE_FIELD names a field after its member, so the name is written once. A range bounds
 // every number the field holds (scene data outside it is refused); unit and about are for
 // people reading `salvo --types` and the inspector.
+//
+// Which classes an engine knows is decided by whoever makes it: each folder has one
+// registration call listing its classes (ENGINE_REGISTER(r, Fire); ...), and the engine's
+// registry holds what those calls added. Nothing registers itself.
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -24,6 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/ClassKey.h"
 #include "engine/core/Component.h"
 #include "engine/core/DataTypes.h"
 #include "engine/core/Math.h"
@@ -31,6 +36,8 @@
 #include "engine/core/Value.h"
 
 namespace engine {
+
+class ComponentRegistry;
 
 // What a field reader may ask of the loader.
 class LoadContext {
@@ -40,6 +47,8 @@ public:
     virtual void deferObject(std::string path, std::function<std::string(SceneObject*)> apply) = 0;
     virtual std::string loadTemplate(const std::string& name, TemplateRef& out) = 0;
     virtual std::string checkAsset(AssetKind kind, const std::string& name) = 0;
+    // The component classes of the engine being loaded into (event bindings name them).
+    virtual const ComponentRegistry& components() const = 0;
 };
 
 class DumpContext {
@@ -291,15 +300,36 @@ private:
     std::unordered_map<std::string, const OpInfo*, Hash, std::equal_to<>> opIndex_;
 };
 
+template <class C>
+class TypeBuilder;
+
+// The component classes one engine knows, by name and by C++ class.
 class ComponentRegistry {
 public:
-    static ComponentRegistry& instance();
+    ComponentRegistry() = default;
+    ComponentRegistry(const ComponentRegistry&) = delete;
+    ComponentRegistry& operator=(const ComponentRegistry&) = delete;
+
     const ComponentType* find(std::string_view name) const;
-    void add(std::unique_ptr<ComponentType> type);
+    // The registered type of a class; nullptr when it is not registered here.
+    template <class C>
+    const ComponentType* find() const {
+        return findClass(detail::classKey<C>());
+    }
+    const ComponentType* findClass(std::uint32_t classKey) const {
+        return classKey < byClass_.size() ? byClass_[classKey] : nullptr;
+    }
+    // Describes `C` under `name`. A name registered twice stops the program: scene data
+    // naming it would be ambiguous.
+    template <class C>
+    const ComponentType& add(const char* name, void (*describe)(TypeBuilder<C>&));
     std::vector<const ComponentType*> all() const;
 
 private:
+    const ComponentType& add(std::unique_ptr<ComponentType> type, std::uint32_t classKey);
+
     std::vector<std::unique_ptr<ComponentType>> types_;
+    std::vector<const ComponentType*> byClass_;
 };
 
 // Reads and writes a registered field of a live component by name, outside scene loading (the
@@ -434,7 +464,7 @@ private:
 };
 
 template <class C>
-const ComponentType& registerComponent(const char* name, void (*describe)(TypeBuilder<C>&)) {
+const ComponentType& ComponentRegistry::add(const char* name, void (*describe)(TypeBuilder<C>&)) {
     static_assert(std::is_base_of_v<Component, C>);
     auto type = std::make_unique<ComponentType>();
     type->name = name;
@@ -447,12 +477,8 @@ const ComponentType& registerComponent(const char* name, void (*describe)(TypeBu
     TypeBuilder<C> b(*type);
     describe(b);
     type->index();
-    const ComponentType* t = type.get();
-    ComponentRegistry::instance().add(std::move(type));
-    detail::typeOf<C> = t;
-    return *t;
+    return add(std::move(type), detail::classKey<C>());
 }
-
 
 } // namespace engine
 
@@ -462,8 +488,20 @@ const ComponentType& registerComponent(const char* name, void (*describe)(TypeBu
 // (`struct RigidBodyFields { static constexpr auto mass = &RigidBody::mass_; };`).
 #define ENGINE_FIELD_VIA(accessor, member) t.field(#member, accessor::member)
 
+// Describes a component class; the block that follows receives the builder as `t`. It
+// defines engineRegister_Class(ComponentRegistry&) in the enclosing namespace, which the
+// folder's registration call reaches through ENGINE_REGISTER.
 #define ENGINE_COMPONENT(Class)                                                                         \
     static void engineDescribe_##Class(::engine::TypeBuilder<Class>&);                                  \
-    [[maybe_unused]] static const ::engine::ComponentType& engineType_##Class =                         \
-        ::engine::registerComponent<Class>(#Class, &engineDescribe_##Class);                            \
+    void engineRegister_##Class(::engine::ComponentRegistry& registry) {                                \
+        registry.add<Class>(#Class, &engineDescribe_##Class);                                           \
+    }                                                                                                   \
     static void engineDescribe_##Class([[maybe_unused]] ::engine::TypeBuilder<Class>& t)
+
+// One line of a registration call: adds the class that ENGINE_COMPONENT(Class) described in
+// the namespace of the calling function.
+#define ENGINE_REGISTER(registry, Class)                                                                \
+    do {                                                                                                \
+        void engineRegister_##Class(::engine::ComponentRegistry&);                                      \
+        engineRegister_##Class(registry);                                                               \
+    } while (false)

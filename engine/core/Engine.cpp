@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/audio/Audio.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/EngineComponents.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Overlay.h"
 #include "engine/render/Renderer.h"
@@ -15,15 +17,20 @@
 namespace engine {
 
 Engine::Engine(EngineConfig config)
-    : config_(std::move(config)), random_(config_.seed), scheduler_(clock_), platform_(makeNullPlatform()), physics_(makeNullPhysics()), navigation_(makeNullNavigation()), audio_(makeNullAudio()),
+    : config_(std::move(config)), components_(std::make_unique<ComponentRegistry>()), random_(config_.seed), scheduler_(clock_), platform_(makeNullPlatform()), physics_(makeNullPhysics()), navigation_(makeNullNavigation()), audio_(makeNullAudio()),
       world_(std::make_unique<World>(*this)), scenes_(std::make_unique<SceneManager>(*this)) {
     setDpi(config_.dpi);
     setSafeArea(config_.safeArea);
+    registerEngineComponents(*components_);
+    for (auto registration : config_.components) registration(*components_);
 }
 
 Engine::~Engine() {
     scenes_.reset();
     world_.reset();
+    // After the world (its last onDestroy hooks may still reach class-wide values) and
+    // before the services those values hold point into (overlays, the clock).
+    classWide_.clear();
 }
 
 void Engine::setAudio(std::unique_ptr<AudioSystem> a) { audio_ = a ? std::move(a) : makeNullAudio(); }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/ClassWide.h"
 #include "engine/core/Clock.h"
 #include "engine/core/FrameProfile.h"
 #include "engine/render/GraphicsSettings.h"
@@ -14,12 +15,14 @@
 #include "engine/navigation/Navigation.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Platform.h"
+#include "engine/prefs/Preferences.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
 
 namespace engine {
 
 class World;
+class ComponentRegistry;
 class SceneManager;
 class AudioSystem;
 class Renderer;
@@ -40,6 +43,9 @@ struct EngineConfig {
     // The screen's density in pixels per inch; 0 when it is not known (headless, or a display
     // that does not say), and then nothing is sized in millimetres.
     float dpi = 0;
+    // The registration calls of the component classes this engine knows beyond its own
+    // (the game's folders, the packs, a test's classes), run in order by the constructor.
+    std::vector<void (*)(ComponentRegistry&)> components;
 };
 
 class Engine {
@@ -50,6 +56,16 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     World& world() { return *world_; }
+    // The component classes scene data and code may name in this engine.
+    ComponentRegistry& components() { return *components_; }
+    const ComponentRegistry& components() const { return *components_; }
+    // This engine's preferences store (a memory one until the host opens another).
+    Preferences& prefs() { return prefs_; }
+    // One T for this engine's world: the home of class-wide values (see ClassWide.h).
+    template <class T>
+    T& classWide() {
+        return classWide_.get<T>(*this);
+    }
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }
     Scheduler& scheduler() { return scheduler_; }
@@ -121,6 +137,8 @@ private:
     void runOverlays(double realDt);
 
     EngineConfig config_;
+    std::unique_ptr<ComponentRegistry> components_; // before the world, whose components point into it
+    Preferences prefs_;
     GraphicsSettings graphics_;
     Clock clock_;
     Random random_;
@@ -146,6 +164,8 @@ private:
     std::vector<UiPress> uiPresses_, uiPressing_;
     std::vector<std::string> openedUrls_;
     bool quitRequested_ = false;
+    // Emptied by the destructor after the world: the world's last hooks may still reach it.
+    ClassWide classWide_;
 };
 
 } // namespace engine

@@ -1,6 +1,10 @@
 #include "engine/core/SceneObject.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -38,6 +42,15 @@ Component* SceneObject::getComponent(const ComponentType& type) const {
     for (auto& c : components_)
         if (&c->type() == &type) return c.get();
     return nullptr;
+}
+
+const ComponentType& SceneObject::registeredType(std::uint32_t classKey) const {
+    const ComponentType* type = world_->engine().components().findClass(classKey);
+    if (!type) {
+        std::fprintf(stderr, "a component class was added to an object but never registered with its engine\n");
+        std::abort();
+    }
+    return *type;
 }
 
 Component& SceneObject::addComponent(const ComponentType& type) {

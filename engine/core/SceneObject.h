@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/ClassKey.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Tag.h"
@@ -15,17 +16,6 @@
 namespace engine {
 
 class ComponentType;
-
-namespace detail {
-template <class C>
-inline const ComponentType* typeOf = nullptr; // set by the class's registration
-} // namespace detail
-
-// The registered type of a component class (nullptr if it was never registered).
-template <class C>
-const ComponentType* componentTypeOf() {
-    return detail::typeOf<C>;
-}
 
 class SceneObject {
 public:
@@ -81,6 +71,7 @@ public:
     void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
     Component* getComponent(const ComponentType& type) const;
 
+    // A class its engine has not registered is a programming error: the program stops.
     template <class T>
     T& addComponent();
     Component& addComponent(const ComponentType& type);
@@ -95,6 +86,7 @@ private:
     friend class Transform;
     SceneObject(World& world, ObjectId id, std::string name);
     void onParentChanged();
+    const ComponentType& registeredType(std::uint32_t classKey) const;
 
     World* world_;
     ObjectId id_;
@@ -112,9 +104,7 @@ private:
 
 template <class T>
 T& SceneObject::addComponent() {
-    const ComponentType* type = componentTypeOf<T>();
-    if (!type) std::abort(); // an unregistered class: a programming error, caught on first run
-    return static_cast<T&>(addComponent(*type));
+    return static_cast<T&>(addComponent(registeredType(detail::classKey<T>())));
 }
 
 template <class T>

@@ -2,12 +2,17 @@
 
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <unordered_map>
 
 namespace engine {
 namespace {
 
+// Interned tag names, shared by every engine in the process: a name gets the same id
+// everywhere and keeps it, so nothing any world does is held here, only spellings. Locked,
+// as engines may run on threads of their own.
 struct Table {
+    std::mutex mutex;
     std::deque<std::string> names{"Untagged"}; // deque: names keep their addresses
     std::unordered_map<std::string_view, TagId> ids{{names.front(), 0}};
 };
@@ -21,6 +26,7 @@ Table& table() {
 
 TagId Tag::id(std::string_view name) {
     auto& t = table();
+    std::lock_guard lock(t.mutex);
     if (auto it = t.ids.find(name); it != t.ids.end()) return it->second;
     t.names.emplace_back(name);
     TagId id = TagId(t.names.size() - 1);
@@ -30,6 +36,7 @@ TagId Tag::id(std::string_view name) {
 
 const std::string& Tag::name(TagId id) {
     auto& t = table();
+    std::lock_guard lock(t.mutex);
     return id < t.names.size() ? t.names[id] : t.names.front();
 }
 

@@ -333,6 +333,10 @@ SceneObject* World::findByPath(std::string_view path) const {
     return nullptr;
 }
 
+const ComponentType* World::typeOfClass(std::uint32_t classKey) const {
+    return engine_.components().findClass(classKey);
+}
+
 const std::vector<Component*>& World::componentsOf(const ComponentType& type) const {
     static const std::vector<Component*> none;
     auto it = byType_.find(&type);

@@ -100,6 +100,7 @@ private:
     };
     enum List { Physics, Frame, Late, GuiPass, ListCount };
 
+    const ComponentType* typeOfClass(std::uint32_t classKey) const;
     SceneObject& allocate(std::string name, Transform* parent);
     static bool findable(const SceneObject& o);
     const std::vector<Component*>& componentsOf(const ComponentType& type) const;
@@ -133,7 +134,7 @@ private:
 // interface or base class through every object's components.
 template <class T>
 T* World::findComponent() const {
-    if (const ComponentType* type = componentTypeOf<T>()) {
+    if (const ComponentType* type = typeOfClass(detail::classKey<T>())) {
         for (Component* c : componentsOf(*type))
             if (c && findable(c->object())) return static_cast<T*>(c);
         return nullptr;
@@ -147,7 +148,7 @@ T* World::findComponent() const {
 template <class T>
 void World::findComponents(std::vector<T*>& out) const {
     out.clear();
-    if (const ComponentType* type = componentTypeOf<T>()) {
+    if (const ComponentType* type = typeOfClass(detail::classKey<T>())) {
         for (Component* c : componentsOf(*type))
             if (c && findable(c->object())) out.push_back(static_cast<T*>(c));
         return;

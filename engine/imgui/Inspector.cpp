@@ -134,7 +134,7 @@ void Inspector::render(Engine& engine) {
 
     ImGui::SetNextWindowPos(ImVec2(width - 400, 440), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(390, 270), ImGuiCond_FirstUseEver);
-    if (ImGui::Begin("Preferences")) drawPreferences();
+    if (ImGui::Begin("Preferences")) drawPreferences(engine.prefs());
     ImGui::End();
 
     ImGui::Render();
@@ -278,12 +278,12 @@ void Inspector::drawTime(Engine& engine) {
     if (ImGui::Button("save the last minute as a replay (F2)") && onSaveReplay) status_ = onSaveReplay();
 }
 
-void Inspector::drawPreferences() {
+void Inspector::drawPreferences(Preferences& store) {
     auto set = [&](const std::string& key, std::int32_t v) {
-        Preferences::setInt(key, v);
+        store.setInt(key, v);
         if (onEdit) onEdit({ScriptEdit::Kind::Pref, 0, key, {}, {}, {}, v});
     };
-    const auto all = Preferences::backend().all();
+    const auto all = store.backend().all();
     if (all.empty()) ImGui::TextDisabled("The store is empty.");
     if (ImGui::BeginTable("prefs", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp)) {
         for (const auto& [key, value] : all) {

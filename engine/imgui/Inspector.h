@@ -13,6 +13,7 @@
 
 namespace engine {
 class Engine;
+class Preferences;
 }
 
 namespace engine::imgui {
@@ -42,7 +43,7 @@ private:
     void drawScene(Engine& engine);
     void drawObject(Engine& engine);
     void drawTime(Engine& engine);
-    void drawPreferences();
+    void drawPreferences(Preferences& store);
 
     sdl::Window& window_;
     bool open_ = false;

@@ -1,6 +1,7 @@
 #include "engine/navigation/Navigation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -162,7 +163,9 @@ bool underAgent(const SceneObject& o) {
     return false;
 }
 
-std::uint64_t nextSerial = 0;
+// Tells navigation worlds apart for the agents that joined one, also when a new one takes
+// an old one's address. It names worlds and holds nothing of any, so every engine shares it.
+std::atomic<std::uint64_t> nextSerial{0};
 
 } // namespace
 

@@ -36,35 +36,26 @@ private:
     std::map<std::string, std::int32_t, std::less<>> values_;
 };
 
-// Built on first use so that calls made from static initialisers still find a store.
-std::unique_ptr<PreferencesBackend>& installed() {
-    static std::unique_ptr<PreferencesBackend> backend = makeMemoryPreferences();
-    return backend;
-}
-
 } // namespace
 
 std::unique_ptr<PreferencesBackend> makeMemoryPreferences() { return std::make_unique<MemoryPreferences>(); }
 
-void Preferences::install(std::unique_ptr<PreferencesBackend> backend) {
-    installed() = backend ? std::move(backend) : makeMemoryPreferences();
+Preferences::Preferences() : backend_(makeMemoryPreferences()) {}
+Preferences::~Preferences() = default;
+
+void Preferences::setBackend(std::unique_ptr<PreferencesBackend> backend) {
+    backend_ = backend ? std::move(backend) : makeMemoryPreferences();
 }
 
-void Preferences::close() { install(nullptr); }
-
-std::int32_t Preferences::getInt(std::string_view key, std::int32_t defaultValue) {
+std::int32_t Preferences::getInt(std::string_view key, std::int32_t defaultValue) const {
     std::int32_t value = defaultValue;
-    return backend().get(key, value) ? value : defaultValue;
+    return backend_->get(key, value) ? value : defaultValue;
 }
 
-std::int32_t Preferences::getInt(std::string_view key) { return getInt(key, 0); }
+void Preferences::setInt(std::string_view key, std::int32_t value) { backend_->set(key, value); }
 
-void Preferences::setInt(std::string_view key, std::int32_t value) { backend().set(key, value); }
+bool Preferences::hasKey(std::string_view key) const { return backend_->has(key); }
 
-bool Preferences::hasKey(std::string_view key) { return backend().has(key); }
-
-void Preferences::flush() { backend().flush(); }
-
-PreferencesBackend& Preferences::backend() { return *installed(); }
+void Preferences::flush() { backend_->flush(); }
 
 } // namespace engine

@@ -1,5 +1,5 @@
 #pragma once
-// The preferences store: persistent 32-bit integers by key, class-wide.
+// The preferences store of one engine: persistent 32-bit integers by key.
 // Reads come from memory; every write is committed before it returns.
 #include <cstdint>
 #include <memory>
@@ -25,20 +25,40 @@ public:
 // A store that keeps nothing between runs (tests, and the fallback when no file can be opened).
 std::unique_ptr<PreferencesBackend> makeMemoryPreferences();
 
+// A key and the value a read of it gives when the store does not hold it.
+struct PrefKey {
+    std::string_view name;
+    std::int32_t defaultOnRead;
+};
+
 class Preferences {
 public:
-    // Installs the store every call below reaches; the previous one is closed.
-    static void install(std::unique_ptr<PreferencesBackend> backend);
-    // Closes the installed store cleanly (orderly quit); later calls use a memory store.
-    static void close();
+    // A memory store until setBackend says otherwise.
+    Preferences();
+    ~Preferences();
+    Preferences(const Preferences&) = delete;
+    Preferences& operator=(const Preferences&) = delete;
 
-    static std::int32_t getInt(std::string_view key, std::int32_t defaultValue);
-    static std::int32_t getInt(std::string_view key); // 0 when absent
-    static void setInt(std::string_view key, std::int32_t value);
-    static bool hasKey(std::string_view key);
-    static void flush();
+    // Makes `backend` the store every call below reaches; the previous one is closed.
+    // Null gives a memory store.
+    void setBackend(std::unique_ptr<PreferencesBackend> backend);
+    // Closes the store cleanly (orderly quit); later calls use a memory store.
+    void close() { setBackend(nullptr); }
 
-    static PreferencesBackend& backend();
+    std::int32_t getInt(std::string_view key, std::int32_t defaultValue) const;
+    std::int32_t getInt(std::string_view key) const { return getInt(key, 0); } // 0 when absent
+    void setInt(std::string_view key, std::int32_t value);
+    bool hasKey(std::string_view key) const;
+    void flush();
+
+    std::int32_t read(const PrefKey& key) const { return getInt(key.name, key.defaultOnRead); }
+    void write(const PrefKey& key, std::int32_t value) { setInt(key.name, value); }
+
+    PreferencesBackend& backend() { return *backend_; }
+    const PreferencesBackend& backend() const { return *backend_; }
+
+private:
+    std::unique_ptr<PreferencesBackend> backend_;
 };
 
 } // namespace engine

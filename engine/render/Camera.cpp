@@ -130,7 +130,11 @@ bool Camera::Frustum::sees(Vec3 c, float radius) const {
 }
 
 Camera* Camera::main(const World& world) {
-    static std::vector<Camera*> all; // one thread; reused so the per-frame lookup allocates nothing
+    // Reused, one per engine, so the per-frame lookup allocates nothing.
+    struct Scratch {
+        std::vector<Camera*> all;
+    };
+    std::vector<Camera*>& all = world.engine().classWide<Scratch>().all;
     world.findComponents<Camera>(all);
     static const TagId mainTag = Tag::id("MainCamera");
     Camera* lowest = nullptr;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -11,7 +12,11 @@ namespace engine {
 Vec3 Light::direction() const { return transform().forward(); }
 
 Light* Light::main(const World& world) {
-    static std::vector<Light*> all; // one thread; reused so the per-frame lookup allocates nothing
+    // Reused, one per engine, so the per-frame lookup allocates nothing.
+    struct Scratch {
+        std::vector<Light*> all;
+    };
+    std::vector<Light*>& all = world.engine().classWide<Scratch>().all;
     world.findComponents<Light>(all);
     for (Light* l : all)
         if (l->enabled()) return l;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Log.h"
@@ -100,9 +101,16 @@ void MeshRenderer::worldBounds(Vec3& centre, float& radius) const {
 }
 
 void MeshRenderer::updateVisibility(const World& world, Vec2 screen) {
-    static std::vector<Camera*> cameras; // one thread; reused so culling allocates nothing
-    static std::vector<MeshRenderer*> renderers;
-    static std::vector<Camera::Frustum> frusta;
+    // Reused, one set per engine, so culling allocates nothing.
+    struct Scratch {
+        std::vector<Camera*> cameras;
+        std::vector<MeshRenderer*> renderers;
+        std::vector<Camera::Frustum> frusta;
+    };
+    Scratch& s = world.engine().classWide<Scratch>();
+    auto& cameras = s.cameras;
+    auto& renderers = s.renderers;
+    auto& frusta = s.frusta;
     Camera::drawOrder(world, cameras);
     frusta.clear();
     for (const Camera* c : cameras) {

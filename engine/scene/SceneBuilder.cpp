@@ -56,6 +56,7 @@ public:
     std::string checkAsset(AssetKind kind, const std::string& name) override {
         return lib_.assets().checkAsset(kind, name);
     }
+    const ComponentRegistry& components() const override { return world_.engine().components(); }
 
     Scope& newScope(std::string file) {
         scopes_.push_back(Scope{std::move(file)});
@@ -134,7 +135,7 @@ private:
     std::string components(SceneObject& o, const std::vector<ComponentDesc>& comps, const Site& at,
                            bool overrideExisting) {
         for (const ComponentDesc& cd : comps) {
-            const ComponentType* type = ComponentRegistry::instance().find(cd.type);
+            const ComponentType* type = components().find(cd.type);
             if (!type) return text(at) + ": unknown component type \"" + cd.type + "\"";
             Component* c = overrideExisting ? o.getComponent(*type) : nullptr;
             if (!c) c = &o.addComponent(*type);

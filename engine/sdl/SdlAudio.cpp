@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -19,7 +20,9 @@ constexpr int kChannels = 32;
 constexpr int kRate = 44100;
 constexpr int kBufferFrames = 1024; // about 23 ms
 
-bool g_open = false; // the mixer's channels are process-wide: one backend at a time
+// The mixer's channels are process-wide: one backend, of one engine, at a time. Atomic, so
+// engines on threads of their own cannot both take it.
+std::atomic<bool> g_open{false};
 
 std::string sdlError() { return SDL_GetError(); }
 
@@ -155,13 +158,17 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioSystem> makeSdlAudio(const std::string& assetsDir) {
-    if (g_open) {
-        log::warning("audio: the mixer is already open; this audio system is silent");
-        return makeNullAudio();
+std::unique_ptr<AudioSystem> openSdlAudio(const std::string& assetsDir, std::string& why) {
+    bool expected = false;
+    if (!g_open.compare_exchange_strong(expected, true)) {
+        why = "the sound mixer is already open for another engine";
+        return nullptr;
     }
-    if (!openMixer()) return makeNullAudio();
-    g_open = true;
+    if (!openMixer()) {
+        g_open = false;
+        why = "the sound mixer cannot open";
+        return nullptr;
+    }
     return std::make_unique<SdlAudio>(assetsDir);
 }
 

@@ -8,8 +8,9 @@
 namespace engine {
 
 // Opens the sound device; with none it falls back to SDL's silent dummy driver, so voices
-// still start, run and end in real time. Only one may be open at a time: a second request,
-// or a mixer that cannot open at all, gets the null backend (with a log line).
-std::unique_ptr<AudioSystem> makeSdlAudio(const std::string& assetsDir);
+// still start, run and end in real time. The mixer's channels belong to the process, so one
+// engine at a time has it: while another holds it, and when the mixer cannot open at all,
+// this returns null and says why in `why` (an engine given null audio stays silent).
+std::unique_ptr<AudioSystem> openSdlAudio(const std::string& assetsDir, std::string& why);
 
 } // namespace engine

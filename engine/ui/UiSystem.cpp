@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiCanvas.h"
@@ -86,16 +87,20 @@ bool takesPointers(const SceneObject& o) {
 // A pointer's place along a horizontal rect, 0 at its left edge (x is the same from either origin).
 float along(const Rect& r, Vec2 point) { return r.width > 0 ? (point.x - r.x) / r.width : 0.0f; }
 
-std::vector<UiElement>& scratch() {
-    static std::vector<UiElement> v; // the engine runs on one thread; reused to spare allocations
-    return v;
-}
+// Storage reused from frame to frame, one set per engine, so layout and dispatch allocate nothing.
+struct Scratch {
+    std::vector<UiElement> elements;
+    std::vector<UiCanvas*> canvases;
+    std::vector<UiButton*> buttons;
+    std::vector<UiSlider*> sliders;
+};
+Scratch& scratch(const World& world) { return world.engine().classWide<Scratch>(); }
 
 } // namespace
 
 void UiSystem::layout(const World& world, Vec2 screen, std::vector<UiElement>& out) {
     out.clear();
-    static std::vector<UiCanvas*> canvases; // one thread; reused so a frame's layout allocates nothing
+    std::vector<UiCanvas*>& canvases = scratch(world).canvases;
     world.findComponents<UiCanvas>(canvases);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const UiCanvas* a, const UiCanvas* b) { return a->sortOrder < b->sortOrder; });
@@ -124,9 +129,10 @@ SceneObject* UiSystem::handlerOf(SceneObject* hit) {
 
 void UiSystem::dispatch(World& world, const std::vector<PointerEvent>& pointers, Vec2 screen) {
     if (pointers.empty()) return;
-    auto& elements = scratch();
-    static std::vector<UiButton*> buttons;
-    static std::vector<UiSlider*> sliders;
+    Scratch& s = scratch(world);
+    auto& elements = s.elements;
+    auto& buttons = s.buttons;
+    auto& sliders = s.sliders;
     for (const PointerEvent& e : pointers) {
         // Laid out afresh for each event: a click may have opened or closed a panel.
         layout(world, screen, elements);
@@ -173,7 +179,7 @@ void UiSystem::dispatch(World& world, const std::vector<PointerEvent>& pointers,
 }
 
 bool UiSystem::pointerOverUi(const World& world, Vec2 p, Vec2 screen) {
-    auto& elements = scratch();
+    auto& elements = scratch(world).elements;
     layout(world, screen, elements);
     return hitTest(elements, p, screen) != nullptr;
 }

@@ -3,99 +3,64 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <optional>
 
+#include "engine/core/Engine.h"
 #include "packs/ads/SimulatedAdvertSdk.h"
 #include "packs/ads/SimulatedVideoAdService.h"
 
 namespace packs {
-namespace {
 
-struct State {
-    std::unique_ptr<AdvertSdk> sdk;
-    std::unique_ptr<VideoAdService> video;
-    AdSettings settings;
-    bool off = false;
-    std::optional<float> fillFromCommandLine;
-};
-
-State& state() {
-    static State s;
-    return s;
-}
-
-} // namespace
-
-AdvertSdk* AdServices::sdk() {
-    return state().sdk.get();
-}
-VideoAdService* AdServices::video() {
-    return state().video.get();
-}
+AdServices& AdServices::of(engine::Engine& engine) { return engine.classWide<AdServices>(); }
 
 void AdServices::install(std::unique_ptr<AdvertSdk> sdk, std::unique_ptr<VideoAdService> video) {
     uninstall();
-    state().sdk = std::move(sdk);
-    state().video = std::move(video);
+    sdk_ = std::move(sdk);
+    video_ = std::move(video);
 }
 
-void AdServices::installSimulated(engine::Engine& engine) {
-    if (state().off) {
+void AdServices::installSimulated() {
+    if (off_) {
         uninstall();
         return;
     }
     // The SDK first: the video service's full-screen adverts then draw over its banners.
-    auto sdk = std::make_unique<SimulatedAdvertSdk>(engine);
-    auto video = std::make_unique<SimulatedVideoAdService>(engine);
+    auto sdk = std::make_unique<SimulatedAdvertSdk>(engine_);
+    auto video = std::make_unique<SimulatedVideoAdService>(engine_);
     install(std::move(sdk), std::move(video));
 }
 
 void AdServices::uninstall() {
     // The video service goes first, in the reverse order of installation.
-    state().video.reset();
-    state().sdk.reset();
+    video_.reset();
+    sdk_.reset();
+}
+
+void AdServices::choose(const AdsChoice& choice) {
+    off_ = choice.off;
+    if (choice.off) return;
+    fillFromCommandLine_ = choice.fillRate;
+    if (choice.fillRate) settings_.fillRate = *choice.fillRate;
 }
 
 void AdServices::configure(float latency, float fillRate) {
-    State& s = state();
-    s.settings.latency = std::isfinite(latency) ? std::max(0.0f, latency) : AdSettings{}.latency;
-    if (s.fillFromCommandLine)
-        s.settings.fillRate = *s.fillFromCommandLine;
+    settings_.latency = std::isfinite(latency) ? std::max(0.0f, latency) : AdSettings{}.latency;
+    if (fillFromCommandLine_)
+        settings_.fillRate = *fillFromCommandLine_;
     else
-        s.settings.fillRate =
-            std::isfinite(fillRate) ? std::clamp(fillRate, 0.0f, 1.0f) : AdSettings{}.fillRate;
+        settings_.fillRate = std::isfinite(fillRate) ? std::clamp(fillRate, 0.0f, 1.0f) : AdSettings{}.fillRate;
 }
 
-const AdSettings& AdServices::settings() {
-    return state().settings;
-}
-bool AdServices::turnedOff() {
-    return state().off;
-}
-
-void AdServices::resetForTests() {
-    uninstall();
-    state() = {};
-}
-
-bool configureAdsFromArg(const std::string& arg) {
-    State& s = state();
-    if (arg == "off") {
-        s.off = true;
-        return true;
-    }
+std::optional<AdsChoice> parseAdsArg(const std::string& arg) {
+    if (arg == "off") return AdsChoice{.off = true};
     const std::string prefix = "fill=";
-    if (arg.compare(0, prefix.size(), prefix) != 0) return false;
+    if (arg.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
     const char* first = arg.data() + prefix.size();
     const char* last = arg.data() + arg.size();
     double fill = 0;
     auto r = std::from_chars(first, last, fill);
     if (first == last || r.ec != std::errc() || r.ptr != last || !std::isfinite(fill) || fill < 0 || fill > 1)
-        return false;
-    s.off = false;
-    s.fillFromCommandLine = float(fill);
-    s.settings.fillRate = float(fill);
-    return true;
+        return std::nullopt;
+    return AdsChoice{.fillRate = float(fill)};
 }
 
 } // namespace packs

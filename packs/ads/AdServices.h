@@ -1,8 +1,10 @@
 #pragma once
-// Where the game finds the two advert services, and how they are set up: the simulated
-// ones over the running engine, a test's fakes, or none (adverts off). Class-wide, like the
-// SDKs they stand for. With nothing installed every advert call does nothing.
+// Where the game finds the two advert services of its engine, and how they are set up: the
+// simulated ones over that engine, a test's fakes, or none (adverts off). One set per
+// engine, like the SDKs they stand for are one per app. With nothing installed every advert
+// call does nothing.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "packs/ads/AdTypes.h"
@@ -15,38 +17,48 @@ class Engine;
 
 namespace packs {
 
+// The value of `--ads`: adverts off, or the share of requests filled.
+struct AdsChoice {
+    bool off = false;
+    std::optional<float> fillRate;
+};
+// "off", or "fill=F" with F from 0 to 1; nullopt for anything else.
+std::optional<AdsChoice> parseAdsArg(const std::string& arg);
+
 class AdServices {
 public:
-    static AdvertSdk* sdk();
-    static VideoAdService* video();
+    // The services of `engine`, made with it on first use and gone with it.
+    static AdServices& of(engine::Engine& engine);
+
+    explicit AdServices(engine::Engine& engine) : engine_(engine) {}
+    ~AdServices() { uninstall(); }
+    AdServices(const AdServices&) = delete;
+    AdServices& operator=(const AdServices&) = delete;
+
+    AdvertSdk* sdk() const { return sdk_.get(); }
+    VideoAdService* video() const { return video_.get(); }
 
     // Replaces the installed services (either may be null).
-    static void install(std::unique_ptr<AdvertSdk> sdk, std::unique_ptr<VideoAdService> video);
-    // The simulated services over `engine`, unless the command line turned adverts off.
-    static void installSimulated(engine::Engine& engine);
-    static void uninstall();
+    void install(std::unique_ptr<AdvertSdk> sdk, std::unique_ptr<VideoAdService> video);
+    // The simulated services over this engine, unless the command line turned adverts off.
+    void installSimulated();
+    void uninstall();
 
+    // What the command line chose; it outranks what scene data configures.
+    void choose(const AdsChoice& choice);
     // Scene data's latency and fill rate for the simulated services; a fill rate from the
     // command line wins. Out-of-range values are clamped.
-    static void configure(float latency, float fillRate);
-    static const AdSettings& settings();
-    static bool turnedOff();
+    void configure(float latency, float fillRate);
+    const AdSettings& settings() const { return settings_; }
+    bool turnedOff() const { return off_; }
 
-    // Services gone, settings and command-line choices back to their defaults.
-    static void resetForTests();
-
-    // Installs the simulated services for as long as it lives; declare it after the engine.
-    class Scope {
-    public:
-        explicit Scope(engine::Engine& engine) { installSimulated(engine); }
-        ~Scope() { uninstall(); }
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-    };
+private:
+    engine::Engine& engine_;
+    std::unique_ptr<AdvertSdk> sdk_;
+    std::unique_ptr<VideoAdService> video_;
+    AdSettings settings_;
+    bool off_ = false;
+    std::optional<float> fillFromCommandLine_;
 };
-
-// The value of `--ads`: "off", or "fill=F" with F from 0 to 1. False, changing nothing,
-// for anything else.
-bool configureAdsFromArg(const std::string& arg);
 
 } // namespace packs

@@ -24,13 +24,13 @@ SimulatedAdvertSdk::~SimulatedAdvertSdk() {
 }
 
 void SimulatedAdvertSdk::startLoad(AdUnit& unit) {
-    pending_.push_back({unit.weak_from_this(), engine_.clock().realTime() + AdServices::settings().latency});
+    pending_.push_back({unit.weak_from_this(), engine_.clock().realTime() + AdServices::of(engine_).settings().latency});
 }
 
 bool SimulatedAdvertSdk::present(AdUnit& unit) {
     const auto style = unit.kind() == AdUnit::Kind::RewardedVideo ? FullScreenAd::Style::Video
                                                                   : FullScreenAd::Style::Interstitial;
-    const AdSettings& s = AdServices::settings();
+    const AdSettings& s = AdServices::of(engine_).settings();
     if (!screen_.open(engine_, style,
                       style == FullScreenAd::Style::Video ? s.videoSeconds : s.interstitialSeconds))
         return false;
@@ -86,7 +86,7 @@ void SimulatedAdvertSdk::answerDueLoads() {
     for (PendingLoad& p : pending_) (p.due <= now + 1e-9 ? due : waiting).push_back(std::move(p));
     pending_ = std::move(waiting);
     // Answers may start new loads (a failed or closed advert asks again): those wait their turn.
-    const float fill = AdServices::settings().fillRate;
+    const float fill = AdServices::of(engine_).settings().fillRate;
     for (PendingLoad& p : due) {
         auto unit = p.unit.lock();
         if (!unit) continue;

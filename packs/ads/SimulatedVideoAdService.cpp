@@ -25,12 +25,12 @@ void SimulatedVideoAdService::initialize(const std::string& gameId) {
 }
 
 void SimulatedVideoAdService::fetchLater() {
-    fetchDue_ = engine_.clock().realTime() + AdServices::settings().latency;
+    fetchDue_ = engine_.clock().realTime() + AdServices::of(engine_).settings().latency;
 }
 
 void SimulatedVideoAdService::start(ResultCallback onResult) {
     if (!isReady() ||
-        !screen_.open(engine_, FullScreenAd::Style::Video, AdServices::settings().videoSeconds)) {
+        !screen_.open(engine_, FullScreenAd::Style::Video, AdServices::of(engine_).settings().videoSeconds)) {
         if (onResult) refused_.push_back(std::move(onResult));
         return;
     }
@@ -54,7 +54,7 @@ void SimulatedVideoAdService::update(engine::Engine& engine, double realDt) {
         return;
     }
     if (fetchDue_ && engine.clock().realTime() + 1e-9 >= *fetchDue_) {
-        const float fill = AdServices::settings().fillRate;
+        const float fill = AdServices::of(engine_).settings().fillRate;
         if (fill >= 1 || (fill > 0 && random_.value() < fill)) {
             fetchDue_.reset();
             ready_ = true;

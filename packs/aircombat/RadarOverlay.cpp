@@ -31,9 +31,8 @@ void RadarOverlay::onGui(engine::Gui& gui) {
     gui.drawTexture({centre.x - dot / 2, centre.y - dot / 2, dot, dot}, disc, engine::Vec3::one(), 1);
 
     static const engine::TagId enemy = engine::Tag::id("Enemy");
-    static std::vector<engine::SceneObject*> enemies; // reused: no allocation per pass
-    world().findAllWithTag(enemy, enemies);
-    for (engine::SceneObject* e : enemies) {
+    world().findAllWithTag(enemy, enemies_);
+    for (engine::SceneObject* e : enemies_) {
         engine::Vec2 o;
         if (!blipOffset(e->transform().position(), o)) continue;
         // Screen y grows downwards: ahead is up.

@@ -1,6 +1,8 @@
 #pragma once
 // The air-combat kit's radar overlay: while enabled it draws a radar display of the scene
 // around its own object (the player), heading up, with every "Enemy" within range as a blip.
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/ui/Gui.h"
 
@@ -17,6 +19,9 @@ public:
     // Where a world point shows on the radar disc, as an offset from its centre in units of
     // its radius (heading up, right to the right); false beyond range.
     bool blipOffset(engine::Vec3 world, engine::Vec2& offset) const;
+
+private:
+    std::vector<engine::SceneObject*> enemies_; // reused: no allocation per pass
 };
 
 } // namespace aircombat

@@ -42,7 +42,7 @@ void WeaponLauncher::Shoot() {
         }
     if (!anyMuzzle) fireFrom(transform(), owner);
     // The kit reads the switch itself; an absent value counts as on.
-    if (Sound && engine::Preferences::getInt("sound", 1) == 1) engine().audio().playOneShot(Sound, transform().position());
+    if (Sound && prefs().getInt("sound", 1) == 1) engine().audio().playOneShot(Sound, transform().position());
 }
 
 void WeaponLauncher::fireFrom(engine::Transform& muzzle, const engine::ObjectRef& owner) {

@@ -14,7 +14,7 @@ namespace packs {
 
 namespace {
 // The pack reads the switch itself; an absent value counts as on.
-bool soundOn() { return engine::Preferences::getInt("sound", 1) == 1; }
+bool soundOn(const engine::Preferences& store) { return store.getInt("sound", 1) == 1; }
 } // namespace
 
 PackRocket* PackRocketTube::loadedRocket() const {
@@ -23,7 +23,7 @@ PackRocket* PackRocketTube::loadedRocket() const {
 }
 
 void PackRocketTube::onStart() {
-    if (LoadSound && soundOn()) {
+    if (LoadSound && soundOn(prefs())) {
         engine::SceneObject& o = world().createObject("LoadingSound", &transform());
         auto& source = o.addComponent<engine::AudioSource>();
         source.clip = LoadSound;
@@ -49,7 +49,7 @@ PackRocket* PackRocketTube::launch(float speed, engine::TransformRef homingTarge
     if (!rocket) return nullptr;
     if (!tag.empty()) rocket->object().setTag(tag);
     rocket->launch(transform().forward() * speed, homingTarget, owner);
-    if (LaunchSound && soundOn()) engine().audio().playOneShot(LaunchSound, transform().position());
+    if (LaunchSound && soundOn(prefs())) engine().audio().playOneShot(LaunchSound, transform().position());
     return rocket;
 }
 

@@ -21,6 +21,7 @@
 #include "packs/ads/AdServices.h"
 #include "packs/ads/FakeAdvertSdk.h"
 #include "packs/ads/FakeVideoAdService.h"
+#include "tests/support/TestEngines.h"
 
 using game::adInitialize;
 using game::AdsManager;
@@ -47,38 +48,29 @@ private:
     std::vector<std::int32_t>& flushes_;
 };
 
-void resetClassWideState() {
-    packs::AdServices::resetForTests();
-    AdsManager::resetForTests();
-    adInitialize::resetForTests();
-}
-
 class AdsManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::log::setStderr(false);
-        resetClassWideState();
-        engine::Preferences::install(std::make_unique<FlushRecordingPrefs>(flushes));
+        e = std::make_unique<engine::Engine>(
+            withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}));
+        e->prefs().setBackend(std::make_unique<FlushRecordingPrefs>(flushes));
         auto s = std::make_unique<packs::FakeAdvertSdk>();
         auto v = std::make_unique<packs::FakeVideoAdService>();
         sdk = s.get();
         video = v.get();
-        packs::AdServices::install(std::move(s), std::move(v));
-        e = std::make_unique<engine::Engine>(
-            engine::EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
+        packs::AdServices::of(*e).install(std::move(s), std::move(v));
         ASSERT_EQ(e->scenes().loadBuildList(), "");
     }
     void TearDown() override {
         e.reset();
-        resetClassWideState();
-        engine::Preferences::install(nullptr);
         engine::log::setStderr(true);
     }
 
     void startUp() { ASSERT_EQ(e->scenes().loadNow("AdsCheck"), ""); }
     AdsManager& ads() { return *AdsManager::Instance(e->world()); }
     adInitialize& init() { return *e->world().findByPath("AdsInit")->getComponent<adInitialize>(); }
-    int cash() const { return engine::Preferences::getInt("cash", 0); }
+    int cash() const { return e->prefs().getInt("cash", 0); }
     int linesStartingWith(const std::string& prefix) const {
         return int(std::count_if(log.lines().begin(), log.lines().end(),
                                  [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
@@ -118,7 +110,7 @@ TEST_F(AdsManagerTest, StartUpCreatesAndRequestsEveryAdvertWithTheSceneIds) {
     EXPECT_EQ(sdk->loadsStarted(Kind::Banner), 2);
     EXPECT_EQ(sdk->loadsStarted(Kind::Interstitial), 1);
     EXPECT_EQ(sdk->loadsStarted(Kind::RewardedVideo), 1);
-    EXPECT_FALSE(adInitialize::initializeOnce);
+    EXPECT_FALSE(adInitialize::statics(*e).initializeOnce);
     engine::SceneObject* managerObject = &m.object();
     ASSERT_EQ(e->scenes().loadNow("EngineCheck"), "");
     EXPECT_EQ(AdsManager::Instance(e->world()), &m);
@@ -144,7 +136,7 @@ TEST_F(AdsManagerTest, NeitherBannerIsVisibleAfterStartUpEvenOnceLoaded) {
 }
 
 TEST_F(AdsManagerTest, FiveRewardedVideosPayExactly500WithOneRewardLineAndOneFlushEach) {
-    engine::Preferences::setInt("cash", 250);
+    e->prefs().setInt("cash", 250);
     startUp();
     // Asking again, as the request button does, must not attach the handlers again.
     init().requestTrinelRewarded();
@@ -404,7 +396,7 @@ TEST_F(AdsManagerTest, CallsBeforeStartUpOrWithoutAManagerDoNothing) {
     // No manager: every button operation is safe.
     engine::SceneObject& o = e->world().createObject("Buttons");
     auto& init = o.addComponent<adInitialize>();
-    EXPECT_TRUE(adInitialize::initializeOnce) << "no manager yet: start-up is left to a scene with one";
+    EXPECT_TRUE(adInitialize::statics(*e).initializeOnce) << "no manager yet: start-up is left to a scene with one";
     for (auto op :
          {&adInitialize::hideInterstitial, &adInitialize::requestTrinelRewarded,
           &adInitialize::showTrinelRewarded, &adInitialize::showTrinelBanner, &adInitialize::hideTrinelBanner,
@@ -428,7 +420,7 @@ TEST_F(AdsManagerTest, CallsBeforeStartUpOrWithoutAManagerDoNothing) {
 }
 
 TEST_F(AdsManagerTest, WithTheServicesOffStartUpAndEveryCallDoNothing) {
-    packs::AdServices::uninstall();
+    packs::AdServices::of(*e).uninstall();
     startUp();
     AdsManager& m = ads();
     EXPECT_FALSE(m.bannerView || m.interstitial || m.rewardBasedVideo);

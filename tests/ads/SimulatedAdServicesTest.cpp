@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "packs/ads/RewardBasedVideoAd.h"
 #include "packs/ads/SimulatedAdvertSdk.h"
 #include "packs/ads/SimulatedVideoAdService.h"
+#include "tests/support/TestEngines.h"
 
 using packs::AdPosition;
 using packs::AdServices;
@@ -38,35 +40,26 @@ engine::Vec2 centre(const engine::Rect& r) {
     return {r.x + r.width / 2, r.y + r.height / 2};
 }
 
-void resetClassWideState() {
-    AdServices::resetForTests();
-    game::AdsManager::resetForTests();
-    game::adInitialize::resetForTests();
-}
-
 class SimulatedAdServicesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        engine::log::setStderr(false);
-        resetClassWideState();
-        engine::Preferences::install(engine::makeMemoryPreferences());
-    }
+    void SetUp() override { engine::log::setStderr(false); }
     void TearDown() override {
-        // The services draw over the engine, so they go first.
-        resetClassWideState();
         e.reset();
-        engine::Preferences::install(nullptr);
         engine::log::setStderr(true);
     }
 
-    void start(float latency, float fill) {
-        AdServices::configure(latency, fill);
+    // A fresh engine with the simulated services, set up as the runner does.
+    void start(float latency, float fill, std::optional<packs::AdsChoice> commandLine = std::nullopt) {
         e = std::make_unique<engine::Engine>(
-            engine::EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
-        AdServices::installSimulated(*e);
-        sdk = static_cast<packs::SimulatedAdvertSdk*>(AdServices::sdk());
-        video = static_cast<packs::SimulatedVideoAdService*>(AdServices::video());
+            withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}));
+        AdServices& s = services();
+        if (commandLine) s.choose(*commandLine);
+        s.configure(latency, fill);
+        s.installSimulated();
+        sdk = static_cast<packs::SimulatedAdvertSdk*>(s.sdk());
+        video = static_cast<packs::SimulatedVideoAdService*>(s.video());
     }
+    AdServices& services() { return AdServices::of(*e); }
     void run(double seconds) {
         for (long i = std::lround(seconds / kFrame); i > 0; --i) e->frame(kFrame);
     }
@@ -145,7 +138,7 @@ TEST_F(SimulatedAdServicesTest, AFailedLoadSaysWhy) {
     v->OnAdFailedToLoad.add([&](const std::string& m) { messages.push_back(m); });
     v->loadAd({}, "house-rewarded");
     run(kFrame);
-    AdServices::configure(0, 1);
+    services().configure(0, 1);
     v->loadAd({}, "");
     run(kFrame);
     EXPECT_EQ(messages, (std::vector<std::string>{"No fill", "Invalid ad unit id"}));
@@ -355,35 +348,36 @@ TEST_F(SimulatedAdServicesTest, CommandLineChoiceParsesAndWinsOverSceneData) {
     struct Case {
         const char* arg;
         bool ok;
+        bool off = false;
+        std::optional<float> fill = std::nullopt;
     };
     const Case cases[] = {
-        {"off", true},        {"fill=0", true},    {"fill=1", true},     {"fill=0.25", true},
-        {"fill=", false},     {"fill=1.5", false}, {"fill=-0.1", false}, {"fill=abc", false},
-        {"fill=0.5x", false}, {"fill=nan", false}, {"on", false},        {"", false},
-        {"Fill=1", false},    {"fill= 1", false},
+        {"off", true, true},     {"fill=0", true, false, 0.0f}, {"fill=1", true, false, 1.0f},
+        {"fill=0.25", true, false, 0.25f},
+        {"fill=", false},        {"fill=1.5", false}, {"fill=-0.1", false}, {"fill=abc", false},
+        {"fill=0.5x", false},    {"fill=nan", false}, {"on", false},        {"", false},
+        {"Fill=1", false},       {"fill= 1", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arg);
-        AdServices::resetForTests();
-        EXPECT_EQ(packs::configureAdsFromArg(c.arg), c.ok);
-        if (!c.ok) {
-            EXPECT_FALSE(AdServices::turnedOff());
-            EXPECT_EQ(AdServices::settings().fillRate, packs::AdSettings{}.fillRate);
-        }
+        const auto choice = packs::parseAdsArg(c.arg);
+        ASSERT_EQ(choice.has_value(), c.ok);
+        if (!choice) continue;
+        EXPECT_EQ(choice->off, c.off);
+        EXPECT_EQ(choice->fillRate, c.fill);
     }
 
-    AdServices::resetForTests();
-    AdServices::configure(2, 0.5f);
-    EXPECT_EQ(AdServices::settings().fillRate, 0.5f);
-    ASSERT_TRUE(packs::configureAdsFromArg("fill=0.25"));
-    AdServices::configure(-1, 1);
-    EXPECT_EQ(AdServices::settings().fillRate, 0.25f) << "the command line wins";
-    EXPECT_EQ(AdServices::settings().latency, 0.0f);
+    start(2, 0.5f);
+    EXPECT_EQ(services().settings().fillRate, 0.5f);
+    services().choose(*packs::parseAdsArg("fill=0.25"));
+    services().configure(-1, 1);
+    EXPECT_EQ(services().settings().fillRate, 0.25f) << "the command line wins";
+    EXPECT_EQ(services().settings().latency, 0.0f);
 
-    ASSERT_TRUE(packs::configureAdsFromArg("off"));
-    start(1, 1);
-    EXPECT_EQ(AdServices::sdk(), nullptr);
-    EXPECT_EQ(AdServices::video(), nullptr);
+    start(1, 1, packs::parseAdsArg("off"));
+    EXPECT_TRUE(services().turnedOff());
+    EXPECT_EQ(services().sdk(), nullptr);
+    EXPECT_EQ(services().video(), nullptr);
 }
 
 // The start-up scene run as a headless run would: its buttons pressed as a player would,
@@ -393,8 +387,9 @@ TEST_F(SimulatedAdServicesTest, StartUpSceneRunsHeadlessWithAndWithoutFill) {
         SCOPED_TRACE(arg);
         TearDown();
         SetUp();
-        ASSERT_TRUE(packs::configureAdsFromArg(arg));
-        start(0, 1); // the scene's own settings apply at start-up, less the command line's fill
+        const auto choice = packs::parseAdsArg(arg);
+        ASSERT_TRUE(choice);
+        start(0, 1, choice); // the scene's own settings apply at start-up, less the command line's fill
         ASSERT_EQ(e->scenes().loadBuildList(), "");
         ASSERT_EQ(e->scenes().loadNow("AdsCheck"), "");
         const bool fill = std::string(arg) == "fill=1";
@@ -421,14 +416,14 @@ TEST_F(SimulatedAdServicesTest, StartUpSceneRunsHeadlessWithAndWithoutFill) {
         if (fill) {
             // A rewarded video (5 s), a service video (5 s) and an interstitial (6 s) were watched.
             EXPECT_NEAR(suspendedFrames, 16 * 60, 6);
-            EXPECT_EQ(engine::Preferences::getInt("cash", 0), 100);
+            EXPECT_EQ(e->prefs().getInt("cash", 0), 100);
             EXPECT_TRUE(log.contains("HandleRewardBasedVideoRewarded event received for 10 coins"));
             EXPECT_TRUE(log.contains("interstitial closed."));
             EXPECT_TRUE(ads->bannerView->isOnScreen());
             EXPECT_TRUE(ads->rewardBasedVideo->isLoaded()) << "the next video is ready";
         } else {
             EXPECT_EQ(suspendedFrames, 0);
-            EXPECT_EQ(engine::Preferences::getInt("cash", 0), 0);
+            EXPECT_EQ(e->prefs().getInt("cash", 0), 0);
             EXPECT_TRUE(
                 log.contains("HandleRewardBasedVideoFailedToLoad event received with message: No fill"));
             EXPECT_TRUE(log.contains("Reward based video ad is not ready yet."));

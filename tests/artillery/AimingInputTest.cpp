@@ -17,6 +17,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/core/World.h"
 #include "flow/PrefKeys.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 using namespace game;
@@ -27,11 +28,10 @@ class AimingInput : public ::testing::Test {
 protected:
     void SetUp() override {
         log::setStderr(false);
-        Preferences::install(makeMemoryPreferences());
     }
     void TearDown() override { log::setStderr(true); }
 
-    Engine e{EngineConfig{.assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}};
+    Engine e{withGame({.assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
 };
 
 // Yaw turned in one frame, in degrees, positive towards the right.
@@ -54,11 +54,11 @@ TEST_F(AimingInput, TurnButtonsWriteTheLiveChannel) {
     };
     for (const Case& c : cases) {
         c.press(b);
-        EXPECT_EQ(Preferences::getInt("leftright"), c.leftright);
+        EXPECT_EQ(e.prefs().getInt("leftright"), c.leftright);
     }
     // Bound from data, a message by name reaches the same handler.
     b.object().sendMessage("pointright");
-    EXPECT_EQ(Preferences::getInt("leftright"), -1);
+    EXPECT_EQ(e.prefs().getInt("leftright"), -1);
 }
 
 TEST_F(AimingInput, TurretRampsPerFrameNotPerSecond) {
@@ -66,11 +66,11 @@ TEST_F(AimingInput, TurretRampsPerFrameNotPerSecond) {
     turret.speed = 2;
     e.frame(1.0 / 60); // start: nothing held
     std::vector<float> steps;
-    Preferences::setInt("leftright", 1);
+    e.prefs().setInt("leftright", 1);
     for (int i = 0; i < 3; ++i) steps.push_back(yawStep(e, turret.transform()));
-    Preferences::setInt("leftright", 0);
+    e.prefs().setInt("leftright", 0);
     steps.push_back(yawStep(e, turret.transform()));
-    Preferences::setInt("leftright", -1);
+    e.prefs().setInt("leftright", -1);
     steps.push_back(yawStep(e, turret.transform()));
     const float expected[] = {0.8f, 1.0f, 1.0f, 0, -0.8f};
     for (int i = 0; i < 5; ++i) EXPECT_NEAR(steps[i], expected[i], 1e-3f) << "frame " << i;
@@ -79,7 +79,7 @@ TEST_F(AimingInput, TurretRampsPerFrameNotPerSecond) {
 }
 
 TEST_F(AimingInput, ACommandLeftInTheStoreTurnsFromTheFirstFrame) {
-    Preferences::setInt("leftright", 1);
+    e.prefs().setInt("leftright", 1);
     auto& turret = e.world().createObject("turret").addComponent<turretRotate>();
     turret.speed = 2;
     // Held before the first tick: the ramp starts at 0.1.
@@ -96,7 +96,7 @@ TEST_F(AimingInput, ElevationPitchesFifteenStepsThenStopsUntilReversed) {
     EXPECT_NEAR(angleBetween(Quat::identity(), turret.transform().localRotation()), 22.5f, 1e-2f);
     EXPECT_NEAR(turret.bbb, 3.1f, 1e-4f);
     raise.OnPointerUp({});
-    EXPECT_EQ(Preferences::getInt("updown"), 0);
+    EXPECT_EQ(e.prefs().getInt("updown"), 0);
     // Lowering resets the raise steps and pitches back the same way.
     raise.direction = -1;
     raise.OnPointerDown({});
@@ -109,8 +109,8 @@ TEST_F(AimingInput, ControlSchemeFollowsTheStoredValue) {
     struct Case { std::optional<int> control; bool simple; };
     const Case cases[] = {{std::nullopt, true}, {1, true}, {0, false}, {2, false}};
     for (const Case& c : cases) {
-        Preferences::install(makeMemoryPreferences());
-        if (c.control) Preferences::setInt("control", *c.control);
+        e.prefs().setBackend(nullptr); // a fresh store for each case
+        if (c.control) e.prefs().setInt("control", *c.control);
         World& w = e.world();
         std::vector<SceneObject*> simple, advanced;
         for (const char* n : {"s1", "s2", "s3"}) simple.push_back(&w.createObject(n));
@@ -118,7 +118,7 @@ TEST_F(AimingInput, ControlSchemeFollowsTheStoredValue) {
         for (auto* o : simple) o->setActive(false);
         for (auto* o : advanced) o->setActive(false);
         SceneObject& holder = w.buildObject("switch");
-        auto& sw = static_cast<ControlSwitch&>(holder.addComponent(*componentTypeOf<ControlSwitch>()));
+        auto& sw = static_cast<ControlSwitch&>(holder.addComponent(*e.components().find<ControlSwitch>()));
         sw.SimpleControl = simple[0];
         sw.simpleFireButton = simple[1];
         sw.simpleSlider = simple[2];

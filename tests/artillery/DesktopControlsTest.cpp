@@ -8,14 +8,14 @@
 #include "engine/ui/UiSlider.h"
 #include "engine/core/World.h"
 #include "tests/support/DesktopRig.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 using namespace game;
 
 TEST(DesktopControls, KeysWriteTheTurnAndElevationChannelsOnChangeOnly) {
     log::setStderr(false);
-    Preferences::install(makeMemoryPreferences());
-    Engine e;
+    Engine e{withGame()};
     uitest::DesktopRig rig(e);
     UiSlider& slider = rig.slider;
     const int& fired = rig.fired;
@@ -32,13 +32,13 @@ TEST(DesktopControls, KeysWriteTheTurnAndElevationChannelsOnChangeOnly) {
                           {{Key::W}, 0, 1}, {{Key::S, Key::Left}, 1, -1}, {{}, 0, 0}};
     for (const Case& k : cases) {
         frame(k.held);
-        EXPECT_EQ(Preferences::getInt("leftright"), k.leftright);
-        EXPECT_EQ(Preferences::getInt("updown"), k.updown);
+        EXPECT_EQ(e.prefs().getInt("leftright"), k.leftright);
+        EXPECT_EQ(e.prefs().getInt("updown"), k.updown);
     }
     // A touch button held while no key changes is left alone.
-    Preferences::setInt("leftright", -1);
+    e.prefs().setInt("leftright", -1);
     frame({});
-    EXPECT_EQ(Preferences::getInt("leftright"), -1);
+    EXPECT_EQ(e.prefs().getInt("leftright"), -1);
 
     frame({}, {Key::Plus});
     EXPECT_FLOAT_EQ(slider.value(), 1.1f);

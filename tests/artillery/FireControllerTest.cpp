@@ -26,6 +26,7 @@
 #include "packs/weapons/PackRocket.h"
 #include "packs/weapons/PackRocketTube.h"
 #include "packs/weapons/RocketTurret.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 
@@ -37,10 +38,11 @@ public:
     void onEnable() override { ++count; }
 };
 ENGINE_COMPONENT(TestEnableCount) {}
+void registerLocal(ComponentRegistry& r) { ENGINE_REGISTER(r, TestEnableCount); }
 
 class FireControllerTest : public ::testing::Test {
 protected:
-    Engine e{EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}};
+    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
     std::vector<packs::RocketTurret*> turrets;
     packs::MouseClickController* mouse = nullptr;
     game::FireController* fc = nullptr;
@@ -49,7 +51,6 @@ protected:
 
     FireControllerTest() {
         log::setStderr(false);
-        Preferences::install(makeMemoryPreferences());
         e.setPhysics(makeBulletPhysics());
         SceneObject& ground = e.world().createObject("Ground");
         ground.transform().setPosition({0, -0.5f, 0});
@@ -196,8 +197,7 @@ TEST_F(FireControllerTest, WithoutTurretsOrAClickControllerNothingIsAsked) {
 
 TEST(TurretPackScene, ATapAndTheFireButtonSendTheTurretsRocketsOffWithTheCameraFollowing) {
     log::setStderr(false);
-    Preferences::install(makeMemoryPreferences());
-    Engine e{EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/turret-assets"}};
+    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/turret-assets"})};
     e.setPhysics(makeBulletPhysics());
     ASSERT_EQ(e.scenes().loadBuildList(), "");
     ASSERT_EQ(e.scenes().loadNow("TurretPack"), "");
@@ -251,9 +251,8 @@ TEST(ControlSchemeToggle, FlipsControlBetweenSimpleAndAdvancedAndSaysWhichIsSet)
         {0, "Controls: Advanced", 1, "Controls: Simple"}, // any value but 1 is the advanced scheme
     };
     for (const Case& c : cases) {
-        Preferences::install(makeMemoryPreferences());
-        if (c.stored) Preferences::setInt("control", *c.stored);
-        Engine e;
+        Engine e{withGame()};
+        if (c.stored) e.prefs().setInt("control", *c.stored);
         SceneObject& label = e.world().createObject("Label");
         auto& text = label.addComponent<UiText>();
         auto& toggle = e.world().createObject("Settings").addComponent<game::ControlSchemeToggle>();
@@ -261,7 +260,7 @@ TEST(ControlSchemeToggle, FlipsControlBetweenSimpleAndAdvancedAndSaysWhichIsSet)
         e.frame(0.02);
         EXPECT_EQ(text.text, c.shownFirst);
         toggle.ToggleControl();
-        EXPECT_EQ(Preferences::getInt("control", -1), c.written);
+        EXPECT_EQ(e.prefs().getInt("control", -1), c.written);
         EXPECT_EQ(text.text, c.shownAfter);
 
         // The next mission's switch shows the scheme just chosen.

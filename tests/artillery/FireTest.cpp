@@ -15,6 +15,7 @@
 #include "engine/core/World.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "packs/aircombat/RadarOverlay.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 
@@ -23,7 +24,7 @@ namespace {
 // A station built in code: a launcher whose barrel is raised by `elevation` degrees above its
 // level reference, both facing +z, the top-view camera under the turret, a slider from 0 to 4.
 struct Station {
-    Engine e{EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}};
+    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
     game::Fire* fire = nullptr;
     UiSlider* slider = nullptr;
     SceneObject* turret = nullptr;
@@ -34,7 +35,6 @@ struct Station {
     aircombat::RadarOverlay* radar = nullptr;
 
     explicit Station(bool bullet) {
-        Preferences::install(makeMemoryPreferences());
         if (bullet) e.setPhysics(makeBulletPhysics());
         SceneObject& controller = e.world().createObject("Controller");
         controller.setTag("Controller");

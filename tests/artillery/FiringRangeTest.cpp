@@ -19,6 +19,7 @@
 #include "engine/core/World.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "targets/TargetBunker.h"
+#include "tests/support/TestEngines.h"
 
 namespace {
 
@@ -42,8 +43,7 @@ std::string readFile(const std::string& path) {
 }
 
 TEST(FiringRange, ScriptedRunHitsEachTargetOnceAndPaysForTheFiveNames) {
-    engine::Preferences::install(engine::makeMemoryPreferences());
-    engine::Engine e(engine::EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
+    engine::Engine e(withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}));
     e.setPhysics(engine::makeBulletPhysics());
     ASSERT_EQ(e.scenes().loadBuildList(), "");
     ASSERT_EQ(e.scenes().loadNow("firingrange"), "");
@@ -83,7 +83,7 @@ TEST(FiringRange, ScriptedRunHitsEachTargetOnceAndPaysForTheFiveNames) {
         EXPECT_LE(health, 76) << name;
     }
     EXPECT_FALSE(crate.exists()) << "the crate had less health than one rocket does damage";
-    EXPECT_EQ(engine::Preferences::getInt("cash", 0), 500);
+    EXPECT_EQ(e.prefs().getInt("cash", 0), 500);
     EXPECT_EQ(e.world().findAllWithTag("Rocket").size(), 0u);
     // Six launches, the refused press none.
     EXPECT_EQ(explosions.size(), 6u);

@@ -19,6 +19,7 @@
 #include "engine/core/World.h"
 #include "packs/TouchDispatcher.h"
 #include "packs/aircombat/RadarOverlay.h"
+#include "tests/support/GameAssetComponents.h"
 
 using namespace engine;
 using namespace game;
@@ -29,7 +30,6 @@ class Guns : public ::testing::Test {
 public:
     void SetUp() override {
         log::setStderr(false);
-        Preferences::install(makeMemoryPreferences());
         ASSERT_EQ(e.scenes().templates().get("TestBoom", rocket), "");
     }
     void TearDown() override { log::setStderr(true); }
@@ -62,7 +62,7 @@ public:
     }
 
     static constexpr double dt = 1.0 / 64;
-    Engine e{EngineConfig{.assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/game-assets"}};
+    Engine e{overGameAssets()};
     TemplateRef rocket;
     SceneObject* actionCam_ = nullptr;
 };
@@ -73,8 +73,8 @@ TEST_F(Guns, TheChosenGunIsSwitchedOnWiredAndAimedAt) {
     struct Case { std::optional<int> gunnumber; int active; };
     const Case cases[] = {{std::nullopt, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 3}, {0, -1}, {5, -1}};
     for (const Case& c : cases) {
-        Preferences::install(makeMemoryPreferences());
-        if (c.gunnumber) Preferences::setInt("gunnumber", *c.gunnumber);
+        e.prefs().setBackend(nullptr); // a fresh store for each case
+        if (c.gunnumber) e.prefs().setInt("gunnumber", *c.gunnumber);
         e.world().destroyAllExceptKept({});
         actionCam_ = nullptr;
         SceneObject& station = e.world().createObject("Station");

@@ -16,6 +16,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/bullet/BulletPhysics.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 
@@ -32,14 +33,14 @@ public:
     }
 };
 ENGINE_COMPONENT(TestDamageTaker) { t.op("Damage", &TestDamageTaker::Damage); }
+void registerLocal(ComponentRegistry& r) { ENGINE_REGISTER(r, TestDamageTaker); }
 
 class RocketTest : public ::testing::Test {
 protected:
-    Engine e{EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}};
+    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
     TemplateRef rocketTemplate;
 
     RocketTest() {
-        Preferences::install(makeMemoryPreferences());
         e.setPhysics(makeBulletPhysics());
         EXPECT_EQ(e.scenes().templates().get("PlayerRocket", rocketTemplate), "");
     }
@@ -68,7 +69,7 @@ protected:
             if (!o->destroyed() && o->name() == "Explosion") out.push_back(o);
         return out;
     }
-    int cash() { return Preferences::getInt("cash", 0); }
+    int cash() { return e.prefs().getInt("cash", 0); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) e.frame(0.02);
     }
@@ -136,7 +137,7 @@ TEST_F(RocketTest, AnythingTaggedRocketIsIgnoredEvenThroughItsBody) {
 }
 
 TEST_F(RocketTest, FourRocketsOnBigShipEarnFourHundred) {
-    Preferences::setInt("cash", 50);
+    e.prefs().setInt("cash", 50);
     SceneObject& ship = target("BigShip", {0, 1, 0}, {20, 2, 20});
     for (float x : {-6.0f, -2.0f, 2.0f, 6.0f}) launch({x, 6, 0}, {0, -15, 0});
     frames(30);

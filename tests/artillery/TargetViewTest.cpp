@@ -20,6 +20,7 @@
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSlider.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 
@@ -43,6 +44,7 @@ public:
     bool struck = false;
 };
 ENGINE_COMPONENT(FirstStrike) {}
+void registerLocal(ComponentRegistry& r) { ENGINE_REGISTER(r, FirstStrike); }
 
 constexpr double kDt = 1.0 / 60;
 
@@ -51,8 +53,7 @@ constexpr double kDt = 1.0 / 60;
 struct Range {
     explicit Range(int gun) {
         log::setStderr(false);
-        Preferences::install(makeMemoryPreferences());
-        Preferences::setInt("gunnumber", gun);
+        e.prefs().setInt("gunnumber", gun);
         e.setPhysics(makeBulletPhysics());
         EXPECT_EQ(e.scenes().loadBuildList(), "");
         EXPECT_EQ(e.scenes().loadNow("rocketsScene1"), "");
@@ -69,13 +70,13 @@ struct Range {
     ~Range() { log::setStderr(true); }
     // Pitches the cradle as the elevation buttons do, for `frames` frames.
     void pitch(int direction, int frames) {
-        Preferences::setInt("updown", direction);
+        e.prefs().setInt("updown", direction);
         for (int i = 0; i < frames; ++i) e.frame(kDt);
-        Preferences::setInt("updown", 0);
+        e.prefs().setInt("updown", 0);
     }
     float elevation() const { return std::asin(fire->FirePos->forward().y) * kRadToDeg; }
 
-    Engine e{EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}};
+    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
     game::Fire* fire = nullptr;
     game::Fire1* launcher = nullptr;
     FirstStrike* strikes = nullptr;

@@ -12,7 +12,9 @@
 namespace enginetest {
 
 engine::EngineConfig testConfig() {
-    return engine::EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/assets"};
+    return engine::EngineConfig{.seed = 1,
+                                .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/assets",
+                                .components = {registerTestComponents}};
 }
 
 std::vector<std::string>& journal() {
@@ -119,6 +121,16 @@ ENGINE_COMPONENT(TestTimer) {
 ENGINE_COMPONENT(TestFloatTaker) { t.op("Damage", &TestFloatTaker::Damage); }
 ENGINE_COMPONENT(TestIntTaker) { t.op("Damage", &TestIntTaker::Damage); }
 ENGINE_COMPONENT(TestPlainTaker) { t.op("Damage", &TestPlainTaker::Damage); }
+
+void registerTestComponents(engine::ComponentRegistry& registry) {
+    ENGINE_REGISTER(registry, TestRecorder);
+    ENGINE_REGISTER(registry, TestTimer);
+    ENGINE_REGISTER(registry, TestFloatTaker);
+    ENGINE_REGISTER(registry, TestIntTaker);
+    ENGINE_REGISTER(registry, TestPlainTaker);
+    ENGINE_REGISTER(registry, TestFields);
+    ENGINE_REGISTER(registry, TestRanged);
+}
 
 ENGINE_COMPONENT(TestFields) {
     ENGINE_FIELD(speed);

@@ -14,9 +14,15 @@
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 
+namespace engine {
+class ComponentRegistry;
+}
+
 namespace enginetest {
 
-// An engine over tests/assets.
+// The test components below.
+void registerTestComponents(engine::ComponentRegistry& registry);
+// An engine over tests/assets that knows them.
 engine::EngineConfig testConfig();
 
 // "label:hook" lines from every TestRecorder, in call order.

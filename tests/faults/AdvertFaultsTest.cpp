@@ -28,6 +28,7 @@
 #include "flow/Pause.h"
 #include "packs/ads/AdServices.h"
 #include "targets/TargetBunker.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -50,14 +51,6 @@ const Mode kModes[] = {
     {"answers arrive slowly", 25.0f, 1.0f, true},
 };
 
-void resetClassWideState() {
-    packs::AdServices::resetForTests();
-    game::AdsManager::resetForTests();
-    game::adInitialize::resetForTests();
-    game::MainMenuController::isMenuAds = false;
-    game::Pause::p = game::Pause::Gameover = game::Pause::MissionComplete = false;
-}
-
 class AdvertFaults : public ::testing::TestWithParam<Mode> {
 public:
     // The shipped assets, copied once so the start-up scene can carry each mode's settings.
@@ -76,8 +69,6 @@ public:
 
     void SetUp() override {
         log::setStderr(false);
-        resetClassWideState();
-        Preferences::install(makeMemoryPreferences());
         const Mode& m = GetParam();
         std::string boot = boot_;
         const std::string anchor = "\"type\": \"adInitialize\",";
@@ -87,15 +78,12 @@ public:
                                             ", \"adFillRate\": " + std::to_string(m.fill) + ",");
         std::ofstream(scratch_ / "assets/scenes/Boot.json", std::ios::trunc) << boot;
 
-        e = std::make_unique<Engine>(EngineConfig{.seed = 1, .assetsDir = (scratch_ / "assets").string()});
-        packs::AdServices::installSimulated(*e);
+        e = std::make_unique<Engine>(withGame({.seed = 1, .assetsDir = (scratch_ / "assets").string()}));
+        packs::AdServices::of(*e).installSimulated();
         ASSERT_EQ(e->scenes().loadBuildList(), "");
     }
     void TearDown() override {
-        // The services draw over the engine, so they go first.
-        resetClassWideState();
         e.reset();
-        Preferences::close();
         log::setStderr(true);
     }
 
@@ -197,11 +185,11 @@ TEST_P(AdvertFaults, TheFlowNeverWaitsForAnAdvert) {
     }
     for (int watch = 1; watch <= 2; ++watch) {
         SCOPED_TRACE("watch " + std::to_string(watch));
-        const int cash = Preferences::getInt("cash");
+        const int cash = e->prefs().getInt("cash");
         ASSERT_NO_FATAL_FAILURE(press("Canvas/WatchVideo"));
         playFor(1);
         EXPECT_TRUE(onScene("AdsCheck"));
-        EXPECT_EQ(Preferences::getInt("cash"), cash + (m.paysForTheVideo ? 100 : 0));
+        EXPECT_EQ(e->prefs().getInt("cash"), cash + (m.paysForTheVideo ? 100 : 0));
         // The next video is asked for when one closes; give it the time it takes.
         playFor(m.latency + 1);
     }

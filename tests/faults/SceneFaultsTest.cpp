@@ -22,6 +22,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "tests/engine/TestComponents.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -143,7 +144,8 @@ protected:
         fs::create_symlink(dir.path() / "outside/LinkedOut.json", assets / "scenes/LinkedOut.json");
         fs::create_symlink("../../outside/Outside.json", assets / "templates/Outside.json");
 
-        e = std::make_unique<Engine>(EngineConfig{.seed = 1, .assetsDir = assets.string()});
+        e = std::make_unique<Engine>(
+            withGame({.seed = 1, .assetsDir = assets.string(), .components = {enginetest::registerTestComponents}}));
         ASSERT_EQ(e->scenes().loadBuildList(), "");
         ASSERT_EQ(e->scenes().loadNow("Home"), "");
         ASSERT_EQ(e->world().findByName("Home")->getComponent<enginetest::TestFields>()->target.get(),
@@ -258,7 +260,7 @@ TEST(AssetNames, ABuildListWithAnUnsafeSceneNameIsRefused) {
         ScratchDir dir;
         write(dir.path() / "build.json", std::string(R"({"scenes": ["Home", ")") + name + "\"]}");
         write(dir.path() / "scenes/Home.json", kHome);
-        Engine e(EngineConfig{.seed = 1, .assetsDir = dir.path().string()});
+        Engine e(withGame({.seed = 1, .assetsDir = dir.path().string()}));
         const std::string err = e.scenes().loadBuildList();
         EXPECT_NE(err.find((dir.path() / "build.json").string()), std::string::npos) << err;
         EXPECT_NE(err.find("scene name"), std::string::npos) << err;

@@ -101,9 +101,9 @@ TEST_F(BootFlow, AudioSourcesObeyTheSwitchesAtCreation) {
         {std::nullopt, std::nullopt, true, true}, {0, 1, false, true}, {1, 0, true, false}, {2, 7, false, false},
     };
     for (const Case& c : cases) {
-        Preferences::install(makeMemoryPreferences());
-        if (c.sound) Preferences::setInt("sound", *c.sound);
-        if (c.music) Preferences::setInt("music", *c.music);
+        e.prefs().setBackend(nullptr); // a fresh store for each case
+        if (c.sound) e.prefs().setInt("sound", *c.sound);
+        if (c.music) e.prefs().setInt("music", *c.music);
         ASSERT_EQ(e.scenes().loadNow("Sounds"), "");
         step(2);
         EXPECT_EQ(e.world().findByName("Effects")->getComponent<AudioSource>()->isPlaying(), c.effects);

@@ -57,8 +57,8 @@ TEST(Fairness, AnIdleGunSurvivesNinetySecondsInEveryMission) {
         auto& gun = *rig.engine().world().findWithTag("Player")->getComponent<game::TargetBunker>();
         const float start = gun.BunkerHealth;
         rig.frame(); // the mission's start clears the last one's outcome
-        while (rig.engine().clock().now() < 90 && !game::Pause::Gameover) rig.frame();
-        EXPECT_FALSE(game::Pause::Gameover) << "mission " << mission << ": the gun fell after "
+        while (rig.engine().clock().now() < 90 && !game::Pause::statics(rig.engine()).Gameover) rig.frame();
+        EXPECT_FALSE(game::Pause::statics(rig.engine()).Gameover) << "mission " << mission << ": the gun fell after "
                                             << rig.engine().clock().now() << " s";
         // The enemy does fire: the idle gun is worn down.
         EXPECT_LT(gun.BunkerHealth, start) << "mission " << mission;

@@ -9,16 +9,16 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
+#include "tests/support/GameAssetComponents.h"
 
 class GameAssetsTest : public ::testing::Test {
 public:
     void SetUp() override {
         engine::log::setStderr(false);
-        engine::Preferences::install(engine::makeMemoryPreferences());
         ASSERT_EQ(e.scenes().loadBuildList(), "");
     }
     void TearDown() override { engine::log::setStderr(true); }
 
     static constexpr double dt = 1.0 / 64;
-    engine::Engine e{engine::EngineConfig{.assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/game-assets"}};
+    engine::Engine e{overGameAssets()};
 };

@@ -34,6 +34,7 @@
 #include "tests/support/UiTaps.h"
 #include "tests/support/SalvoProcess.h"
 #include "tools/gunner/Gunner.h"
+#include "tests/support/TestEngines.h"
 
 
 using namespace engine;
@@ -42,16 +43,10 @@ namespace {
 
 constexpr double kDt = 1.0 / 60;
 
-int pref(const char* key, int fallback = 0) { return Preferences::getInt(key, fallback); }
-
 class GameFlow : public ::testing::Test {
 public:
     void SetUp() override {
         log::setStderr(false);
-        Preferences::install(makeMemoryPreferences());
-        game::adInitialize::resetForTests();
-        game::AdsManager::resetForTests();
-        game::MainMenuController::isMenuAds = false;
         e.setPhysics(makeBulletPhysics());
         ASSERT_EQ(e.scenes().loadBuildList(), "");
     }
@@ -123,9 +118,10 @@ public:
     }
 
     int enemies() { return int(e.world().findAllWithTag("Enemy").size()); }
+    int pref(const char* key, int fallback = 0) { return e.prefs().getInt(key, fallback); }
     game::TargetBunker& gunHealth() { return *e.world().findWithTag("Player")->getComponent<game::TargetBunker>(); }
 
-    Engine e{EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}};
+    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
     double now_ = 0;
 };
 
@@ -257,7 +253,7 @@ TEST_F(GameFlow, StoreShowsAGunForSaleAndRefusesItWithoutTheCash) {
 }
 
 TEST_F(GameFlow, TheAdvancedSchemeFightsWithTheTurretPackInstead) {
-    Preferences::setInt("control", 2);
+    e.prefs().setInt("control", 2);
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(toMission(1));
     for (const char* shown : {"AdvancedControl", "MouseClick", "HUD/TurretFire", "HUD/Guidance"})
@@ -383,7 +379,7 @@ TEST_F(GameFlow, IdleInTheFirstMissionTheTurretWrecksTheGunAndTheMissionIsLost) 
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(toMission(1));
     const int targets = enemies();
-    ASSERT_TRUE(until([&] { return game::Pause::Gameover; }, 1200)) << "gun health " << gunHealth().BunkerHealth;
+    ASSERT_TRUE(until([&] { return game::Pause::statics(e).Gameover; }, 1200)) << "gun health " << gunHealth().BunkerHealth;
     frames(2);
     EXPECT_TRUE(active("controller/GameOver"));
     EXPECT_FALSE(active("HUD/TopBar"));
@@ -401,7 +397,7 @@ TEST_F(GameFlow, IdleInTheFirstMissionTheTurretWrecksTheGunAndTheMissionIsLost) 
     tap("controller/GameOver/Panel/Restart");
     frames(2);
     EXPECT_EQ(scene(), "rocketsScene1");
-    EXPECT_FALSE(game::Pause::Gameover);
+    EXPECT_FALSE(game::Pause::statics(e).Gameover);
     EXPECT_EQ(gunHealth().BunkerHealth, gunHealth().BunkerHealthMAX);
 }
 

@@ -17,6 +17,7 @@
 #include "flow/MainMenuController.h"
 #include "flow/Missions.h"
 #include "flow/StoreController.h"
+#include "tests/support/GameAssetComponents.h"
 
 using namespace engine;
 using namespace game;
@@ -27,8 +28,6 @@ class Menus : public ::testing::Test {
 public:
     void SetUp() override {
         log::setStderr(false);
-        Preferences::install(makeMemoryPreferences());
-        MainMenuController::isMenuAds = false;
         ASSERT_EQ(e.scenes().loadBuildList(), "");
     }
     void TearDown() override { log::setStderr(true); }
@@ -48,7 +47,7 @@ public:
     }
     template <class T>
     T& add(SceneObject& o) {
-        return static_cast<T&>(o.addComponent(*componentTypeOf<T>()));
+        return static_cast<T&>(o.addComponent(*e.components().find<T>()));
     }
     SpriteRef sprite(const char* n) { return SpriteRef{std::string("builtin:") + n}; }
 
@@ -79,27 +78,27 @@ public:
     }
 
     static constexpr double dt = 1.0 / 64;
-    Engine e{EngineConfig{.assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/game-assets"}};
+    Engine e{overGameAssets()};
 };
 
 } // namespace
 
 TEST_F(Menus, AFreshStoreStartsWithZeroCashAndBothSwitchesOn) {
     auto& m = menu();
-    EXPECT_TRUE(Preferences::hasKey("cash"));
-    EXPECT_EQ(Preferences::getInt("cash"), 0);
+    EXPECT_TRUE(e.prefs().hasKey("cash"));
+    EXPECT_EQ(e.prefs().getInt("cash"), 0);
     EXPECT_EQ(m.DollarText->text, "0");
     EXPECT_EQ(m.soundButton->sprite, sprite("S_on"));
     EXPECT_EQ(m.MusicButton->sprite, sprite("Music_on"));
     step();
-    EXPECT_TRUE(MainMenuController::isMenuAds);
+    EXPECT_TRUE(MainMenuController::statics(e).isMenuAds);
     EXPECT_EQ(e.clock().scale(), 1);
 }
 
 TEST_F(Menus, StoredCashAndSwitchesShowAsTheyAre) {
-    Preferences::setInt("cash", 12345);
-    Preferences::setInt("sound", 0);
-    Preferences::setInt("music", 5); // neither value: the scene's face stays
+    e.prefs().setInt("cash", 12345);
+    e.prefs().setInt("sound", 0);
+    e.prefs().setInt("music", 5); // neither value: the scene's face stays
     auto& m = menu();
     EXPECT_EQ(m.DollarText->text, "12345");
     EXPECT_EQ(m.soundButton->sprite, sprite("S_off"));
@@ -142,19 +141,19 @@ TEST_F(Menus, SoundAndMusicSwitches) {
     EXPECT_TRUE(m.click.exists());
     e.audio().setVolume(0); // as a mission with sound off left it
     m.sound();
-    EXPECT_EQ(Preferences::getInt("sound"), 0);
+    EXPECT_EQ(e.prefs().getInt("sound"), 0);
     EXPECT_EQ(m.soundButton->sprite, sprite("S_off"));
     EXPECT_EQ(e.audio().volume(), 0); // switching off mutes nothing itself
     m.sound();
-    EXPECT_EQ(Preferences::getInt("sound"), 1);
+    EXPECT_EQ(e.prefs().getInt("sound"), 1);
     EXPECT_EQ(e.audio().volume(), 1);
-    Preferences::setInt("sound", 2);
+    e.prefs().setInt("sound", 2);
     m.sound();
-    EXPECT_EQ(Preferences::getInt("sound"), 2);
+    EXPECT_EQ(e.prefs().getInt("sound"), 2);
 
     music->play();
     m.music();
-    EXPECT_EQ(Preferences::getInt("music"), 0);
+    EXPECT_EQ(e.prefs().getInt("music"), 0);
     EXPECT_FALSE(music->isPlaying());
     EXPECT_EQ(m.MusicButton->sprite, sprite("Music_off"));
     e.audio().setVolume(0);
@@ -235,9 +234,9 @@ TEST_F(Store, ShowsTheChosenGunAndItsPrice) {
         {7, false, "", "", true},
     };
     for (const Case& c : cases) {
-        Preferences::install(makeMemoryPreferences());
-        if (c.gun) Preferences::setInt("gunnumber", *c.gun);
-        if (c.owned && c.gun && *c.gun > 1) Preferences::setInt("gp" + std::to_string(*c.gun), 1);
+        e.prefs().setBackend(nullptr); // a fresh store for each case
+        if (c.gun) e.prefs().setInt("gunnumber", *c.gun);
+        if (c.owned && c.gun && *c.gun > 1) e.prefs().setInt("gp" + std::to_string(*c.gun), 1);
         e.world().destroyAllExceptKept({});
         auto& s = store();
         EXPECT_EQ(s.ActiveGun, c.gun.value_or(1));
@@ -248,25 +247,25 @@ TEST_F(Store, ShowsTheChosenGunAndItsPrice) {
 }
 
 TEST_F(Store, BuyingNeedsTheFullPriceAndMessagesClearAfterThreeSeconds) {
-    Preferences::setInt("cash", 19999);
+    e.prefs().setInt("cash", 19999);
     auto& s = store();
     step();
     s.Change(3);
-    EXPECT_EQ(Preferences::getInt("gunnumber", 1), 1); // shown, not chosen
+    EXPECT_EQ(e.prefs().getInt("gunnumber", 1), 1); // shown, not chosen
     s.LoadLevel();
     EXPECT_EQ(s.Info->text, "You Don't have enough money");
-    EXPECT_EQ(Preferences::getInt("cash"), 19999);
+    EXPECT_EQ(e.prefs().getInt("cash"), 19999);
     step(64);
     s.Change(3);
     s.LoadLevel(); // a second message, two seconds before the first clear
     step(128);
     EXPECT_EQ(s.Info->text, ""); // the first message's clear took the second one too
 
-    Preferences::setInt("cash", 20000);
+    e.prefs().setInt("cash", 20000);
     s.LoadLevel();
-    EXPECT_EQ(Preferences::getInt("cash"), 0);
-    EXPECT_EQ(Preferences::getInt("gp3"), 1);
-    EXPECT_EQ(Preferences::getInt("gunnumber"), 3);
+    EXPECT_EQ(e.prefs().getInt("cash"), 0);
+    EXPECT_EQ(e.prefs().getInt("gp3"), 1);
+    EXPECT_EQ(e.prefs().getInt("gunnumber"), 3);
     EXPECT_EQ(s.Buy->sprite, sprite("missions"));
     EXPECT_EQ(s.Gun3->sprite, sprite("g3"));
     EXPECT_EQ(s.DollarText->text, "0") << "the new balance shows at once";
@@ -330,8 +329,8 @@ TEST_F(MissionSelect, UnlockedMissionsShowAndLoadTheRestOnlyClick) {
     const Case cases[] = {{std::nullopt, 0, 1}, {2, 1, 2}, {3, 2, 3}, {4, 3, 4}, {5, 0, 4}};
     for (const Case& c : cases) {
         for (int mission = 1; mission <= 4; ++mission) {
-            Preferences::install(makeMemoryPreferences());
-            if (c.unlocked) Preferences::setInt("Unlockedmissions", *c.unlocked);
+            e.prefs().setBackend(nullptr); // a fresh store for each case
+            if (c.unlocked) e.prefs().setInt("Unlockedmissions", *c.unlocked);
             ASSERT_EQ(e.scenes().loadNow("Levels"), "");
             auto& m = select();
             step();

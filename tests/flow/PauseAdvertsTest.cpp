@@ -18,6 +18,7 @@
 #include "packs/ads/FakeAdvertSdk.h"
 #include "packs/ads/FakeVideoAdService.h"
 #include "targets/TargetBunker.h"
+#include "tests/support/GameAssetComponents.h"
 
 using namespace engine;
 using namespace game;
@@ -29,12 +30,10 @@ class PauseAdverts : public ::testing::Test {
 public:
     void SetUp() override {
         log::setStderr(false);
-        reset();
-        Preferences::install(makeMemoryPreferences());
+        e = std::make_unique<Engine>(overGameAssets());
         auto s = std::make_unique<packs::FakeAdvertSdk>();
         sdk = s.get();
-        packs::AdServices::install(std::move(s), std::make_unique<packs::FakeVideoAdService>());
-        e = std::make_unique<Engine>(EngineConfig{.assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/game-assets"});
+        packs::AdServices::of(*e).install(std::move(s), std::make_unique<packs::FakeVideoAdService>());
         ASSERT_EQ(e->scenes().loadBuildList(), "");
         ASSERT_EQ(e->scenes().loadNow("MissionAds"), "");
         e->frame(dt);
@@ -43,13 +42,7 @@ public:
     }
     void TearDown() override {
         e.reset();
-        reset();
         log::setStderr(true);
-    }
-    static void reset() {
-        packs::AdServices::resetForTests();
-        AdsManager::resetForTests();
-        adInitialize::resetForTests();
     }
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) e->frame(dt);

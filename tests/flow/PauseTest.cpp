@@ -55,7 +55,7 @@ TEST_F(PauseTest, PauseFreezesTimeOneSecondLaterAndEscapeResumes) {
     start();
     escape();
     EXPECT_EQ(clicks(), 1);
-    EXPECT_TRUE(Pause::p);
+    EXPECT_TRUE(Pause::statics(e).p);
     EXPECT_TRUE(e.audio().paused());
     EXPECT_TRUE(at("Canvas/PauseMenu")->activeSelf());
     EXPECT_FALSE(at("Canvas/TopBar")->activeSelf());
@@ -66,7 +66,7 @@ TEST_F(PauseTest, PauseFreezesTimeOneSecondLaterAndEscapeResumes) {
     EXPECT_EQ(e.clock().scale(), 0);
     escape();
     EXPECT_EQ(e.clock().scale(), 1);
-    EXPECT_FALSE(Pause::p);
+    EXPECT_FALSE(Pause::statics(e).p);
     EXPECT_FALSE(e.audio().paused());
     EXPECT_FALSE(at("Canvas/PauseMenu")->activeSelf());
     EXPECT_TRUE(at("Canvas/TopBar")->activeSelf());
@@ -79,14 +79,14 @@ TEST_F(PauseTest, EscapeTwiceWithinASecondOnlyTurnsTheTopViewBackOn) {
     step(10);
     escape();
     EXPECT_TRUE(at("Gun/First Person Controls/Player/TopViewCam")->activeSelf());
-    EXPECT_TRUE(Pause::p);
+    EXPECT_TRUE(Pause::statics(e).p);
     EXPECT_TRUE(at("Canvas/PauseMenu")->activeSelf());
     EXPECT_TRUE(e.audio().paused());
     step(60);
     EXPECT_EQ(e.clock().scale(), 0); // Stoptime still came, a second after the first press
     escape();
     EXPECT_EQ(e.clock().scale(), 1);
-    EXPECT_FALSE(Pause::p);
+    EXPECT_FALSE(Pause::statics(e).p);
 }
 
 TEST_F(PauseTest, RefusedPausesOnlyClick) {
@@ -114,8 +114,8 @@ TEST_F(PauseTest, ClicksPlayOnlyWhenSoundIsExactlyOne) {
     struct Case { std::optional<int> sound; int clicks; };
     const Case cases[] = {{std::nullopt, 1}, {1, 1}, {0, 0}, {2, 0}};
     for (const Case& c : cases) {
-        Preferences::install(makeMemoryPreferences());
-        if (c.sound) Preferences::setInt("sound", *c.sound);
+        e.prefs().setBackend(nullptr); // a fresh store for each case
+        if (c.sound) e.prefs().setInt("sound", *c.sound);
         start();
         clicks();
         pause->Resume();
@@ -124,11 +124,11 @@ TEST_F(PauseTest, ClicksPlayOnlyWhenSoundIsExactlyOne) {
 }
 
 TEST_F(PauseTest, MissionStartMutesWhenSoundIsOffAndTheNextSceneLiftsAPause) {
-    Preferences::setInt("sound", 0);
+    e.prefs().setInt("sound", 0);
     start();
     EXPECT_EQ(e.audio().volume(), 0);
     // Leaving during the first second of a pause: the next scene is not left silent.
-    Preferences::setInt("sound", 1);
+    e.prefs().setInt("sound", 1);
     pause->pause();
     EXPECT_TRUE(e.audio().paused());
     pause->Menu();
@@ -146,16 +146,16 @@ TEST_F(PauseTest, NoEnemyLeftCompletesTheMissionAndUnlocksOnlyUpwards) {
         {"rocketsScene4", std::nullopt, 0},
     };
     for (const Case& c : cases) {
-        Preferences::install(makeMemoryPreferences());
-        if (c.stored) Preferences::setInt("Unlockedmissions", *c.stored);
+        e.prefs().setBackend(nullptr); // a fresh store for each case
+        if (c.stored) e.prefs().setInt("Unlockedmissions", *c.stored);
         start(c.scene);
         killEnemies();
         step(2); // explodes, then the next tick finds no enemy
-        EXPECT_TRUE(Pause::MissionComplete) << c.scene;
-        EXPECT_TRUE(Pause::p);
+        EXPECT_TRUE(Pause::statics(e).MissionComplete) << c.scene;
+        EXPECT_TRUE(Pause::statics(e).p);
         EXPECT_TRUE(at("Canvas/Complete")->activeSelf());
         EXPECT_FALSE(at("Canvas/TopBar")->activeSelf());
-        EXPECT_EQ(Preferences::getInt("Unlockedmissions"), c.after) << c.scene << " from " << c.stored.value_or(-1);
+        EXPECT_EQ(e.prefs().getInt("Unlockedmissions"), c.after) << c.scene << " from " << c.stored.value_or(-1);
     }
 }
 
@@ -186,14 +186,14 @@ TEST_F(PauseTest, BothEndingsShowBothDialogsAndRestartClearsTheFlags) {
     step(1);
     EXPECT_TRUE(at("Canvas/Complete")->activeSelf());
     EXPECT_TRUE(at("Canvas/GameOver")->activeSelf());
-    EXPECT_TRUE(Pause::Gameover && Pause::MissionComplete);
+    EXPECT_TRUE(Pause::statics(e).Gameover && Pause::statics(e).MissionComplete);
     pause->Restart();
     step(2);
-    EXPECT_FALSE(Pause::p || Pause::Gameover || Pause::MissionComplete);
+    EXPECT_FALSE(Pause::statics(e).p || Pause::statics(e).Gameover || Pause::statics(e).MissionComplete);
     auto* mcc = e.world().findByName("controller")->getComponent<MissionCompleteController>();
     EXPECT_FALSE(mcc->chk);
     EXPECT_EQ(mcc->CurrentEnemies, 1);
-    EXPECT_EQ(Preferences::getInt("Unlockedmissions"), 2); // winning again does not lower it
+    EXPECT_EQ(e.prefs().getInt("Unlockedmissions"), 2); // winning again does not lower it
 }
 
 TEST_F(PauseTest, NextGoesToTheFollowingMission) {

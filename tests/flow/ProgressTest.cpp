@@ -23,14 +23,13 @@ using namespace engine;
 
 namespace {
 
-int pref(const char* key) { return Preferences::getInt(key, 0); }
-
 class Progress : public uitest::MissionRig {
 public:
+    int pref(const char* key) { return e.prefs().getInt(key, 0); }
     // Every enemy left gets what destroys it, as the rest of a won battle would.
     void winTheRest() {
         for (SceneObject* o : e.world().findAllWithTag("Enemy")) o->sendMessage("Damage", 1e6f);
-        ASSERT_TRUE(until([&] { return game::Pause::MissionComplete; }, 2));
+        ASSERT_TRUE(until([&] { return game::Pause::statics(e).MissionComplete; }, 2));
         frame();
     }
     game::TargetBunker& gun() { return *at("PlayerGun")->getComponent<game::TargetBunker>(); }
@@ -73,11 +72,11 @@ TEST_F(Progress, AWonMissionKeepsItsBestStarsAndTheMissionSelectShowsThem) {
     ASSERT_NO_FATAL_FAILURE(load("rocketsScene2"));
     at("PlayerGun")->sendMessage("Damage", 1e6f);
     frame();
-    ASSERT_TRUE(game::Pause::Gameover);
+    ASSERT_TRUE(game::Pause::statics(e).Gameover);
     winTheRest();
     EXPECT_EQ(pref("stars2"), 0);
 
-    Preferences::setInt("stars3", 1);
+    e.prefs().setInt("stars3", 1);
     ASSERT_NO_FATAL_FAILURE(load("Levels"));
     frame();
     const int expected[4] = {3, 0, 1, 0};
@@ -120,13 +119,13 @@ TEST_F(Progress, TheFirstShotIsGuidedUntilTheFirstHitOnlyInMissionOne) {
 
     ASSERT_NO_FATAL_FAILURE(load("rocketsScene1"));
     EXPECT_EQ(shown(), "") << "kept: not shown again";
-    Preferences::setInt("firstShotGuided", 0);
+    e.prefs().setInt("firstShotGuided", 0);
     ASSERT_NO_FATAL_FAILURE(load("rocketsScene2"));
     EXPECT_EQ(shown(), "") << "mission 1 only";
 }
 
 TEST_F(Progress, TheStoreShowsABuyAtOnceFramesTheGunShownAndOffersAVideo) {
-    Preferences::setInt("cash", 20000);
+    e.prefs().setInt("cash", 20000);
     ASSERT_NO_FATAL_FAILURE(load("StoreController"));
     frame();
     auto text = [&](const char* path) { return at(path)->getComponent<UiText>()->text; };
@@ -157,7 +156,7 @@ TEST_F(Progress, TheStoreShowsABuyAtOnceFramesTheGunShownAndOffersAVideo) {
     EXPECT_NE(video.onClick.bound[0].describe().find("watchvideoo"), std::string::npos)
         << video.onClick.bound[0].describe();
     EXPECT_EQ(video.onClick.bound[0].target.get(), at("Canvas/Header/WatchVideo"));
-    Preferences::setInt("cash", 100);
+    e.prefs().setInt("cash", 100);
     frame();
     EXPECT_EQ(text("Canvas/Header/Cash/Amount"), "100");
 }

@@ -19,6 +19,7 @@
 #include "flow/MainMenuController.h"
 #include "flow/PrefKeys.h"
 #include "flow/SettingsApplier.h"
+#include "tests/support/TestEngines.h"
 #include "tests/support/UiTaps.h"
 
 using namespace engine;
@@ -32,12 +33,10 @@ class Settings : public ::testing::Test {
 public:
     void SetUp() override {
         log::setStderr(false);
-        Preferences::install(makeMemoryPreferences());
-        MainMenuController::isMenuAds = false;
     }
     void TearDown() override { log::setStderr(true); }
 
-    static EngineConfig config() { return {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}; }
+    static EngineConfig config() { return withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}); }
 };
 
 struct Stored {
@@ -64,11 +63,11 @@ TEST_F(Settings, StoredValuesReachTheEngineAndOutOfRangeOnesFallBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        prefs::write(prefs::kGraphics, c.in.graphics);
-        prefs::write(prefs::kFrameCap, c.in.frameCap);
-        prefs::write(prefs::kSoundVolume, c.in.sound);
-        prefs::write(prefs::kMusicVolume, c.in.music);
         Engine e(config());
+        e.prefs().write(prefs::kGraphics, c.in.graphics);
+        e.prefs().write(prefs::kFrameCap, c.in.frameCap);
+        e.prefs().write(prefs::kSoundVolume, c.in.sound);
+        e.prefs().write(prefs::kMusicVolume, c.in.music);
         SettingsApplier::applyTo(e);
         EXPECT_EQ(e.graphics().shadows, c.out.shadows);
         EXPECT_FLOAT_EQ(e.graphics().particles, c.out.particles);
@@ -81,14 +80,14 @@ TEST_F(Settings, StoredValuesReachTheEngineAndOutOfRangeOnesFallBack) {
 }
 
 TEST_F(Settings, EveryGameSceneAppliesThemBeforeItsFirstFrame) {
-    prefs::write(prefs::kGraphics, 0);
-    prefs::write(prefs::kFrameCap, 30);
-    prefs::write(prefs::kSoundVolume, 20);
-    prefs::write(prefs::kMusicVolume, 70);
     for (const char* scene : {"Boot", "Splash", "MainMenu", "StoreController", "Levels", "rocketsScene1", "rocketsScene2",
                               "rocketsScene3", "rocketsScene4"}) {
         SCOPED_TRACE(scene);
-        Engine e(config()); // a fresh launch straight into the scene
+        Engine e(config()); // a fresh launch straight into the scene, over a saved game
+        e.prefs().write(prefs::kGraphics, 0);
+        e.prefs().write(prefs::kFrameCap, 30);
+        e.prefs().write(prefs::kSoundVolume, 20);
+        e.prefs().write(prefs::kMusicVolume, 70);
         ASSERT_EQ(e.scenes().loadBuildList(), "");
         ASSERT_EQ(e.scenes().loadNow(scene), "");
         EXPECT_FALSE(e.graphics().shadows);
@@ -143,17 +142,17 @@ TEST_F(SettingsPanelTest, ChangesAreStoredAppliedAtOnceAndKeptForTheNextLaunch) 
 
     // The level is where the finger lands along the slider.
     tap(panel + "Sound/Slider", 0.25f);
-    EXPECT_NEAR(prefs::read(prefs::kSoundVolume), 25, 1);
+    EXPECT_NEAR(e.prefs().read(prefs::kSoundVolume), 25, 1);
     EXPECT_NEAR(e.audio().soundVolume(), 0.25f, 0.01f);
-    EXPECT_EQ(text(panel + "Sound/Value"), std::to_string(prefs::read(prefs::kSoundVolume)));
+    EXPECT_EQ(text(panel + "Sound/Value"), std::to_string(e.prefs().read(prefs::kSoundVolume)));
     // The menu music plays on the music level: its voice follows at once.
     ASSERT_TRUE(music().isPlaying());
     tap(panel + "Music/Slider", 0.5f);
     EXPECT_NEAR(e.audio().musicVolume(), 0.5f, 0.01f);
-    EXPECT_FLOAT_EQ(e.audio().soundVolume(), float(prefs::read(prefs::kSoundVolume)) / 100) << "the other level stays";
+    EXPECT_FLOAT_EQ(e.audio().soundVolume(), float(e.prefs().read(prefs::kSoundVolume)) / 100) << "the other level stays";
 
     tap(panel + "Graphics"); // High -> Low
-    EXPECT_EQ(prefs::read(prefs::kGraphics), 0);
+    EXPECT_EQ(e.prefs().read(prefs::kGraphics), 0);
     EXPECT_FALSE(e.graphics().shadows);
     EXPECT_FLOAT_EQ(e.graphics().renderScale, 0.6f);
     EXPECT_EQ(text(panel + "Graphics/Label"), "Graphics: Low");
@@ -161,18 +160,19 @@ TEST_F(SettingsPanelTest, ChangesAreStoredAppliedAtOnceAndKeptForTheNextLaunch) 
     EXPECT_TRUE(e.graphics().shadows);
     EXPECT_FLOAT_EQ(e.graphics().particles, 0.65f);
     tap(panel + "FrameCap");
-    EXPECT_EQ(prefs::read(prefs::kFrameCap), 30);
+    EXPECT_EQ(e.prefs().read(prefs::kFrameCap), 30);
     EXPECT_EQ(e.graphics().frameCap, 30);
     EXPECT_EQ(text(panel + "FrameCap/Label"), "Frame rate: 30");
     tap(panel + "Controls"); // the scheme's own toggle, moved in here
-    EXPECT_EQ(prefs::read(prefs::kControl), 2);
+    EXPECT_EQ(e.prefs().read(prefs::kControl), 2);
 
     tap(panel + "Back");
     EXPECT_FALSE(active("Canvas/Settings"));
     EXPECT_TRUE(active("Canvas/Main"));
 
-    // A fresh launch reads the same store.
+    // A fresh launch reads what was saved.
     Engine next(config());
+    for (const auto& [key, value] : e.prefs().backend().all()) next.prefs().setInt(key, value);
     ASSERT_EQ(next.scenes().loadBuildList(), "");
     ASSERT_EQ(next.scenes().loadNow("MainMenu"), "");
     EXPECT_TRUE(next.graphics().shadows);
@@ -184,12 +184,12 @@ TEST_F(SettingsPanelTest, ChangesAreStoredAppliedAtOnceAndKeptForTheNextLaunch) 
 
 TEST_F(SettingsPanelTest, TheMusicSwitchStillSilencesWhateverTheLevel) {
     tap("Canvas/Main/Music");
-    ASSERT_EQ(prefs::read(prefs::kMusic), 0);
+    ASSERT_EQ(e.prefs().read(prefs::kMusic), 0);
     EXPECT_FALSE(music().isPlaying());
     tap("Canvas/Main/Settings");
     tap(panel + "Music/Slider", 0.9f);
     EXPECT_FALSE(music().isPlaying()) << "a level is no switch";
-    EXPECT_EQ(prefs::read(prefs::kMusic), 0);
+    EXPECT_EQ(e.prefs().read(prefs::kMusic), 0);
 }
 
 TEST_F(SettingsPanelTest, EscapeClosesThePanelBeforeItOpensTheQuitDialog) {

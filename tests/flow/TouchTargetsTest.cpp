@@ -28,6 +28,7 @@
 #include "flow/PrefKeys.h"
 #include "hud/CamBorder.h"
 #include "packs/ads/AdLayout.h"
+#include "tests/support/TestEngines.h"
 #include "tests/support/TextMeasure.h"
 
 using namespace engine;
@@ -103,15 +104,13 @@ class TouchTargets : public ::testing::Test {
 public:
     void SetUp() override {
         log::setStderr(false);
-        Preferences::install(makeMemoryPreferences());
-        game::MainMenuController::isMenuAds = false;
     }
     void TearDown() override { log::setStderr(true); }
 
     static std::unique_ptr<Engine> open(const Screen& s, const Shape& shape, bool banner = true) {
-        game::prefs::write(game::prefs::kControl, s.control);
-        auto e = std::make_unique<Engine>(EngineConfig{
-            .seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .screenSize = shape.size, .dpi = shape.dpi});
+        auto e = std::make_unique<Engine>(withGame(
+            {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .screenSize = shape.size, .dpi = shape.dpi}));
+        e->prefs().write(game::prefs::kControl, s.control);
         EXPECT_EQ(e->scenes().loadBuildList(), "");
         EXPECT_EQ(e->scenes().loadNow(s.scene), "") << s.what;
         e->frame(1.0 / 60);
@@ -188,7 +187,7 @@ TEST_F(TouchTargets, ButtonsAreAFingerWideInsideTheSafeAreaOfAPhone) {
 }
 
 TEST_F(TouchTargets, TheCanvasKeepsInsideTheSafeAreaAndADesktopHasNone) {
-    Engine e(EngineConfig{.screenSize = {1000, 500}});
+    Engine e(withGame({.screenSize = {1000, 500}}));
     SceneObject& canvas = e.world().createObject("Canvas");
     UiCanvas& c = canvas.addComponent<UiCanvas>();
     c.referenceResolution = {1000, 500};

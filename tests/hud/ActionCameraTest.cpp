@@ -16,6 +16,7 @@
 #include "hud/ActionCamera3.h"
 #include "packs/SmoothFollow.h"
 #include "packs/SmoothLookAt.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 using namespace game;
@@ -26,7 +27,6 @@ class ActionCameraTest : public ::testing::Test {
 public:
     void SetUp() override {
         log::setStderr(false);
-        Preferences::install(makeMemoryPreferences());
         SceneObject& station = e.world().createObject("Station");
         station.setTag("Controller");
         fire = &station.addComponent<Fire>();
@@ -55,7 +55,7 @@ public:
     }
 
     static constexpr double dt = 1.0 / 64;
-    Engine e{EngineConfig{.seed = 5}};
+    Engine e{withGame({.seed = 5})};
     Fire* fire = nullptr;
     SceneObject* cam = nullptr;
     ActionCamera* chase = nullptr;

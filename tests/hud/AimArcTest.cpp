@@ -58,7 +58,7 @@ TEST_F(AimArcTest, OffByDefault) {
 }
 
 TEST_F(AimArcTest, SwitchedOnItRunsFromTheLaunchPointToTheTargetViewsPointAndHidesInFlight) {
-    Preferences::setInt("aimArc", 1);
+    e.prefs().setInt("aimArc", 1);
     load("rocketsScene1");
     auto& fire = *e.world().findWithTag("Controller")->getComponent<game::Fire>();
     for (float along : {0.1f, 0.5f, 0.9f}) {
@@ -79,16 +79,15 @@ TEST_F(AimArcTest, SwitchedOnItRunsFromTheLaunchPointToTheTargetViewsPointAndHid
 }
 
 TEST_F(AimArcTest, TheSettingsPanelSwitchesIt) {
-    game::MainMenuController::isMenuAds = false;
     load("MainMenu");
     frame();
     tap("Canvas/Main/Settings");
     auto label = [&] { return at("Canvas/Settings/Panel/AimArc/Label")->getComponent<UiText>()->text; };
     EXPECT_EQ(label(), "Aim arc: Off");
     tap("Canvas/Settings/Panel/AimArc");
-    EXPECT_EQ(Preferences::getInt("aimArc", -1), 1);
+    EXPECT_EQ(e.prefs().getInt("aimArc", -1), 1);
     EXPECT_EQ(label(), "Aim arc: On");
     tap("Canvas/Settings/Panel/AimArc");
-    EXPECT_EQ(Preferences::getInt("aimArc", -1), 0);
+    EXPECT_EQ(e.prefs().getInt("aimArc", -1), 0);
     EXPECT_EQ(label(), "Aim arc: Off");
 }

@@ -173,8 +173,8 @@ TEST_F(Feedback, LaunchesAndBlastsAreHeardAndEachSceneHasItsMusic) {
     }
 
     // Switched off, the music and the sounds stay off.
-    Preferences::setInt("music", 0);
-    Preferences::setInt("sound", 0);
+    e.prefs().setInt("music", 0);
+    e.prefs().setInt("sound", 0);
     ASSERT_NO_FATAL_FAILURE(load("rocketsScene1"));
     EXPECT_FALSE(at("Music")->getComponent<AudioSource>()->isPlaying());
     audio.clearRecentSounds();

@@ -22,6 +22,7 @@
 #include "hud/guiTextureset.h"
 #include "packs/aircombat/RadarOverlay.h"
 #include "targets/TargetBunker.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 using namespace game;
@@ -32,7 +33,6 @@ class Hud : public ::testing::Test {
 public:
     void SetUp() override {
         log::setStderr(false);
-        Preferences::install(makeMemoryPreferences());
     }
     void TearDown() override { log::setStderr(true); }
     void step(int n = 1) {
@@ -40,7 +40,7 @@ public:
     }
     std::size_t draws() { return e.gui().textureDraws().size(); }
 
-    Engine e{EngineConfig{.screenSize = {1280, 720}}};
+    Engine e{withGame({.screenSize = {1280, 720}})};
 };
 
 } // namespace
@@ -201,9 +201,9 @@ TEST_F(Hud, TextureElementsScaleWithTheScreenHeightAndCentre) {
     for (const Case& c : cases) {
         e.setScreenSize({1280, c.screenHeight});
         SceneObject& o = e.world().buildObject("Logo");
-        auto& tex = static_cast<UiTextureElement&>(o.addComponent(*componentTypeOf<UiTextureElement>()));
+        auto& tex = static_cast<UiTextureElement&>(o.addComponent(*e.components().find<UiTextureElement>()));
         tex.pixelInset = c.authored;
-        o.addComponent(*componentTypeOf<guiTextureset>());
+        o.addComponent(*e.components().find<guiTextureset>());
         e.world().wake(o); // at creation
         EXPECT_EQ(tex.pixelInset, c.after) << c.screenHeight;
     }

@@ -18,6 +18,7 @@
 #include "engine/bullet/BulletPhysics.h"
 #include "flow/MainMenuController.h"
 #include "hud/LastShot.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 
@@ -27,7 +28,6 @@ class LastShotTest : public ::testing::Test {
 public:
     void SetUp() override {
         log::setStderr(false);
-        Preferences::install(makeMemoryPreferences());
         e.setPhysics(makeBulletPhysics());
         ASSERT_EQ(e.scenes().loadBuildList(), "");
         ASSERT_EQ(e.scenes().loadNow("rocketsScene1"), "");
@@ -62,7 +62,7 @@ public:
     bool markerShown() { return shot->marker() && shot->marker()->activeInHierarchy(); }
     std::string label() { return at("HUD/Power/LastShot/Text")->getComponent<UiText>()->text; }
 
-    Engine e{EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}};
+    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
     game::LastShot* shot = nullptr;
     Vec3 rocketAt;
 };

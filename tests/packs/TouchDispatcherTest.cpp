@@ -13,6 +13,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "packs/TouchDispatcher.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 using packs::TouchDispatcher;
@@ -37,9 +38,11 @@ struct NoUi final : UiLocator {
 constexpr PointerPhase kPhases[] = {PointerPhase::Began, PointerPhase::Moved, PointerPhase::Stationary,
                                     PointerPhase::Ended, PointerPhase::Cancelled};
 
+void registerListener(ComponentRegistry& r);
+
 class TouchDispatcherTest : public ::testing::Test {
 protected:
-    Engine e{EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/assets"}};
+    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/assets", .components = {registerListener}})};
     std::vector<Heard> heard;
 
     TouchDispatcher& dispatcherHearingAll(bool simulateMouse = false) {
@@ -66,10 +69,10 @@ protected:
 };
 
 TEST_F(TouchDispatcherTest, OneSharedInstanceKeptAcrossSceneLoads) {
-    EXPECT_EQ(TouchDispatcher::existing(), nullptr);
+    EXPECT_EQ(TouchDispatcher::existing(e.world()), nullptr);
     TouchDispatcher& d = TouchDispatcher::instance(e.world());
     EXPECT_EQ(&TouchDispatcher::instance(e.world()), &d);
-    EXPECT_EQ(TouchDispatcher::existing(), &d);
+    EXPECT_EQ(TouchDispatcher::existing(e.world()), &d);
     EXPECT_TRUE(d.object().keptAcrossLoads());
 
     ASSERT_EQ(e.scenes().loadBuildList(), "");
@@ -82,10 +85,10 @@ TEST_F(TouchDispatcherTest, OneSharedInstanceKeptAcrossSceneLoads) {
 TEST_F(TouchDispatcherTest, AGoneInstanceIsReplacedOnNextUse) {
     TouchDispatcher& first = TouchDispatcher::instance(e.world());
     e.world().destroyImmediate(first.object());
-    EXPECT_EQ(TouchDispatcher::existing(), nullptr);
+    EXPECT_EQ(TouchDispatcher::existing(e.world()), nullptr);
     TouchDispatcher& second = TouchDispatcher::instance(e.world());
     EXPECT_TRUE(second.object().ref().exists());
-    EXPECT_EQ(TouchDispatcher::existing(), &second);
+    EXPECT_EQ(TouchDispatcher::existing(e.world()), &second);
 }
 
 TEST_F(TouchDispatcherTest, ScriptedTouchesAreTheMouseAndCountOnlyWhileItIsSimulated) {
@@ -152,6 +155,7 @@ public:
     }
 };
 ENGINE_COMPONENT(TestTouchListener) {}
+void registerListener(ComponentRegistry& r) { ENGINE_REGISTER(r, TestTouchListener); }
 
 TEST_F(TouchDispatcherTest, SubscriptionsEndWithUnsubscribeOrWithTheirOwner) {
     std::vector<Vec2> all;

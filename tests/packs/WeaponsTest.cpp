@@ -32,6 +32,7 @@
 #include "packs/weapons/RocketTurret.h"
 #include "packs/weapons/ScreenRay.h"
 #include "targets/TargetBunker.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 
@@ -44,6 +45,7 @@ public:
     void Damage(float amount) { amounts.push_back(amount); }
 };
 ENGINE_COMPONENT(TestHitLog) { t.op("Damage", &TestHitLog::Damage); }
+void registerLocal(ComponentRegistry& r) { ENGINE_REGISTER(r, TestHitLog); }
 
 void expectNear(Vec3 a, Vec3 b, float eps, const std::string& what = {}) {
     EXPECT_NEAR(a.x, b.x, eps) << what;
@@ -53,11 +55,10 @@ void expectNear(Vec3 a, Vec3 b, float eps, const std::string& what = {}) {
 
 class WeaponsTest : public ::testing::Test {
 protected:
-    Engine e{EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}};
+    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
 
     explicit WeaponsTest(bool bullet = true) {
         log::setStderr(false);
-        Preferences::install(makeMemoryPreferences());
         if (bullet) e.setPhysics(makeBulletPhysics());
     }
     ~WeaponsTest() override { log::setStderr(true); }
@@ -202,8 +203,8 @@ TEST_F(WeaponsWithoutPhysicsTest, TheShotIsHeardOnlyWhileSoundIsOne) {
     struct Case { std::optional<int> sound; bool heard; };
     const Case cases[] = {{std::nullopt, true}, {1, true}, {0, false}, {2, false}};
     for (const Case& c : cases) {
-        Preferences::install(makeMemoryPreferences());
-        if (c.sound) Preferences::setInt("sound", *c.sound);
+        e.prefs().setBackend(nullptr); // a fresh store for each case
+        if (c.sound) e.prefs().setInt("sound", *c.sound);
         e.audio().clearRecentSounds();
         SceneObject& o = e.world().createObject("Gun");
         auto& w = o.addComponent<aircombat::WeaponLauncher>();
@@ -351,15 +352,15 @@ TEST_F(WeaponsTest, TubeSoundsFollowTheSoundSwitch) {
         {2, 2, false, false},                     {1, 0, true, false}, {0, 1, false, true},
     };
     for (const Case& c : cases) {
-        Preferences::install(makeMemoryPreferences());
-        if (c.atStart) Preferences::setInt("sound", *c.atStart);
+        e.prefs().setBackend(nullptr); // a fresh store for each case
+        if (c.atStart) e.prefs().setInt("sound", *c.atStart);
         SceneObject& o = e.world().createObject("Tube");
         auto& tube = o.addComponent<packs::PackRocketTube>();
         tube.Rocket = templ("PackRocket");
         tube.LaunchSound = {"sounds/launch.wav"};
         tube.LoadSound = {"sounds/click.wav"};
         e.frame(0.02);
-        if (c.atLaunch) Preferences::setInt("sound", *c.atLaunch);
+        if (c.atLaunch) e.prefs().setInt("sound", *c.atLaunch);
         e.audio().clearRecentSounds();
         ASSERT_NE(tube.launch(30, {}, &o, ""), nullptr);
         const std::string what = (c.atStart ? std::to_string(*c.atStart) : "absent") + " then " +

@@ -20,6 +20,7 @@
 #include "engine/core/World.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/recast/RecastNavigation.h"
+#include "tests/support/TestEngines.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SALVO_OWN_ALLOCATOR 1
@@ -46,7 +47,6 @@ class ReloadMemory : public ::testing::TestWithParam<const char*> {
 public:
     void SetUp() override {
         engine::log::setStderr(false);
-        engine::Preferences::install(engine::makeMemoryPreferences());
         std::filesystem::create_directories(cache_);
     }
     void TearDown() override {
@@ -67,7 +67,7 @@ TEST_P(ReloadMemory, LiveHeapDoesNotGrowOverReloads) {
     const std::string mission = GetParam();
     std::vector<std::size_t> after;
     {
-        engine::Engine e(engine::EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
+        engine::Engine e(withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}));
         e.setPhysics(engine::makeBulletPhysics());
         e.setNavigation(engine::makeRecastNavigation({.cacheDir = cache_, .buildThreads = 1}));
         ASSERT_EQ(e.scenes().loadBuildList(), "");

@@ -23,6 +23,7 @@
 #include "engine/core/World.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/recast/RecastNavigation.h"
+#include "tests/support/TestEngines.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SALVO_SOAK_ASAN 1
@@ -106,11 +107,10 @@ TEST(Soak, TheMissionsInTurnKeepTheHeapAndTheFrameCostFlat) {
     const int rounds = longRun ? std::max(3, int(full / (perMission * 4) + 0.5)) : 3;
 
     log::setStderr(false);
-    Preferences::install(makeMemoryPreferences());
     const auto cache = std::filesystem::temp_directory_path() / ("salvo-soak-" + std::to_string(::getpid()));
     std::filesystem::remove_all(cache);
     {
-        Engine e{EngineConfig{.seed = 7, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}};
+        Engine e{withGame({.seed = 7, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
         e.setPhysics(makeBulletPhysics());
         e.setNavigation(makeRecastNavigation({.cacheDir = cache.string()}));
         ASSERT_EQ(e.scenes().loadBuildList(), "");

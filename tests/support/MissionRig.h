@@ -8,8 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "ads/AdsManager.h"
-#include "ads/adInitialize.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -17,6 +15,7 @@
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
+#include "tests/support/TestEngines.h"
 #include "tests/support/UiTaps.h"
 
 namespace uitest {
@@ -27,9 +26,6 @@ public:
 
     void SetUp() override {
         engine::log::setStderr(false);
-        engine::Preferences::install(engine::makeMemoryPreferences());
-        game::adInitialize::resetForTests();
-        game::AdsManager::resetForTests();
         e.setPhysics(engine::makeBulletPhysics());
         ASSERT_EQ(e.scenes().loadBuildList(), "");
     }
@@ -72,7 +68,7 @@ public:
         frame(std::move(up));
     }
 
-    engine::Engine e{engine::EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}};
+    engine::Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
 };
 
 } // namespace uitest

@@ -20,6 +20,7 @@
 #include "engine/core/World.h"
 #include "engine/recast/RecastNavigation.h"
 #include "targets/patrolBehaviour.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 using namespace game;
@@ -32,7 +33,7 @@ float flatDistance(Vec3 a, Vec3 b) { return distance({a.x, 0, a.z}, {b.x, 0, b.z
 
 // One engine: with a real mesh, Recast over a flat 60 × 60 ground; without, agents go straight.
 struct Field {
-    Engine e{EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/nav-assets"}};
+    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/nav-assets"})};
 
     Field(bool realMesh, const std::filesystem::path& cache) {
         if (!realMesh) return;

@@ -18,6 +18,7 @@
 #include "targets/returnheli.h"
 #include "targets/scene2extra.h"
 #include "targets/shakerCS.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 using namespace game;
@@ -28,7 +29,6 @@ class Scenery : public ::testing::Test {
 public:
     void SetUp() override {
         log::setStderr(false);
-        Preferences::install(makeMemoryPreferences());
     }
     void TearDown() override { log::setStderr(true); }
     void step(int n, double dt = 1.0 / 60) {
@@ -37,7 +37,7 @@ public:
     // How far an aircraft has flown along its own −x.
     static float flown(SceneObject& plane) { return -plane.transform().position().x; }
 
-    Engine e;
+    Engine e{withGame()};
 };
 
 } // namespace
@@ -126,7 +126,7 @@ TEST_F(Scenery, SecondFlyByMovesSixTenthsPerStep) {
     e.world().createObject("s2").addComponent<scene2extra>().plan1 = &p;
     step(6 * 60 + 10 + 1);
     EXPECT_NEAR(p.transform().position().x, 10 * 0.6f, 0.7f);
-    EXPECT_EQ(scene2extra::speed, 0.6f);
+    EXPECT_EQ(scene2extra::statics(e).speed, 0.6f);
 }
 
 TEST_F(Scenery, TheJetTurnsEveryFourteenSeconds) {

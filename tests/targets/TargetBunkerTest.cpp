@@ -13,30 +13,18 @@
 #include "flow/Pause.h"
 #include "packs/weapons/RocketTube.h"
 #include "targets/TargetBunker.h"
+#include "tests/support/GameAssetComponents.h"
 
 using namespace engine;
 using namespace game;
 
 namespace {
 
-int detonations = 0;
-
-class TestLoadedTube : public packs::RocketTube {
-public:
-    bool loaded = true;
-    void detonateLoadedRocket() override {
-        if (loaded) ++detonations;
-        loaded = false;
-    }
-};
-ENGINE_COMPONENT(TestLoadedTube) { ENGINE_FIELD(loaded); }
-
 class TargetBunkerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         log::setStderr(false);
-        Preferences::install(makeMemoryPreferences());
-        detonations = 0;
+        gametest::loadedTubeDetonations() = 0;
         ASSERT_EQ(e.scenes().loadBuildList(), "");
     }
     void TearDown() override { log::setStderr(true); }
@@ -50,7 +38,7 @@ protected:
         for (int i = 0; i < n; ++i) e.frame(dt);
     }
 
-    Engine e{EngineConfig{.assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/game-assets"}};
+    Engine e{overGameAssets()};
 };
 
 } // namespace
@@ -129,7 +117,7 @@ TEST_F(TargetBunkerTest, AnEnemyExplodesOnceAtTheNextTickAndLeavesItsWreck) {
     EXPECT_TRUE(wreck->activeInHierarchy());
     EXPECT_EQ(wreck->transform().parent(), nullptr);
     EXPECT_NEAR(wreck->transform().position().x, 10, 1e-4f); // kept its world pose
-    EXPECT_EQ(detonations, 2); // two loaded tubes, one on an active child; the inactive child's is skipped
+    EXPECT_EQ(gametest::loadedTubeDetonations(), 2); // two loaded tubes, one on an active child; the inactive child's is skipped
     EXPECT_TRUE(e.world().findAllWithTag("Enemy").empty());
 }
 
@@ -144,7 +132,7 @@ TEST_F(TargetBunkerTest, ThePlayersGunEndsTheMissionOnceAndStays) {
     e.frame(1.0 / 60);
     tb->Damage(500);
     e.frame(1.0 / 60);
-    EXPECT_TRUE(Pause::Gameover);
+    EXPECT_TRUE(Pause::statics(e).Gameover);
     EXPECT_FALSE(tb->enabled());
     EXPECT_FALSE(topView->activeSelf());
     SceneObject* dialog = e.world().findByPath("Canvas/GameOver");

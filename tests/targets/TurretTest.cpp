@@ -25,6 +25,7 @@
 #include "targets/EnemyTurretAI.h"
 #include "targets/TargetBunker.h"
 #include "targets/Turretfire.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 
@@ -36,14 +37,14 @@ public:
     void Damage(float) { ++hits; }
 };
 ENGINE_COMPONENT(TestShotLog) { t.op("Damage", &TestShotLog::Damage); }
+void registerLocal(ComponentRegistry& r) { ENGINE_REGISTER(r, TestShotLog); }
 
 class TurretTest : public ::testing::Test {
 protected:
-    Engine e{EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}};
+    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
 
     TurretTest() {
         log::setStderr(false);
-        Preferences::install(makeMemoryPreferences());
         e.setPhysics(makeBulletPhysics());
     }
     ~TurretTest() override { log::setStderr(true); }
@@ -343,8 +344,7 @@ TEST(TurretDuel, ItsTemplatesAreTheShippedOnes) {
 
 TEST(TurretDuel, TheTurretsWreckAnIdleGunAndTheGameOverDialogOpens) {
     log::setStderr(false);
-    Preferences::install(makeMemoryPreferences());
-    Engine e{EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/turret-assets"}};
+    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/turret-assets"})};
     e.setPhysics(makeBulletPhysics());
     ASSERT_EQ(e.scenes().loadBuildList(), "");
     ASSERT_EQ(e.scenes().loadNow("TurretDuel"), "");
@@ -368,7 +368,7 @@ TEST(TurretDuel, TheTurretsWreckAnIdleGunAndTheGameOverDialogOpens) {
         for (auto* t : tubes) rocketsLaunched = rocketsLaunched || !t->isLoaded();
     }
     ASSERT_TRUE(dialog->activeSelf()) << "health left " << health->BunkerHealth;
-    EXPECT_TRUE(game::Pause::Gameover);
+    EXPECT_TRUE(game::Pause::statics(e).Gameover);
     EXPECT_TRUE(rocketsLaunched);
     EXPECT_GT(guns[0]->salvos(), 0);
     EXPECT_FLOAT_EQ(health->BunkerHealth, 0);

@@ -112,7 +112,7 @@ bool Gunner::cameraBusy() const {
 }
 
 bool Gunner::over() const {
-    return game::Pause::Gameover || game::Pause::MissionComplete || e_.world().findWithTag("Enemy") == nullptr;
+    return game::Pause::statics(e_).Gameover || game::Pause::statics(e_).MissionComplete || e_.world().findWithTag("Enemy") == nullptr;
 }
 
 // The targets with health bars on the main view: where each stands is read off its screen
@@ -322,7 +322,7 @@ void Gunner::fire(const engine::ObjectRef& target, Vec3 aimedAt, Result& r) {
     ++r.shots;
     const double launched = e_.clock().now() - dt_;
     double struck = 0;
-    for (int i = 0; i < 60 * 60 && cameraBusy() && !game::Pause::Gameover; ++i) {
+    for (int i = 0; i < 60 * 60 && cameraBusy() && !game::Pause::statics(e_).Gameover; ++i) {
         step();
         engine::SceneObject* m = shot ? shot->marker() : nullptr;
         // The flag goes at launch and comes back where the rocket strikes.
@@ -397,8 +397,8 @@ Result Gunner::play(double gameSeconds) {
         fire(target, aimedAt, r);
     }
     steps(3); // the end is seen on the next frame tick
-    r.won = game::Pause::MissionComplete;
-    r.lost = game::Pause::Gameover;
+    r.won = game::Pause::statics(e_).MissionComplete;
+    r.lost = game::Pause::statics(e_).Gameover;
     r.gameTime = e_.clock().now() - start;
     if (auto* b = gun() ? gun()->getComponent<game::TargetBunker>() : nullptr) r.armour = b->BunkerHealth;
     r.enemiesLeft = int(e_.world().findAllWithTag("Enemy").size());

@@ -7,15 +7,13 @@
 #include <filesystem>
 #include <string>
 
-#include "ads/AdsManager.h"
-#include "ads/adInitialize.h"
+#include "app/GameComponents.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/recast/RecastNavigation.h"
 #include "engine/scene/SceneManager.h"
-#include "flow/MainMenuController.h"
 #include "packs/ads/AdServices.h"
 
 namespace gunner {
@@ -24,13 +22,10 @@ class MissionRig {
 public:
     MissionRig(const std::string& assetsDir, int gun, double dt = 1.0 / 60)
         : dt_(dt), cache_(std::filesystem::temp_directory_path() / ("salvo-gunner-nav-" + std::to_string(::getpid()))),
-          e_(engine::EngineConfig{.seed = 1, .assetsDir = assetsDir}), ads_(e_) {
+          e_(engine::EngineConfig{.seed = 1, .assetsDir = assetsDir, .components = {app::registerGameComponents}}) {
         engine::log::setStderr(false);
-        game::adInitialize::resetForTests();
-        game::AdsManager::resetForTests();
-        game::MainMenuController::isMenuAds = false;
-        engine::Preferences::install(engine::makeMemoryPreferences());
-        engine::Preferences::setInt("gunnumber", gun);
+        packs::AdServices::of(e_).installSimulated();
+        e_.prefs().setInt("gunnumber", gun);
         e_.setPhysics(engine::makeBulletPhysics());
         e_.setNavigation(engine::makeRecastNavigation({.cacheDir = cache_.string()}));
     }
@@ -49,7 +44,6 @@ private:
     double dt_;
     std::filesystem::path cache_;
     engine::Engine e_;
-    packs::AdServices::Scope ads_;
 };
 
 } // namespace gunner

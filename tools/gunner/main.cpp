@@ -53,9 +53,9 @@ int main(int argc, char** argv) {
         }
         if (idle) {
             rig.frame(); // the mission's start clears the last one's outcome
-            while (!game::Pause::Gameover && rig.engine().clock().now() < limit) rig.frame();
+            while (!game::Pause::statics(rig.engine()).Gameover && rig.engine().clock().now() < limit) rig.frame();
             std::printf("mission %d idle: gun destroyed after %.1f s of game time%s\n", m, rig.engine().clock().now(),
-                        game::Pause::Gameover ? "" : " (not destroyed)");
+                        game::Pause::statics(rig.engine()).Gameover ? "" : " (not destroyed)");
             continue;
         }
         gunner::Gunner g(rig.engine(), [&](engine::FrameInput in) { rig.frame(std::move(in)); }, rig.dt());

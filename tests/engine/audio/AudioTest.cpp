@@ -24,14 +24,17 @@ namespace {
 const SoundRef kClick{"sounds/click.wav"};
 const SoundRef kMusic{"sounds/music_loop.wav"};
 
-EngineConfig gameConfig() { return EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}; }
-
 // Stops its object's source at creation, as the sound switches do when sound is off.
 class TestSilencer : public Component {
 public:
     void onCreate() override { object().getComponent<AudioSource>()->stop(); }
 };
 ENGINE_COMPONENT(TestSilencer) {}
+void registerSilencer(ComponentRegistry& r) { ENGINE_REGISTER(r, TestSilencer); }
+
+EngineConfig gameConfig() {
+    return EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerSilencer}};
+}
 
 // ---- How a point is heard ----------------------------------------------------------------
 
@@ -244,7 +247,9 @@ protected:
     void SetUp() override {
         // No real device in tests, whatever the machine has.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        audio = makeSdlAudio(std::string(SALVO_SOURCE_DIR) + "/assets");
+        std::string why;
+        audio = openSdlAudio(std::string(SALVO_SOURCE_DIR) + "/assets", why);
+        ASSERT_TRUE(audio) << why;
     }
     std::unique_ptr<AudioSystem> audio;
 };
@@ -292,14 +297,26 @@ TEST_F(SdlAudioTest, ChannelsRunOutBeforeSoundsPileUp) {
     EXPECT_TRUE(log.contains("channels busy"));
 }
 
-TEST_F(SdlAudioTest, OnlyOneMixerAtATime) {
-    LogCapture log;
-    auto second = makeSdlAudio(std::string(SALVO_SOURCE_DIR) + "/assets");
-    EXPECT_TRUE(log.contains("already open"));
-    VoiceId v = second->play(kMusic, {.loop = true});
-    EXPECT_TRUE(second->isPlaying(v)) << "the stand-in still keeps state";
-    VoiceId mine = audio->play(kMusic, {.loop = true});
-    EXPECT_TRUE(audio->isPlaying(mine));
+// The mixer belongs to the process: a second engine is refused it, says why, and runs silent
+// (its null audio still keeps state), until the first lets it go.
+TEST_F(SdlAudioTest, OneEngineAtATimeHoldsTheMixer) {
+    Engine first, second;
+    first.setAudio(std::move(audio));
+    std::string why;
+    auto refused = openSdlAudio(std::string(SALVO_SOURCE_DIR) + "/assets", why);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_NE(why.find("already open"), std::string::npos) << why;
+    second.setAudio(std::move(refused));
+    VoiceId v = second.audio().play(kMusic, {.loop = true});
+    EXPECT_TRUE(second.audio().isPlaying(v)) << "the stand-in still keeps state";
+    VoiceId mine = first.audio().play(kMusic, {.loop = true});
+    EXPECT_TRUE(first.audio().isPlaying(mine));
+
+    first.setAudio(nullptr);
+    auto released = openSdlAudio(std::string(SALVO_SOURCE_DIR) + "/assets", why);
+    ASSERT_NE(released, nullptr) << "the first engine let it go: " << why;
+    second.setAudio(std::move(released));
+    EXPECT_TRUE(second.audio().isPlaying(second.audio().play(kMusic, {.loop = true})));
 }
 
 } // namespace

@@ -51,7 +51,7 @@ protected:
 };
 
 BoundCall noteCall(SceneObject& target, const char* what) {
-    const ComponentType* type = componentTypeOf<TestRecorder>();
+    const ComponentType* type = target.world().engine().components().find<TestRecorder>();
     return BoundCall{target.ref(), type, type->op("note"), std::string(what)};
 }
 

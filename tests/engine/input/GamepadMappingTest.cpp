@@ -13,6 +13,7 @@
 #include "engine/ui/UiSlider.h"
 #include "engine/core/World.h"
 #include "tests/support/DesktopRig.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 
@@ -118,8 +119,7 @@ TEST(GamepadMapping, HeldTriggerRepeatsLikeAKeyAndUnplugLetsGo) {
 // elevation values the touch buttons write, the fire button and the power steps.
 TEST(GamepadMapping, PadDrivesTheSameChannelsAsTheTouchControls) {
     log::setStderr(false);
-    Preferences::install(makeMemoryPreferences());
-    Engine e;
+    Engine e{withGame()};
     uitest::DesktopRig rig(e);
     UiSlider& slider = rig.slider;
     const int& fired = rig.fired;
@@ -141,22 +141,22 @@ TEST(GamepadMapping, PadDrivesTheSameChannelsAsTheTouchControls) {
     };
     auto touch = [&](auto press) {
         press();
-        return std::pair{Preferences::getInt("leftright"), Preferences::getInt("updown")};
+        return std::pair{e.prefs().getInt("leftright"), e.prefs().getInt("updown")};
     };
 
     frame(stick(-1, 0));
-    const auto padLeft = std::pair{Preferences::getInt("leftright"), Preferences::getInt("updown")};
+    const auto padLeft = std::pair{e.prefs().getInt("leftright"), e.prefs().getInt("updown")};
     EXPECT_EQ(padLeft, touch([&] { turn.pointleft(); }));
     frame(stick(1, 0));
-    const int padRight = Preferences::getInt("leftright");
+    const int padRight = e.prefs().getInt("leftright");
     turn.pointright();
-    EXPECT_EQ(padRight, Preferences::getInt("leftright"));
+    EXPECT_EQ(padRight, e.prefs().getInt("leftright"));
     frame(stick(0, -1));
-    const auto padUp = std::pair{Preferences::getInt("leftright"), Preferences::getInt("updown")};
+    const auto padUp = std::pair{e.prefs().getInt("leftright"), e.prefs().getInt("updown")};
     raise.direction = 1;
     EXPECT_EQ(padUp, touch([&] { raise.OnPointerDown({}); turn.stop(); }));
     frame({});
-    EXPECT_EQ(Preferences::getInt("updown"), 0);
+    EXPECT_EQ(e.prefs().getInt("updown"), 0);
 
     GamepadState a;
     a.a = true;

@@ -24,6 +24,7 @@
 #include "engine/physics/TerrainCollider.h"
 #include "engine/core/World.h"
 #include "engine/recast/RecastNavigation.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 
@@ -55,7 +56,7 @@ float flatDistance(Vec3 a, Vec3 b) { return distance({a.x, 0, a.z}, {b.x, 0, b.z
 
 // One engine with the Recast backend (or none), and a few ways to furnish it.
 struct Yard {
-    Engine e{EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/nav-assets"}};
+    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/nav-assets"})};
 
     Yard(bool realMesh, const TempDir& cache) {
         if (realMesh) e.setNavigation(makeRecastNavigation({.cacheDir = cache.str()}));

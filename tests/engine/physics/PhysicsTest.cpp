@@ -41,6 +41,7 @@ public:
     }
 };
 ENGINE_COMPONENT(TestContactLog) {}
+void registerContactLog(ComponentRegistry& r) { ENGINE_REGISTER(r, TestContactLog); }
 
 void expectNear(Vec3 a, Vec3 b, float eps) {
     EXPECT_NEAR(a.x, b.x, eps);
@@ -50,7 +51,8 @@ void expectNear(Vec3 a, Vec3 b, float eps) {
 
 class PhysicsTest : public ::testing::Test {
 protected:
-    Engine e{EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}};
+    Engine e{EngineConfig{
+        .seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerContactLog}}};
 
     PhysicsTest() {
         e.setPhysics(makeBulletPhysics());

@@ -78,36 +78,37 @@ class PreferencesTest : public ::testing::Test {
 protected:
     void SetUp() override { log::setStderr(false); }
     void TearDown() override {
-        Preferences::close();
+        store.close();
         log::setStderr(true);
     }
 
     TempDir dir;
+    Preferences store; // as an engine holds it
 };
 
-TEST_F(PreferencesTest, MemoryStoreServesCallsBeforeInstallWithDefaultsOnAbsentKeys) {
-    Preferences::close();
-    EXPECT_EQ(Preferences::getInt("cash"), 0);
-    EXPECT_EQ(Preferences::getInt("cash", 7), 7);
-    EXPECT_FALSE(Preferences::hasKey("cash"));
+TEST_F(PreferencesTest, AStoreStartsInMemoryWithDefaultsOnAbsentKeys) {
+    store.close();
+    EXPECT_EQ(store.getInt("cash"), 0);
+    EXPECT_EQ(store.getInt("cash", 7), 7);
+    EXPECT_FALSE(store.hasKey("cash"));
 
-    Preferences::setInt("cash", 5);
-    Preferences::setInt("cash", 9);
-    EXPECT_TRUE(Preferences::hasKey("cash"));
-    EXPECT_EQ(Preferences::getInt("cash", 7), 9); // a stored value wins over the default
-    EXPECT_FALSE(Preferences::hasKey("Cash"));
+    store.setInt("cash", 5);
+    store.setInt("cash", 9);
+    EXPECT_TRUE(store.hasKey("cash"));
+    EXPECT_EQ(store.getInt("cash", 7), 9); // a stored value wins over the default
+    EXPECT_FALSE(store.hasKey("Cash"));
 
     // The game's two readers of the mission key disagree on its default but share its value.
     namespace keys = game::prefs;
-    EXPECT_EQ(keys::read(keys::kUnlockedMissionsForButtons), 1);
-    EXPECT_EQ(keys::read(keys::kUnlockedMissionsForLoadGate), 0);
-    EXPECT_EQ(keys::read(keys::kGunNumber), 1);
-    keys::write(keys::kUnlockedMissionsForButtons, 3);
-    EXPECT_EQ(keys::read(keys::kUnlockedMissionsForLoadGate), 3);
-    EXPECT_EQ(Preferences::getInt("Unlockedmissions"), 3);
+    EXPECT_EQ(store.read(keys::kUnlockedMissionsForButtons), 1);
+    EXPECT_EQ(store.read(keys::kUnlockedMissionsForLoadGate), 0);
+    EXPECT_EQ(store.read(keys::kGunNumber), 1);
+    store.write(keys::kUnlockedMissionsForButtons, 3);
+    EXPECT_EQ(store.read(keys::kUnlockedMissionsForLoadGate), 3);
+    EXPECT_EQ(store.getInt("Unlockedmissions"), 3);
 
-    Preferences::close();
-    EXPECT_FALSE(Preferences::hasKey("cash")); // close leaves a fresh memory store behind
+    store.close();
+    EXPECT_FALSE(store.hasKey("cash")); // close leaves a fresh memory store behind
 }
 
 TEST_F(PreferencesTest, ValuesSurviveCloseAndReopen) {
@@ -125,29 +126,29 @@ TEST_F(PreferencesTest, ValuesSurviveCloseAndReopen) {
     };
 
     SqlitePreferencesReport report;
-    Preferences::install(openSqlitePreferences(path, &report));
+    store.setBackend(openSqlitePreferences(path, &report));
     EXPECT_EQ(report.outcome, Outcome::Opened);
-    Preferences::setInt("cash", 10); // replaced below
-    for (auto& [key, v] : values) Preferences::setInt(key, v);
-    Preferences::setInt(std::string_view{}, 42); // a null-data view is the empty key, not NULL
+    store.setInt("cash", 10); // replaced below
+    for (auto& [key, v] : values) store.setInt(key, v);
+    store.setInt(std::string_view{}, 42); // a null-data view is the empty key, not NULL
 
     // Committed before set returns: a second connection sees it while the first is still open.
-    Preferences::setInt("cash", 251);
-    EXPECT_EQ(openSqlitePreferences(path)->all(), Preferences::backend().all());
-    Preferences::setInt("cash", 250);
-    Preferences::close();
+    store.setInt("cash", 251);
+    EXPECT_EQ(openSqlitePreferences(path)->all(), store.backend().all());
+    store.setInt("cash", 250);
+    store.close();
 
     LogCapture log;
-    Preferences::install(openSqlitePreferences(path, &report));
+    store.setBackend(openSqlitePreferences(path, &report));
     EXPECT_EQ(report.outcome, Outcome::Opened);
     EXPECT_TRUE(log.lines().empty());
-    for (auto& [key, v] : values) EXPECT_EQ(Preferences::getInt(key, 12345), v) << "key '" << key << "'";
-    EXPECT_FALSE(Preferences::hasKey("Cash"));
-    auto all = Preferences::backend().all();
+    for (auto& [key, v] : values) EXPECT_EQ(store.getInt(key, 12345), v) << "key '" << key << "'";
+    EXPECT_FALSE(store.hasKey("Cash"));
+    auto all = store.backend().all();
     EXPECT_EQ(all, (std::vector<std::pair<std::string, std::int32_t>>(values.begin(), values.end())));
 
-    Preferences::flush(); // a checkpoint changes nothing that can be read
-    EXPECT_EQ(Preferences::backend().all(), all);
+    store.flush(); // a checkpoint changes nothing that can be read
+    EXPECT_EQ(store.backend().all(), all);
 }
 
 TEST_F(PreferencesTest, HandEditedValuesThatAreNotInt32AreSkippedWithALogLine) {
@@ -278,7 +279,7 @@ TEST_F(PreferencesTest, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
 
             LogCapture log;
             SqlitePreferencesReport report;
-            Preferences::install(openSqlitePreferences(path, &report));
+            store.setBackend(openSqlitePreferences(path, &report));
             EXPECT_EQ(report.outcome, Outcome::Recovered);
             EXPECT_EQ(report.movedTo, expectedMove);
             ASSERT_EQ(log.lines().size(), 1u);
@@ -287,17 +288,17 @@ TEST_F(PreferencesTest, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
             for (int n = 1; n <= run; ++n)
                 EXPECT_EQ(readFile(path + ".corrupt-" + std::to_string(n)), c.bytes) << "corrupt-" << n;
 
-            EXPECT_TRUE(Preferences::backend().all().empty());
-            EXPECT_EQ(game::prefs::read(game::prefs::kGunNumber), 1);
-            Preferences::setInt("cash", 100 * run);
-            Preferences::close();
+            EXPECT_TRUE(store.backend().all().empty());
+            EXPECT_EQ(store.read(game::prefs::kGunNumber), 1);
+            store.setInt("cash", 100 * run);
+            store.close();
 
             log.clear();
-            Preferences::install(openSqlitePreferences(path, &report));
+            store.setBackend(openSqlitePreferences(path, &report));
             EXPECT_EQ(report.outcome, Outcome::Opened);
             EXPECT_TRUE(log.lines().empty());
-            EXPECT_EQ(Preferences::getInt("cash"), 100 * run);
-            Preferences::close();
+            EXPECT_EQ(store.getInt("cash"), 100 * run);
+            store.close();
         }
         EXPECT_FALSE(fs::exists(path + ".corrupt-3"));
     }

@@ -18,6 +18,7 @@
 #include "engine/scene/SceneDump.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneSave.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -37,7 +38,6 @@ protected:
     fs::path dir;
     void SetUp() override {
         log::setStderr(false);
-        Preferences::install(makeMemoryPreferences());
         char tmpl[] = "/tmp/salvo-save-XXXXXX";
         dir = mkdtemp(tmpl);
         fs::copy(std::string(SALVO_SOURCE_DIR) + "/assets", dir, fs::copy_options::recursive);
@@ -49,7 +49,7 @@ protected:
     fs::path sceneFile(const std::string& scene) const { return dir / "scenes" / (scene + ".json"); }
 
     std::unique_ptr<Engine> open(const std::string& scene) {
-        auto e = std::make_unique<Engine>(EngineConfig{.assetsDir = dir.string()});
+        auto e = std::make_unique<Engine>(withGame({.assetsDir = dir.string()}));
         EXPECT_EQ(e->scenes().loadBuildList(), "");
         EXPECT_EQ(e->scenes().loadNow(scene), "") << scene;
         return e;
@@ -60,7 +60,7 @@ protected:
     static void edit(Engine& e, const char* path, const char* type, const char* field, const Value& v) {
         SceneObject* o = e.world().findByPath(path);
         ASSERT_NE(o, nullptr) << path;
-        Component* c = o->getComponent(*ComponentRegistry::instance().find(type));
+        Component* c = o->getComponent(*e.components().find(type));
         ASSERT_NE(c, nullptr) << path << " " << type;
         ASSERT_EQ(setField(*c, field, v), "") << path;
         e.scenes().noteEdit(*c, field);
@@ -137,7 +137,7 @@ TEST_F(SceneSaveTest, AnEditTheFileCannotHoldRefusesTheSaveAndLeavesTheFile) {
 }
 
 TEST_F(SceneSaveTest, AFailedWriteLeavesTheOldFile) {
-    auto e = std::make_unique<Engine>(EngineConfig{.assetsDir = dir.string()});
+    auto e = std::make_unique<Engine>(withGame({.assetsDir = dir.string()}));
     ASSERT_EQ(e->scenes().loadBuildList(), "");
     EXPECT_EQ(saveScene(*e), "no scene is open");
     ASSERT_EQ(e->scenes().loadNow("MainMenu"), "");

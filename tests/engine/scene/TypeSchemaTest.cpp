@@ -5,9 +5,11 @@
 #include <string>
 
 #include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
 #include "engine/scene/TypeSchema.h"
 #include "tests/engine/TestComponents.h"
 #include "tests/support/SalvoProcess.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 
@@ -34,10 +36,14 @@ std::string blockOf(const std::string& json, const std::string& name) {
     return json.substr(start, end - start);
 }
 
+// The game's classes and the engine tests' own, as one engine knows them.
+EngineConfig withTestClasses() { return withGame({.components = {enginetest::registerTestComponents}}); }
+
 } // namespace
 
 TEST(TypeSchema, FieldsCarryTypeDefaultRangeUnitAndDescriptionAsRegistered) {
-    const Value schema = typeSchema(ComponentRegistry::instance());
+    Engine e(withTestClasses());
+    const Value schema = typeSchema(e.components());
     const Value* ranged = component(schema, "TestRanged");
     ASSERT_NE(ranged, nullptr);
     const Value& fields = *ranged->find("fields");
@@ -81,8 +87,9 @@ TEST(TypeSchema, FieldsCarryTypeDefaultRangeUnitAndDescriptionAsRegistered) {
 // A declared range that its own default breaks would refuse every scene that leaves the field alone
 // once the generator writes defaults out.
 TEST(TypeSchema, EveryDefaultLiesInItsDeclaredRange) {
-    const Value schema = typeSchema(ComponentRegistry::instance());
-    for (const ComponentType* t : ComponentRegistry::instance().all())
+    Engine e(withTestClasses());
+    const Value schema = typeSchema(e.components());
+    for (const ComponentType* t : e.components().all())
         for (auto& f : t->fields) {
             if (!f->range) continue;
             const Value* fields = component(schema, t->name)->find("fields");
@@ -91,12 +98,13 @@ TEST(TypeSchema, EveryDefaultLiesInItsDeclaredRange) {
 }
 
 TEST(TypeSchema, TheExecutablePrintsTheSchemaOfWhatItRegisters) {
+    Engine e(withTestClasses());
     char tmpl[] = "/tmp/salvo-types-XXXXXX";
     const std::filesystem::path dir = mkdtemp(tmpl);
     testproc::RunResult r = testproc::runSalvo({"--types"}, dir);
     std::filesystem::remove_all(dir);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string mine = typeSchemaJson(ComponentRegistry::instance());
+    const std::string mine = typeSchemaJson(e.components());
     for (const char* name : {"Fire", "TargetBunker", "RigidBody", "UiButton"}) {
         const std::string block = blockOf(mine, name);
         ASSERT_FALSE(block.empty()) << name;

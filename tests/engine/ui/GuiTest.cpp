@@ -39,6 +39,7 @@ public:
     }
 };
 ENGINE_COMPONENT(TestGuiSliders) { ENGINE_FIELD(sk); }
+void registerSliders(ComponentRegistry& r) { ENGINE_REGISTER(r, TestGuiSliders); }
 
 struct NoUi final : UiLocator {
     std::optional<Vec2> screenPointOf(std::string_view) const override { return std::nullopt; }
@@ -188,7 +189,10 @@ TEST(GuiSlider, RepaintDrawsTrackThenThumbInTheSkinsLooks) {
 // ---- Through the engine: passes per frame, scripted drags, skins from scene data -----------
 
 TEST(GuiSliderInEngine, ScriptedDragMovesTheSlidersOverTheFrames) {
-    Engine e(EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .screenSize = {1000, 500}});
+    Engine e(EngineConfig{.seed = 1,
+                          .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets",
+                          .screenSize = {1000, 500},
+                          .components = {registerSliders}});
     auto& s = e.world().createObject("Sliders").addComponent<TestGuiSliders>();
     // Horizontal: 400 × 50 at (10, 475), thumb 50 wide: travel from x 35 to 385.
     // From the right end to the left end over 0.05 s, then the vertical one down to its bottom.
@@ -220,9 +224,10 @@ TEST(GuiSliderInEngine, ScriptedDragMovesTheSlidersOverTheFrames) {
 }
 
 TEST(GuiSliderInEngine, SkinIsReadFromSceneData) {
-    Engine e(EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/assets"});
+    Engine e(EngineConfig{
+        .seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/assets", .components = {registerSliders}});
     SceneObject& o = e.world().createObject("Sliders");
-    const ComponentType& type = *componentTypeOf<TestGuiSliders>();
+    const ComponentType& type = *e.components().find<TestGuiSliders>();
     const FieldInfo& sk = *type.field("sk");
     struct NoLoad final : LoadContext {
         void deferObject(std::string, std::function<std::string(SceneObject*)>) override {}
@@ -230,7 +235,10 @@ TEST(GuiSliderInEngine, SkinIsReadFromSceneData) {
         std::string checkAsset(AssetKind, const std::string& name) override {
             return name == "textures/missing.png" ? "no asset" : "";
         }
+        const ComponentRegistry& components() const override { return *registry; }
+        const ComponentRegistry* registry;
     } ctx;
+    ctx.registry = &e.components();
     auto& c = o.addComponent<TestGuiSliders>();
 
     Value look = Value::object();

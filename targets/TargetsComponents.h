@@ -1,0 +1,12 @@
+#pragma once
+// The component classes of targets and enemies: health, turrets, patrols and scenery.
+// Whoever makes an engine that loads them calls this once.
+namespace engine {
+class ComponentRegistry;
+}
+
+namespace game {
+
+void registerTargetsComponents(engine::ComponentRegistry& registry);
+
+} // namespace game
