@@ -26,6 +26,7 @@ class Inspector;
 namespace app {
 
 class SceneLocator;
+class Story;
 
 class Host {
 public:
@@ -52,6 +53,8 @@ public:
 
 private:
     bool fail(int status, const std::string& message);
+    // A file the run writes could not be written: said at once, and the run exits 1.
+    void report(const std::string& error);
     void planFrames();
     bool over() const;
     void toggleInspector();
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<SceneLocator> locator_;
     std::unique_ptr<engine::imgui::Inspector> inspector_;
     ProfileReport profile_;
+    std::unique_ptr<Story> story_;
     bool started_ = false, done_ = false;
     bool realTimeRun_ = false, wasMinimised_ = false;
     long frames_ = 0, frame_ = 0;

@@ -17,6 +17,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/prefs/SaveWatch.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
 
@@ -62,6 +63,7 @@ public:
     const ComponentRegistry& components() const { return *components_; }
     // This engine's preferences store (a memory one until the host opens another).
     Preferences& prefs() { return prefs_; }
+    const SaveWatch& saveWatch() const { return saveWatch_; }
     // One T for this engine's world: the home of class-wide values (see ClassWide.h).
     template <class T>
     T& classWide() {
@@ -142,6 +144,7 @@ private:
     EngineConfig config_;
     std::unique_ptr<ComponentRegistry> components_; // before the world, whose components point into it
     Preferences prefs_;
+    SaveWatch saveWatch_;
     GraphicsSettings graphics_;
     Clock clock_;
     Random random_;
