@@ -2,6 +2,7 @@
 // References that may outlive what they name. A handle is a slot index and a generation:
 // once the object is destroyed its slot's generation moves on and the handle reads as empty.
 // This liveness test is what game code means by "exists".
+#include <cstddef>
 #include <cstdint>
 
 namespace engine {
