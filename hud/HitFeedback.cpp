@@ -1,5 +1,6 @@
 #include "hud/HitFeedback.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Clock.h"
@@ -99,8 +100,13 @@ void HitFeedback::onLateFrame() {
         const float alpha = s.z > 0 ? std::min(1.0f, 2 - 2 * k) : 0.0f;
         t->alpha = alpha;
         if (auto* back = o->getComponent<engine::UiImage>()) back->alpha = alpha * BackingAlpha;
-        if (auto* r = o->getComponent<engine::UiRect>())
-            r->position = {(s.x - area.x) / scale, (s.y - area.y) / scale + Rise * k - f.below};
+        if (auto* r = o->getComponent<engine::UiRect>()) {
+            // Kept on the canvas and under its top band (the mission's title and armour).
+            const float w = area.width / scale, h = area.height / scale;
+            const float top = h - TopMargin - f.below - r->size.y * 0.5f;
+            const float x = std::clamp((s.x - area.x) / scale, r->size.x * 0.5f, std::max(r->size.x * 0.5f, w - r->size.x * 0.5f));
+            r->position = {x, std::min((s.y - area.y) / scale + Rise * k - f.below, top)};
+        }
     }
 }
 
@@ -113,10 +119,11 @@ int HitFeedback::showing() const {
 ENGINE_COMPONENT(HitFeedback) {
     ENGINE_FIELD(Floaters);
     ENGINE_FIELD(ActionCam);
-    ENGINE_FIELD(Life);
-    ENGINE_FIELD(Rise);
-    ENGINE_FIELD(Height);
-    ENGINE_FIELD(BackingAlpha);
+    ENGINE_FIELD(Life).atLeast(0).unit("s").about("how long a text shows, in real time");
+    ENGINE_FIELD(Rise).about("canvas units a text climbs over its life");
+    ENGINE_FIELD(Height).unit("m").about("height over the strike of the top line");
+    ENGINE_FIELD(BackingAlpha).atLeast(0).about("a text's backing at full strength");
+    ENGINE_FIELD(TopMargin).atLeast(0).about("canvas units kept clear at the top");
 }
 
 } // namespace game

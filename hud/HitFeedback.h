@@ -29,6 +29,7 @@ public:
     float Rise = 60;    // canvas units a text climbs over its life
     float Height = 4;   // metres above the strike where the top line starts
     float BackingAlpha = 0.6f; // of a floater's backing image at full strength
+    float TopMargin = 110;     // canvas units kept clear at the top of the canvas
 
     void onCreate() override;
     void onLateFrame() override;

@@ -45,7 +45,7 @@ def main(argv):
         raw = os.path.join(tmp, "out.raw")
         script = os.path.join(tmp, "fire.txt")
         with open(script, "w") as f:
-            f.write("%g click HUD/FireButton\n%g quit\n" % (args.fire, args.fire + 12))
+            f.write("%g click HUD/FireButton\n%g quit\n" % (args.fire, args.fire + 30))
         env = dict(os.environ, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw)
         subprocess.run([os.path.join(args.build, "salvo"), "--scene", "rocketsScene1", "--input", script,
                         "--prefs", os.path.join(tmp, "prefs.db")], env=env, check=True,

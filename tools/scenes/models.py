@@ -155,7 +155,7 @@ def player_gun(yaw, health, turn_speed, launcher_refs, hum=True):
         comp("RadarOverlay", enabled=False),
     ]
     if hum:
-        comps += [comp("AudioSource", clip="sounds/engine_hum.wav", volume=0.18, loop=True, spatial=False),
+        comps += [comp("AudioSource", clip="sounds/engine_hum.wav", volume=0.14, loop=True, spatial=False),
                   comp("soundController")]
     return obj("PlayerGun", tag="Player", rot=root_rot, comps=comps, children=[fpc, wreck] + guns)
 
