@@ -8,7 +8,11 @@ both the generator and what it writes:
 
     python3 tools/scenes/build_scenes.py
 
-usage: build_scenes.py [--assets DIR]
+Every component and field written is checked against what the engine registers (`salvo
+--types`; the generator runs build/salvo unless given --types FILE), and every file says that
+this script wrote it.
+
+usage: build_scenes.py [--assets DIR] [--types FILE | --salvo PATH]
 """
 
 import argparse
@@ -20,6 +24,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import models  # noqa: E402
+import schema  # noqa: E402
 import ui  # noqa: E402
 from scenelib import (button, call, comp, compact, copy, image, label, mesh, obj, part, rect, stretch, text,  # noqa: E402
                       write_json)
@@ -750,16 +755,31 @@ def levels():
     return {"objects": scene3d + [controller, music(), ui_root]}
 
 
+GENERATED = "tools/scenes/build_scenes.py"
+
+
+def marked(value):
+    """The file's content with the mark the loader passes over, first."""
+    return dict([("generated", GENERATED)] + list(value.items()))
+
+
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--assets", default=os.path.join(here, "..", "..", "assets"))
+    ap.add_argument("--types", help="the output of `salvo --types`")
+    ap.add_argument("--salvo", default=os.path.join(here, "..", "..", "build", "salvo"))
     args = ap.parse_args(argv)
-    tdir, sdir = os.path.join(args.assets, "templates"), os.path.join(args.assets, "scenes")
+    try:
+        types = schema.load(args.types, args.salvo)
+    except schema.SchemaError as e:
+        print("build_scenes.py: %s" % e, file=sys.stderr)
+        return 1
     templates = dict(models.TEMPLATES)
     templates.update(ui.TEMPLATES)
+    out = {}
     for name, make in sorted(templates.items()):
-        write_json(os.path.join(tdir, name + ".json"), make())
+        out[os.path.join("templates", name + ".json")] = marked(make())
     scenes = {"Boot": boot, "Splash": splash, "MainMenu": main_menu, "StoreController": store, "Levels": levels,
               "rocketsScene1": mission1, "rocketsScene2": mission2, "rocketsScene3": mission3,
               "rocketsScene4": mission4}
@@ -768,7 +788,19 @@ def main(argv):
         # First in every scene, so the player's settings hold before anything else is created,
         # whichever scene a run starts in.
         scene["objects"].insert(0, obj("PlayerSettings", comps=[comp("SettingsApplier")]))
-        write_json(os.path.join(sdir, name + ".json"), scene)
+        out[os.path.join("scenes", name + ".json")] = marked(scene)
+    # Every file is checked before any is written: a mistake leaves the assets as they were.
+    try:
+        for path, value in out.items():
+            for o in value.get("objects", [value]):
+                types.check_object(o, path)
+    except schema.SchemaError as e:
+        print("build_scenes.py: %s" % e, file=sys.stderr)
+        return 1
+    for sub in ("templates", "scenes"):
+        os.makedirs(os.path.join(args.assets, sub), exist_ok=True)
+    for path, value in out.items():
+        write_json(os.path.join(args.assets, path), value)
     write_json(os.path.join(args.assets, "build.json"), {"scenes": BUILD_LIST})
     print("wrote %d templates, %d scenes and the build list" % (len(templates), len(scenes)))
     return 0
