@@ -10,6 +10,7 @@
 #include "app/Outputs.h"
 #include "app/SceneLocator.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlRenderer.h"
@@ -28,9 +29,10 @@ Host::Host(Options options, std::ostream& out, std::ostream& err)
 Host::~Host() { release(); }
 
 bool Host::start() {
-    if (auto err = chooseWindow(opt_, window_); !err.empty()) return fail(2, err);
+    // The input first: a bad one is refused before anything else is said or opened.
     if (!opt_.input.empty())
         if (auto err = feed_.load(opt_.input); !err.empty()) return fail(2, err);
+    if (auto err = chooseWindow(opt_, window_); !err.empty()) return fail(2, err);
     // A replay starts where its recording did; what the command line names still wins.
     const engine::ScriptStart& from = feed_.start();
     if (from.seed && !opt_.seedGiven) opt_.seed = *from.seed;
@@ -96,7 +98,9 @@ bool Host::frame() {
         feed_.windowSuspended(wasMinimised_);
     }
     // The recorded session ended here.
-    if (!feed_.next(*engine_, *locator_, realTime_, dt_, in)) return !(done_ = true);
+    const bool goesOn = feed_.next(*engine_, *locator_, realTime_, dt_, in);
+    for (const auto& err : feed_.takeFailures()) report(err);
+    if (!goesOn) return !(done_ = true);
     if (window_ && std::find(in.keysDown.begin(), in.keysDown.end(), engine::Key::F1) != in.keysDown.end())
         toggleInspector();
     feed_.recordFrame(realTime_, dt_, in, engine_->screenSize());
@@ -135,7 +139,8 @@ std::string Host::saveLastMinute() {
     auto* recorder = feed_.recorder();
     if (!recorder) return "nothing is being recorded";
     const std::string path = "salvo-replay-" + std::to_string(std::time(nullptr)) + ".txt";
-    if (!writeFile(path, recorder->script(realTime_, realTime_ - 60))) return "cannot write " + path;
+    if (auto err = engine::files::writeAtomic(path, recorder->script(realTime_, realTime_ - 60)); !err.empty())
+        return err;
     engine::log::info("replay of the last minute: " + path);
     return "saved " + path;
 }
@@ -150,7 +155,12 @@ void Host::present() {
 }
 
 void Host::screenshot() {
-    if (!writeScreenshot(*gl_, window_->drawableSize(), opt_.screenshot, err_)) status_ = 1;
+    if (auto err = writeScreenshot(*gl_, window_->drawableSize(), opt_.screenshot); !err.empty()) report(err);
+}
+
+void Host::report(const std::string& error) {
+    err_ << "salvo: " << error << "\n";
+    status_ = 1;
 }
 
 int Host::stop() {
@@ -164,14 +174,11 @@ int Host::stop() {
     if (window_) logWindowStats(window_->stats());
     logSummary(*engine_, frame_, realTime_);
     if (opt_.profile) profile_.print(out_);
-    if (!opt_.record.empty() && !writeFile(opt_.record, feed_.recorder()->script(realTime_))) {
-        err_ << "salvo: cannot write " << opt_.record << "\n";
-        status_ = 1;
-    }
-    if (!opt_.dump.empty() && !writeDump(*engine_, opt_.dump)) {
-        err_ << "salvo: cannot write " << opt_.dump << "\n";
-        status_ = 1;
-    }
+    if (!opt_.record.empty())
+        if (auto err = engine::files::writeAtomic(opt_.record, feed_.recorder()->script(realTime_)); !err.empty())
+            report(err);
+    if (!opt_.dump.empty())
+        if (auto err = writeDump(*engine_, opt_.dump); !err.empty()) report(err);
     release();
     return status_;
 }

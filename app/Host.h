@@ -52,6 +52,8 @@ public:
 
 private:
     bool fail(int status, const std::string& message);
+    // A file the run writes could not be written: said at once, and the run exits 1.
+    void report(const std::string& error);
     void planFrames();
     bool over() const;
     void toggleInspector();

@@ -1,12 +1,13 @@
 #include "app/InputFeed.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
+#include "app/Outputs.h"
 #include "app/SceneLocator.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -52,12 +53,11 @@ void merge(engine::FrameInput& in, engine::FrameInput&& s) {
 } // namespace
 
 std::string InputFeed::load(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return "cannot read input script " + path;
-    std::stringstream text;
-    text << f.rdbuf();
+    std::string text;
+    if (auto err = engine::files::read(path, text); !err.empty()) return "input script " + err;
+    folder_ = std::filesystem::path(path).parent_path().string();
     try {
-        auto events = engine::parseInputScript(text.str(), path);
+        auto events = engine::parseInputScript(text, path);
         start_ = engine::scriptStart(events);
         script_.emplace(std::move(events));
     } catch (const engine::InputScriptError& e) {
@@ -81,6 +81,11 @@ bool InputFeed::next(engine::Engine& e, const SceneLocator& locator, double real
         if (recorder_) recorder_->edit(edit);
     }
     if (control.watch) watching_ = true;
+    for (const auto& name : control.dumps) {
+        const std::string file = folder_.empty() ? name : folder_ + "/" + name;
+        if (auto err = writeDump(e, file); !err.empty()) failures_.push_back(err);
+        else engine::log::info("dump: " + file);
+    }
     merge(in, std::move(s));
     return true;
 }

@@ -3,6 +3,8 @@
 // the recording of the session being played.
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/input/Input.h"
 #include "engine/input/InputRecorder.h"
@@ -36,6 +38,8 @@ public:
     bool next(engine::Engine& e, const SceneLocator& locator, double realTime, double& dt, engine::FrameInput& in);
     // A replay with a watch mark runs unseen (not presented, not paced) up to it.
     bool watching() const { return watching_; }
+    // The script's dumps that could not be written since the last call, one line each.
+    std::vector<std::string> takeFailures() { return std::exchange(failures_, {}); }
     // The window was minimised or restored: a recording keeps the gap.
     void windowSuspended(bool on) {
         if (recorder_) recorder_->suspend(on);
@@ -50,6 +54,8 @@ private:
     std::optional<engine::ScriptedInput> script_;
     engine::ScriptStart start_;
     std::optional<engine::InputRecorder> recorder_;
+    std::string folder_; // the script's, where its dumps go
+    std::vector<std::string> failures_;
     bool suspendedByReplay_ = false;
     bool watching_ = true;
 };

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
+#include <type_traits>
 
 #include "packs/ads/AdServices.h"
 
@@ -20,14 +22,14 @@ options:
   --headless        run with no window, renderer or audio (prints what happens);
                     without a display the game runs headless anyway
   --scene NAME      start at this scene (default: build index 0)
-  --frames N        run N frames, then stop
-  --seconds S       run S seconds of simulated real time, then stop
-  --dt SECONDS      frame time of a headless run (default 1/60); in a window, a
-                    fixed frame time instead of the real one
+  --frames N        run N frames (0 to 1000000000), then stop
+  --seconds S       run S seconds (0 to 1000000) of simulated real time, then stop
+  --dt SECONDS      frame time of a headless run (0.0001 to 1, default 1/60); in a
+                    window, a fixed frame time instead of the real one
   --seed N          seed of the random source (default 1)
   --prefs PATH      preferences store file (default under $XDG_DATA_HOME/salvo)
-  --input FILE      scripted input: timed keys, taps, clicks and holds; or a recorded
-                    session, which replays from its own start to its own end
+  --input FILE      scripted input: timed keys, taps, clicks, holds and dumps; or a
+                    recorded session, which replays from its own start to its own end
   --record FILE     write the session as an input script that --input replays
   --dump FILE       write the final scene as JSON
   --screenshot FILE write a PNG of the last frame (frame N of --frames N)
@@ -35,7 +37,9 @@ options:
   --size WxH        the screen in pixels (default 1280x720): the window, or a headless run's
   --dpi N           the screen's density in pixels per inch (default: what the display says;
                     none on a headless run), for laying out as a phone of that size would
-  --ads off|fill=F  advert services off, or the share of advert requests filled (0 to 1)
+  --ads SETTINGS    off, or any of fill=F,result=R,latency=S: the share of advert loads
+                    filled (0 to 1), how every service video ends (failed, skipped or
+                    finished), seconds before a load is answered (0 to 3600)
   --profile         print where each scene's frames spend their time, and their heap allocations
 
 In a window F1 opens the developer inspector.
@@ -47,6 +51,21 @@ bool number(const std::string& s, T& out) {
     const char* end = s.data() + s.size();
     auto r = std::from_chars(s.data(), end, out);
     return r.ec == std::errc() && r.ptr == end;
+}
+
+// The bounds keep every frame count they lead to (seconds / dt) far inside a long.
+constexpr long kMaxFrames = 1'000'000'000;
+constexpr double kMaxSeconds = 1'000'000, kMinDt = 0.0001, kMaxDt = 1;
+
+template <class T>
+bool within(const std::string& s, T low, T high, T& out) {
+    T v{};
+    if (!number(s, v)) return false;
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(v)) return false;
+    if (v < low || v > high) return false;
+    out = v;
+    return true;
 }
 
 } // namespace
@@ -71,44 +90,47 @@ std::string parseOptions(int argc, char** argv, Options& o, bool& help) {
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--scene") {
-            if (!value(o.scene)) return "--scene needs a scene name";
+            if (!value(o.scene) || o.scene.empty()) return "--scene needs a scene name";
         } else if (a == "--frames") {
-            long n;
-            if (!value(v) || !number(v, n) || n < 0) return "--frames needs a whole number of frames";
+            long n = 0;
+            if (!value(v) || !within(v, 0L, kMaxFrames, n))
+                return "--frames needs a whole number of frames from 0 to " + std::to_string(kMaxFrames);
             o.frames = n;
         } else if (a == "--seconds") {
-            double s;
-            if (!value(v) || !number(v, s) || !std::isfinite(s) || s < 0) return "--seconds needs a number of seconds";
+            double s = 0;
+            if (!value(v) || !within(v, 0.0, kMaxSeconds, s)) return "--seconds needs a number of seconds from 0 to 1000000";
             o.seconds = s;
         } else if (a == "--dt") {
-            if (!value(v) || !number(v, o.dt) || !std::isfinite(o.dt) || o.dt <= 0 || o.dt > 1)
-                return "--dt needs a frame time in seconds (0 to 1)";
+            if (!value(v) || !within(v, kMinDt, kMaxDt, o.dt))
+                return "--dt needs a frame time in seconds from 0.0001 to 1";
             o.dtGiven = true;
         } else if (a == "--seed") {
-            if (!value(v) || !number(v, o.seed)) return "--seed needs a whole number";
+            if (!value(v) || !number(v, o.seed)) return "--seed needs a whole number from 0 to 18446744073709551615";
             o.seedGiven = true;
         } else if (a == "--prefs") {
-            if (!value(o.prefs)) return "--prefs needs a file path";
+            if (!value(o.prefs) || o.prefs.empty()) return "--prefs needs a file path";
         } else if (a == "--input") {
-            if (!value(o.input)) return "--input needs a file path";
+            if (!value(o.input) || o.input.empty()) return "--input needs a file path";
         } else if (a == "--record") {
-            if (!value(o.record)) return "--record needs a file path";
+            if (!value(o.record) || o.record.empty()) return "--record needs a file path";
         } else if (a == "--dump") {
-            if (!value(o.dump)) return "--dump needs a file path";
+            if (!value(o.dump) || o.dump.empty()) return "--dump needs a file path";
         } else if (a == "--screenshot") {
-            if (!value(o.screenshot)) return "--screenshot needs a file path";
+            if (!value(o.screenshot) || o.screenshot.empty()) return "--screenshot needs a file path";
         } else if (a == "--ads") {
-            if (!value(v) || !(o.ads = packs::parseAdsArg(v))) return "--ads needs off or fill=F with F from 0 to 1";
+            if (!value(v) || !(o.ads = packs::parseAdsArg(v)))
+                return "--ads needs off, or fill=F,result=R,latency=S (any of them, each once): F from 0 to 1, R "
+                       "failed, skipped or finished, S seconds from 0 to 3600";
         } else if (a == "--size") {
             const auto x = value(v) ? v.find('x') : std::string::npos;
             if (x == std::string::npos || !number(v.substr(0, x), o.width) || !number(v.substr(x + 1), o.height) ||
                 o.width < 64 || o.height < 64 || o.width > 16384 || o.height > 16384)
                 return "--size needs WIDTHxHEIGHT in pixels, each from 64 to 16384";
         } else if (a == "--dpi") {
-            if (!value(v) || !number(v, o.dpi) || !std::isfinite(o.dpi) || o.dpi < 50 || o.dpi > 2000)
+            if (!value(v) || !within(v, 50.0f, 2000.0f, o.dpi))
                 return "--dpi needs a density from 50 to 2000 pixels per inch";
         } else if (a == "--assets") {
-            if (!value(o.assets)) return "--assets needs a folder";
+            if (!value(o.assets) || o.assets.empty()) return "--assets needs a folder";
         } else {
             return "unknown option \"" + a + "\"";
         }

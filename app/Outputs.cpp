@@ -1,10 +1,10 @@
 #include "app/Outputs.h"
 
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlRenderer.h"
@@ -12,34 +12,25 @@
 #include "engine/scene/SceneDump.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/sdl/Window.h"
+#include "packs/ads/AdDump.h"
+#include "packs/ads/AdServices.h"
 
 namespace app {
 
-bool writeScreenshot(engine::gl::GlRenderer& gl, engine::Vec2 size, const std::string& path, std::ostream& err) {
+std::string writeScreenshot(engine::gl::GlRenderer& gl, engine::Vec2 size, const std::string& path) {
     std::vector<unsigned char> px;
     const int w = int(size.x), h = int(size.y);
     gl.readPixels(w, h, px);
-    if (auto why = engine::gl::writePng(path, w, h, px); !why.empty()) {
-        err << "salvo: " << why << "\n";
-        return false;
-    }
+    if (auto why = engine::gl::writePng(path, w, h, px); !why.empty()) return why;
     engine::log::info("screenshot: " + path);
-    return true;
+    return {};
 }
 
-bool writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return bool(out);
-}
-
-bool writeDump(engine::Engine& e, const std::string& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const engine::Clock& c = e.clock();
-    out << engine::dumpWorld(e.world(), {e.scenes().currentName(), e.scenes().currentIndex(), c.frame(),
-                                         c.nowPrecise(), c.scale()})
-        << "\n";
-    return bool(out);
+std::string writeDump(engine::Engine& e, const std::string& path) {
+    engine::SceneDumpInfo info = engine::dumpInfoOf(e);
+    const packs::AdServices& ads = packs::AdServices::of(e);
+    info.sections.emplace_back("adverts", packs::describeAdverts(ads.sdk(), ads.video()));
+    return engine::files::writeAtomic(path, engine::dumpWorld(e.world(), info) + "\n");
 }
 
 void logWindowStats(const engine::sdl::FrameStats& st) {

@@ -18,12 +18,12 @@ struct FrameStats;
 
 namespace app {
 
-// Writes what the renderer last drew (call it before the frame is presented). False, with the
-// reason on `err`, when it cannot.
-bool writeScreenshot(engine::gl::GlRenderer& gl, engine::Vec2 size, const std::string& path, std::ostream& err);
-bool writeFile(const std::string& path, const std::string& text);
-// The engine's scene as the --dump JSON.
-bool writeDump(engine::Engine& e, const std::string& path);
+// Each writer replaces its file whole (written aside, then renamed) and returns "" or the
+// reason, one line naming the file.
+// What the renderer last drew (call it before the frame is presented).
+std::string writeScreenshot(engine::gl::GlRenderer& gl, engine::Vec2 size, const std::string& path);
+// The engine's scene as the --dump JSON, with the advert services' state.
+std::string writeDump(engine::Engine& e, const std::string& path);
 void logWindowStats(const engine::sdl::FrameStats& st);
 void logSummary(engine::Engine& e, long frames, double realTime);
 

@@ -29,7 +29,8 @@ int runMain(int argc, char** argv) {
     Options opt;
     bool help = false;
     if (auto err = parseOptions(argc, argv, opt, help); !err.empty()) {
-        std::cerr << "salvo: " << err << "\n" << usageText();
+        // One line: a script or a tester reads the reason, not a page of usage.
+        std::cerr << "salvo: " << err << " (salvo --help lists the options)\n";
         return 2;
     }
     if (help) {

@@ -9,6 +9,7 @@
 
 #include "engine/input/InputScript.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Assets.h"
 
 namespace {
 
@@ -39,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (std::size_t i = 1; i < events.size(); ++i)
         if (events[i].time < events[i - 1].time) __builtin_trap();
+    // A dump names a file beside the script, never a way out of its folder.
+    for (const auto& e : events)
+        if (e.verb == engine::ScriptVerb::Dump && !engine::Assets::safeName(e.path)) __builtin_trap();
 
     engine::ScriptedInput input(std::move(events));
     FakeLocator ui;

@@ -6,6 +6,20 @@
 
 namespace engine {
 
+PathStep parsePathStep(std::string_view step) {
+    if (step.size() < 3 || step.back() != ']') return {step};
+    const std::size_t open = step.rfind('[');
+    const std::size_t digits = step.size() - open - 2;
+    // Anything else in brackets (or a number too long to be an index) is part of the name.
+    if (open == std::string_view::npos || open == 0 || digits == 0 || digits > 9) return {step};
+    std::size_t index = 0;
+    for (char ch : step.substr(open + 1, digits)) {
+        if (ch < '0' || ch > '9') return {step};
+        index = index * 10 + std::size_t(ch - '0');
+    }
+    return {step.substr(0, open), index};
+}
+
 void Transform::moved() {
     if (stale_ && matrixStale_) return;
     stale_ = matrixStale_ = true;
@@ -122,9 +136,14 @@ Transform* Transform::find(std::string_view path) const {
         std::string_view name = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
         if (name.empty()) continue;
+        const PathStep step = parsePathStep(name);
         const Transform* next = nullptr;
+        std::size_t seen = 0;
         for (Transform* c : t->children_)
-            if (c->object().name() == name) { next = c; break; }
+            if (!c->object().destroyed() && c->object().name() == step.name && seen++ == step.index) {
+                next = c;
+                break;
+            }
         if (!next) return nullptr;
         t = next;
     }

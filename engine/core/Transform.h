@@ -9,6 +9,14 @@
 
 namespace engine {
 
+// One step of an object path: "Name", or "Name[i]" for the i-th (from 0) of the siblings
+// named Name, so that objects sharing a name can each be addressed.
+struct PathStep {
+    std::string_view name;
+    std::size_t index = 0;
+};
+PathStep parsePathStep(std::string_view step);
+
 class SceneObject;
 
 enum class Space { Self, World };
@@ -87,7 +95,8 @@ public:
     const std::vector<Transform*>& children() const { return children_; }
     std::size_t childCount() const { return children_.size(); }
     Transform* child(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
-    // Descendant by slash-separated names ("RocketCradle/Launcher01"); nullptr if any step is missing.
+    // Descendant by slash-separated names ("RocketCradle/Launcher01"); nullptr if any step is
+    // missing. A step "Name[i]" is the i-th child (from 0) of those named Name; "Name" the first.
     Transform* find(std::string_view path) const;
     bool isChildOf(const Transform& other) const;
 

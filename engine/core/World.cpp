@@ -324,11 +324,14 @@ SceneObject* World::findByName(std::string_view name) const {
 
 SceneObject* World::findByPath(std::string_view path) const {
     std::size_t slash = path.find('/');
-    std::string_view rootName = path.substr(0, slash);
+    const PathStep root = parsePathStep(path.substr(0, slash));
+    std::size_t seen = 0;
     for (SceneObject* o : order_) {
-        if (o->destroyed_ || o->dormant_ || o->transform_.parent_ || o->name_ != rootName) continue;
+        if (o->destroyed_ || o->dormant_ || o->transform_.parent_ || o->name_ != root.name) continue;
+        if (seen++ != root.index) continue;
         if (slash == std::string_view::npos) return o;
-        if (Transform* t = o->transform_.find(path.substr(slash + 1))) return &t->object();
+        Transform* t = o->transform_.find(path.substr(slash + 1));
+        return t ? &t->object() : nullptr;
     }
     return nullptr;
 }
@@ -349,9 +352,31 @@ SceneObject* World::resolve(ObjectId id) const {
     return s.generation == id.generation ? s.object.get() : nullptr;
 }
 
-std::string World::pathOf(const SceneObject& o) const {
+std::string World::namePathOf(const SceneObject& o) const {
     std::string path = o.name_;
     for (Transform* p = o.transform_.parent_; p; p = p->parent_) path = p->object().name_ + "/" + path;
+    return path;
+}
+
+std::string World::pathOf(const SceneObject& o) const {
+    // Each step names the object, with its place among same-named siblings when it has any.
+    auto step = [this](const SceneObject& x) {
+        std::size_t index = 0, count = 0;
+        auto consider = [&](const SceneObject& s) {
+            if (s.destroyed_ || s.name_ != x.name_) return;
+            if (&s == &x) index = count;
+            ++count;
+        };
+        if (const Transform* p = x.transform_.parent_) {
+            for (const Transform* c : p->children_) consider(c->object());
+        } else {
+            for (const SceneObject* s : order_)
+                if (!s->dormant_ && !s->transform_.parent_) consider(*s);
+        }
+        return count > 1 ? x.name_ + "[" + std::to_string(index) + "]" : x.name_;
+    };
+    std::string path = step(o);
+    for (Transform* p = o.transform_.parent_; p; p = p->parent_) path = step(p->object()) + "/" + path;
     return path;
 }
 

@@ -49,7 +49,8 @@ public:
     std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
     SceneObject* findByName(std::string_view name) const;
     // "Root/Child/Grandchild" from a top-level object; inactive objects included (like a
-    // path in scene data), objects still being built not.
+    // path in scene data), objects still being built not. "Name[i]" in any step is the i-th
+    // (from 0) of the objects of that name at that level; "Name" alone, the first.
     SceneObject* findByPath(std::string_view path) const;
     // Components of exactly this registered class (or, for a class that is not registered
     // itself, of any class deriving from it) on active objects, in the order they were added.
@@ -62,8 +63,11 @@ public:
     const std::vector<SceneObject*>& objects() const { return order_; }
     std::size_t objectCount() const { return liveCount_; }
     SceneObject* resolve(ObjectId id) const;
-    // Slash path from the top-level object, as data and dumps name it.
+    // Slash path from the top-level object, as dumps name it; unique, since a step shared by
+    // siblings carries its index ("TargetBunker[2]"), and findByPath reads it back.
     std::string pathOf(const SceneObject& object) const;
+    // The same in plain names, as scene files name objects (siblings sharing a name share it).
+    std::string namePathOf(const SceneObject& object) const;
 
     // --- Engine side ---------------------------------------------------------------------
     // An object that gets no lifecycle calls until wake(); scene loads build with this.

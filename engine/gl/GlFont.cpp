@@ -1,11 +1,12 @@
 #include "engine/gl/GlFont.h"
 
-#include <fstream>
 #include <iterator>
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
+
+#include "engine/core/Files.h"
 
 namespace engine::gl {
 namespace {
@@ -34,9 +35,9 @@ GlFont::~GlFont() {
 }
 
 std::string GlFont::load(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return "font " + path + " cannot be read";
-    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (auto err = files::read(path, bytes); !err.empty()) return "font " + err;
+    std::vector<unsigned char> ttf(bytes.begin(), bytes.end());
     stbtt_fontinfo info;
     if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)))
         return "font " + path + " is not a TrueType font";

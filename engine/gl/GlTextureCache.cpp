@@ -8,6 +8,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace engine::gl {
@@ -133,14 +134,17 @@ const GlTexture& GlTextureCache::get(const std::string& key) {
     } else {
         const std::string path = assets_.pathOf(name);
         int n = 0;
-        unsigned char* data = path.empty() ? nullptr : stbi_load(path.c_str(), &w, &h, &n, 4);
+        std::string bytes, err = path.empty() ? "not a valid asset name" : files::read(path, bytes);
+        unsigned char* data =
+            err.empty() ? stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                int(bytes.size()), &w, &h, &n, 4)
+                        : nullptr;
         if (data) {
             px.assign(data, data + std::size_t(w) * std::size_t(h) * 4);
             stbi_image_free(data);
             ok = true;
         } else {
-            log::warning("texture \"" + name + "\" cannot be read" +
-                         (path.empty() ? std::string() : std::string(": ") + stbi_failure_reason()));
+            log::warning("texture \"" + name + "\" cannot be read: " + (err.empty() ? stbi_failure_reason() : err));
         }
     }
     if (!ok) {

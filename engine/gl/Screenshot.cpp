@@ -4,6 +4,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include "engine/core/Files.h"
+
 namespace engine::gl {
 
 std::string writePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba) {
@@ -12,8 +14,11 @@ std::string writePng(const std::string& path, int width, int height, const std::
     // Opaque: what the screen showed, whatever alpha the framebuffer kept.
     std::vector<unsigned char> px(rgba);
     for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-    if (!stbi_write_png(path.c_str(), width, height, 4, px.data(), width * 4)) return "cannot write " + path;
-    return {};
+    std::string png;
+    auto append = [](void* to, void* data, int size) { static_cast<std::string*>(to)->append(static_cast<char*>(data), std::size_t(size)); };
+    if (!stbi_write_png_to_func(append, &png, width, height, 4, px.data(), width * 4))
+        return "cannot encode the picture for " + path;
+    return files::writeAtomic(path, png);
 }
 
 } // namespace engine::gl

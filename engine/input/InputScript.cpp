@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/scene/Assets.h"
 
 namespace engine {
 namespace {
@@ -188,14 +189,14 @@ constexpr VerbName kVerbs[] = {
     {"screen", ScriptVerb::Screen},   {"suspend", ScriptVerb::Suspend}, {"resume", ScriptVerb::Resume},
     {"timescale", ScriptVerb::TimeScale}, {"set", ScriptVerb::Set},     {"pref", ScriptVerb::Pref},
     {"watch", ScriptVerb::Watch},     {"stop", ScriptVerb::Stop},       {"scene", ScriptVerb::Scene},
-    {"seed", ScriptVerb::Seed},
+    {"seed", ScriptVerb::Seed},       {"dump", ScriptVerb::Dump},
 };
 
 ScriptVerb takeVerb(LineReader& r) {
     Token t = r.take();
     for (const auto& v : kVerbs)
         if (t.text == v.name) return v.verb;
-    r.failAt(t, "a verb (key, press, release, tap, drag, click, hold, quit, or one of a recorded session)");
+    r.failAt(t, "a verb (key, press, release, tap, drag, click, hold, dump, quit, or one of a recorded session)");
 }
 
 constexpr std::string_view kPhaseNames[] = {"began", "moved", "stationary", "ended", "cancelled"};
@@ -251,6 +252,13 @@ ScriptEvent parseLine(LineReader& r) {
         e.duration = takeDuration(r, e.time);
         break;
     case ScriptVerb::Click: e.path = takePath(r); break;
+    case ScriptVerb::Dump: {
+        // A shared replay must not write outside the folder it sits in.
+        Token t = r.takePath();
+        if (!Assets::safeName(t.text)) r.failAt(t, "a file name beside the script (relative, no . or .. steps)");
+        e.path = std::string(t.text);
+        break;
+    }
     case ScriptVerb::Hold:
         e.path = takePath(r);
         e.duration = takeDuration(r, e.time);
@@ -432,6 +440,7 @@ void ScriptedInput::begin(const ScriptEvent& e, FrameInput& out, const UiLocator
     case ScriptVerb::Resume: control_.suspend = false; return;
     case ScriptVerb::Watch: control_.watch = true; return;
     case ScriptVerb::Stop: control_.stop = true; return;
+    case ScriptVerb::Dump: control_.dumps.push_back(e.path); return;
     case ScriptVerb::TimeScale:
         control_.edits.push_back({ScriptEdit::Kind::TimeScale, e.amount, {}, {}, {}, {}, 0});
         return;
@@ -481,6 +490,7 @@ FrameInput ScriptedInput::next(double realTimeAtFrameStart, double /*frameDt*/, 
     control_.screen.reset();
     control_.suspend.reset();
     control_.edits.clear();
+    control_.dumps.clear();
     control_.watch = control_.stop = false;
 
     // What began in earlier frames ends or moves first, so a release the script placed

@@ -10,6 +10,10 @@
 //   T drag X1 Y1 X2 Y2 D       finger 0 Began at T, Moved each frame, Ended at (X2, Y2) at T+D
 //   T click PATH               pointer down on a UI element, up one frame later
 //   T hold PATH D              pointer down on a UI element at T, up at T+D
+//   T dump FILE                write the scene as it stands before the frame at T, as
+//                              `--dump` writes the last one (top level: scene, buildIndex,
+//                              clock, audio, load, adverts; then objects), to FILE in the
+//                              script's own folder (a relative name without . or .. steps)
 //   T quit
 // A recorded session (salvo --record) also uses the verbs below, which give each frame
 // exactly what the recorded one had:
@@ -29,8 +33,10 @@
 // and its known start, at time 0: `0 scene NAME`, `0 seed N` and `0 pref KEY VALUE` lines
 // before any frame ran. A script that names a start scene is a replay: the run starts in
 // that scene, with that seed, and with exactly those preferences (held in memory).
-// Screen points are pixels, origin top-left. A PATH containing spaces is written in double
-// quotes. Times and durations are non-negative decimals without a sign or exponent;
+// Screen points are pixels, origin top-left. A PATH is slash-separated object names from a
+// top-level object; where siblings share a name, "Name[i]" is the i-th of them from 0 (as
+// dumps write it: "Targets/TargetBunker[2]"), and "Name" alone the first. A PATH (or FILE)
+// containing spaces is written in double quotes. Times and durations are non-negative decimals without a sign or exponent;
 // coordinates may carry a sign.
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +54,7 @@ namespace engine {
 
 enum class ScriptVerb : std::uint8_t {
     Key, Press, Release, Tap, Drag, Click, Hold, Quit,
-    Dt, Pointer, Wheel, Ui, Screen, Suspend, Resume, TimeScale, Set, Pref, Watch, Stop, Scene, Seed
+    Dt, Pointer, Wheel, Ui, Screen, Suspend, Resume, TimeScale, Set, Pref, Watch, Stop, Scene, Seed, Dump
 };
 
 struct ScriptEvent {
@@ -58,7 +64,7 @@ struct ScriptEvent {
     Vec2 a, b;                // tap: a; drag: from a to b; pointer: a; screen: a
     double duration = 0;      // drag, hold
     double amount = 0;        // dt, wheel, timescale
-    std::string path;         // click, hold, ui, set: a scene path; scene: its name; pref: the key
+    std::string path;         // click, hold, ui, set: a scene path; scene: its name; pref: the key; dump: the file
     std::string type, field;  // set
     std::string value;        // set: the value as written, quotes removed
     int finger = 0;           // pointer
@@ -153,12 +159,13 @@ public:
 
     // What the last next() delivered beside the input: the frame time that holds from the
     // last `dt` line on (none before the first), a screen size, a window minimised or
-    // restored, edits, the watch mark and the end of the run.
+    // restored, edits, dumps to write before the frame, the watch mark and the end of the run.
     struct FrameControl {
         std::optional<double> dt;
         std::optional<Vec2> screen;
         std::optional<bool> suspend;
         std::vector<ScriptEdit> edits;
+        std::vector<std::string> dumps; // file names as the script gives them
         bool watch = false;
         bool stop = false;
     };

@@ -18,15 +18,16 @@ public:
         return true;
     }
 
-    void set(std::string_view key, std::int32_t value) override {
+    bool set(std::string_view key, std::int32_t value) override {
         auto it = values_.find(key);
         if (it != values_.end())
             it->second = value;
         else
             values_.emplace(std::string(key), value);
+        return true;
     }
 
-    void flush() override {}
+    bool flush() override { return true; }
 
     std::vector<std::pair<std::string, std::int32_t>> all() const override {
         return {values_.begin(), values_.end()};

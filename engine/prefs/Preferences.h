@@ -16,8 +16,17 @@ public:
     virtual bool has(std::string_view key) const = 0;
     // Returns false when the key is absent.
     virtual bool get(std::string_view key, std::int32_t& out) const = 0;
-    virtual void set(std::string_view key, std::int32_t value) = 0;
-    virtual void flush() = 0;
+    // True once the value is committed. False when it could not be saved (a full disk, the
+    // file locked by another process for too long): reads in this run still see it, and a
+    // later set, retryUnsaved or flush tries again. lastError() says why.
+    virtual bool set(std::string_view key, std::int32_t value) = 0;
+    // Tries again to save what could not be saved; true when nothing is left unsaved.
+    virtual bool retryUnsaved() { return true; }
+    // retryUnsaved, then commits everything to permanent storage now.
+    virtual bool flush() = 0;
+    virtual bool hasUnsaved() const { return false; }
+    // Why the last failed write failed; "" when none has.
+    virtual std::string lastError() const { return {}; }
     // Every key and value, sorted by key.
     virtual std::vector<std::pair<std::string, std::int32_t>> all() const = 0;
 };

@@ -2,6 +2,7 @@
 // disk under a hash of their geometry and settings.
 #include "engine/recast/RecastWorld.h"
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace engine::recast {
@@ -274,21 +275,26 @@ std::string RecastWorld::cacheFile(std::uint64_t key) const {
 
 bool RecastWorld::load(std::uint64_t key) {
     const std::string path = cacheFile(key);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return false;
+    std::string bytes;
+    if (auto err = files::read(path, bytes); !err.empty()) {
+        log::warning("navigation: ignoring the cached mesh " + err);
+        return false;
+    }
     auto reject = [&](const char* why) {
         log::warning("navigation: ignoring the cached mesh " + path + ": " + why);
         return false;
     };
     FileHeader h{};
-    in.read(reinterpret_cast<char*>(&h), sizeof h);
-    if (!in || h.magic != kFileMagic || h.version != kFileVersion || h.key != key) return reject("not a mesh of this scene");
-    if (h.size < sizeof(dtNavMeshParams) || h.size > (1u << 30)) return reject("bad size");
-    std::vector<unsigned char> body(h.size);
-    in.read(reinterpret_cast<char*>(body.data()), std::streamsize(h.size));
+    if (bytes.size() >= sizeof h) std::memcpy(&h, bytes.data(), sizeof h);
+    if (bytes.size() < sizeof h || h.magic != kFileMagic || h.version != kFileVersion || h.key != key)
+        return reject("not a mesh of this scene");
+    if (h.size < sizeof(dtNavMeshParams) || h.size != bytes.size() - sizeof h) return reject("damaged");
+    std::vector<unsigned char> body(bytes.begin() + sizeof h, bytes.end());
     Fnv f;
     f.bytes(body.data(), body.size());
-    if (!in || f.h != h.checksum) return reject("damaged");
+    if (f.h != h.checksum) return reject("damaged");
 
     dtNavMeshParams params;
     std::memcpy(&params, body.data(), sizeof params);
@@ -332,23 +338,11 @@ void RecastWorld::save(std::uint64_t key, const dtNavMeshParams& params, const s
     const FileHeader h{kFileMagic, kFileVersion, key, f.h, std::uint32_t(body.size()), 0};
     std::error_code ec;
     std::filesystem::create_directories(cacheDir_, ec);
-    const std::string path = cacheFile(key), tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(&h), sizeof h);
-        out.write(reinterpret_cast<const char*>(body.data()), std::streamsize(body.size()));
-        if (!out) {
-            log::warning("navigation: could not write the mesh cache " + tmp);
-            std::filesystem::remove(tmp, ec);
-            return;
-        }
-    }
-    // A reader never sees half a file.
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        log::warning("navigation: could not write the mesh cache " + path + ": " + ec.message());
-        std::filesystem::remove(tmp, ec);
-    }
+    std::string file(reinterpret_cast<const char*>(&h), sizeof h);
+    file.append(reinterpret_cast<const char*>(body.data()), body.size());
+    // A reader never sees half a file, and two runs building at once do not mix theirs.
+    if (auto err = files::writeAtomic(cacheFile(key), file); !err.empty())
+        log::warning("navigation: could not write the mesh cache " + err);
 }
 
 bool RecastWorld::adopt(const dtNavMeshParams& params, std::vector<Tile>& tiles) {

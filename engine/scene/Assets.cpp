@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <sstream>
+
+#include "engine/core/Files.h"
 
 namespace engine {
 
@@ -56,12 +56,7 @@ std::string Assets::refusal(std::string_view name) const {
 std::string Assets::readText(std::string_view name, std::string& out) const {
     std::string p = pathOf(name);
     if (p.empty()) return refusal(name);
-    std::ifstream f(p, std::ios::binary);
-    if (!f) return p + ": cannot be read";
-    std::ostringstream s;
-    s << f.rdbuf();
-    out = s.str();
-    return {};
+    return files::read(p, out);
 }
 
 std::string Assets::checkAsset(AssetKind, std::string_view name) const {

@@ -2,9 +2,12 @@
 // scene dumps and the component schema. (nlohmann is costly to compile; keep it here.)
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
 #include "engine/scene/SceneDesc.h"
 #include "engine/scene/SceneDump.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneSave.h"
 #include "engine/scene/TypeSchema.h"
 #include "engine/core/World.h"
@@ -306,14 +309,34 @@ json dumpObject(const SceneObject& o, const WorldDump& ctx) {
 
 } // namespace
 
+SceneDumpInfo dumpInfoOf(Engine& e) {
+    SceneDumpInfo info;
+    info.sceneName = e.scenes().currentName();
+    info.buildIndex = e.scenes().currentIndex();
+    info.frame = e.clock().frame();
+    info.gameTime = e.clock().nowPrecise();
+    info.timeScale = e.clock().scale();
+    info.realTime = e.clock().realTime();
+    info.volume = e.audio().volume();
+    info.paused = e.audio().paused();
+    if (const SceneLoad* load = e.scenes().asyncLoad()) {
+        info.loadScene = load->sceneName();
+        info.loadProgress = load->progress();
+    }
+    return info;
+}
+
 std::string dumpWorld(const World& world, const SceneDumpInfo& info) {
     WorldDump ctx(world);
     json out;
     out["scene"] = info.sceneName;
     out["buildIndex"] = info.buildIndex;
-    out["frame"] = info.frame;
-    out["gameTime"] = info.gameTime;
-    out["timeScale"] = info.timeScale;
+    out["clock"] = {{"frame", info.frame}, {"gameTime", info.gameTime}, {"timeScale", info.timeScale},
+                    {"realTime", info.realTime}};
+    out["audio"] = {{"volume", info.volume}, {"paused", info.paused}};
+    out["load"] = info.loadScene.empty() ? json(nullptr)
+                                         : json{{"scene", info.loadScene}, {"progress", info.loadProgress}};
+    for (auto& [name, value] : info.sections) out[name] = toJson(value);
     json objs = json::array();
     for (SceneObject* o : world.objects())
         if (!o->destroyed() && !o->building() && !o->transform().parent()) objs.push_back(dumpObject(*o, ctx));

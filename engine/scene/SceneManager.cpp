@@ -50,6 +50,8 @@ SceneManager::SceneManager(Engine& engine)
 
 SceneManager::~SceneManager() { cancelAsync(); }
 
+const SceneLoad* SceneManager::asyncLoad() const { return async_ ? async_->op.get() : nullptr; }
+
 std::string SceneManager::loadBuildList() {
     std::string text;
     if (auto err = assets_.readText("build.json", text); !err.empty()) return err;

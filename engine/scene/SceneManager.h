@@ -92,6 +92,8 @@ public:
 
     TemplateLibrary& templates() { return templates_; }
     const Assets& assets() const { return assets_; }
+    // The asynchronous load under way, if any.
+    const SceneLoad* asyncLoad() const;
     // Objects built per frame by an asynchronous load.
     void setAsyncBudget(int objectsPerFrame) { budget_ = objectsPerFrame > 0 ? objectsPerFrame : 1; }
 

@@ -1,9 +1,7 @@
 #include "engine/scene/SceneSave.h"
 
-#include <cstdio>
-#include <fstream>
-
 #include "engine/core/ComponentType.h"
+#include "engine/core/Files.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
@@ -21,27 +19,12 @@ std::string saveScene(Engine& engine, const std::string& file) {
         SceneObject* o = e.object.get();
         Component* c = o ? o->getComponent(*e.type) : nullptr;
         if (!c) return "cannot save the edit of " + e.type->name + "." + e.field + ": its object is gone";
-        edits.push_back({engine.world().pathOf(*o), e.type->name, e.field, *getField(*c, e.field)});
+        edits.push_back({engine.world().namePathOf(*o), e.type->name, e.field, *getField(*c, e.field)});
     }
     std::string out;
     if (auto err = editSceneText(text, source, edits, out); !err.empty()) return err;
-    const std::string path = file.empty() ? source : file;
-    // Beside the target, then renamed over it: a full disk or a crash leaves the old file.
-    const std::string temp = path + ".saving";
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        f << out;
-        f.flush();
-        if (!f) {
-            std::remove(temp.c_str());
-            return "cannot write " + temp;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return "cannot replace " + path;
-    }
-    return {};
+    // A full disk or a crash leaves the old file.
+    return files::writeAtomic(file.empty() ? source : file, out);
 }
 
 } // namespace engine

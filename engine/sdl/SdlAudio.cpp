@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/scene/Assets.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -142,7 +143,9 @@ private:
         std::string path = assets_.pathOf(name);
         if (path.empty()) {
             log::warning("audio: \"" + name + "\" is not a valid asset name");
-        } else if (!(chunk = Mix_LoadWAV(path.c_str()))) {
+        } else if (std::string bytes, err = files::read(path, bytes); !err.empty()) {
+            log::warning("audio: cannot load " + err);
+        } else if (!(chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1))) {
             log::warning("audio: cannot load " + path + ": " + sdlError());
         }
         // A clip that failed stays cached as missing: one warning, not one per play.

@@ -15,6 +15,7 @@
 #include <vector>
 
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -32,8 +33,6 @@ constexpr const char* kSelectAll = "SELECT key, value FROM prefs";
 // only an OS crash could lose the last commits, and flush() (a checkpoint, which syncs) bounds that.
 constexpr const char* kSynchronous = "PRAGMA synchronous = NORMAL";
 
-// A writer in another process (the prefs command) waits this long at most; longer would stall a frame.
-constexpr int kBusyTimeoutMs = 200;
 
 struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -52,9 +51,9 @@ using Values = std::map<std::string, Entry, std::less<>>;
 
 class SqlitePreferences final : public PreferencesBackend {
 public:
-    SqlitePreferences(Db db, Stmt upsert, Values values, std::string path)
-        : db_(std::move(db)), upsert_(std::move(upsert)), values_(std::move(values)),
-          path_(std::move(path)) {}
+    SqlitePreferences(Db db, Stmt upsert, Values values, std::string path, SqlitePreferencesOptions options)
+        : db_(std::move(db)), upsert_(std::move(upsert)), values_(std::move(values)), path_(std::move(path)),
+          options_(options) {}
 
     bool has(std::string_view key) const override { return values_.find(key) != values_.end(); }
 
@@ -65,24 +64,44 @@ public:
         return true;
     }
 
-    void set(std::string_view key, std::int32_t value) override {
+    bool set(std::string_view key, std::int32_t value) override {
         auto it = values_.find(key);
         // Live controls rewrite the same value often; one already committed needs no disk write.
-        if (it != values_.end() && it->second.value == value && it->second.saved) return;
-        bool saved = write(key, value);
+        // Not so for a one-shot writer: another process may have changed the row since it was read.
+        if (!options_.writeEverySet && it != values_.end() && it->second.value == value && it->second.saved)
+            return true;
+        const bool saved = write(key, value);
+        const bool wasUnsaved = it != values_.end() && !it->second.saved;
         if (it != values_.end())
             it->second = {value, saved};
         else
             values_.emplace(std::string(key), Entry{value, saved});
+        unsaved_ += int(!saved) - int(wasUnsaved);
+        // The disk has room again: what failed before goes now, not at some later flush.
+        if (saved && unsaved_ > 0) retryUnsaved();
+        return saved;
     }
 
-    void flush() override {
-        for (auto& [key, entry] : values_)
+    bool retryUnsaved() override {
+        if (unsaved_ == 0) return true;
+        unsaved_ = 0;
+        for (auto& [key, entry] : values_) {
             if (!entry.saved) entry.saved = write(key, entry.value);
+            unsaved_ += entry.saved ? 0 : 1;
+        }
+        return unsaved_ == 0;
+    }
+
+    bool flush() override {
+        const bool saved = retryUnsaved();
         // Values are durable already; this folds the log into the main file (and syncs it) while
         // the game is at a safe point rather than whenever the log happens to fill.
         sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        return saved;
     }
+
+    bool hasUnsaved() const override { return unsaved_ > 0; }
+    std::string lastError() const override { return lastError_; }
 
     std::vector<std::pair<std::string, std::int32_t>> all() const override {
         std::vector<std::pair<std::string, std::int32_t>> out;
@@ -104,10 +123,10 @@ private:
             failing_ = false;
             return true;
         }
+        lastError_ = sqlite3_errmsg(db_.get());
         // Once per run of failures: a full disk would otherwise log on every button press.
-        if (!failing_)
-            log::error("preferences: could not save '" + std::string(key) + "' to " + path_ + ": " +
-                       sqlite3_errmsg(db_.get()));
+        if (!failing_ && !options_.quiet)
+            log::error("preferences: could not save '" + std::string(key) + "' to " + path_ + ": " + lastError_);
         failing_ = true;
         return false;
     }
@@ -116,6 +135,9 @@ private:
     Stmt upsert_;
     Values values_;
     std::string path_;
+    SqlitePreferencesOptions options_;
+    std::string lastError_;
+    int unsaved_ = 0;
     bool failing_ = false;
 };
 
@@ -229,13 +251,12 @@ std::string describeValue(sqlite3_stmt* s, int col) {
     }
 }
 
-Attempt tryOpen(const std::string& path) {
+Attempt tryOpen(const std::string& path, const SqlitePreferencesOptions& options) {
     Attempt a;
     std::error_code ec;
-    auto status = fs::status(path, ec);
-    if (fs::exists(status) && !fs::is_regular_file(status))
-        return fail(a, Verdict::Unusable,
-                    fs::is_directory(status) ? "it is a directory" : "not a regular file");
+    // SQLite opens the file itself: a device, a pipe or an absurdly large file is refused first.
+    if (auto err = files::checkReadable(path, files::kMaxReadBytes, true); !err.empty())
+        return fail(a, Verdict::Unusable, err.substr(path.size() + 2));
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty() && !fs::is_directory(parent, ec)) {
         fs::create_directories(parent, ec);
@@ -250,7 +271,7 @@ Attempt tryOpen(const std::string& path) {
     sqlite3_extended_result_codes(db, 1);
     // SQLite quietly opens a file it may not write read-only; every set would then fail.
     if (sqlite3_db_readonly(db, "main") == 1) return fail(a, Verdict::Unusable, "the file is read-only");
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, options.busyTimeoutMs);
 
     // The first read is where a file of garbage shows itself (open succeeds on anything). The full
     // check, not the quick one: only it sees an index out of step with its table, which would make
@@ -341,34 +362,37 @@ std::unique_ptr<PreferencesBackend> inMemory(SqlitePreferencesReport& report) {
 } // namespace
 
 std::unique_ptr<PreferencesBackend> openSqlitePreferences(const std::string& path,
-                                                          SqlitePreferencesReport* reportOut) {
+                                                          SqlitePreferencesReport* reportOut,
+                                                          SqlitePreferencesOptions options) {
     SqlitePreferencesReport local;
     SqlitePreferencesReport& report = reportOut ? *reportOut : local;
     report = {};
 
-    Attempt a = tryOpen(path);
+    Attempt a = tryOpen(path, options);
     if (a.verdict == Verdict::Damaged) {
         std::string error;
         if (!moveAside(path, report.movedTo, error)) {
             log::warning("preferences: " + path + " is damaged (" + a.reason +
                          ") and could not be moved aside (" + error +
                          "); keeping preferences in memory for this run");
+            report.reason = "it is damaged (" + a.reason + ") and could not be moved aside (" + error + ")";
             return inMemory(report);
         }
         log::warning("preferences: " + path + " is damaged (" + a.reason + "); moved it to " +
                      report.movedTo + " and started empty");
         report.outcome = SqlitePreferencesReport::Outcome::Recovered;
-        a = tryOpen(path);
+        a = tryOpen(path, options);
     }
     if (a.verdict != Verdict::Ok) {
         log::warning("preferences: cannot use " + path + " (" + a.reason +
                      "); keeping preferences in memory for this run");
+        report.reason = a.reason;
         return inMemory(report);
     }
     for (auto& line : a.skipped) log::warning(line);
     report.skippedValues = int(a.skipped.size());
     return std::make_unique<SqlitePreferences>(std::move(a.db), std::move(a.upsert), std::move(a.values),
-                                               path);
+                                               path, options);
 }
 
 std::string preferencesPathIn(const std::string& dataFolder) {

@@ -16,13 +16,25 @@ struct SqlitePreferencesReport {
     };
     Outcome outcome = Outcome::Opened;
     std::string movedTo;
+    std::string reason; // InMemory: why no file could be used
     int skippedValues = 0; // rows ignored because their value is not a 32-bit integer
+};
+
+struct SqlitePreferencesOptions {
+    // How long a write waits for another process's write to finish. The game's is short, since
+    // a wait stalls a frame (a failed write is retried); a one-shot writer can wait longer.
+    int busyTimeoutMs = 200;
+    // Write on every set, even of the value read at open (another process may have changed it).
+    bool writeEverySet = false;
+    // No log line when a write fails: the caller says it itself.
+    bool quiet = false;
 };
 
 // Never fails: a damaged file is moved aside, an unusable path falls back to memory, each with one
 // log line.
 std::unique_ptr<PreferencesBackend> openSqlitePreferences(const std::string& path,
-                                                          SqlitePreferencesReport* report = nullptr);
+                                                          SqlitePreferencesReport* report = nullptr,
+                                                          SqlitePreferencesOptions options = {});
 
 // The store's file in a platform's data folder (Platform::folders); "" when there is no folder,
 // which keeps the preferences in memory.

@@ -17,12 +17,18 @@ class Engine;
 
 namespace packs {
 
-// The value of `--ads`: adverts off, or the share of requests filled.
+// The value of `--ads`: adverts off, or settings of the simulated services that outrank
+// scene data's: the share of requests filled, the seconds before a load is answered, and
+// how every service video ends.
 struct AdsChoice {
     bool off = false;
     std::optional<float> fillRate;
+    std::optional<float> latency;
+    std::optional<ShowResult> videoResult;
 };
-// "off", or "fill=F" with F from 0 to 1; nullopt for anything else.
+// "off", or comma-separated settings, each at most once: "fill=F" (F from 0 to 1),
+// "latency=S" (S seconds from 0 to 3600), "result=R" (R failed, skipped or finished), as in
+// "fill=1,result=skipped,latency=2"; nullopt for anything else.
 std::optional<AdsChoice> parseAdsArg(const std::string& arg);
 
 class AdServices {
@@ -46,8 +52,8 @@ public:
 
     // What the command line chose; it outranks what scene data configures.
     void choose(const AdsChoice& choice);
-    // Scene data's latency and fill rate for the simulated services; a fill rate from the
-    // command line wins. Out-of-range values are clamped.
+    // Scene data's latency and fill rate for the simulated services; what the command line
+    // chose wins. Out-of-range values are clamped.
     void configure(float latency, float fillRate);
     const AdSettings& settings() const { return settings_; }
     bool turnedOff() const { return off_; }
@@ -58,7 +64,7 @@ private:
     std::unique_ptr<VideoAdService> video_;
     AdSettings settings_;
     bool off_ = false;
-    std::optional<float> fillFromCommandLine_;
+    std::optional<float> fillFromCommandLine_, latencyFromCommandLine_;
 };
 
 } // namespace packs

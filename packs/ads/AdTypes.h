@@ -1,5 +1,6 @@
 #pragma once
 // The small values the two advert services trade in.
+#include <optional>
 #include <string>
 
 namespace packs {
@@ -34,11 +35,14 @@ inline const char* showResultName(ShowResult r) {
 // How the simulated services behave. Loads answer after `latency` seconds of real time and
 // are filled with probability `fillRate`; a house interstitial closes itself after
 // `interstitialSeconds` (0: only its close control closes it), a house video runs `videoSeconds`.
+// `videoResult` makes every service video end that way by itself: failed (nothing shows),
+// skipped halfway, or finished; without it only the player's skip control ends one early.
 struct AdSettings {
     float latency = 1.0f;
     float fillRate = 1.0f;
     float interstitialSeconds = 6.0f;
     float videoSeconds = 5.0f;
+    std::optional<ShowResult> videoResult;
 };
 
 } // namespace packs

@@ -23,6 +23,8 @@ public:
     AdUnit& operator=(const AdUnit&) = delete;
 
     Kind kind() const { return kind_; }
+    // What the log and dumps call it: "banner", "medium rectangle", "interstitial", "rewarded video".
+    virtual std::string_view kindName() const;
     const std::string& adUnitId() const { return adUnitId_; }
     State state() const { return state_; }
     bool isLoaded() const { return state_ == State::Loaded; }

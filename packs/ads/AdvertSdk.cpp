@@ -40,6 +40,17 @@ std::shared_ptr<RewardBasedVideoAd> AdvertSdk::rewardBasedVideo() {
     return rewarded_;
 }
 
+std::vector<std::string> AdvertSdk::showing() const {
+    std::vector<std::string> out;
+    for (auto& w : units_) {
+        auto u = w.lock();
+        if (!u) continue;
+        const auto* banner = u->kind() == AdUnit::Kind::Banner ? static_cast<const BannerView*>(u.get()) : nullptr;
+        if (banner ? banner->isOnScreen() : u->state() == AdUnit::State::Showing) out.emplace_back(u->kindName());
+    }
+    return out;
+}
+
 std::vector<std::shared_ptr<BannerView>> AdvertSdk::banners() const {
     std::vector<std::shared_ptr<BannerView>> out;
     for (auto& w : banners_)

@@ -3,6 +3,8 @@
 // rewarded video. An SDK decides when a load is answered and how an advert is put on
 // screen; the units keep their own state (AdUnit). The simulated SDK and the tests' fake
 // are the two there are.
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,10 @@ public:
     int created(AdUnit::Kind kind) const { return created_[int(kind)]; }
     // The banners somebody still holds, oldest first.
     std::vector<std::shared_ptr<BannerView>> banners() const;
+    // Loads asked for so far, by kind name ("interstitial" ...).
+    const std::map<std::string, int, std::less<>>& requests() const { return requests_; }
+    // The kind names of what is on screen now: a full-screen advert, banners that are drawn.
+    std::vector<std::string> showing() const;
 
 protected:
     friend class AdUnit;
@@ -47,6 +53,7 @@ private:
     std::vector<std::weak_ptr<BannerView>> banners_;
     std::shared_ptr<RewardBasedVideoAd> rewarded_;
     int created_[3] = {};
+    std::map<std::string, int, std::less<>> requests_;
 };
 
 } // namespace packs

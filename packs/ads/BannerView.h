@@ -17,11 +17,12 @@ public:
         : AdUnit(sdk, Kind::Banner, std::move(adUnitId)), size_(size), position_(position) {}
 
     AdSize size() const { return size_; }
+    std::string_view kindName() const override;
     AdPosition position() const { return position_; }
 
     void loadAd(const AdRequest&) { requestLoad(); }
-    void show() { visible_ = true; }
-    void hide() { visible_ = false; }
+    void show() { setVisible(true); }
+    void hide() { setVisible(false); }
     // Shown or hidden, whether or not anything has loaded yet.
     bool isVisible() const { return visible_; }
     // Drawn: shown and loaded.
@@ -38,6 +39,8 @@ protected:
     void loaded() override { OnAdLoaded.invoke(); }
 
 private:
+    void setVisible(bool on);
+
     AdSize size_;
     AdPosition position_;
     bool visible_ = true;

@@ -14,6 +14,8 @@ public:
     bool isReady() const override { return initialized_ && ready; }
     void show() override;
     void show(ResultCallback onResult) override;
+    int requests() const override { return 0; } // nothing is fetched: the test says when it is ready
+    bool isShowing() const override { return playing(); }
 
     // Ends the video that reports its result.
     void finish(ShowResult result);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/Log.h"
 #include "packs/ads/AdServices.h"
 
 namespace packs {
@@ -26,16 +27,29 @@ void SimulatedVideoAdService::initialize(const std::string& gameId) {
 
 void SimulatedVideoAdService::fetchLater() {
     fetchDue_ = engine_.clock().realTime() + AdServices::of(engine_).settings().latency;
+    ++requests_;
+    engine::log::info("advert request: service video");
 }
 
 void SimulatedVideoAdService::start(ResultCallback onResult) {
-    if (!isReady() ||
-        !screen_.open(engine_, FullScreenAd::Style::Video, AdServices::of(engine_).settings().videoSeconds)) {
+    const AdSettings& s = AdServices::of(engine_).settings();
+    // A forced failure is a video that cannot play: it stays ready, and nothing shows.
+    if (!isReady() || s.videoResult == ShowResult::Failed ||
+        !screen_.open(engine_, FullScreenAd::Style::Video, s.videoSeconds)) {
+        engine::log::info("advert result: service video Failed");
         if (onResult) refused_.push_back(std::move(onResult));
         return;
     }
+    engine::log::info("advert show: service video");
     ready_ = false;
     playing_ = std::move(onResult);
+}
+
+void SimulatedVideoAdService::end(ShowResult result) {
+    engine::log::info("advert close: service video");
+    engine::log::info(std::string("advert result: service video ") + showResultName(result));
+    fetchLater();
+    if (auto cb = std::exchange(playing_, {})) cb(result);
 }
 
 void SimulatedVideoAdService::update(engine::Engine& engine, double realDt) {
@@ -45,11 +59,14 @@ void SimulatedVideoAdService::update(engine::Engine& engine, double realDt) {
         for (auto& cb : refused) cb(ShowResult::Failed);
     }
     if (screen_.isOpen()) {
+        const AdSettings& s = AdServices::of(engine).settings();
         const auto how = screen_.update(engine, realDt);
         if (how != FullScreenAd::Outcome::None) {
-            fetchLater();
-            auto cb = std::exchange(playing_, {});
-            if (cb) cb(how == FullScreenAd::Outcome::Finished ? ShowResult::Finished : ShowResult::Skipped);
+            const bool finished = how == FullScreenAd::Outcome::Finished && s.videoResult != ShowResult::Skipped;
+            end(finished ? ShowResult::Finished : ShowResult::Skipped);
+        } else if (s.videoResult == ShowResult::Skipped && screen_.elapsed() >= s.videoSeconds / 2) {
+            screen_.close(engine);
+            end(ShowResult::Skipped);
         }
         return;
     }
@@ -58,7 +75,9 @@ void SimulatedVideoAdService::update(engine::Engine& engine, double realDt) {
         if (fill >= 1 || (fill > 0 && random_.value() < fill)) {
             fetchDue_.reset();
             ready_ = true;
+            engine::log::info("advert loaded: service video");
         } else {
+            engine::log::info("advert not loaded: service video (No fill)");
             fetchLater();
         }
     }

@@ -27,6 +27,8 @@ public:
     bool isReady() const override { return ready_ && !screen_.isOpen(); }
     void show() override { start({}); }
     void show(ResultCallback onResult) override { start(std::move(onResult)); }
+    int requests() const override { return requests_; }
+    bool isShowing() const override { return screen_.isOpen(); }
 
     void update(engine::Engine& engine, double realDt) override;
     void draw(engine::Gui& gui) override { screen_.draw(gui); }
@@ -37,12 +39,14 @@ public:
 private:
     void start(ResultCallback onResult);
     void fetchLater();
+    void end(ShowResult result);
 
     engine::Engine& engine_;
     engine::Random random_;
     std::string gameId_;
     bool initialized_ = false;
     bool ready_ = false;
+    int requests_ = 0;
     std::optional<double> fetchDue_;
     ResultCallback playing_;
     std::vector<ResultCallback> refused_;

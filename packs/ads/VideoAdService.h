@@ -24,6 +24,9 @@ public:
     virtual void show() = 0;
     // The callback hears once how the video ended; Failed when nothing could be shown.
     virtual void show(ResultCallback onResult) = 0;
+    // For dumps: fetches asked for so far, and whether a video is on screen now.
+    virtual int requests() const = 0;
+    virtual bool isShowing() const = 0;
 };
 
 } // namespace packs

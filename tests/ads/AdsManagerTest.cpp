@@ -35,11 +35,12 @@ public:
     explicit FlushRecordingPrefs(std::vector<std::int32_t>& flushes) : flushes_(flushes) {}
     bool has(std::string_view key) const override { return inner_->has(key); }
     bool get(std::string_view key, std::int32_t& out) const override { return inner_->get(key, out); }
-    void set(std::string_view key, std::int32_t value) override { inner_->set(key, value); }
-    void flush() override {
+    bool set(std::string_view key, std::int32_t value) override { return inner_->set(key, value); }
+    bool flush() override {
         std::int32_t cash = 0;
         inner_->get("cash", cash);
         flushes_.push_back(cash);
+        return true;
     }
     std::vector<std::pair<std::string, std::int32_t>> all() const override { return inner_->all(); }
 
@@ -71,6 +72,13 @@ protected:
     AdsManager& ads() { return *AdsManager::Instance(e->world()); }
     adInitialize& init() { return *e->world().findByPath("AdsInit")->getComponent<adInitialize>(); }
     int cash() const { return e->prefs().getInt("cash", 0); }
+    // The manager's own lines, without the services' "advert ..." lines.
+    std::vector<std::string> managerLines() const {
+        std::vector<std::string> out;
+        for (const std::string& l : log.lines())
+            if (l.rfind("advert ", 0) != 0) out.push_back(l);
+        return out;
+    }
     int linesStartingWith(const std::string& prefix) const {
         return int(std::count_if(log.lines().begin(), log.lines().end(),
                                  [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
@@ -170,7 +178,7 @@ TEST_F(AdsManagerTest, RewardedVideoEventsLogTheirLinesAndAClosedOneAsksForTheNe
     sdk->completeLoads(Kind::RewardedVideo);
     ads().ShowRewardBasedVideo();
     sdk->finishShowing(false); // skipped: no reward
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+    EXPECT_EQ(managerLines(), (std::vector<std::string>{
                                "HandleRewardBasedVideoLoaded event received.",
                                "HandleRewardBasedVideoOpened event received",
                                "HandleRewardBasedVideoStarted event received",
@@ -190,7 +198,8 @@ TEST_F(AdsManagerTest, RewardedVideoNotLoadedFallsBackToTheServiceAndAsksAgain) 
     EXPECT_EQ(sdk->shows(Kind::RewardedVideo), 0);
     EXPECT_EQ(video->resultShows, 0);
     EXPECT_EQ(sdk->loadsStarted(Kind::RewardedVideo), loadsBefore + 1);
-    const std::vector<std::string> tail(log.lines().end() - 2, log.lines().end());
+    const std::vector<std::string> lines = managerLines();
+    const std::vector<std::string> tail(lines.end() - 2, lines.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"VessaAD Failed to Fetch",
                                               "Reward based video ad is not ready yet."}));
 
@@ -227,7 +236,7 @@ TEST_F(AdsManagerTest, ServiceVideoPaysAndReloadsOnlyWhenFinished) {
         log.clear();
         video->finish(c.result);
         EXPECT_EQ(cash(), c.cash);
-        EXPECT_EQ(log.lines(), c.lines);
+        EXPECT_EQ(managerLines(), c.lines);
         frames(10);
         EXPECT_EQ(sceneObject.exists(), !c.reloads);
         EXPECT_EQ(e->scenes().currentName(), "AdsCheck");
@@ -266,7 +275,7 @@ TEST_F(AdsManagerTest, ClosedInterstitialLogsAndIsRequestedAgain) {
     ASSERT_EQ(sdk->shows(Kind::Interstitial), 1);
     EXPECT_FALSE(ads().showTrinelInsterstitial);
     sdk->finishShowing();
-    EXPECT_EQ(log.lines().back(), "interstitial closed.");
+    EXPECT_EQ(managerLines().back(), "interstitial closed.");
     EXPECT_EQ(sdk->loadsStarted(Kind::Interstitial), 2);
     EXPECT_EQ(ads().interstitial->state(), packs::AdUnit::State::Loading);
 }
@@ -310,7 +319,7 @@ TEST_F(AdsManagerTest, ShowTrinelVessaPrefersTheInterstitialThenTheServiceThenNo
         EXPECT_EQ(video->resultShows, c.serviceShows);
         EXPECT_EQ(video->plainShows, 0);
         EXPECT_EQ(sdk->loadsStarted(), loads + c.newInterstitialLoads);
-        EXPECT_TRUE(log.lines().empty());
+        EXPECT_TRUE(managerLines().empty());
     }
 }
 
@@ -416,7 +425,7 @@ TEST_F(AdsManagerTest, CallsBeforeStartUpOrWithoutAManagerDoNothing) {
     EXPECT_EQ(sdk->created(Kind::Banner) + sdk->created(Kind::Interstitial), 0);
     EXPECT_FALSE(m.showTrinelInsterstitial);
     EXPECT_EQ(video->resultShows + video->plainShows, 0); // the service is not initialised
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(managerLines().empty());
 }
 
 TEST_F(AdsManagerTest, WithTheServicesOffStartUpAndEveryCallDoNothing) {

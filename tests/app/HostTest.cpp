@@ -114,7 +114,7 @@ TEST_F(HostTest, ARunThatCannotStartSaysWhyAndRunsNoFrame) {
     const Case cases[] = {
         {"NoSuchScene", "", 1, "salvo: no scene named \"NoSuchScene\""},
         {"EngineCheck", path("bad.txt"), 2, "salvo: " + path("bad.txt") + ":1:"},
-        {"EngineCheck", path("missing.txt"), 2, "salvo: cannot read input script " + path("missing.txt")},
+        {"EngineCheck", path("missing.txt"), 2, "salvo: input script " + path("missing.txt") + ": cannot be read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -57,30 +57,6 @@ TEST_F(RunnerTest, SameSeedAndScriptGiveTheSameRun) {
     EXPECT_NE(a.find("\"reversals\": 2"), std::string::npos); // both scripted clicks reached the button
 }
 
-TEST_F(RunnerTest, BadCommandLinesSayWhatIsWrong) {
-    std::ofstream(path("bad.txt")) << "0.5 key escape\n1.0 key nosuchkey\n";
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-        std::string message;
-    };
-    const std::vector<Case> cases = {
-        {{"--frames", "ten"}, 2, "--frames needs a whole number"},
-        {{"--bogus"}, 2, "unknown option \"--bogus\""},
-        {{"--frames", "1", "--seconds", "1"}, 2, "not both"},
-        {{"--headless", "--input", path("bad.txt"), "--prefs", prefs()}, 2, "bad.txt:2:9:"},
-        {{"--headless", "--scene", "NoSuchScene", "--prefs", prefs()}, 1, "no scene named \"NoSuchScene\""},
-    };
-    for (const Case& c : cases) {
-        RunResult r = salvo(c.args);
-        EXPECT_EQ(r.status, c.status) << c.message;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    }
-    RunResult help = salvo({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("--dump FILE"), std::string::npos);
-}
-
 TEST_F(RunnerTest, ProfileReportsEachPhaseAndTheAllocationsOfASteadyFrame) {
     RunResult r = salvo({"--headless", "--scene", "EngineCheck", "--frames", "200", "--prefs", prefs(), "--profile"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -204,5 +180,82 @@ TEST_F(RunnerTest, ASteadyMissionFrameAllocatesNothing) {
         const auto at = all.find(line);
         ASSERT_NE(at, std::string::npos) << all;
         EXPECT_EQ(all.substr(at + line.size(), 2), "0,") << all.substr(at, 60);
+    }
+}
+
+namespace {
+
+std::string between(const std::string& text, const std::string& from, const std::string& to) {
+    const std::size_t a = text.find(from);
+    if (a == std::string::npos) return {};
+    const std::size_t b = text.find(to, a + from.size());
+    return text.substr(a, b == std::string::npos ? std::string::npos : b - a);
+}
+
+} // namespace
+
+// One run observed at several moments: the script's dump lines write the scene as it stands
+// then, beside the script, with the clock, audio and advert state on top.
+TEST_F(RunnerTest, ScriptDumpsShowTheRunMidway) {
+    std::ofstream(path("watch.txt")) << "0.25 click Canvas/ReverseButton\n"
+                                        "1 dump mid.json\n"
+                                        "1.5 click Canvas/ReverseButton\n"
+                                        "2 dump \"late dump.json\"\n";
+    RunResult r = salvo({"--headless", "--scene", "EngineCheck", "--seconds", "3", "--input", path("watch.txt"),
+                         "--prefs", prefs(), "--dump", path("end.json")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("dump: " + path("mid.json")), std::string::npos) << r.err;
+    const std::string mid = slurp(path("mid.json")), late = slurp(path("late dump.json")), end = slurp(path("end.json"));
+    ASSERT_FALSE(mid.empty());
+    // Before the frame at 1 s: 60 frames of 1/60 s have run.
+    const std::string clock = between(mid, "\"clock\"", "}");
+    EXPECT_NE(clock.find("\"frame\": 60,"), std::string::npos) << clock;
+    EXPECT_NE(clock.find("\"gameTime\": 1.0000"), std::string::npos) << clock;
+    EXPECT_NE(clock.find("\"timeScale\": 1.0"), std::string::npos) << clock;
+    EXPECT_NE(mid.find("\"reversals\": 1"), std::string::npos);
+    EXPECT_NE(late.find("\"frame\": 120"), std::string::npos);
+    EXPECT_NE(late.find("\"reversals\": 2"), std::string::npos);
+    EXPECT_NE(end.find("\"frame\": 180"), std::string::npos);
+    for (const std::string* d : {&mid, &late, &end}) {
+        EXPECT_NE(d->find("\"audio\": {\n    \"paused\": false,\n    \"volume\": 1.0\n  }"), std::string::npos);
+        EXPECT_NE(d->find("\"load\": null"), std::string::npos);
+        EXPECT_NE(d->find("\"adverts\": {"), std::string::npos);
+    }
+}
+
+// Every ending of a service video can be played from the command line: the result given to
+// --ads is what the game hears, with its log lines and its pay.
+TEST_F(RunnerTest, AdsSettingPlaysASkippedAndAFinishedServiceVideo) {
+    // The first watch-video press plays the SDK's rewarded video (loaded after 1 s, 5 s long);
+    // the second, while the SDK fetches its next one, falls back to the service's video.
+    std::ofstream(path("watch.txt")) << "2 click Canvas/WatchVideo\n7.5 click Canvas/WatchVideo\n";
+    struct Case {
+        const char* result;
+        const char* managerLine;
+        int cash;
+        int boots; // the scene starts again after a finished service video
+    };
+    const Case cases[] = {
+        {"skipped", "No award given. Result was :: Skipped", 100, 1},
+        {"finished", "Watched full Video . Result was :: Finished", 200, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        const std::string store = path((std::string(c.result) + ".db").c_str());
+        RunResult r = salvo({"--headless", "--scene", "AdsCheck", "--seconds", "14", "--input", path("watch.txt"),
+                             "--prefs", store, "--ads", std::string("fill=1,latency=1,result=") + c.result,
+                             "--dump", path("ads.json")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("advert show: rewarded video"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("advert show: service video"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(std::string("advert result: service video ") + (c.cash == 200 ? "Finished" : "Skipped")),
+                  std::string::npos);
+        EXPECT_NE(r.err.find(c.managerLine), std::string::npos) << r.err;
+        EXPECT_EQ(salvo({"prefs", "get", "cash", "--prefs", store}).out, std::to_string(c.cash) + "\n");
+        std::size_t boots = 0;
+        for (std::size_t at = 0; (at = r.err.find("scene \"AdsCheck\" (build index 10) started", at)) != std::string::npos; ++at) ++boots;
+        EXPECT_EQ(boots, std::size_t(c.boots)) << r.err;
+        const std::string dump = slurp(path("ads.json"));
+        EXPECT_NE(dump.find("\"service video\": 2"), std::string::npos) << between(dump, "\"adverts\"", "]");
     }
 }

@@ -17,4 +17,11 @@ std::string slurp(const std::filesystem::path& p);
 // `env` is its environment (null: this process's own).
 RunResult runSalvo(std::vector<std::string> args, const std::filesystem::path& dir, char* const* env = nullptr);
 
+// Starts the executable without waiting for it; its output streams go to files in `dir` named
+// after `name`. With a fileSizeLimit, no file it writes can grow past that many bytes (a full
+// disk as the program sees it: the write fails, the program is not killed).
+int startSalvo(std::vector<std::string> args, const std::filesystem::path& dir, const std::string& name,
+               unsigned long fileSizeLimit = 0);
+RunResult waitSalvo(int pid, const std::filesystem::path& dir, const std::string& name);
+
 } // namespace testproc

@@ -506,6 +506,43 @@ TEST_F(WorldTest, FindByPathWalksFromATopLevelObject) {
     EXPECT_EQ(w.findByPath("Nope"), nullptr);
 }
 
+// Siblings that share a name are told apart by their place among them, in the path a dump
+// writes and in the path a click names; "Name" alone is the first.
+TEST_F(WorldTest, SiblingsSharingANameAreAddressedByIndex) {
+    SceneObject& ui = w.createObject("UI");
+    SceneObject& panel = w.createObject("Panel", &ui.transform());
+    SceneObject& a = w.createObject("Play", &panel.transform());
+    SceneObject& other = w.createObject("Other", &panel.transform());
+    SceneObject& b = w.createObject("Play", &panel.transform());
+    SceneObject& c = w.createObject("Play", &panel.transform());
+    SceneObject& top0 = w.createObject("TargetBunker");
+    SceneObject& top1 = w.createObject("TargetBunker");
+    SceneObject& inner = w.createObject("Hatch", &top1.transform());
+    SceneObject& odd = w.createObject("Odd[x]");
+
+    EXPECT_EQ(w.pathOf(a), "UI/Panel/Play[0]");
+    EXPECT_EQ(w.pathOf(b), "UI/Panel/Play[1]");
+    EXPECT_EQ(w.pathOf(c), "UI/Panel/Play[2]");
+    EXPECT_EQ(w.pathOf(other), "UI/Panel/Other");
+    EXPECT_EQ(w.pathOf(inner), "TargetBunker[1]/Hatch");
+    EXPECT_EQ(w.pathOf(odd), "Odd[x]");
+    for (SceneObject* o : {&ui, &panel, &a, &other, &b, &c, &top0, &top1, &inner, &odd})
+        EXPECT_EQ(w.findByPath(w.pathOf(*o)), o) << w.pathOf(*o);
+    EXPECT_EQ(w.findByPath("UI/Panel/Play"), &a);
+    EXPECT_EQ(w.findByPath("TargetBunker"), &top0);
+    EXPECT_EQ(w.findByPath("UI[0]/Panel[0]/Other[0]"), &other);
+    for (const char* none : {"UI/Panel/Play[3]", "TargetBunker[2]", "TargetBunker[0]/Hatch", "UI/Panel/Play[-1]",
+                             "UI/Panel/Play[]", "UI/Panel/[1]"})
+        EXPECT_EQ(w.findByPath(none), nullptr) << none;
+
+    // A removed sibling is not counted: the others close up.
+    w.destroyImmediate(a);
+    EXPECT_EQ(w.pathOf(b), "UI/Panel/Play[0]");
+    EXPECT_EQ(w.findByPath("UI/Panel/Play[1]"), &c);
+    w.destroyImmediate(top0);
+    EXPECT_EQ(w.pathOf(inner), "TargetBunker/Hatch");
+}
+
 // Paths name objects as scene data does, so an inactive one is still found (a hidden dialog
 // can be addressed); a destroyed one is not.
 TEST_F(WorldTest, FindByPathIncludesInactiveObjects) {

@@ -116,7 +116,7 @@ TEST(InputScriptParse, SortsStablyByTimeKeepingLineNumbers) {
 TEST(InputScriptParse, BadInputsNameLineColumnAndWhatWasExpected) {
     const std::string big(400, '9'); // beyond any double
     const std::string kVerbs =
-        "a verb (key, press, release, tap, drag, click, hold, quit, or one of a recorded session)";
+        "a verb (key, press, release, tap, drag, click, hold, dump, quit, or one of a recorded session)";
     struct Case {
         std::string text;
         std::string message;

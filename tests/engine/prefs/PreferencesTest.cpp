@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "engine/prefs/Preferences.h"
 #include "engine/sqlite/SqlitePreferences.h"
 #include "flow/PrefKeys.h"
+#include "tests/support/Scratch.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -555,9 +557,14 @@ TEST_F(PreferencesCommandTest, ErrorsExitWithACodeAndAMessage) {
         {{"list", "extra"}, true, 2, "usage: salvo prefs"},
         {{"frobnicate"}, true, 2, "usage: salvo prefs"},
         {{}, true, 2, "usage: salvo prefs"},
-        {{"list", "--verbose"}, true, 2, "unknown option: --verbose"},
+        {{"list", "--verbose"}, true, 2, "unknown option \"--verbose\""},
         {{"list", "--prefs"}, false, 2, "usage: salvo prefs"},
-        {{"list", "--prefs", dir / "a-directory"}, false, 1, "cannot open preferences"},
+        {{"list", "--prefs", dir / "a-directory"}, false, 1, "cannot use the store " + (dir / "a-directory") + ": is a directory"},
+        {{"set", "cash", "1", "--prefs", "/dev/null"}, false, 1, "cannot use the store /dev/null: is a device"},
+        {{"set", "", "1"}, true, 2, "invalid key: a key cannot be empty"},
+        {{"set", "a=b", "1"}, true, 2, "invalid key: a key cannot hold \"=\""},
+        {{"set", "two\nlines", "1"}, true, 2, "invalid key: a key cannot hold a line break"},
+        {{"get", "cash", "--prefs", dir / "none.db"}, false, 1, "no such key: cash (no store at"},
     };
     for (const auto& c : cases) {
         auto args = c.args;
@@ -566,10 +573,98 @@ TEST_F(PreferencesCommandTest, ErrorsExitWithACodeAndAMessage) {
         std::string shown;
         for (auto& a : c.args) shown += "[" + a + "] ";
         EXPECT_EQ(r.code, c.code) << shown;
+        EXPECT_EQ(r.err.rfind("salvo prefs: ", 0), 0u) << shown << "-> " << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << shown << "-> " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << "-> " << r.err;
         EXPECT_EQ(r.out, "") << shown;
     }
     EXPECT_EQ(run({"get", "cash", "--prefs", path}).out, "250\n");
+    // Reading a store that is not there creates none; /dev/null is still a device.
+    EXPECT_EQ(run({"list", "--prefs", dir / "none.db"}).code, 0);
+    EXPECT_FALSE(fs::exists(dir / "none.db"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 } // namespace
+
+// ---- a write's result is what its caller is told -------------------------------------------
+
+namespace {
+
+// Runs `before`, then `body` in a child whose files cannot grow past `bytes` from then on (a
+// full disk, as the store sees it); returns the child's exit status.
+template <class B, class F>
+int withFileSizeLimit(rlim_t bytes, B before, F body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        auto kept = before();
+        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails with EFBIG
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(body());
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+} // namespace
+
+TEST_F(PreferencesTest, AWriteThatCannotBeSavedSaysSoAndIsRetried) {
+    const std::string path = dir / "prefs.db";
+    openSqlitePreferences(path)->set("cash", 1);
+    auto store = openSqlitePreferences(path, nullptr, {.busyTimeoutMs = 0});
+    {
+        testproc::StoreWriteLock other(path);
+        ASSERT_TRUE(other.held());
+        LogCapture logs;
+        EXPECT_FALSE(store->set("cash", 2));
+        EXPECT_FALSE(store->set("gp2", 1));
+        EXPECT_NE(store->lastError().find("locked"), std::string::npos) << store->lastError();
+        EXPECT_TRUE(store->hasUnsaved());
+        EXPECT_FALSE(store->retryUnsaved());
+        std::int32_t v = 0;
+        EXPECT_TRUE(store->get("cash", v) && v == 2) << "this run still reads what it wrote";
+        EXPECT_EQ(logs.lines().size(), 1u) << "one line for a run of failures";
+    }
+    EXPECT_TRUE(store->set("music", 0)) << "the lock is gone";
+    EXPECT_FALSE(store->hasUnsaved()) << "a write that gets through takes the earlier ones with it";
+    std::int32_t cash = 0, gun = 0;
+    auto reread = openSqlitePreferences(path);
+    EXPECT_TRUE(reread->get("cash", cash) && cash == 2);
+    EXPECT_TRUE(reread->get("gp2", gun) && gun == 1);
+}
+
+TEST_F(PreferencesTest, AWriteOntoAFullDiskReportsFailure) {
+    const std::string path = dir / "prefs.db";
+    openSqlitePreferences(path)->set("cash", 1);
+    // Held open (in the child: a connection must not cross a fork), so the shared-memory index
+    // exists and the store opens; only the write needs room.
+    auto holdOpen = [&] { return openSqlitePreferences(path); };
+    const int status = withFileSizeLimit(1024, holdOpen, [&] {
+        SqlitePreferencesReport report;
+        auto store = openSqlitePreferences(path, &report);
+        if (report.outcome != Outcome::Opened) return 3;
+        return store->set("cash", 2) ? 0 : store->flush() ? 4 : 1;
+    });
+    EXPECT_EQ(status, 1);
+    std::int32_t cash = 0;
+    EXPECT_TRUE(openSqlitePreferences(path)->get("cash", cash) && cash == 1);
+}
+
+
+TEST_F(PreferencesCommandTest, SetThatIsNotStoredExitsOneWithOneLine) {
+    ASSERT_EQ(run({"set", "cash", "250", "--prefs", path}).code, 0);
+    {
+        // Another process holds the write lock for longer than the command waits.
+        testproc::StoreWriteLock other(path);
+        ASSERT_TRUE(other.held());
+        Result r = run({"set", "cash", "7", "--prefs", path});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, "salvo prefs: could not save cash to " + path + ": database is locked\n");
+    }
+    EXPECT_EQ(run({"get", "cash", "--prefs", path}).out, "250\n");
+    // Setting the value the store held at open writes it too: a concurrent writer may have
+    // changed it in between.
+    EXPECT_EQ(run({"set", "cash", "250", "--prefs", path}).code, 0);
+}

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <fstream>
@@ -142,7 +147,16 @@ TEST_F(SceneSaveTest, AFailedWriteLeavesTheOldFile) {
     EXPECT_EQ(saveScene(*e), "no scene is open");
     ASSERT_EQ(e->scenes().loadNow("MainMenu"), "");
     const std::string original = slurp(sceneFile("MainMenu"));
-    fs::create_directory(sceneFile("MainMenu").string() + ".saving"); // the temporary file cannot be written
-    EXPECT_NE(saveScene(*e).find("cannot write"), std::string::npos);
+    // The disk fills up while the file is written.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64, 64};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(saveScene(*e).find("cannot be written: File too large") != std::string::npos ? 0 : 1);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
     EXPECT_EQ(slurp(sceneFile("MainMenu")), original);
 }

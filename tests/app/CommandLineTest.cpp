@@ -1,0 +1,240 @@
+// Every command-line outcome as a user or a script sees it: the exit status, one clear line
+// on stderr, and nothing half-written left behind.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/SalvoProcess.h"
+#include "tests/support/Scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using testproc::RunResult;
+using testproc::slurp;
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    RunResult salvo(std::vector<std::string> args) { return testproc::runSalvo(std::move(args), dir_); }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string prefs() const { return path("prefs.db"); }
+    // The files the runs wrote besides their output streams.
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> out;
+        for (const auto& f : fs::directory_iterator(dir_)) {
+            const std::string name = f.path().filename().string();
+            if (name != "stdout" && name != "stderr" && name.find(".db") == std::string::npos && !keep_.count(name))
+                out.push_back(name);
+        }
+        return out;
+    }
+    void keep(const std::string& name) { keep_.insert(name); }
+
+    testproc::ScratchDir scratch_{"salvo-cli"};
+    const fs::path& dir_ = scratch_.path();
+    std::set<std::string> keep_;
+};
+
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t nl = text.find('\n', at);
+        if (nl == std::string::npos) nl = text.size();
+        if (text.compare(at, prefix.size(), prefix) == 0) out.push_back(text.substr(at, nl - at));
+        at = nl + 1;
+    }
+    return out;
+}
+
+TEST_F(CommandLineTest, EveryRefusalIsOneLineAndLeavesNothingBehind) {
+    std::ofstream(path("bad.txt")) << "0.5 key escape\n1.0 key nosuchkey\n";
+    std::ofstream(path("escape.txt")) << "1 dump ../outside.json\n";
+    std::ofstream(path("ok.txt")) << "0.1 key escape\n";
+    keep("bad.txt");
+    keep("escape.txt");
+    keep("ok.txt");
+    fs::create_directory(dir_ / "folder");
+    keep("folder");
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    keep("pipe");
+    const std::string run1[] = {"--headless", "--prefs", prefs(), "--frames", "1"};
+    auto withRun = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), std::begin(run1), std::end(run1));
+        return args;
+    };
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message; // the one "salvo..." line contains it
+    };
+    const std::vector<Case> cases = {
+        // Numbers: each range is checked before anything is computed from it.
+        {{"--frames", "ten"}, 2, "--frames needs a whole number of frames from 0 to 1000000000"},
+        {{"--frames", "-1"}, 2, "--frames needs a whole number"},
+        {{"--frames", "1000000001"}, 2, "--frames needs a whole number"},
+        {{"--frames", "99999999999999999999"}, 2, "--frames needs a whole number"},
+        {{"--frames"}, 2, "--frames needs a whole number"},
+        {{"--seconds", "1e19", "--dt", "1"}, 2, "--seconds needs a number of seconds from 0 to 1000000"},
+        {{"--seconds", "-1"}, 2, "--seconds needs"},
+        {{"--seconds", "nan"}, 2, "--seconds needs"},
+        {{"--seconds", "inf"}, 2, "--seconds needs"},
+        {{"--dt", "0"}, 2, "--dt needs a frame time in seconds from 0.0001 to 1"},
+        {{"--dt", "1e-300", "--seconds", "1"}, 2, "--dt needs"},
+        {{"--dt", "2"}, 2, "--dt needs"},
+        {{"--seed", "-1"}, 2, "--seed needs a whole number"},
+        {{"--seed", "18446744073709551616"}, 2, "--seed needs a whole number"},
+        {{"--seed", "1.5"}, 2, "--seed needs a whole number"},
+        {{"--frames", "1", "--seconds", "1"}, 2, "give --frames or --seconds, not both"},
+        {{"--size", "10x10"}, 2, "--size needs WIDTHxHEIGHT in pixels, each from 64 to 16384"},
+        {{"--size", "99999999999999999999x100"}, 2, "--size needs"},
+        {{"--size", "wide"}, 2, "--size needs"},
+        {{"--dpi", "1e308"}, 2, "--dpi needs a density from 50 to 2000"},
+        {{"--dpi", "nan"}, 2, "--dpi needs"},
+        // Names and paths.
+        {{"--bogus"}, 2, "unknown option \"--bogus\""},
+        {{"--scene", ""}, 2, "--scene needs a scene name"},
+        {withRun({"--scene", "NoSuchScene"}), 1, "no scene named \"NoSuchScene\""},
+        {withRun({"--assets", path("nothing-here")}), 1, "build.json: cannot be read"},
+        {{"--dump", ""}, 2, "--dump needs a file path"},
+        {{"--headless", "--screenshot", path("x.png")}, 2, "--screenshot needs a window"},
+        // Input: special files are refused before a byte is read.
+        {withRun({"--input", path("missing.txt")}), 2, "input script " + path("missing.txt") + ": cannot be read"},
+        {withRun({"--input", path("folder")}), 2, "input script " + path("folder") + ": is a directory"},
+        {withRun({"--input", "/dev/zero"}), 2, "input script /dev/zero: is a device, not a file"},
+        {withRun({"--input", path("pipe")}), 2, "input script " + path("pipe") + ": is a pipe, not a file"},
+        {withRun({"--input", path("bad.txt")}), 2, path("bad.txt") + ":2:9: expected a key name"},
+        {withRun({"--input", path("escape.txt")}), 2, "expected a file name beside the script"},
+        // Adverts.
+        {{"--ads", "bogus"}, 2, "--ads needs off, or fill=F,result=R,latency=S"},
+        {{"--ads", "fill=2"}, 2, "--ads needs"},
+        {{"--ads", "result=maybe"}, 2, "--ads needs"},
+        {{"--ads", "latency=-1"}, 2, "--ads needs"},
+        {{"--ads", "fill=1,fill=1"}, 2, "--ads needs"},
+        {{"--ads", "fill=1,"}, 2, "--ads needs"},
+        // Outputs that cannot be written: the run says so and exits 1; no file appears.
+        {withRun({"--dump", path("no-folder/out.json")}), 1, path("no-folder/out.json") + ": cannot be written"},
+        {withRun({"--dump", path("folder")}), 1, path("folder") + ": is a directory"},
+        {withRun({"--dump", "/dev/null"}), 1, "/dev/null: is a device, not a file"},
+        {withRun({"--record", path("no-folder/rec.txt")}), 1, path("no-folder/rec.txt") + ": cannot be written"},
+        {withRun({"--input", path("ok.txt"), "--dump", path("pipe")}), 1, path("pipe") + ": is a pipe"},
+        // The preferences command.
+        {{"prefs"}, 2, "usage: salvo prefs"},
+        {{"prefs", "set", "cash", "x", "--prefs", prefs()}, 2, "not an integer: 'x'"},
+        {{"prefs", "set", "cash", "2147483648", "--prefs", prefs()}, 2, "value out of range"},
+        {{"prefs", "set", "", "1", "--prefs", prefs()}, 2, "invalid key: a key cannot be empty"},
+        {{"prefs", "set", "a=b", "1", "--prefs", prefs()}, 2, "invalid key: a key cannot hold \"=\""},
+        {{"prefs", "set", "a\nb", "1", "--prefs", prefs()}, 2, "invalid key: a key cannot hold a line break"},
+        {{"prefs", "get", "nope", "--prefs", prefs()}, 1, "no such key: nope"},
+        {{"prefs", "list", "--prefs", path("folder")}, 1, "cannot use the store " + path("folder") + ": is a directory"},
+        {{"prefs", "set", "cash", "1", "--prefs", "/dev/null"}, 1, "cannot use the store /dev/null: is a device"},
+        {{"prefs", "set", "cash", "1", "--prefs", path("pipe")}, 1, "is a pipe"},
+        {{"prefs", "set", "cash", "1", "--prefs", "/proc/salvo/prefs.db"}, 1, "cannot use the store /proc/salvo/prefs.db"},
+        {{"prefs", "list", "--verbose"}, 2, "unknown option \"--verbose\""},
+    };
+    ASSERT_EQ(salvo({"prefs", "set", "cash", "5", "--prefs", prefs()}).status, 0);
+    for (const Case& c : cases) {
+        std::string shown;
+        for (auto& a : c.args) shown += "[" + a + "] ";
+        SCOPED_TRACE(shown);
+        RunResult r = salvo(c.args);
+        EXPECT_EQ(r.status, c.status);
+        const auto said = linesStartingWith(r.err, "salvo");
+        ASSERT_EQ(said.size(), 1u) << r.err;
+        EXPECT_NE(said[0].find(c.message), std::string::npos) << said[0];
+        EXPECT_EQ(r.out, "");
+        // A run refused at the start says only that.
+        if (c.status == 2) {
+            EXPECT_EQ(r.err, said[0] + "\n");
+        }
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(salvo({"prefs", "get", "cash", "--prefs", prefs()}).out, "5\n") << "no refused set changed the store";
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_fifo(path("pipe")));
+
+    // And what goes right.
+    for (const std::vector<std::string>& ok : {
+             std::vector<std::string>{"--help"},
+             std::vector<std::string>{"--headless", "--prefs", prefs(), "--seconds", "0.5", "--dt", "0.0001"},
+             withRun({"--ads", "off"}),
+             withRun({"--ads", "fill=0.5,result=finished,latency=0"}),
+             withRun({"--seed", "18446744073709551615"}),
+             withRun({"--input", path("ok.txt"), "--dump", path("ok.json")}),
+         }) {
+        RunResult r = salvo(ok);
+        EXPECT_EQ(r.status, 0) << ok.back() << r.err;
+        EXPECT_EQ(linesStartingWith(r.err, "salvo"), std::vector<std::string>{}) << r.err;
+    }
+    EXPECT_NE(slurp(path("ok.json")).find("\"scene\": \"Boot\""), std::string::npos);
+}
+
+// A full disk while the dump is written leaves the previous dump whole.
+TEST_F(CommandLineTest, ADumpOntoAFullDiskKeepsThePreviousOne) {
+    const std::vector<std::string> run = {"--headless", "--scene", "EngineCheck", "--frames", "30", "--ads", "off",
+                                          "--prefs", prefs(), "--dump", path("out.json")};
+    ASSERT_EQ(salvo(run).status, 0);
+    const std::string before = slurp(path("out.json"));
+    ASSERT_GT(before.size(), 4096u);
+    const int pid = testproc::startSalvo(run, dir_, "full", 4096);
+    RunResult r = testproc::waitSalvo(pid, dir_, "full");
+    EXPECT_EQ(r.status, 1);
+    const auto said = linesStartingWith(r.err, "salvo: ");
+    ASSERT_EQ(said.size(), 1u) << r.err;
+    EXPECT_EQ(said[0], "salvo: " + path("out.json") + ": cannot be written: File too large");
+    EXPECT_EQ(slurp(path("out.json")), before);
+    for (const auto& f : fs::directory_iterator(dir_))
+        EXPECT_EQ(f.path().filename().string().find(".tmp"), std::string::npos) << f.path();
+}
+
+// `salvo prefs set` exits 0 exactly when the value was stored.
+TEST_F(CommandLineTest, PrefsSetExitsWithWhetherTheValueWasStored) {
+    ASSERT_EQ(salvo({"prefs", "set", "cash", "250", "--prefs", prefs()}).status, 0);
+    {
+        // A full disk: the store is held open elsewhere (so it opens), but no write has room.
+        sqlite3* holder = nullptr;
+        ASSERT_EQ(sqlite3_open(prefs().c_str(), &holder), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(holder, "SELECT * FROM prefs", nullptr, nullptr, nullptr), SQLITE_OK);
+        for (int i = 0; i < 5; ++i) {
+            const int pid = testproc::startSalvo({"prefs", "set", "cash", std::to_string(i), "--prefs", prefs()}, dir_,
+                                                 "full", 1024);
+            RunResult r = testproc::waitSalvo(pid, dir_, "full");
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err.rfind("salvo prefs: could not save cash to " + prefs() + ": ", 0), 0u) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+        sqlite3_close(holder);
+    }
+    EXPECT_EQ(salvo({"prefs", "get", "cash", "--prefs", prefs()}).out, "250\n");
+
+    // Eight writers at once, starting while another process holds the lock: each waits its
+    // turn, each is stored, and none says otherwise.
+    std::vector<int> writers;
+    {
+        testproc::StoreWriteLock other(prefs());
+        ASSERT_TRUE(other.held());
+        for (int i = 0; i < 8; ++i)
+            writers.push_back(testproc::startSalvo(
+                {"prefs", "set", "w" + std::to_string(i), std::to_string(i * 11), "--prefs", prefs()}, dir_,
+                "w" + std::to_string(i)));
+    }
+    for (int i = 0; i < 8; ++i) {
+        RunResult r = testproc::waitSalvo(writers[std::size_t(i)], dir_, "w" + std::to_string(i));
+        EXPECT_EQ(r.status, 0) << i;
+        EXPECT_EQ(r.err, "") << i;
+    }
+    RunResult list = salvo({"prefs", "list", "--prefs", prefs()});
+    EXPECT_EQ(list.out, "cash=250\nw0=0\nw1=11\nw2=22\nw3=33\nw4=44\nw5=55\nw6=66\nw7=77\n");
+}
+
+} // namespace
