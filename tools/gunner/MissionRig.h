@@ -18,16 +18,30 @@
 
 namespace gunner {
 
+// The navigation meshes of this process's missions: built by the first load of each, read by
+// later ones, and removed when the process ends.
+inline const std::filesystem::path& navCache() {
+    struct Folder {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("salvo-gunner-nav-" + std::to_string(::getpid()));
+        ~Folder() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
+}
+
 class MissionRig {
 public:
     MissionRig(const std::string& assetsDir, int gun, double dt = 1.0 / 60)
-        : dt_(dt), cache_(std::filesystem::temp_directory_path() / ("salvo-gunner-nav-" + std::to_string(::getpid()))),
-          e_(engine::EngineConfig{.seed = 1, .assetsDir = assetsDir, .components = {app::registerGameComponents}}) {
+        : dt_(dt), e_(engine::EngineConfig{.seed = 1, .assetsDir = assetsDir, .components = {app::registerGameComponents}}) {
         engine::log::setStderr(false);
         packs::AdServices::of(e_).installSimulated();
         e_.prefs().setInt("gunnumber", gun);
         e_.setPhysics(engine::makeBulletPhysics());
-        e_.setNavigation(engine::makeRecastNavigation({.cacheDir = cache_.string()}));
+        e_.setNavigation(engine::makeRecastNavigation({.cacheDir = navCache().string()}));
     }
     ~MissionRig() { engine::log::setStderr(true); }
 
@@ -42,7 +56,6 @@ public:
 
 private:
     double dt_;
-    std::filesystem::path cache_;
     engine::Engine e_;
 };
 
