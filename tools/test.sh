@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: a normal build, a build under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzz target.
-# The browser build is built and played in headless chromium. --quick runs the normal build's tests only.
+# The browser build is built and played in headless chromium by real touch.
+# --quick runs the normal build's tests only. Among the tests, SceneGenerator.* regenerates every
+# generated scene and template into a temporary folder and fails on any difference with assets/,
+# and Layering.* checks who includes what.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export SDL_AUDIODRIVER=dummy
