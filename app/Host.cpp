@@ -9,6 +9,7 @@
 #include "app/GameComponents.h"
 #include "app/Outputs.h"
 #include "app/SceneLocator.h"
+#include "app/Story.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -63,6 +64,7 @@ bool Host::start() {
     if (window_ || !opt_.record.empty()) feed_.record({true, scenes.currentName(), opt_.seed, prefsAtStart});
     locator_ = std::make_unique<SceneLocator>(*engine_);
     engine_->setProfiling(opt_.profile);
+    if (opt_.story) story_ = std::make_unique<Story>();
     started_ = true;
     return true;
 }
@@ -113,6 +115,7 @@ bool Host::frame() {
                      allocationCount ? allocationCount() - allocationsBefore : 0);
     realTime_ += dt_;
     ++frame_;
+    if (story_) story_->frame(*engine_, realTime_);
     if (window_) present();
     return !over();
 }

@@ -26,6 +26,7 @@ class Inspector;
 namespace app {
 
 class SceneLocator;
+class Story;
 
 class Host {
 public:
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<SceneLocator> locator_;
     std::unique_ptr<engine::imgui::Inspector> inspector_;
     ProfileReport profile_;
+    std::unique_ptr<Story> story_;
     bool started_ = false, done_ = false;
     bool realTimeRun_ = false, wasMinimised_ = false;
     long frames_ = 0, frame_ = 0;

@@ -41,6 +41,8 @@ options:
                     filled (0 to 1), how every service video ends (failed, skipped or
                     finished), seconds before a load is answered (0 to 3600)
   --profile         print where each scene's frames spend their time, and their heap allocations
+  --story           tell what happens as it happens: shots, hits and their target, cash,
+                    the gun's armour, the end of the mission
 
 In a window F1 opens the developer inspector.
   --help            this text
@@ -87,6 +89,8 @@ std::string parseOptions(int argc, char** argv, Options& o, bool& help) {
             help = true;
         } else if (a == "--profile") {
             o.profile = true;
+        } else if (a == "--story") {
+            o.story = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--scene") {

@@ -14,6 +14,7 @@ std::string defaultAssetsDir();
 struct Options {
     bool headless = false;
     bool profile = false;
+    bool story = false;
     std::string scene;
     std::optional<long> frames;
     std::optional<double> seconds;

@@ -26,7 +26,7 @@ engine::Routine Blinker::blink() {
 }
 
 ENGINE_COMPONENT(Spinner) {
-    ENGINE_FIELD(degreesPerSecond);
+    ENGINE_FIELD(degreesPerSecond).unit("degrees per second");
     ENGINE_FIELD(reversals);
     t.op("reverse", &Spinner::reverse);
     t.op("setSpeed", &Spinner::setSpeed);

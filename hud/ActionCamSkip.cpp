@@ -16,6 +16,8 @@ void ActionCamSkip::onFrame() {
     if (clock().scale() > 0 && clock().scale() < 1) engine().clock().setScale(FastScale);
 }
 
-ENGINE_COMPONENT(ActionCamSkip) { ENGINE_FIELD(FastScale); }
+ENGINE_COMPONENT(ActionCamSkip) {
+    ENGINE_FIELD(FastScale).atLeast(0).about("time scale while the flight is sped up");
+}
 
 } // namespace game

@@ -59,7 +59,7 @@ ENGINE_COMPONENT(FirstShotGuide) {
     ENGINE_FIELD(FireHint);
     ENGINE_FIELD(Gun);
     ENGINE_FIELD(Slider);
-    ENGINE_FIELD(TurnDegrees);
+    ENGINE_FIELD(TurnDegrees).atLeast(0).unit("degrees").about("a turn this large counts as aimed");
 }
 
 } // namespace game

@@ -6,7 +6,8 @@ writes it once:
     t.field("mass", RigidBodyFields::mass)    ->  ENGINE_FIELD_VIA(RigidBodyFields, mass)
 
 Anything chained after the call (.range(...), .unit(...)) is kept. A registration whose name
-differs from its member is left alone and listed, to be renamed by hand.
+differs from its member is left alone and listed, to be renamed by hand. The old form no longer
+compiles (its static_assert points here).
 
 usage: tools/name_fields_once.py [FILE_OR_DIR ...]   (default: the whole source tree)
 """

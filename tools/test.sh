@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: a normal build, a build under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzz target.
-# --quick runs the normal build's tests only.
+# --quick runs the normal build's tests only. Among the tests, SceneGenerator.* regenerates every
+# generated scene and template into a temporary folder and fails on any difference with assets/,
+# and Layering.* checks who includes what.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export SDL_AUDIODRIVER=dummy

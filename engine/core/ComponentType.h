@@ -416,8 +416,15 @@ public:
     using Class = C;
     explicit TypeBuilder(ComponentType& t) : t_(t) {}
 
+    // The old form that wrote a name twice; a leftover stops the build with what to do.
     template <class M, class B>
-    FieldSpec<M> field(const char* name, M B::*member) {
+    void field(const char*, M B::*) {
+        static_assert(sizeof(M) == 0, "name each field once: ENGINE_FIELD(member) or ENGINE_FIELD_VIA(Accessor, "
+                                      "member); tools/name_fields_once.py rewrites t.field(\"x\", &C::x)");
+    }
+    // Through ENGINE_FIELD and ENGINE_FIELD_VIA, which take the name from the member.
+    template <class M, class B>
+    FieldSpec<M> namedField(const char* name, M B::*member) {
         static_assert(std::is_base_of_v<B, C>);
         t_.fields.push_back(std::make_unique<detail::FieldImpl<C, M>>(name, static_cast<M C::*>(member)));
         return FieldSpec<M>(*t_.fields.back());
@@ -483,10 +490,10 @@ const ComponentType& ComponentRegistry::add(const char* name, void (*describe)(T
 } // namespace engine
 
 // A field named after its member; inside a registration body.
-#define ENGINE_FIELD(member) t.field(#member, &std::remove_reference_t<decltype(t)>::Class::member)
+#define ENGINE_FIELD(member) t.namedField(#member, &std::remove_reference_t<decltype(t)>::Class::member)
 // The same for a private member reached through the class's accessor struct
 // (`struct RigidBodyFields { static constexpr auto mass = &RigidBody::mass_; };`).
-#define ENGINE_FIELD_VIA(accessor, member) t.field(#member, accessor::member)
+#define ENGINE_FIELD_VIA(accessor, member) t.namedField(#member, accessor::member)
 
 // Describes a component class; the block that follows receives the builder as `t`. It
 // defines engineRegister_Class(ComponentRegistry&) in the enclosing namespace, which the

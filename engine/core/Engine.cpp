@@ -119,6 +119,7 @@ void Engine::frame(double realDt, FrameInput in) {
     world_->runFrameTicks();
     timer.lap(FramePhase::FrameTicks);
     scheduler_.runDue();
+    saveWatch_.update(*this, realDt);
     world_->runTimedDestroys(clock_.nowPrecise());
     timer.lap(FramePhase::Scheduled);
     world_->runLateWork();

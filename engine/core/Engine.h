@@ -16,6 +16,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/prefs/SaveWatch.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
 
@@ -61,6 +62,7 @@ public:
     const ComponentRegistry& components() const { return *components_; }
     // This engine's preferences store (a memory one until the host opens another).
     Preferences& prefs() { return prefs_; }
+    const SaveWatch& saveWatch() const { return saveWatch_; }
     // One T for this engine's world: the home of class-wide values (see ClassWide.h).
     template <class T>
     T& classWide() {
@@ -139,6 +141,7 @@ private:
     EngineConfig config_;
     std::unique_ptr<ComponentRegistry> components_; // before the world, whose components point into it
     Preferences prefs_;
+    SaveWatch saveWatch_;
     GraphicsSettings graphics_;
     Clock clock_;
     Random random_;

@@ -1,6 +1,7 @@
 #include "engine/imgui/Inspector.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,19 @@ std::string summary(const Value& v) {
     }
     }
     return {};
+}
+
+// What the registration says of a field beyond its name: its description, unit and range.
+std::string fieldNote(const FieldInfo& f) {
+    std::string note = f.about;
+    if (!f.unit.empty()) note += (note.empty() ? "" : "\n") + std::string("unit: ") + f.unit;
+    if (f.range) {
+        char buf[64];
+        if (std::isinf(f.range->max)) std::snprintf(buf, sizeof buf, "at least %g", f.range->min);
+        else std::snprintf(buf, sizeof buf, "%g to %g", f.range->min, f.range->max);
+        note += (note.empty() ? "" : "\n") + std::string("range: ") + buf;
+    }
+    return note;
 }
 
 } // namespace
@@ -229,6 +243,8 @@ void Inspector::drawObject(Engine& engine) {
                         edited = joined;
                     }
                 }
+                if (ImGui::IsItemHovered() && (f->range || !f->unit.empty() || !f->about.empty()))
+                    ImGui::SetTooltip("%s", fieldNote(*f).c_str());
                 if (!edited) continue;
                 if (auto err = setFieldText(*c, f->name, *edited); !err.empty()) {
                     status_ = err;

@@ -259,3 +259,30 @@ TEST_F(RunnerTest, AdsSettingPlaysASkippedAndAFinishedServiceVideo) {
         EXPECT_NE(dump.find("\"service video\": 2"), std::string::npos) << between(dump, "\"adverts\"", "]");
     }
 }
+
+// A mission nobody watches tells its story: what tools/play.sh prints with no display.
+TEST_F(RunnerTest, StoryTellsAMissionAsItGoes) {
+    RunResult r = salvo({"--headless", "--story", "--scene", "rocketsScene1", "--dt", "0.0166666667", "--seconds", "110",
+                         "--input", std::string(SALVO_SOURCE_DIR) + "/assets/scripts/mission1_win.txt", "--prefs",
+                         prefs(), "--ads", "off"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> story;
+    std::istringstream lines(r.err);
+    for (std::string l; std::getline(lines, l);)
+        if (l.rfind("story: ", 0) == 0) story.push_back(l.substr(18)); // past the time
+    ASSERT_FALSE(story.empty()) << r.err;
+    auto count = [&](const std::string& start) {
+        return std::count_if(story.begin(), story.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    };
+    EXPECT_EQ(story.front(), "scene rocketsScene1, cash 0");
+    EXPECT_EQ(count("shot: 1 rocket"), 10);
+    EXPECT_EQ(count("hit TargetBunker[2]: health "), 1);
+    EXPECT_EQ(count("destroyed "), 5) << "every enemy target";
+    EXPECT_EQ(count("cash "), 10); // +100 for each hit on a named target
+    EXPECT_EQ(count("cash 900 -> 1000"), 1);
+    EXPECT_GT(count("armour 250 -> "), 0) << "the turrets shoot back";
+    EXPECT_EQ(count("mission complete"), 1);
+    // Told in the order it happened.
+    const auto at = [&](const std::string& l) { return std::find(story.begin(), story.end(), l) - story.begin(); };
+    EXPECT_LT(at("destroyed Gun Turret/EnemyTurret"), at("mission complete"));
+}

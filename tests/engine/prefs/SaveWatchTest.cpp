@@ -1,0 +1,96 @@
+// A save that fails in play: retried until it goes through, and the player told once.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/prefs/SaveWatch.h"
+#include "engine/ui/UiText.h"
+
+using namespace engine;
+
+namespace {
+
+// A store on a disk that is full until the test says otherwise.
+class FullDisk final : public PreferencesBackend {
+public:
+    bool has(std::string_view key) const override { return values_.count(std::string(key)) > 0; }
+    bool get(std::string_view key, std::int32_t& out) const override {
+        auto it = values_.find(std::string(key));
+        if (it == values_.end()) return false;
+        out = it->second;
+        return true;
+    }
+    bool set(std::string_view key, std::int32_t value) override {
+        values_[std::string(key)] = value;
+        if (full) pending_[std::string(key)] = value;
+        else disk[std::string(key)] = value;
+        return !full;
+    }
+    bool retryUnsaved() override {
+        ++retries;
+        if (full) return false;
+        disk.insert(pending_.begin(), pending_.end());
+        pending_.clear();
+        return true;
+    }
+    bool flush() override { return retryUnsaved(); }
+    bool hasUnsaved() const override { return !pending_.empty(); }
+    std::vector<std::pair<std::string, std::int32_t>> all() const override { return {values_.begin(), values_.end()}; }
+
+    bool full = true;
+    int retries = 0;
+    std::map<std::string, std::int32_t> disk;
+
+private:
+    std::map<std::string, std::int32_t> values_, pending_;
+};
+
+std::string noticeText(World& w) {
+    SceneObject* text = w.findByPath("SaveNotice/Band/Text");
+    return text && text->getComponent<UiText>() ? text->getComponent<UiText>()->text : "";
+}
+
+TEST(SaveWatchTest, AFailedSaveIsRetriedAndThePlayerToldOnce) {
+    Engine e;
+    auto owned = std::make_unique<FullDisk>();
+    FullDisk& store = *owned;
+    e.prefs().setBackend(std::move(owned));
+    const double dt = 1.0 / 60;
+    e.frame(dt);
+    EXPECT_EQ(e.world().findByPath("SaveNotice"), nullptr) << "nothing to say while saves go through";
+
+    e.prefs().setInt("cash", 300);
+    EXPECT_EQ(e.prefs().getInt("cash"), 300) << "the game reads what it wrote";
+    e.frame(dt);
+    EXPECT_EQ(noticeText(e.world()), SaveWatch::kNotice);
+    EXPECT_EQ(store.retries, 0);
+
+    // Retried every two seconds of real time, also while the game is paused.
+    e.clock().setScale(0);
+    for (int i = 0; i < 130; ++i) e.frame(dt);
+    EXPECT_EQ(store.retries, 1);
+    // The line goes after four seconds, and a later failure does not bring it back.
+    for (int i = 0; i < 130; ++i) e.frame(dt);
+    EXPECT_EQ(e.world().findByPath("SaveNotice"), nullptr);
+    e.prefs().setInt("gp2", 1);
+    for (int i = 0; i < 10; ++i) e.frame(dt);
+    EXPECT_EQ(e.world().findByPath("SaveNotice"), nullptr);
+    EXPECT_TRUE(e.saveWatch().told());
+
+    // Room on the disk again: the next retry saves everything, and retrying stops.
+    store.full = false;
+    for (int i = 0; i < 130; ++i) e.frame(dt);
+    EXPECT_EQ(store.disk, (std::map<std::string, std::int32_t>{{"cash", 300}, {"gp2", 1}}));
+    const int retries = store.retries;
+    for (int i = 0; i < 300; ++i) e.frame(dt);
+    EXPECT_EQ(store.retries, retries);
+}
+
+} // namespace
