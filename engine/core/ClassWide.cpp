@@ -12,9 +12,10 @@ std::uint32_t nextClassKey() {
 } // namespace detail
 
 void ClassWide::keep(std::uint32_t key, void* value, void (*destroy)(void*)) {
+    // Both tables grow first, so a value is either fully kept or still owned by the caller.
     if (key >= byKey_.size()) byKey_.resize(key + 1, nullptr);
-    byKey_[key] = value;
     order_.push_back({key, value, destroy});
+    byKey_[key] = value;
 }
 
 void ClassWide::clear() {

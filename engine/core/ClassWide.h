@@ -25,11 +25,11 @@ public:
     T& get(Engine& engine) {
         const std::uint32_t key = detail::classKey<T>();
         if (key < byKey_.size() && byKey_[key]) return *static_cast<T*>(byKey_[key]);
-        T* made;
-        if constexpr (std::is_constructible_v<T, Engine&>) made = new T(engine);
-        else made = new T();
-        keep(key, made, [](void* p) { delete static_cast<T*>(p); });
-        return *made;
+        std::unique_ptr<T> made;
+        if constexpr (std::is_constructible_v<T, Engine&>) made = std::make_unique<T>(engine);
+        else made = std::make_unique<T>();
+        keep(key, made.get(), [](void* p) { delete static_cast<T*>(p); });
+        return *made.release();
     }
 
     // Destroys every value, latest first. A destructor that asks for a value again gets a

@@ -1,5 +1,6 @@
 #pragma once
-// The engine log. Lines go to every installed sink; stderr by default.
+// The engine log. Lines go to every installed sink; stderr by default. One for the process,
+// like stderr itself: it holds where lines go, nothing of any engine's world.
 #include <functional>
 #include <string>
 #include <string_view>
