@@ -306,10 +306,11 @@ def first_shot_guide():
                                 image(AMBER, sprite=UI + "arrow_down.png", raycast=False)]),
         ])
     return obj("Guide", comps=[stretch()], children=[
-        # Over the controls they name, clear of the captions; on a narrow canvas above the power
-        # panel (one shows at a time).
+        # Over the controls they name, clear of the captions; on a narrow canvas the power and
+        # FIRE hints sit above the power panel (one shows at a time), the turn hint over its
+        # buttons, so its arrow points at them and not at the power panel's minus.
         hint("Turn", rect((0, 0), (0, 0), (16, 176), (230, 52)),
-             compact((0, 0), (0, 0), (324, 150), (230, 52), below=NARROW), "1. TURN to aim", (-80, -24)),
+             compact((0, 0), (0, 0), (8, 152), (200, 52), below=NARROW), "1. TURN to aim", (-80, -24)),
         hint("Power", rect((0, 0), (0, 0), (430, 200), (430, 52)),
              compact((0, 0), (0, 0), (324, 150), (430, 52), below=NARROW), "2. Set the POWER: drag the slider",
              (0, -26)),
