@@ -309,4 +309,26 @@ TEST_F(TouchTargets, EveryScreenFitsEveryShape) {
     }
 }
 
+// Held upright, every screen is covered by the turn-your-phone prompt and the game waits (no
+// game time passes) until the phone is turned back.
+TEST_F(TouchTargets, UprightScreensAskToTurnThePhoneAndTheGameWaits) {
+    const std::vector<Shape> upright = {{"1080 x 2400 upright", {1080, 2400}, 400}, {"720 x 1280 upright", {720, 1280}, 320}};
+    for (const Shape& shape : upright) {
+        for (const Screen& s : kScreens) {
+            SCOPED_TRACE(std::string(s.what) + " on " + shape.what);
+            std::unique_ptr<Engine> e = open(s, shape, false);
+            e->frame(1.0 / 60);
+            EXPECT_TRUE(e->portraitPrompt().showing());
+            EXPECT_TRUE(e->suspended());
+            const double before = e->clock().nowPrecise();
+            for (int i = 0; i < 30; ++i) e->frame(1.0 / 60);
+            EXPECT_EQ(e->clock().nowPrecise(), before);
+            e->setScreenSize({shape.size.y, shape.size.x});
+            for (int i = 0; i < 2; ++i) e->frame(1.0 / 60);
+            EXPECT_FALSE(e->portraitPrompt().showing());
+            EXPECT_FALSE(e->suspended());
+        }
+    }
+}
+
 } // namespace
