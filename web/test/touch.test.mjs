@@ -117,6 +117,10 @@ async function shot(name) {
   // clipped to the phone: after the first tap asked for full screen, headless chromium reports
   // its own window size as the page's
   const [width, height] = name.includes("portrait") ? [PHONE.height, PHONE.width] : [PHONE.width, PHONE.height];
+  await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+  await page.setViewport({ width, height, deviceScaleFactor: PHONE.deviceScaleFactor, isMobile: true, hasTouch: true });
+  await cdp.send('Emulation.setDeviceMetricsOverride', { ...PHONE, width, height });
+  await waitFrames(6);
   await page.screenshot({ path: join(shots, name), clip: { x: 0, y: 0, width, height } });
 }
 
