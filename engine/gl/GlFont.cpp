@@ -7,26 +7,13 @@
 #include <stb_truetype.h>
 
 #include "engine/core/Files.h"
+#include "engine/core/Utf8.h"
 
 namespace engine::gl {
 namespace {
 
 constexpr int kAtlas = 1024, kReserved = 76; // rows kept free at the bottom for small images
 constexpr int kWhite = 8, kGap = 6;
-
-// Next code point of UTF-8 text; malformed bytes read as '?'.
-unsigned next(std::string_view s, std::size_t& i) {
-    const unsigned char c = static_cast<unsigned char>(s[i++]);
-    if (c < 0x80) return c;
-    int extra = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0) return '?';
-    unsigned cp = c & (0x3f >> extra);
-    for (int k = 0; k < extra; ++k) {
-        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xc0) != 0x80) return '?';
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3f);
-    }
-    return cp;
-}
 
 } // namespace
 
@@ -107,7 +94,7 @@ const GlFont::Glyph* GlFont::glyph(unsigned cp) const {
 float GlFont::measure(std::string_view line, float px) const {
     float w = 0;
     for (std::size_t i = 0; i < line.size();)
-        if (const Glyph* g = glyph(next(line, i))) w += g->advance;
+        if (const Glyph* g = glyph(nextCodepoint(line, i))) w += g->advance;
     return w * px / kBakePx;
 }
 
@@ -118,7 +105,7 @@ void GlFont::layout(std::string_view line, float px, float x, std::vector<Quad>&
     float pen = x;
     const float base = (ascent_ + gap_ * 0.5f) * k;
     for (std::size_t i = 0; i < line.size();) {
-        const Glyph* g = glyph(next(line, i));
+        const Glyph* g = glyph(nextCodepoint(line, i));
         if (!g) continue;
         if (g->x1 > g->x0)
             out.push_back({pen + g->x0 * k, base + g->y0 * k, pen + g->x1 * k, base + g->y1 * k, g->u0, g->v0, g->u1, g->v1});

@@ -3,23 +3,18 @@
 #include <fstream>
 #include <iterator>
 
-#include <stb/stb_truetype.h> // its implementation is compiled with the renderer
+// A private copy of the rasteriser's metrics code: the renderer keeps its own static.
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+
+#include "engine/core/Utf8.h"
 
 namespace testsupport {
 namespace {
 
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr unsigned kFirst = 32, kCount = 224;
-
-unsigned next(std::string_view s, std::size_t& i) {
-    const unsigned char c = static_cast<unsigned char>(s[i++]);
-    if (c < 0x80) return c;
-    const int extra = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0) return '?';
-    unsigned cp = c & (0x3f >> extra);
-    for (int k = 0; k < extra && i < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3f);
-    return cp;
-}
 
 } // namespace
 
@@ -39,7 +34,7 @@ TextMeasure::TextMeasure() {
 float TextMeasure::width(std::string_view line, float px) const {
     float w = 0;
     for (std::size_t i = 0; i < line.size();) {
-        const unsigned cp = next(line, i);
+        const unsigned cp = engine::nextCodepoint(line, i);
         if (cp >= kFirst && cp < kFirst + kCount) w += advances_[cp - kFirst];
     }
     return w * px;
