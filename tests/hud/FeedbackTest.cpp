@@ -146,7 +146,7 @@ TEST_F(Feedback, ADestroyedTurretEndsInABlastHeardAndDebrisSeen) {
         EXPECT_TRUE(heard("sounds/explosion2.wav"));
         SceneObject* debris = e.world().findByPath("BigExplosion/Debris");
         ASSERT_TRUE(debris);
-        EXPECT_GT(debris->getComponent<ParticleEmitter>()->particles().size(), 10u);
+        EXPECT_GT(debris->getComponent<ParticleEmitter>()->count(), 10);
     }
 }
 
