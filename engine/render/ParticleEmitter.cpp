@@ -90,10 +90,8 @@ void ParticleEmitter::add(const Particle& p) {
 }
 
 void ParticleEmitter::padLastFour() {
-    for (int i = count_; i % 4 != 0 && i < capacity_; ++i) {
-        for (int c = 0; c < Columns; ++c) column(Column(c))[i] = 0;
-        column(Life)[i] = INFINITY;
-    }
+    // The other quantities of a spare lane may hold anything finite: nothing reads them.
+    for (int i = count_; i % 4 != 0 && i < capacity_; ++i) column(Life)[i] = INFINITY;
 }
 
 ParticleEmitter::Particle ParticleEmitter::particle(int i) const {
@@ -107,19 +105,20 @@ ParticleEmitter::Particle ParticleEmitter::particle(int i) const {
     return p;
 }
 
-void ParticleEmitter::removeDead() {
+void ParticleEmitter::removeDead(int dead) {
     // The last particle takes a dead one's place: a few moves a frame rather than a shift of
     // every younger one. Order among particles means nothing; the renderer sorts them by depth.
     float* cols[Columns];
     for (int c = 0; c < Columns; ++c) cols[c] = column(Column(c));
     const float* age = cols[Age];
     const float* life = cols[Life];
-    for (int i = 0; i < count_;) {
+    for (int i = 0; i < count_ && dead > 0;) {
         if (age[i] < life[i]) {
             ++i;
             continue;
         }
         const int last = --count_;
+        --dead;
         for (float* col : cols) col[i] = col[last];
     }
     padLastFour();
@@ -128,15 +127,15 @@ void ParticleEmitter::removeDead() {
 namespace {
 // Moves and ages particles over dt, in whole fours (the compiler makes each four one vector
 // operation) and in the same arithmetic as one particle at a time, so the results are the
-// same bits. True when one has reached its life.
-bool advance(float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict vx,
+// same bits. Returns how many have reached their life.
+int advance(float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict vx,
              float* __restrict vy, float* __restrict vz, float* __restrict age, const float* __restrict life, int n,
              float dt, Vec3 dv, float keep) {
     int dying = 0;
     for (int i = 0; i < n; i += 4)
         for (int k = i; k < i + 4; ++k) {
             age[k] += dt;
-            dying |= age[k] >= life[k];
+            dying += age[k] >= life[k];
             vx[k] = (vx[k] + dv.x) * keep;
             vy[k] = (vy[k] + dv.y) * keep;
             vz[k] = (vz[k] + dv.z) * keep;
@@ -144,16 +143,16 @@ bool advance(float* __restrict px, float* __restrict py, float* __restrict pz, f
             py[k] += vy[k] * dt;
             pz[k] += vz[k] * dt;
         }
-    return dying != 0;
+    return dying;
 }
 } // namespace
 
 void ParticleEmitter::simulate(float dt) {
     if (dt <= 0) return;
     const float keep = std::max(0.0f, 1 - drag * dt);
-    const bool dying = advance(column(PX), column(PY), column(PZ), column(VX), column(VY), column(VZ), column(Age),
+    const int dying = advance(column(PX), column(PY), column(PZ), column(VX), column(VY), column(VZ), column(Age),
                                column(Life), count_, dt, acceleration * dt, keep);
-    if (dying) removeDead();
+    if (dying > 0) removeDead(dying);
     const Vec3 here = transform().position();
     const Vec3 from = hasLast_ ? lastOrigin_ : here;
     lastOrigin_ = here;

@@ -80,15 +80,15 @@ private:
 
     // Structure of arrays: a frame's update is a straight loop over floats that the compiler
     // turns into vector instructions, four particles at a time. Each column holds capacity_
-    // floats; the lanes from count_ to the next multiple of four hold a particle that never
-    // dies, so the loop runs over whole fours.
+    // floats; the lanes from count_ to the next multiple of four have an endless life, so the
+    // loop runs over whole fours and never counts them among the dead.
     enum Column { PX, PY, PZ, VX, VY, VZ, Age, Life, Size, Spin, Columns };
     const float* column(Column c) const { return store_.data() + std::size_t(c) * std::size_t(capacity_); }
     float* column(Column c) { return store_.data() + std::size_t(c) * std::size_t(capacity_); }
     void add(const Particle& p);
     void reserveFor(int n);
     void padLastFour();
-    void removeDead();
+    void removeDead(int dead);
 
     std::vector<float> store_;
     int count_ = 0, capacity_ = 0;
