@@ -1,6 +1,7 @@
 #include "app/Host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -117,6 +118,13 @@ bool Host::frame() {
     ++frame_;
     if (story_) story_->frame(*engine_, realTime_);
     if (window_) present();
+    if (!opt_.until.empty() && engine_->scenes().currentName() == opt_.until) {
+        // Read by the launch measurement, which started the process by the same clock.
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        engine::log::info("until: \"" + opt_.until + "\" reached at steady clock " +
+                          std::to_string(std::chrono::duration<double, std::milli>(now).count()) + " ms");
+        return !(done_ = true);
+    }
     return !over();
 }
 
