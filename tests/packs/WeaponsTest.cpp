@@ -338,8 +338,9 @@ TEST_F(WeaponsTest, AnExplodingEnemyTurretSetsOffEveryLoadedRocket) {
     turret.getComponent<game::TargetBunker>()->BunkerHealth = 0;
     e.frame(0.02);
     e.frame(0.02);
-    // The turret's own explosion and its three loaded rockets, beside the first one.
-    EXPECT_EQ(named("RocketExplosion"), 5u);
+    // The turret's own explosion, and its three loaded rockets beside the first one.
+    EXPECT_EQ(named("BigExplosion"), 1u);
+    EXPECT_EQ(named("RocketExplosion"), 4u);
     EXPECT_EQ(count<packs::PackRocket>(), 0u);
     EXPECT_FLOAT_EQ(gunHealth.BunkerHealth, 100);
 }

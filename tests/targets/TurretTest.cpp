@@ -335,7 +335,8 @@ TEST(TurretDuel, ItsTemplatesAreTheShippedOnes) {
         return s.str();
     };
     for (const char* name : {"EnemyGunTurret", "EnemyRocketTurret", "PackRocketTurret", "PackRocket", "Projectile",
-                             "ProjectileImpact", "MuzzleFlash", "RocketExplosion", "TargetMarker"}) {
+                             "ProjectileImpact", "MuzzleFlash", "RocketExplosion", "BigExplosion", "FxExplosion",
+                             "TargetMarker"}) {
         const std::string shipped = read(root + "/assets/templates/" + name + ".json");
         EXPECT_FALSE(shipped.empty()) << name;
         EXPECT_EQ(read(root + "/tests/turret-assets/templates/" + name + ".json"), shipped) << name;
