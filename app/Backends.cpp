@@ -1,10 +1,12 @@
 #include "app/Backends.h"
+#include "app/Profile.h"
 
 #include <cstdlib>
 
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
 #include "engine/gl/GlRenderer.h"
 #include "engine/input/InputScript.h"
 #include "engine/prefs/Preferences.h"
@@ -19,6 +21,23 @@
 #endif
 
 namespace app {
+namespace {
+
+// The GL renderer, whose frames allocate in the driver: its shader compiler, its buffers.
+// The renderer's own few containers count with them.
+class DriverCounted final : public engine::Renderer {
+public:
+    explicit DriverCounted(std::unique_ptr<engine::gl::GlRenderer> r) : r_(std::move(r)) {}
+    void render(engine::Engine& e) override {
+        DriverScope driver;
+        r_->render(e);
+    }
+
+private:
+    std::unique_ptr<engine::gl::GlRenderer> r_;
+};
+
+} // namespace
 
 std::string chooseWindow(Options& opt, std::unique_ptr<engine::sdl::Window>& window) {
 #ifdef __EMSCRIPTEN__
@@ -41,6 +60,7 @@ std::string chooseWindow(Options& opt, std::unique_ptr<engine::sdl::Window>& win
     }
     if (!opt.headless) {
         std::string why;
+        DriverScope driver;
         window = engine::sdl::Window::open({.width = opt.width, .height = opt.height}, why);
         // SDL falls back to drawing off screen when there is no display. That still takes
         // screenshots; otherwise nobody would see the game, nor be able to close it.
@@ -84,10 +104,14 @@ std::string installBackends(engine::Engine& e, engine::sdl::Window* window, cons
     if (!window) return {};
     e.setScreenSize(window->drawableSize());
     std::string why;
-    auto r = engine::gl::GlRenderer::create(assets, why);
+    std::unique_ptr<engine::gl::GlRenderer> r;
+    {
+        DriverScope driver;
+        r = engine::gl::GlRenderer::create(assets, why);
+    }
     if (!r) return "the renderer cannot start: " + why;
     gl = r.get();
-    e.setRenderer(std::move(r));
+    e.setRenderer(std::make_unique<DriverCounted>(std::move(r)));
     // A game in a window is heard too, unless another engine of the process holds the mixer.
     auto audio = engine::openSdlAudio(assets, why);
     if (!audio) engine::log::warning("audio: " + why + "; this run is silent");

@@ -118,6 +118,7 @@ bool Host::frame() {
     ++frame_;
     if (story_) story_->frame(*engine_, realTime_);
     if (window_) present();
+    if (opt_.profile) profile_.sampleHeap();
     if (!opt_.until.empty() && engine_->scenes().currentName() == opt_.until) {
         // Read by the launch measurement, which started the process by the same clock.
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -157,6 +158,7 @@ std::string Host::saveLastMinute() {
 }
 
 void Host::present() {
+    DriverScope driver;
     if (inspector_) inspector_->render(*engine_);
     if (gl_ && !opt_.screenshot.empty() && frame_ == frames_) screenshot();
     if (!feed_.watching()) return;
