@@ -6,6 +6,12 @@
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/gl/GlRenderer.h"
 #include "engine/input/InputScript.h"
@@ -117,6 +123,23 @@ std::string installBackends(engine::Engine& e, engine::sdl::Window* window, cons
     if (!audio) engine::log::warning("audio: " + why + "; this run is silent");
     e.setAudio(std::move(audio));
     return {};
+}
+
+void warmUpRenderer(engine::gl::GlRenderer& gl, const engine::Engine& like) {
+    DriverScope driver;
+    engine::Engine e(engine::EngineConfig{.screenSize = like.screenSize()});
+    e.graphics() = like.graphics();
+    engine::World& w = e.world();
+    w.createObject("Sun").addComponent<engine::Light>();
+    engine::SceneObject& cam = w.createObject("Camera");
+    cam.setTag("MainCamera");
+    cam.transform().setPosition({0, 2, -6});
+    cam.transform().lookAt({0, 0, 0});
+    const engine::Vec2 screen = like.screenSize();
+    cam.addComponent<engine::Camera>().rect = {0, 0, 2 / std::max(screen.x, 2.0f), 2 / std::max(screen.y, 2.0f)};
+    w.createObject("Block").addComponent<engine::MeshRenderer>().mesh = "box";
+    e.frame(0); // the components start
+    gl.render(e);
 }
 
 } // namespace app

@@ -19,6 +19,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/imgui/Inspector.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/sdl/Window.h"
 #include "packs/ads/AdServices.h"
@@ -119,6 +120,10 @@ bool Host::frame() {
     if (story_) story_->frame(*engine_, realTime_);
     if (window_) present();
     if (opt_.profile) profile_.sampleHeap();
+    if (gl_ && !rendererWarm_ && !engine_->scenes().asyncLoad() && !engine::Camera::main(engine_->world())) {
+        warmUpRenderer(*gl_, *engine_);
+        rendererWarm_ = true;
+    }
     if (!opt_.until.empty() && engine_->scenes().currentName() == opt_.until) {
         // Read by the launch measurement, which started the process by the same clock.
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
