@@ -20,6 +20,12 @@ void ParticleEmitter::onEnable() {
     if (emitting) play();
 }
 
+void ParticleEmitter::reserveStorage(ParticleEmitter* previous) {
+    if (previous) particles_ = std::move(previous->particles_);
+    particles_.clear();
+    particles_.reserve(std::size_t(std::max(0, maxParticles)));
+}
+
 void ParticleEmitter::play() {
     active_ = true;
     hasLast_ = false;

@@ -61,6 +61,8 @@ public:
     void emit(int count);
     // Advances the simulation by `dt` seconds (the frame tick calls it with the frame's delta).
     void simulate(float dt);
+    // Room for every particle it may hold, made when it is built: none is added in play.
+    void reserveStorage(ParticleEmitter* previous);
 
     const std::vector<Particle>& particles() const { return particles_; }
     bool done() const { return !active_ && particles_.empty(); }
