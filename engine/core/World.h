@@ -114,6 +114,10 @@ public:
     void attach(SceneObject& object, std::unique_ptr<Component> component, const ComponentType& type);
     void refreshLive(Component& c);
     void refreshActive(SceneObject& object);
+    // Gives an object a tag and keeps the lookups by tag up to date.
+    void retag(SceneObject& object, TagId tag);
+    // Moves on whenever any object's tag changes, for caches of what a tag picks out.
+    std::uint64_t tagChanges() const { return tagChanges_; }
 
 private:
     struct Slot {
@@ -141,6 +145,7 @@ private:
     void dropPools();
     static bool findable(const SceneObject& o);
     const std::vector<Component*>& componentsOf(const ComponentType& type) const;
+    const std::vector<SceneObject*>& taggedWith(TagId tag) const;
     void destroyNow(SceneObject& object, bool runHooks);
     void detachComponents(SceneObject& object);
     template <class F>
@@ -168,6 +173,12 @@ private:
     std::unordered_map<const ObjectDesc*, std::unique_ptr<TemplatePool>> pools_;
     std::vector<PooledCopy*> parked_; // given back this frame: waiting for the end of it
     bool orderHoles_ = false;
+    // The objects of each tag but "Untagged", in creation order, so a lookup by tag reads only
+    // its own objects; destroyed ones stay (filtered out) until the flush.
+    std::vector<std::vector<SceneObject*>> byTag_;
+    bool tagHoles_ = false;
+    std::uint64_t nextSerial_ = 0;
+    std::uint64_t tagChanges_ = 0;
 };
 
 // A registered class is found through its own list (no scan of every object); an

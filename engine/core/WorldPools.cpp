@@ -77,6 +77,7 @@ void World::unbuild(PooledCopy& copy, std::size_t slotsBefore) {
     for (std::size_t i = copy.members.size(); i-- > 0;) {
         SceneObject& o = *copy.members[i];
         detachComponents(o);
+        if (o.tag_ != Tag::untagged()) std::erase(byTag_[o.tag_], &o);
         const std::uint32_t index = o.id_.index;
         copy.parked[i] = std::move(slots_[index].object);
         if (index >= slotsBefore) slots_.pop_back();
@@ -191,7 +192,6 @@ void World::revive(TemplatePool& pool, PooledCopy& copy, Transform* parent) {
         slot.object = std::move(copy.parked[i]);
         o.id_ = ObjectId{index, slot.generation};
         o.name_ = p.name_;
-        o.tag_ = p.tag_;
         o.activeSelf_ = p.activeSelf_;
         o.keepAcrossLoads_ = p.keepAcrossLoads_;
         o.dormant_ = true;
@@ -201,6 +201,8 @@ void World::revive(TemplatePool& pool, PooledCopy& copy, Transform* parent) {
         o.transform_.setLocalScale(p.transform_.localScale());
         o.transform_.children_.clear();
         enter(o, i == 0 ? parent : &copy.members[pool.parentOf[i]]->transform_);
+        o.tag_ = Tag::untagged(); // it left the lookups by tag when it was given back
+        retag(o, p.tag_);
     }
     std::size_t k = 0;
     for (SceneObject* o : copy.members)
