@@ -1,7 +1,11 @@
 #pragma once
 // A thin health bar floating above a destructible target, as wide as its health (not a
 // fraction of a maximum). Hidden while an action camera runs, while the radar is open and
-// while no camera sees the target.
+// while no camera sees the target; and wherever the main camera's view does not show, since
+// the bar is placed by it: inside another camera's frame (the Target View, the radar) or
+// under the UI's buttons and dialogs, which the GUI would otherwise draw over.
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/DataTypes.h"
 #include "engine/core/Handle.h"
@@ -9,9 +13,13 @@
 
 namespace engine {
 class MeshRenderer;
+struct Rect;
 }
 
 namespace game {
+
+class Fire;
+class TargetBunker;
 
 class HealthBar : public engine::Component {
 public:
@@ -25,6 +33,16 @@ public:
 
     void onFrame() override;
     void onGui(engine::Gui& gui) override;
+
+    // Whether a GUI rectangle (pixels, origin top-left) lies on something drawn over the main
+    // camera's view this frame.
+    static bool coveredOnScreen(const engine::World& world, const engine::Rect& guiRect);
+
+private:
+    Fire* station();
+    engine::Ref<Fire> station_; // the Fire on Controller, looked up again when Controller changes
+    engine::ObjectId stationOf_;
+    engine::Ref<TargetBunker> health_;
 };
 
 } // namespace game

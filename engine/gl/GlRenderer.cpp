@@ -274,7 +274,7 @@ struct GlRenderer::Impl {
     struct Sprite {
         float depth;
         const ParticleEmitter* emitter;
-        const ParticleEmitter::Particle* particle;
+        int particle;
     };
     std::vector<Sprite> sprites;
     std::vector<UiElement> elements;
@@ -635,9 +635,9 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Vec2 screen) {
     sprites.clear();
     const Vec3 cp = cam.transform().position(), fwd = cam.transform().forward();
     for (const ParticleEmitter* e : emitters)
-        for (const auto& p : e->particles()) {
-            const float d = dot(p.position - cp, fwd);
-            if (d > cam.nearClip) sprites.push_back({d, e, &p});
+        for (int i = 0; i < e->count(); ++i) {
+            const float d = dot(e->positionOf(i) - cp, fwd);
+            if (d > cam.nearClip) sprites.push_back({d, e, i});
         }
     if (sprites.empty()) return;
     // Far to near, so smoke in front covers what is behind it.
@@ -651,7 +651,7 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Vec2 screen) {
     batch.begin(vp.m);
     for (const Sprite& s : sprites) {
         const ParticleEmitter& e = *s.emitter;
-        const auto& p = *s.particle;
+        const ParticleEmitter::Particle p = e.particle(s.particle);
         const float half = e.sizeOf(p) * 0.5f;
         const float a = clamp01(e.alphaOf(p));
         if (half <= 0 || a <= 0) continue;
@@ -763,7 +763,7 @@ void GlRenderer::Impl::render(Engine& e) {
     // Small things first: the ground, drawn last, then skips the pixels they already cover.
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.radius < b.radius; });
     world.findComponents<ParticleEmitter>(emitters);
-    std::erase_if(emitters, [](const ParticleEmitter* p) { return !p->enabled() || p->particles().empty(); });
+    std::erase_if(emitters, [](const ParticleEmitter* p) { return !p->enabled() || p->count() == 0; });
 
     Camera::drawOrder(world, cameras);
     // A scaled-down scene is drawn off screen and stretched over the window; the UI and the
