@@ -1,5 +1,8 @@
 #include "hud/HealthBar.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "artillery/Fire.h"
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
@@ -39,9 +42,10 @@ struct Covers {
     engine::Vec2 screen;
     std::vector<engine::Rect> rects, scratch;
 };
-} // namespace
 
-bool HealthBar::coveredOnScreen(const engine::World& world, const engine::Rect& r) {
+// Whether a GUI rectangle (pixels, origin top-left) lies on something drawn over the main
+// camera's view this frame.
+bool coveredOnScreen(const engine::World& world, const engine::Rect& r) {
     engine::Engine& e = world.engine();
     Covers& c = e.classWide<Covers>();
     const engine::Vec2 screen = e.screenSize();
@@ -53,11 +57,12 @@ bool HealthBar::coveredOnScreen(const engine::World& world, const engine::Rect& 
         engine::UiSystem::pointerSurfaces(world, screen, c.scratch);
         c.rects.insert(c.rects.end(), c.scratch.begin(), c.scratch.end());
     }
-    const float bottom = screen.y - r.y - r.height; // the rectangle from the bottom edge
+    const engine::Rect fromBottom{r.x, screen.y - r.y - r.height, r.width, r.height};
     for (const engine::Rect& o : c.rects)
-        if (r.x < o.x + o.width && o.x < r.x + r.width && bottom < o.y + o.height && o.y < bottom + r.height) return true;
+        if (fromBottom.overlaps(o)) return true;
     return false;
 }
+} // namespace
 
 void HealthBar::onGui(engine::Gui& gui) {
     if (!health_.exists()) health_ = object().getComponent<TargetBunker>();

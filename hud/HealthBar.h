@@ -4,8 +4,6 @@
 // while no camera sees the target; and wherever the main camera's view does not show, since
 // the bar is placed by it: inside another camera's frame (the Target View, the radar) or
 // under the UI's buttons and dialogs, which the GUI would otherwise draw over.
-#include <vector>
-
 #include "engine/core/Component.h"
 #include "engine/core/DataTypes.h"
 #include "engine/core/Handle.h"
@@ -13,7 +11,6 @@
 
 namespace engine {
 class MeshRenderer;
-struct Rect;
 }
 
 namespace game {
@@ -33,10 +30,6 @@ public:
 
     void onFrame() override;
     void onGui(engine::Gui& gui) override;
-
-    // Whether a GUI rectangle (pixels, origin top-left) lies on something drawn over the main
-    // camera's view this frame.
-    static bool coveredOnScreen(const engine::World& world, const engine::Rect& guiRect);
 
 private:
     Fire* station();

@@ -47,9 +47,6 @@ public:
     }
     // A viewport in GUI coordinates (origin top-left).
     Rect gui(Rect r) const { return {r.x, e.screenSize().y - r.y - r.height, r.width, r.height}; }
-    static bool overlap(Rect a, Rect b) {
-        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-    }
     // Moves a bar's target so that the main camera sees its bar point at a screen point
     // (pixels, origin bottom-left), 40 m away.
     void placeAt(game::HealthBar& bar, Vec2 screen) {
@@ -89,7 +86,7 @@ TEST_F(HealthBarCover, ABarIsHiddenInsideAnotherCamerasFrameAndShownOutsideIt) {
         EXPECT_EQ(drawOf(bar), nullptr);
         for (const game::HealthBar* b : bars)
             if (const Gui::TextureDraw* d = drawOf(*b)) {
-                EXPECT_FALSE(overlap(d->rect, gui(view)));
+                EXPECT_FALSE(d->rect.overlaps(gui(view)));
             }
 
         // Straddling the frame's edge is inside it too; clear of it, the bar shows.
