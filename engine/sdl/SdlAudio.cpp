@@ -161,7 +161,14 @@ private:
         }
         // A clip that failed stays cached as missing: one warning, not one per play.
         lock.lock();
-        return clips_.emplace(name, chunk).first->second;
+        return keep(name, chunk);
+    }
+
+    // Caches a converted clip unless the loader or a play got there first; under clipsLock_.
+    Mix_Chunk* keep(const std::string& name, Mix_Chunk* chunk) {
+        auto [it, fresh] = clips_.emplace(name, chunk);
+        if (!fresh && chunk) Mix_FreeChunk(chunk);
+        return it->second;
     }
 
     // A WAV file in the mixer's format; null with `error` set when it cannot be had.
@@ -199,7 +206,7 @@ private:
             Mix_Chunk* chunk = convert(path, err);
             {
                 std::lock_guard lock(clipsLock_);
-                if (chunk) clips_.emplace(name, chunk);
+                if (chunk) keep(name, chunk);
                 converting_.clear();
             }
             converted_.notify_all();
