@@ -3,7 +3,7 @@
 # baseline and target: builds (RelWithDebInfo), runs salvo_bench (3 repetitions, medians; the
 # drawn frames under Xvfb with Mesa's software renderer), the reload memory test, and the
 # memory and launch scripts, then prints one table. Raw results stay in BUILD_DIR/bench-results.
-# MEMORY_SECONDS / MEMORY_WINDOWED_SECONDS / LAUNCH_RUNS / FRAME_SECONDS shorten or lengthen the
+# MEMORY_SECONDS / MEMORY_WINDOWED_SECONDS / LAUNCH_RUNS / LAUNCH_CHAIN_RUNS / FRAME_SECONDS shorten or lengthen the
 # process runs; BASE_REV is the revision the frame figures are measured beside.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,7 +33,7 @@ fi
 
 echo "bench: memory and launch of the executable..." >&2
 windowed bash -c "tools/measure_memory.sh '$build' '${MEMORY_SECONDS:-120}' '${MEMORY_WINDOWED_SECONDS:-60}' && \
-    tools/measure_launch.sh '$build' '${LAUNCH_RUNS:-20}'" >"$out/process.txt"
+    tools/measure_launch.sh '$build' '${LAUNCH_RUNS:-20}' '${LAUNCH_CHAIN_RUNS:-10}'" >"$out/process.txt"
 
 # The frame figures beside the revision before the sight-line, transform and builder work
 # (BASE_REV), unpacked and built apart once, as tools/dump_compare.sh keeps its revisions.
@@ -108,6 +108,8 @@ for line in open(sys.argv[2]):
         ok = None
         if target.startswith("< "):
             ok = float(value) < float(target[2:])
+        elif target.startswith("<= "):
+            ok = float(value) <= float(target[3:])
         row("%s, %s" % (what, unit), value, baseline, target, ok)
 row("live heap over 20 reloads of each mission (gtest)", sys.argv[3], "reload 5", "no growth", sys.argv[3] == "PASS")
 
