@@ -90,10 +90,19 @@ for i in range(64):
     row("load %s to first frame, ms, warm / cold mesh cache" % name, "%s / %s" % (f(w, "%.2f"), f(c, "%.2f")),
         "parse " + f(get("BM_SceneParseBaseline/%d" % i), "%.3f"), "< 200" if mission else "",
         None if not mission or w is None or c is None else max(w, c) < 200)
+# Cost per rocket in flight at 1000 against 100, with their smoke trails and without (the
+# physics and the rockets' own logic).
+for bench, what in (("BM_FrameWithRocketsInFlight", "rockets in flight"),
+                    ("BM_FrameWithRocketsInFlightNoTrails", "rockets in flight, trails off")):
+    few, many = get("%s/100/iterations:300" % bench), get("%s/1000/iterations:300" % bench)
+    ratio = None if few is None or many is None else (many / 1000) / (few / 100)
+    row("%s: cost per rocket at 1000 / at 100" % what, f(ratio, "%.2f"),
+        "%s us at 100, %s us at 1000" % (f(None if few is None else few / 100), f(None if many is None else many / 1000)),
+        "< 1.3", None if ratio is None else ratio < 1.3)
 row("launch to main menu first frame, in-process, ms", f(get("BM_LaunchToMainMenu")),
     "services, no scene " + f(get("BM_LaunchNoSceneBaseline")))
 lw = "BM_LaunchWindowed/iterations:3/real_time"
-row("windowed launch: first presented frame / main menu, ms", "%s / %s" % (f(get(lw, "first_present_ms"), "%.0f"),
+row("windowed launch in-process: first presented frame / main menu, the splash's 4 s stepped in 0.1 s frames, ms", "%s / %s" % (f(get(lw, "first_present_ms"), "%.0f"),
     f(get(lw, "main_menu_ms"), "%.0f")), "window %s + renderer %s ms" % (f(get(lw, "window_ms"), "%.0f"),
     f(get(lw, "renderer_ms"), "%.0f")))
 clear = get("BM_ClearOnlyFrame/real_time", "fps")

@@ -150,10 +150,10 @@ struct RayQuery final : btBroadphaseRayCallback {
 // Segments up to this long are looked up by their bounding box rather than as rays.
 constexpr btScalar kShortSegment = 5;
 
-// Offers the query every leaf its segment may cross. A short segment goes by its bounding box:
-// the box test per tree node is far cheaper than the ray's slabs and prunes as well when the
-// box is small; the walk is the same depth-first order, and the few extra leaves fail the exact
-// test. A long one goes by the ray, whose box would take in most of the world.
+// Offers the query every leaf its segment may cross. A short segment (a shot's step) goes by its
+// bounding box: the box test per tree node is far cheaper than the ray's slabs and prunes as well
+// while the box is small; the walk keeps the same depth-first order, and the few leaves it adds
+// fail the exact test. A long one goes by the ray, whose box would take in most of the world.
 void walk(btDbvtBroadphase& broadphase, RayQuery& q) {
     if (q.delta.length2() > kShortSegment * kShortSegment) return broadphase.rayTest(q.from, q.to, q);
     btVector3 lo = q.from, hi = q.from;
@@ -173,18 +173,25 @@ bool BulletWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float ma
     btVector3 lo, hi;
     broadphase_.getBroadphaseAabb(lo, hi);
     float t0 = 0, t1 = maxDistance;
-    for (int axis = 0; axis < 3; ++axis) {
-        float o = (&origin.x)[axis], d = (&dir.x)[axis];
-        float a = lo[axis] - 1, b = hi[axis] + 1;
-        if (std::fabs(d) < 1e-12f) {
-            if (o < a || o > b) return false;
-            continue;
+    // A segment with both ends in that space (a shot's step) would come out of the cut as it
+    // went in: the cut's box is a unit wider on every side, far beyond any rounding.
+    const auto within = [&](Vec3 p) {
+        return lo.x() <= p.x && p.x <= hi.x() && lo.y() <= p.y && p.y <= hi.y() && lo.z() <= p.z && p.z <= hi.z();
+    };
+    if (!within(origin) || !within(origin + dir * maxDistance)) {
+        for (int axis = 0; axis < 3; ++axis) {
+            float o = (&origin.x)[axis], d = (&dir.x)[axis];
+            float a = lo[axis] - 1, b = hi[axis] + 1;
+            if (std::fabs(d) < 1e-12f) {
+                if (o < a || o > b) return false;
+                continue;
+            }
+            float ta = (a - o) / d, tb = (b - o) / d;
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+            if (t0 > t1) return false;
         }
-        float ta = (a - o) / d, tb = (b - o) / d;
-        if (ta > tb) std::swap(ta, tb);
-        t0 = std::max(t0, ta);
-        t1 = std::min(t1, tb);
-        if (t0 > t1) return false;
     }
     const btVector3 from = toBt(origin + dir * t0), to = toBt(origin + dir * t1);
     RayQuery q(from, to, hitTriggers);
