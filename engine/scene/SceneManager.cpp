@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/core/World.h"
+#include "engine/navigation/Navigation.h"
 
 namespace engine {
 namespace {
@@ -168,6 +169,7 @@ std::string SceneManager::replaceWith(int index, std::vector<SceneObject*>& root
     currentName_ = buildList_[index];
     edits_.clear();
     w.wake(roots);
+    engine_.navigation().prepare(w);
     log::info("scene \"" + currentName_ + "\" (build index " + std::to_string(index) + ") started");
     return {};
 }
