@@ -42,13 +42,11 @@ void Transform::refresh() const {
 }
 
 void Transform::setPosition(Vec3 world) {
-    localPos_ = parent_ ? parent_->inverseTransformPoint(world) : world;
-    moved();
+    setLocal(localPos_, parent_ ? parent_->inverseTransformPoint(world) : world);
 }
 
 void Transform::setRotation(Quat world) {
-    localRot_ = (parent_ ? parent_->rotation().inverse() * world.normalized() : world).normalized();
-    moved();
+    setLocal(localRot_, (parent_ ? parent_->rotation().inverse() * world.normalized() : world).normalized());
 }
 
 const Mat4& Transform::localToWorld() const {

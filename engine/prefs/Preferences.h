@@ -17,8 +17,8 @@ public:
     // Returns false when the key is absent.
     virtual bool get(std::string_view key, std::int32_t& out) const = 0;
     // True once the value is committed. False when it could not be saved (a full disk, the
-    // file locked by another process for too long): reads in this run still see it, and a
-    // later set, retryUnsaved or flush tries again. lastError() says why.
+    // file locked by another process longer than the store may wait): reads in this run still
+    // see it, and a later set, retryUnsaved or flush tries again. lastError() says why.
     virtual bool set(std::string_view key, std::int32_t value) = 0;
     // Tries again to save what could not be saved; true when nothing is left unsaved.
     virtual bool retryUnsaved() { return true; }

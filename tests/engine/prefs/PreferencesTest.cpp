@@ -613,7 +613,7 @@ int withFileSizeLimit(rlim_t bytes, B before, F body) {
 TEST_F(PreferencesTest, AWriteThatCannotBeSavedSaysSoAndIsRetried) {
     const std::string path = dir / "prefs.db";
     openSqlitePreferences(path)->set("cash", 1);
-    auto store = openSqlitePreferences(path, nullptr, {.busyTimeoutMs = 0});
+    auto store = openSqlitePreferences(path, nullptr, {.writeWaitMs = 0});
     {
         testproc::StoreWriteLock other(path);
         ASSERT_TRUE(other.held());
@@ -633,6 +633,25 @@ TEST_F(PreferencesTest, AWriteThatCannotBeSavedSaysSoAndIsRetried) {
     auto reread = openSqlitePreferences(path);
     EXPECT_TRUE(reread->get("cash", cash) && cash == 2);
     EXPECT_TRUE(reread->get("gp2", gun) && gun == 1);
+}
+
+// The game's writes refuse at once; a one-shot writer waits its whole allowance, then refuses.
+TEST_F(PreferencesTest, AWriteWaitsForAnotherWriterOnlyAsLongAsAllowed) {
+    const std::string path = dir / "prefs.db";
+    openSqlitePreferences(path)->set("cash", 1);
+    testproc::StoreWriteLock other(path);
+    ASSERT_TRUE(other.held());
+    for (int allowed : {0, 2000}) {
+        int waited = 0;
+        auto store = openSqlitePreferences(path, nullptr,
+                                           {.writeWaitMs = allowed, .quiet = true, .sleep = [&](int ms) { waited += ms; }});
+        EXPECT_EQ(waited, 0) << "reading at open takes no lock";
+        EXPECT_FALSE(store->set("cash", 2));
+        EXPECT_EQ(waited, allowed);
+        waited = 0;
+        EXPECT_FALSE(store->flush());
+        EXPECT_EQ(waited, 2 * allowed) << "the retry and the checkpoint, each its own allowance";
+    }
 }
 
 TEST_F(PreferencesTest, AWriteOntoAFullDiskReportsFailure) {
