@@ -22,6 +22,9 @@ PathStep parsePathStep(std::string_view step) {
 
 void Transform::moved() {
     if (stale_ && matrixStale_) return;
+    // A transform read since its last mark is clean, and so is every transform above it: any
+    // change that reaches its pose after the read gets here and counts.
+    ++poseChanges_;
     stale_ = matrixStale_ = true;
     for (Transform* c : children_) c->moved();
 }

@@ -2,6 +2,7 @@
 // Position, rotation and scale of a scene object, relative to its parent. The world pose is
 // kept, worked out again only after a change to this transform or one above it, by the same
 // arithmetic as a fresh walk up the parents (a read never walks the whole chain).
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,10 @@ public:
     // Moves by a displacement given in the object's own frame (Self) or the world's.
     void translate(Vec3 delta, Space space = Space::Self);
 
+    // Moves on whenever the world pose may have changed since it was last read, so a reader
+    // that keeps what it made from the pose knows when to make it again.
+    std::uint64_t poseChanges() const { return poseChanges_; }
+
     Transform* parent() const { return parent_; }
     Transform& root();
     // Re-parents; keepWorldPose keeps the world position, rotation and (as far as it can) scale.
@@ -114,6 +119,7 @@ private:
     mutable Quat worldRot_;
     mutable Vec3 worldScale_ = Vec3::one();
     mutable Mat4 worldMatrix_;
+    std::uint64_t poseChanges_ = 0;
     mutable bool stale_ = true;
     mutable bool matrixStale_ = true;
 };
