@@ -191,6 +191,24 @@ TEST_F(TemplatePoolTest, HandlesToAnEarlierLifeReadAsGone) {
     EXPECT_EQ(w.resolve(root.id()), nullptr);
 }
 
+// The copy's kept world poses are from its last life: taken under a parent, at the local pose
+// it had, it must read where it is now.
+TEST_F(TemplatePoolTest, AReusedCopyTakenUnderAParentReadsItsNewWorldPose) {
+    SceneObject* o = w.instantiate(pooled, {}, Quat{}, nullptr);
+    ASSERT_NE(o, nullptr);
+    SceneObject& barrel = o->transform().find("Barrel")->object();
+    EXPECT_TRUE(o->transform().position().exactlyEquals({}));
+    EXPECT_TRUE(barrel.transform().position().exactlyEquals({0, 0, 2}));
+    giveBack(*o);
+
+    Transform& holder = w.createObject("Holder").transform();
+    holder.setLocalPosition({5, 0, 0});
+    SceneObject* again = w.instantiate(pooled, {5, 0, 0}, Quat{}, &holder);
+    ASSERT_EQ(again, o);
+    EXPECT_TRUE(again->transform().position().exactlyEquals({5, 0, 0}));
+    EXPECT_TRUE(barrel.transform().position().exactlyEquals({5, 0, 2}));
+}
+
 TEST_F(TemplatePoolTest, NothingGivenBackIsTakenInTheSameFrame) {
     SceneObject* o = spawn();
     e.frame(0.02);
