@@ -91,7 +91,7 @@ private:
     // what moving each one costs, and the memory a thousand trails need no longer grows with it.
     // Every kRestart frames, or once little velocity is left (q and w would grow apart from the
     // position), each particle's position and velocity become its start and the history begins again.
-    static constexpr int kRestart = 32;
+    static constexpr int kRestart = 128;
     void restartHistory();
 
     // A frame's ageing is a straight loop over two columns (ages, lives) that the compiler turns

@@ -122,7 +122,7 @@ TEST_F(Particles, MoveAsEachStepMovedThemUnderDragAndAcceleration) {
         p.spread = 180;
         p.transform().setPosition({3, 50, -7});
         std::vector<ParticleEmitter::Particle> alone;
-        for (int frame = 0; frame < 100; ++frame) {
+        for (int frame = 0; frame < 300; ++frame) {
             for (int i = int(alone.size()); i < p.count(); ++i) alone.push_back(p.particle(i)); // newly born
             const float dt = frame % 3 == 0 ? 0.0625f : 0.015625f;
             run(1, dt);
