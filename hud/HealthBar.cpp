@@ -17,19 +17,32 @@
 namespace game {
 
 Fire* HealthBar::station() {
-    if (!station_.exists() || stationOf_ != Controller.id()) {
+    Fire* s = station_.get();
+    if (!s || stationOf_ != Controller.id()) {
         engine::SceneObject* c = Controller.get();
-        station_ = c ? c->getComponent<Fire>() : nullptr;
+        s = c ? c->getComponent<Fire>() : nullptr;
+        station_ = s;
         stationOf_ = Controller.id();
     }
-    return station_.get();
+    return s;
 }
 
 void HealthBar::onFrame() {
-    const engine::Vec3 p = transform().root().position() + engine::Vec3{0, 0.1f, 0};
     if (engine::Camera* cam = engine::Camera::main(world())) {
-        engine::Vec3 s = cam->worldToScreenPoint(p);
-        HealthbarPos = {s.x, s.y};
+        // The point projected last stands while the view and the bar's pose stand: a move of
+        // the target's root reaches the bar's own transform, which is read here to be counted.
+        const engine::Vec2 screen = engine().screenSize();
+        const std::uint64_t view = cam->viewSerial(screen);
+        engine::Transform& t = transform();
+        if (view != projectedView_ || t.poseChanges() != projectedPose_ || cam->viewport.id() != engine::ObjectId{}) {
+            const engine::Vec3 p = t.root().position() + engine::Vec3{0, 0.1f, 0};
+            const engine::Vec3 s = cam->worldToScreenPoint(p, screen);
+            projected_ = {s.x, s.y};
+            (void)t.position();
+            projectedPose_ = t.poseChanges();
+            projectedView_ = view;
+        }
+        HealthbarPos = projected_;
     }
     if (Fire* s = station()) ControllerState = s->RadarState;
 }

@@ -76,19 +76,26 @@ Camera::LensKey Camera::lensKey(Vec2 screen) const {
             fieldOfView, nearClip, farClip, orthographicSize, orthographic ? 1.0f : 0.0f};
 }
 
+namespace {
+// Every working-out of a view in one engine gets a number of its own.
+struct ViewSerials {
+    std::uint64_t last = 0;
+};
+} // namespace
+
 const Camera::View& Camera::view(Vec2 screen) const {
-    const LensKey key = lensKey(screen);
     const Transform& t = transform();
-    if (!viewKept_ || pose_ != t.poseChanges() || std::memcmp(key.data(), lens_.data(), sizeof key) != 0) {
-        view_.viewProjection = projectionMatrix(aspect(screen)) * viewMatrix();
-        view_.rect = pixelRect(screen);
-        view_.position = t.position();
-        view_.forward = t.forward();
-        // Read after the pose: reading it may be what marks it clean.
-        pose_ = t.poseChanges();
-        lens_ = key;
-        viewKept_ = true;
-    }
+    const LensKey key = lensKey(screen);
+    if (viewKept_ && pose_ == t.poseChanges() && std::memcmp(key.data(), lens_.data(), sizeof key) == 0) return view_;
+    view_.viewProjection = projectionMatrix(aspect(screen)) * viewMatrix();
+    view_.rect = pixelRect(screen);
+    view_.position = t.position();
+    view_.forward = t.forward();
+    view_.serial = ++engine().classWide<ViewSerials>().last;
+    // Read after the pose: reading it may be what marks it clean.
+    pose_ = t.poseChanges();
+    lens_ = key;
+    viewKept_ = true;
     return view_;
 }
 

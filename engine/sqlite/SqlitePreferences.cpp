@@ -71,6 +71,7 @@ using Wait = std::unique_ptr<LockWait>; // the connection's busy handler holds i
 struct Entry {
     std::int32_t value;
     bool saved; // false after a failed write, so the next set or flush retries it
+    bool present = true; // false: reserved for a first write in play, not in the file
 };
 using Values = std::map<std::string, Entry, std::less<>>;
 
@@ -81,11 +82,14 @@ public:
         : wait_(std::move(wait)), db_(std::move(db)), upsert_(std::move(upsert)), values_(std::move(values)),
           path_(std::move(path)), options_(std::move(options)) {}
 
-    bool has(std::string_view key) const override { return values_.find(key) != values_.end(); }
+    bool has(std::string_view key) const override {
+        auto it = values_.find(key);
+        return it != values_.end() && it->second.present;
+    }
 
     bool get(std::string_view key, std::int32_t& out) const override {
         auto it = values_.find(key);
-        if (it == values_.end()) return false;
+        if (it == values_.end() || !it->second.present) return false;
         out = it->second.value;
         return true;
     }
@@ -94,7 +98,8 @@ public:
         auto it = values_.find(key);
         // Live controls rewrite the same value often; one already committed needs no disk write.
         // Not so for a one-shot writer: another process may have changed the row since it was read.
-        if (!options_.writeEverySet && it != values_.end() && it->second.value == value && it->second.saved)
+        if (!options_.writeEverySet && it != values_.end() && it->second.present && it->second.value == value &&
+            it->second.saved)
             return true;
         const bool saved = write(key, value);
         const bool wasUnsaved = it != values_.end() && !it->second.saved;
@@ -127,12 +132,17 @@ public:
     }
 
     bool hasUnsaved() const override { return unsaved_ > 0; }
+
+    void reserveKey(std::string_view key) override {
+        if (values_.find(key) == values_.end()) values_.emplace(std::string(key), Entry{0, true, false});
+    }
     std::string lastError() const override { return lastError_; }
 
     std::vector<std::pair<std::string, std::int32_t>> all() const override {
         std::vector<std::pair<std::string, std::int32_t>> out;
         out.reserve(values_.size());
-        for (auto& [key, entry] : values_) out.emplace_back(key, entry.value);
+        for (auto& [key, entry] : values_)
+            if (entry.present) out.emplace_back(key, entry.value);
         return out;
     }
 

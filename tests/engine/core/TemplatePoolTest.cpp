@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/render/ParticleEmitter.h"
 #include "engine/scene/SceneManager.h"
 #include "tests/engine/TestComponents.h"
 
@@ -189,6 +192,45 @@ TEST_F(TemplatePoolTest, HandlesToAnEarlierLifeReadAsGone) {
     EXPECT_NE(again->id(), root.id());
     EXPECT_TRUE(again->ref().exists());
     EXPECT_EQ(w.resolve(root.id()), nullptr);
+}
+
+// What a life set going (a routine asleep, delayed calls, particles in the air, a sound looping)
+// ends with it: the next life, and the one built in the same storage two lives later, start with
+// none of it.
+TEST_F(TemplatePoolTest, NothingAnEarlierLifeSetGoingReachesALaterOne) {
+    auto setGoing = [&](SceneObject& o) {
+        auto& timer = *o.getComponent<TestTimer>();
+        ASSERT_TRUE(timer.startRoutine("Wait"));
+        timer.callLater("mark", 0.1f);
+        timer.callRepeating("chain", 0.05f, 0.05f);
+        auto& smoke = *o.transform().find("Barrel")->object().getComponent<ParticleEmitter>();
+        smoke.emit(20);
+        ASSERT_EQ(smoke.count(), 20);
+        o.getComponent<AudioSource>()->play();
+        ASSERT_EQ(e.audio().voiceCount(), 1u);
+    };
+    SceneObject* o = spawn();
+    e.frame(0.02);
+    setGoing(*o);
+    giveBack(*o);
+    for (int life = 2; life <= 3; ++life) {
+        SCOPED_TRACE(life);
+        SceneObject* again = spawn();
+        ASSERT_EQ(again, o);
+        auto& timer = *again->getComponent<TestTimer>();
+        auto& smoke = *again->transform().find("Barrel")->object().getComponent<ParticleEmitter>();
+        EXPECT_EQ(smoke.count(), 0);
+        EXPECT_FALSE(again->getComponent<AudioSource>()->isPlaying());
+        EXPECT_EQ(e.audio().voiceCount(), 0u);
+        for (int i = 0; i < 60; ++i) e.frame(0.02); // past every due time of the first life
+        EXPECT_EQ(timer.stage, 0);
+        EXPECT_TRUE(timer.marks.empty());
+        EXPECT_EQ(smoke.count(), 0);
+        EXPECT_EQ(e.scheduler().runningRoutines(), 0u);
+        EXPECT_EQ(e.scheduler().pendingCalls(), 0u);
+        setGoing(*again);
+        giveBack(*again);
+    }
 }
 
 // The copy's kept world poses are from its last life: taken under a parent, at the local pose

@@ -687,3 +687,27 @@ TEST_F(PreferencesCommandTest, SetThatIsNotStoredExitsOneWithOneLine) {
     // changed it in between.
     EXPECT_EQ(run({"set", "cash", "250", "--prefs", path}).code, 0);
 }
+
+// Keys the game reserves at start (so a first write in play takes nothing from the heap) read
+// as absent until written, in either store, and a reserved key never reaches the file.
+TEST_F(PreferencesTest, AReservedKeyStaysAbsentUntilWritten) {
+    const std::string path = dir / "reserved.db";
+    for (const bool onDisk : {false, true}) {
+        SCOPED_TRACE(onDisk ? "file" : "memory");
+        store.close();
+        if (onDisk) store.setBackend(openSqlitePreferences(path));
+        store.reserveKey("cash");
+        store.reserveKey("stars1");
+        store.reserveKey("cash");
+        EXPECT_FALSE(store.hasKey("cash"));
+        EXPECT_EQ(store.getInt("stars1", 7), 7);
+        EXPECT_TRUE(store.backend().all().empty());
+        store.setInt("cash", 0); // the value the reserved room holds: written all the same
+        EXPECT_TRUE(store.hasKey("cash"));
+        EXPECT_FALSE(store.hasKey("stars1"));
+        EXPECT_EQ(store.backend().all(), (std::vector<std::pair<std::string, std::int32_t>>{{"cash", 0}}));
+    }
+    store.close();
+    store.setBackend(openSqlitePreferences(path));
+    EXPECT_EQ(store.backend().all(), (std::vector<std::pair<std::string, std::int32_t>>{{"cash", 0}}));
+}
