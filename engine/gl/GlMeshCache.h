@@ -2,6 +2,8 @@
 // GPU copies of procedural meshes, made on first use and shared by every renderer that asks
 // for the same shape.
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 #include <unordered_map>
 
 #include "engine/gl/GlApi.h"
@@ -14,6 +16,13 @@ struct GlMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
 };
+
+// Makes `m`'s buffers on first use, then fills them: vertices laid out as MeshData::Vertex
+// at the start of each `stride` bytes, and a colour at `colorOffset` when it is not 0.
+void fillMesh(GlMesh& m, const void* vertices, std::size_t count, GLsizei stride, std::size_t colorOffset,
+              const std::vector<std::uint32_t>& indices);
+// Deletes `m`'s buffers.
+void releaseMesh(GlMesh& m);
 
 class GlMeshCache {
 public:

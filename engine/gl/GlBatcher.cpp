@@ -1,0 +1,222 @@
+#include "engine/gl/GlBatcher.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/gl/MeshBuilder.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace engine::gl {
+namespace {
+
+// A baked vertex: the mesh's own in the anchor's space, its texture coordinates already
+// tiled, and its colour.
+struct BakedVertex {
+    MeshData::Vertex mesh;
+    Vec3 color;
+};
+
+std::uint64_t idKey(ObjectId id) { return std::uint64_t(id.index) << 32 | id.generation; }
+
+float maxScale(const Mat4& m) {
+    auto len = [&](int c) { return Vec3{m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]}.length(); };
+    return std::max({len(0), len(1), len(2)});
+}
+
+Vec3 turn(const Mat3& n, Vec3 v) {
+    return {n.m[0] * v.x + n.m[3] * v.y + n.m[6] * v.z, n.m[1] * v.x + n.m[4] * v.y + n.m[7] * v.z,
+            n.m[2] * v.x + n.m[5] * v.y + n.m[8] * v.z};
+}
+
+} // namespace
+
+Mat3 normalMatrix(const Mat4& model) {
+    const Vec3 a{model.m[0], model.m[1], model.m[2]}, b{model.m[4], model.m[5], model.m[6]},
+        c{model.m[8], model.m[9], model.m[10]};
+    const Vec3 x = cross(b, c), y = cross(c, a), z = cross(a, b);
+    float det = dot(a, x);
+    if (std::fabs(det) < 1e-12f) det = 1e-12f;
+    const Vec3 cx = x / det, cy = y / det, cz = z / det;
+    return {{cx.x, cx.y, cx.z, cy.x, cy.y, cy.z, cz.x, cz.y, cz.z}};
+}
+
+bool GlBatcher::Key::operator<(const Key& o) const {
+    if (anchorIndex != o.anchorIndex) return anchorIndex < o.anchorIndex;
+    if (anchorGeneration != o.anchorGeneration) return anchorGeneration < o.anchorGeneration;
+    if (cellX != o.cellX) return cellX < o.cellX;
+    if (cellZ != o.cellZ) return cellZ < o.cellZ;
+    return material < o.material;
+}
+
+std::size_t GlBatcher::KeyHash::operator()(const Key& k) const {
+    std::size_t h = 1469598103934665603u;
+    for (std::uint32_t v : {k.anchorIndex, k.anchorGeneration, std::uint32_t(k.cellX), std::uint32_t(k.cellZ), k.material})
+        h = (h ^ v) * 1099511628211u;
+    return h;
+}
+
+GlBatcher::~GlBatcher() {
+    for (auto& [k, g] : groups_) releaseMesh(g.mesh);
+}
+
+bool GlBatcher::moving(const Transform& t) {
+    Motion& m = motion_[idKey(t.object().id())];
+    if (m.seen != frame_) {
+        m.seen = frame_;
+        const Vec3 p = t.localPosition(), s = t.localScale();
+        const Quat q = t.localRotation();
+        if (!m.ever) {
+            // First seen: still, so what a scene load brings is batched in its first frame.
+            m.ever = true;
+            m.movedAt = LONG_MIN / 2;
+        } else if (!p.exactlyEquals(m.position) || !s.exactlyEquals(m.scale) || !(q == m.rotation)) {
+            m.movedAt = frame_;
+        }
+        m.position = p;
+        m.scale = s;
+        m.rotation = q;
+    }
+    return frame_ - m.movedAt < kMovingFrames;
+}
+
+const Transform* GlBatcher::anchorOf(const MeshRenderer& r) {
+    // Every transform on the way up is looked at, so each one's motion is known from the
+    // frame it is first seen.
+    const Transform* anchor = nullptr;
+    for (const Transform* t = &r.transform(); t; t = t->parent())
+        if (moving(*t) && !anchor) anchor = t;
+    return anchor;
+}
+
+std::uint32_t GlBatcher::materialOf(const MeshRenderer& r) {
+    for (std::size_t i = 0; i < materials_.size(); ++i) {
+        const Material& m = materials_[i];
+        if (m.texture == r.texture.name && m.emission == r.emission && m.castShadows == r.castShadows &&
+            m.receiveShadows == r.receiveShadows)
+            return std::uint32_t(i);
+    }
+    materials_.push_back({r.texture.name, r.emission, r.castShadows, r.receiveShadows});
+    return std::uint32_t(materials_.size() - 1);
+}
+
+bool GlBatcher::Shape::operator==(const Shape& o) const {
+    return object == o.object && mesh == o.mesh && size.exactlyEquals(o.size) && color.exactlyEquals(o.color) &&
+           tiling == o.tiling && segments == o.segments && seed == o.seed && frequency == o.frequency && flat == o.flat;
+}
+
+GlBatcher::Shape GlBatcher::shapeOf(const MeshRenderer& r) {
+    return {r.object().id(), r.mesh, r.size, r.color, r.tiling, r.segments, r.terrainSeed, r.terrainFrequency,
+            r.terrainFlatRadius};
+}
+
+void GlBatcher::update(const std::vector<MeshRenderer*>& renderers, GlMeshCache& meshes, std::vector<Draw>& out) {
+    ++frame_;
+    out.clear();
+    entries_.clear();
+    for (MeshRenderer* r : renderers) {
+        if (!r->enabled()) continue;
+        const Transform* anchor = anchorOf(*r);
+        Key key{0, 0, 0, 0, materialOf(*r)};
+        if (anchor) {
+            key.anchorIndex = anchor->object().id().index;
+            key.anchorGeneration = anchor->object().id().generation;
+        } else {
+            Vec3 c;
+            float radius;
+            r->worldBounds(c, radius);
+            if (radius > kCell) {
+                // Larger than a cell (the ground): alone, under its own name.
+                key.anchorIndex = r->object().id().index;
+                key.anchorGeneration = r->object().id().generation;
+                key.cellX = INT_MIN;
+            } else {
+                key.cellX = std::int32_t(std::floor(c.x / kCell));
+                key.cellZ = std::int32_t(std::floor(c.z / kCell));
+            }
+        }
+        entries_.push_back({key, r, anchor});
+    }
+    std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+
+    for (std::size_t a = 0, b; a < entries_.size(); a = b) {
+        for (b = a + 1; b < entries_.size() && entries_[b].key == entries_[a].key; ++b) {
+        }
+        const Entry& first = entries_[a];
+        if (b - a == 1) {
+            const MeshRenderer& r = *first.renderer;
+            Draw d{&meshes.get(r), &r, false, r.transform().localToWorld(), {}, {}, 0};
+            d.normal = normalMatrix(d.model);
+            r.worldBounds(d.centre, d.radius);
+            out.push_back(d);
+            continue;
+        }
+        Group& g = groups_[first.key];
+        g.seen = frame_;
+        shapes_.clear();
+        for (std::size_t i = a; i < b; ++i) shapes_.push_back(shapeOf(*entries_[i].renderer));
+        if (shapes_ != g.members) {
+            bake(g, &entries_[a], &entries_[b - 1] + 1);
+            g.members = shapes_;
+        }
+        Draw d{&g.mesh, first.renderer, true, first.anchor ? first.anchor->localToWorld() : Mat4{}, {}, {}, 0};
+        d.normal = normalMatrix(d.model);
+        d.centre = d.model.transformPoint(g.centre);
+        d.radius = g.radius * maxScale(d.model);
+        out.push_back(d);
+    }
+    for (auto it = groups_.begin(); it != groups_.end();)
+        if (it->second.seen != frame_) {
+            releaseMesh(it->second.mesh);
+            it = groups_.erase(it);
+        } else {
+            ++it;
+        }
+    // Forget the motion of what is gone (or no longer drawn) now and then.
+    if (frame_ % 256 == 0) std::erase_if(motion_, [&](const auto& kv) { return kv.second.seen != frame_; });
+}
+
+void GlBatcher::bake(Group& g, const Entry* first, const Entry* last) {
+    ++bakes_;
+    std::vector<BakedVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    std::vector<Vec3> centres;
+    std::vector<float> radii;
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (const Entry* e = first; e != last; ++e) {
+        const MeshRenderer& r = *e->renderer;
+        // Placed in the anchor's space: the local matrices on the way up to it, multiplied in
+        // the order the transforms multiply them (the world matrix itself for world groups).
+        Mat4 place;
+        if (!e->anchor) {
+            place = r.transform().localToWorld();
+        } else {
+            for (const Transform* t = &r.transform(); t != e->anchor; t = t->parent())
+                place = Mat4::trs(t->localPosition(), t->localRotation(), t->localScale()) * place;
+        }
+        const Mat3 n = normalMatrix(place);
+        const MeshData data = MeshBuilder::build(r);
+        const auto base = std::uint32_t(vertices.size());
+        for (const MeshData::Vertex& v : data.vertices)
+            vertices.push_back(
+                {{place.transformPoint(v.position), turn(n, v.normal), {v.uv.x * r.tiling.x, v.uv.y * r.tiling.y}}, r.color});
+        for (std::uint32_t i : data.indices) indices.push_back(base + i);
+        const Vec3 c = place.transformPoint(r.localCentre());
+        const float rad = r.localHalfExtents().length() * maxScale(place);
+        centres.push_back(c);
+        radii.push_back(rad);
+        lo = {std::min(lo.x, c.x - rad), std::min(lo.y, c.y - rad), std::min(lo.z, c.z - rad)};
+        hi = {std::max(hi.x, c.x + rad), std::max(hi.y, c.y + rad), std::max(hi.z, c.z + rad)};
+    }
+    g.centre = (lo + hi) * 0.5f;
+    g.radius = 0;
+    for (std::size_t i = 0; i < centres.size(); ++i) g.radius = std::max(g.radius, (centres[i] - g.centre).length() + radii[i]);
+
+    fillMesh(g.mesh, vertices.data(), vertices.size(), GLsizei(sizeof(BakedVertex)), offsetof(BakedVertex, color),
+             indices);
+}
+
+} // namespace engine::gl
