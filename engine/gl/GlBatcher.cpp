@@ -64,17 +64,19 @@ GlBatcher::~GlBatcher() {
 }
 
 bool GlBatcher::moving(const Transform& t) {
-    Motion& m = motion_[idKey(t.object().id())];
+    const std::uint64_t key = idKey(t.object().id());
+    Motion& m = motion_[key];
     if (m.seen != frame_) {
         m.seen = frame_;
         const Vec3 p = t.localPosition(), s = t.localScale();
         const Quat q = t.localRotation();
         if (!m.ever) {
-            // First seen: still, so what a scene load brings is batched in its first frame.
             m.ever = true;
             m.movedAt = LONG_MIN / 2;
-        } else if (!p.exactlyEquals(m.position) || !s.exactlyEquals(m.scale) || !(q == m.rotation)) {
-            m.movedAt = frame_;
+            fresh_.push_back(key);
+        } else {
+            ++known_;
+            if (!p.exactlyEquals(m.position) || !s.exactlyEquals(m.scale) || !(q == m.rotation)) m.movedAt = frame_;
         }
         m.position = p;
         m.scale = s;
@@ -117,9 +119,20 @@ void GlBatcher::update(const std::vector<MeshRenderer*>& renderers, GlMeshCache&
     ++frame_;
     out.clear();
     entries_.clear();
-    for (MeshRenderer* r : renderers) {
-        if (!r->enabled()) continue;
-        const Transform* anchor = anchorOf(*r);
+    fresh_.clear();
+    known_ = 0;
+    for (MeshRenderer* r : renderers)
+        if (r->enabled()) entries_.push_back({{}, r, anchorOf(*r)});
+    // What a scene load brings (more new transforms than known ones) is still from its first
+    // frame; what is spawned later is taken to move until it has kept still, so a launch
+    // does not bake the scenery around the gun once with the rocket and again without it.
+    if (!fresh_.empty() && fresh_.size() <= known_) {
+        for (std::uint64_t k : fresh_) motion_[k].movedAt = frame_;
+        for (Entry& e : entries_) e.anchor = anchorOf(*e.renderer);
+    }
+    for (Entry& e : entries_) {
+        MeshRenderer* r = e.renderer;
+        const Transform* anchor = e.anchor;
         Key key{0, 0, 0, 0, materialOf(*r)};
         if (anchor) {
             key.anchorIndex = anchor->object().id().index;
@@ -134,11 +147,12 @@ void GlBatcher::update(const std::vector<MeshRenderer*>& renderers, GlMeshCache&
                 key.anchorGeneration = r->object().id().generation;
                 key.cellX = INT_MIN;
             } else {
-                key.cellX = std::int32_t(std::floor(c.x / kCell));
-                key.cellZ = std::int32_t(std::floor(c.z / kCell));
+                // Centred on the origin, where the missions put the gun.
+                key.cellX = std::int32_t(std::floor(c.x / kCell + 0.5f));
+                key.cellZ = std::int32_t(std::floor(c.z / kCell + 0.5f));
             }
         }
-        entries_.push_back({key, r, anchor});
+        e.key = key;
     }
     std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
 

@@ -119,6 +119,8 @@ private:
     std::unordered_map<Key, Group, KeyHash> groups_;
     std::vector<Entry> entries_;
     std::vector<Shape> shapes_;
+    std::vector<std::uint64_t> fresh_; // transforms first seen this frame
+    std::size_t known_ = 0;            // and those seen before
 };
 
 } // namespace engine::gl
