@@ -147,22 +147,25 @@ struct RayQuery final : btBroadphaseRayCallback {
     btVector3 from, to, delta;
 };
 
-// Segments up to this long are looked up by their bounding box rather than as rays.
-constexpr btScalar kShortSegment = 5;
+} // namespace
 
-// Offers the query every leaf its segment may cross. A short segment goes by its bounding box:
-// the box test per tree node is far cheaper than the ray's slabs and prunes as well when the
-// box is small; the walk is the same depth-first order, and the few extra leaves fail the exact
-// test. A long one goes by the ray, whose box would take in most of the world.
-void walk(btDbvtBroadphase& broadphase, RayQuery& q) {
-    if (q.delta.length2() > kShortSegment * kShortSegment) return broadphase.rayTest(q.from, q.to, q);
-    btVector3 lo = q.from, hi = q.from;
-    lo.setMin(q.to);
-    hi.setMax(q.to);
-    broadphase.aabbTest(lo, hi, q);
+namespace bullet {
+
+void Broadphase::rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+                         const btVector3& aabbMin, const btVector3& aabbMax) {
+    // The box the query sweeps through: the segment, widened by the swept shape's extent
+    // about its centre (none for a ray).
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    lo += aabbMin;
+    hi += aabbMax;
+    const btVector3 size = hi - lo;
+    if (size[size.maxAxis()] > kShortQuery) return btDbvtBroadphase::rayTest(from, to, callback, aabbMin, aabbMax);
+    aabbTest(lo, hi, callback);
 }
 
-} // namespace
+} // namespace bullet
 
 bool BulletWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, bool hitTriggers) {
     Vec3 dir = direction.normalized();
@@ -173,22 +176,29 @@ bool BulletWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float ma
     btVector3 lo, hi;
     broadphase_.getBroadphaseAabb(lo, hi);
     float t0 = 0, t1 = maxDistance;
-    for (int axis = 0; axis < 3; ++axis) {
-        float o = (&origin.x)[axis], d = (&dir.x)[axis];
-        float a = lo[axis] - 1, b = hi[axis] + 1;
-        if (std::fabs(d) < 1e-12f) {
-            if (o < a || o > b) return false;
-            continue;
+    // A segment with both ends in that space (a shot's step) would come out of the cut as it
+    // went in: the cut's box is a unit wider on every side, far beyond any rounding.
+    const auto within = [&](Vec3 p) {
+        return lo.x() <= p.x && p.x <= hi.x() && lo.y() <= p.y && p.y <= hi.y() && lo.z() <= p.z && p.z <= hi.z();
+    };
+    if (!within(origin) || !within(origin + dir * maxDistance)) {
+        for (int axis = 0; axis < 3; ++axis) {
+            float o = (&origin.x)[axis], d = (&dir.x)[axis];
+            float a = lo[axis] - 1, b = hi[axis] + 1;
+            if (std::fabs(d) < 1e-12f) {
+                if (o < a || o > b) return false;
+                continue;
+            }
+            float ta = (a - o) / d, tb = (b - o) / d;
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+            if (t0 > t1) return false;
         }
-        float ta = (a - o) / d, tb = (b - o) / d;
-        if (ta > tb) std::swap(ta, tb);
-        t0 = std::max(t0, ta);
-        t1 = std::min(t1, tb);
-        if (t0 > t1) return false;
     }
     const btVector3 from = toBt(origin + dir * t0), to = toBt(origin + dir * t1);
     RayQuery q(from, to, hitTriggers);
-    walk(broadphase_, q);
+    broadphase_.rayTest(from, to, q);
     const RayCallback& r = q.result;
     if (!report(r, r.childIndex, origin, dir, 0, hit)) return false;
     hit.distance = t0 + r.m_closestHitFraction * (t1 - t0);
@@ -203,7 +213,7 @@ bool BulletWorld::sightLine(Vec3 from, Vec3 to, RaycastHit& hit) {
     flush();
     const btVector3 a = toBt(from), b = toBt(to);
     RayQuery q(a, b, false);
-    walk(broadphase_, q);
+    broadphase_.rayTest(a, b, q);
     const RayCallback& r = q.result;
     return report(r, r.childIndex, from, delta / length, r.m_closestHitFraction * length, hit);
 }

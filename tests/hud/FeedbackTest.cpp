@@ -106,14 +106,14 @@ TEST_F(Feedback, AHitShowsItsDamageAndPayWhereItStruckAndADestroyedTargetSmokes)
     EXPECT_FALSE(target.exists());
     SceneObject* debris = e.world().findByPath("BigExplosion/Debris");
     ASSERT_TRUE(debris);
-    EXPECT_GT(debris->getComponent<ParticleEmitter>()->particles().size(), 10u);
+    EXPECT_GT(debris->getComponent<ParticleEmitter>()->count(), 10);
     SceneObject* wreck = e.world().findByPath("Wreck");
     ASSERT_TRUE(wreck && wreck->activeInHierarchy());
     seconds(2);
     std::vector<ParticleEmitter*> smoke;
     wreck->getComponentsInChildren(smoke);
     ASSERT_FALSE(smoke.empty());
-    EXPECT_FALSE(smoke[0]->particles().empty());
+    EXPECT_GT(smoke[0]->count(), 0);
     EXPECT_TRUE(floating().empty()) << "the texts are gone after their short life";
 }
 
@@ -146,7 +146,7 @@ TEST_F(Feedback, ADestroyedTurretEndsInABlastHeardAndDebrisSeen) {
         EXPECT_TRUE(heard("sounds/explosion2.wav"));
         SceneObject* debris = e.world().findByPath("BigExplosion/Debris");
         ASSERT_TRUE(debris);
-        EXPECT_GT(debris->getComponent<ParticleEmitter>()->particles().size(), 10u);
+        EXPECT_GT(debris->getComponent<ParticleEmitter>()->count(), 10);
     }
 }
 
