@@ -7,20 +7,10 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/gl/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace engine::gl {
 namespace {
-
-// A baked vertex: the mesh's own in the anchor's space, its texture coordinates already
-// tiled, and its colour.
-struct BakedVertex {
-    MeshData::Vertex mesh;
-    Vec3 color;
-};
-
-std::uint64_t idKey(ObjectId id) { return std::uint64_t(id.index) << 32 | id.generation; }
 
 float maxScale(const Mat4& m) {
     auto len = [&](int c) { return Vec3{m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]}.length(); };
@@ -64,20 +54,21 @@ GlBatcher::~GlBatcher() {
 }
 
 bool GlBatcher::moving(const Transform& t) {
-    const std::uint64_t key = idKey(t.object().id());
-    Motion& m = motion_[key];
-    if (m.seen != frame_) {
-        m.seen = frame_;
+    const ObjectId id = t.object().id();
+    if (id.index >= motion_.size()) motion_.resize(std::max<std::size_t>(id.index + 1, motion_.size() * 2));
+    Motion& m = motion_[id.index];
+    if (m.generation != id.generation || m.seen != frame_) {
         const Vec3 p = t.localPosition(), s = t.localScale();
         const Quat q = t.localRotation();
-        if (!m.ever) {
-            m.ever = true;
+        if (m.generation != id.generation) {
+            m.generation = id.generation;
             m.movedAt = LONG_MIN / 2;
-            fresh_.push_back(key);
+            fresh_.push_back(id.index);
         } else {
             ++known_;
             if (!p.exactlyEquals(m.position) || !s.exactlyEquals(m.scale) || !(q == m.rotation)) m.movedAt = frame_;
         }
+        m.seen = frame_;
         m.position = p;
         m.scale = s;
         m.rotation = q;
@@ -106,12 +97,12 @@ std::uint32_t GlBatcher::materialOf(const MeshRenderer& r) {
 }
 
 bool GlBatcher::Shape::operator==(const Shape& o) const {
-    return object == o.object && mesh == o.mesh && size.exactlyEquals(o.size) && color.exactlyEquals(o.color) &&
+    return object == o.object && kind == o.kind && size.exactlyEquals(o.size) && color.exactlyEquals(o.color) &&
            tiling == o.tiling && segments == o.segments && seed == o.seed && frequency == o.frequency && flat == o.flat;
 }
 
 GlBatcher::Shape GlBatcher::shapeOf(const MeshRenderer& r) {
-    return {r.object().id(), r.mesh, r.size, r.color, r.tiling, r.segments, r.terrainSeed, r.terrainFrequency,
+    return {r.object().id(), r.kind(), r.size, r.color, r.tiling, r.segments, r.terrainSeed, r.terrainFrequency,
             r.terrainFlatRadius};
 }
 
@@ -127,7 +118,7 @@ void GlBatcher::update(const std::vector<MeshRenderer*>& renderers, GlMeshCache&
     // frame; what is spawned later is taken to move until it has kept still, so a launch
     // does not bake the scenery around the gun once with the rocket and again without it.
     if (!fresh_.empty() && fresh_.size() <= known_) {
-        for (std::uint64_t k : fresh_) motion_[k].movedAt = frame_;
+        for (std::uint32_t i : fresh_) motion_[i].movedAt = frame_;
         for (Entry& e : entries_) e.anchor = anchorOf(*e.renderer);
     }
     for (Entry& e : entries_) {
@@ -173,7 +164,7 @@ void GlBatcher::update(const std::vector<MeshRenderer*>& renderers, GlMeshCache&
         shapes_.clear();
         for (std::size_t i = a; i < b; ++i) shapes_.push_back(shapeOf(*entries_[i].renderer));
         if (shapes_ != g.members) {
-            bake(g, &entries_[a], &entries_[b - 1] + 1);
+            bake(g, &entries_[a], &entries_[b - 1] + 1, meshes);
             g.members = shapes_;
         }
         Draw d{&g.mesh, first.renderer, true, first.anchor ? first.anchor->localToWorld() : Mat4{}, {}, {}, 0};
@@ -189,16 +180,14 @@ void GlBatcher::update(const std::vector<MeshRenderer*>& renderers, GlMeshCache&
         } else {
             ++it;
         }
-    // Forget the motion of what is gone (or no longer drawn) now and then.
-    if (frame_ % 256 == 0) std::erase_if(motion_, [&](const auto& kv) { return kv.second.seen != frame_; });
 }
 
-void GlBatcher::bake(Group& g, const Entry* first, const Entry* last) {
+void GlBatcher::bake(Group& g, const Entry* first, const Entry* last, GlMeshCache& meshes) {
     ++bakes_;
-    std::vector<BakedVertex> vertices;
-    std::vector<std::uint32_t> indices;
-    std::vector<Vec3> centres;
-    std::vector<float> radii;
+    vertices_.clear();
+    indices_.clear();
+    centres_.clear();
+    radii_.clear();
     Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
     for (const Entry* e = first; e != last; ++e) {
         const MeshRenderer& r = *e->renderer;
@@ -212,25 +201,26 @@ void GlBatcher::bake(Group& g, const Entry* first, const Entry* last) {
                 place = Mat4::trs(t->localPosition(), t->localRotation(), t->localScale()) * place;
         }
         const Mat3 n = normalMatrix(place);
-        const MeshData data = MeshBuilder::build(r);
-        const auto base = std::uint32_t(vertices.size());
+        const MeshData& data = meshes.data(r);
+        const auto base = std::uint32_t(vertices_.size());
         for (const MeshData::Vertex& v : data.vertices)
-            vertices.push_back(
+            vertices_.push_back(
                 {{place.transformPoint(v.position), turn(n, v.normal), {v.uv.x * r.tiling.x, v.uv.y * r.tiling.y}}, r.color});
-        for (std::uint32_t i : data.indices) indices.push_back(base + i);
+        for (std::uint32_t i : data.indices) indices_.push_back(base + i);
         const Vec3 c = place.transformPoint(r.localCentre());
         const float rad = r.localHalfExtents().length() * maxScale(place);
-        centres.push_back(c);
-        radii.push_back(rad);
+        centres_.push_back(c);
+        radii_.push_back(rad);
         lo = {std::min(lo.x, c.x - rad), std::min(lo.y, c.y - rad), std::min(lo.z, c.z - rad)};
         hi = {std::max(hi.x, c.x + rad), std::max(hi.y, c.y + rad), std::max(hi.z, c.z + rad)};
     }
     g.centre = (lo + hi) * 0.5f;
     g.radius = 0;
-    for (std::size_t i = 0; i < centres.size(); ++i) g.radius = std::max(g.radius, (centres[i] - g.centre).length() + radii[i]);
+    for (std::size_t i = 0; i < centres_.size(); ++i)
+        g.radius = std::max(g.radius, (centres_[i] - g.centre).length() + radii_[i]);
 
-    fillMesh(g.mesh, vertices.data(), vertices.size(), GLsizei(sizeof(BakedVertex)), offsetof(BakedVertex, color),
-             indices);
+    fillMesh(g.mesh, vertices_.data(), vertices_.size(), GLsizei(sizeof(BakedVertex)), offsetof(BakedVertex, color),
+             indices_);
 }
 
 } // namespace engine::gl

@@ -18,6 +18,7 @@
 #include "engine/core/Math.h"
 #include "engine/gl/GlApi.h"
 #include "engine/gl/GlMeshCache.h"
+#include "engine/gl/MeshBuilder.h"
 
 namespace engine {
 class MeshRenderer;
@@ -81,7 +82,7 @@ private:
     // What a member looked like when its group was baked.
     struct Shape {
         ObjectId object;
-        std::string mesh;
+        MeshKind kind;
         Vec3 size, color;
         Vec2 tiling;
         int segments, seed;
@@ -101,26 +102,37 @@ private:
         long seen = 0;
     };
     struct Motion {
+        std::uint32_t generation = 0; // of the object in this slot; 0: none yet
         Vec3 position, scale;
         Quat rotation;
         long movedAt = 0, seen = 0;
-        bool ever = false;
+    };
+    // A baked vertex: the mesh's own in the anchor's space, its texture coordinates already
+    // tiled, and its colour.
+    struct BakedVertex {
+        MeshData::Vertex mesh;
+        Vec3 color;
     };
 
     const Transform* anchorOf(const MeshRenderer& r);
     bool moving(const Transform& t);
     std::uint32_t materialOf(const MeshRenderer& r);
     static Shape shapeOf(const MeshRenderer& r);
-    void bake(Group& g, const Entry* first, const Entry* last);
+    void bake(Group& g, const Entry* first, const Entry* last, GlMeshCache& meshes);
 
     long frame_ = 0, bakes_ = 0;
     std::vector<Material> materials_;
-    std::unordered_map<std::uint64_t, Motion> motion_;
+    std::vector<Motion> motion_; // by the object's slot in the world
     std::unordered_map<Key, Group, KeyHash> groups_;
     std::vector<Entry> entries_;
     std::vector<Shape> shapes_;
-    std::vector<std::uint64_t> fresh_; // transforms first seen this frame
+    std::vector<std::uint32_t> fresh_; // slots of the transforms first seen this frame
     std::size_t known_ = 0;            // and those seen before
+    // Kept from bake to bake, so a bake allocates only where a group outgrows them.
+    std::vector<BakedVertex> vertices_;
+    std::vector<std::uint32_t> indices_;
+    std::vector<Vec3> centres_;
+    std::vector<float> radii_;
 };
 
 } // namespace engine::gl

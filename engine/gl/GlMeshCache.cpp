@@ -65,19 +65,29 @@ GlMeshCache::~GlMeshCache() {
     for (auto& [k, m] : meshes_) releaseMesh(m);
 }
 
-const GlMesh& GlMeshCache::get(const MeshRenderer& r) {
+GlMeshCache::Key GlMeshCache::keyOf(const MeshRenderer& r) {
     const MeshKind kind = r.kind();
     const bool round = kind == MeshKind::Sphere || kind == MeshKind::Cylinder || kind == MeshKind::Cone ||
                        kind == MeshKind::Capsule || kind == MeshKind::Terrain;
     const bool terrain = kind == MeshKind::Terrain;
-    Key key{kind, r.size.x, r.size.y, r.size.z, round ? r.segments : 0, terrain ? r.terrainSeed : 0,
+    return {kind, r.size.x, r.size.y, r.size.z, round ? r.segments : 0, terrain ? r.terrainSeed : 0,
             terrain ? r.terrainFrequency : 0.0f, terrain ? r.terrainFlatRadius : 0.0f};
+}
+
+const GlMesh& GlMeshCache::get(const MeshRenderer& r) {
+    const Key key = keyOf(r);
     if (auto it = meshes_.find(key); it != meshes_.end()) return it->second;
 
     const MeshData data = MeshBuilder::build(r);
     GlMesh m;
     fillMesh(m, data.vertices.data(), data.vertices.size(), GLsizei(sizeof(MeshData::Vertex)), 0, data.indices);
     return meshes_[key] = m;
+}
+
+const MeshData& GlMeshCache::data(const MeshRenderer& r) {
+    const Key key = keyOf(r);
+    if (auto it = data_.find(key); it != data_.end()) return it->second;
+    return data_[key] = MeshBuilder::build(r);
 }
 
 } // namespace engine::gl

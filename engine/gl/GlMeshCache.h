@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/gl/GlApi.h"
+#include "engine/gl/MeshBuilder.h"
 
 #include "engine/render/MeshRenderer.h"
 
@@ -32,6 +33,9 @@ public:
     GlMeshCache& operator=(const GlMeshCache&) = delete;
 
     const GlMesh& get(const MeshRenderer& renderer);
+    // The vertices and indices `get` uploads for the same shape, kept for baking into batches
+    // (made on first use; a terrain is never baked, so it is never kept).
+    const MeshData& data(const MeshRenderer& renderer);
     std::size_t size() const { return meshes_.size(); }
 
 private:
@@ -46,7 +50,9 @@ private:
     struct KeyHash {
         std::size_t operator()(const Key& k) const;
     };
+    static Key keyOf(const MeshRenderer& renderer);
     std::unordered_map<Key, GlMesh, KeyHash> meshes_;
+    std::unordered_map<Key, MeshData, KeyHash> data_;
 };
 
 } // namespace engine::gl
