@@ -113,7 +113,7 @@ void GlBatcher::update(const std::vector<MeshRenderer*>& renderers, GlMeshCache&
     fresh_.clear();
     known_ = 0;
     for (MeshRenderer* r : renderers)
-        if (r->enabled()) entries_.push_back({{}, r, anchorOf(*r)});
+        if (r->enabled()) entries_.push_back({{}, std::uint32_t(entries_.size()), r, anchorOf(*r)});
     // What a scene load brings (more new transforms than known ones) is still from its first
     // frame; what is spawned later is taken to move until it has kept still, so a launch
     // does not bake the scenery around the gun once with the rocket and again without it.
@@ -145,7 +145,10 @@ void GlBatcher::update(const std::vector<MeshRenderer*>& renderers, GlMeshCache&
         }
         e.key = key;
     }
-    std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    // Not std::stable_sort, which takes a buffer from the heap on every call.
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+        return a.key < b.key || (a.key == b.key && a.order < b.order);
+    });
 
     for (std::size_t a = 0, b; a < entries_.size(); a = b) {
         for (b = a + 1; b < entries_.size() && entries_[b].key == entries_[a].key; ++b) {

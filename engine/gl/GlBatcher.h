@@ -91,6 +91,7 @@ private:
     };
     struct Entry {
         Key key;
+        std::uint32_t order; // in the frame's list: a group's parts are baked in this order
         MeshRenderer* renderer;
         const Transform* anchor; // nullptr: the world
     };

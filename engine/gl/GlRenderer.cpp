@@ -774,7 +774,13 @@ void GlRenderer::Impl::render(Engine& e) {
     world.findComponents<MeshRenderer>(renderers);
     batcher.update(renderers, meshes, items);
     // Small things first: the ground, drawn last, then skips the pixels they already cover.
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.radius < b.radius; });
+    // Ties by object, so the order is the same every run (std::stable_sort would take a buffer
+    // from the heap on every call).
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.radius != b.radius) return a.radius < b.radius;
+        const ObjectId x = a.renderer->object().id(), y = b.renderer->object().id();
+        return x.index < y.index || (x.index == y.index && x.generation < y.generation);
+    });
     world.findComponents<ParticleEmitter>(emitters);
     std::erase_if(emitters, [](const ParticleEmitter* p) { return !p->enabled() || p->count() == 0; });
 
