@@ -51,6 +51,11 @@ set(IMGUI_BACKEND_SRC "")
 
 # The toolchain's missing pieces (coroutine names, floating-point charconv), for this build only.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/web/compat)
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+# Exceptions are WebAssembly's own try/catch: emulated ones route every call that may throw through
+# JavaScript, which cost the frame about 5 %. The toolchain's cache holds the runtime for them.
+# The code generation flags are the libraries' (tools/web.sh), so link-time optimisation spans both.
+set(SALVO_WEB_CODEGEN "" CACHE STRING "code generation flags of the web build, as its libraries were built")
+separate_arguments(salvo_web_codegen UNIX_COMMAND "${SALVO_WEB_CODEGEN}")
+add_compile_options(-fwasm-exceptions ${salvo_web_codegen} -Wno-deprecated-experimental-coroutine)
 list(APPEND SALVO_WARNINGS -Wno-dollar-in-identifier-extension) # EM_ASM's $0, after -Wpedantic
-add_link_options(-fexceptions)
+add_link_options(-fwasm-exceptions ${salvo_web_codegen})

@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 export SDL_AUDIODRIVER=dummy NODE_PATH=/usr/share/nodejs
 [ -x build/salvo ] || tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 scene=${SCENE:-rocketsScene1}
-seconds=${SECONDS_SIMULATED:-60}
+# Ten minutes of play: a shorter run ends before the wasm engine has compiled the hot code
+# optimised (a minute is over in a third of a second), and its frames measure the baseline code.
+seconds=${SECONDS_SIMULATED:-600}
 run="--headless --scene $scene --seconds $seconds --profile --prefs"
 
 frame() { # prints p50 and p99 of the whole frame of a profile
@@ -21,6 +23,18 @@ t0=$(date +%s.%N); native=$(build/salvo $run "$tmp/n.db" 2>/dev/null | frame); t
 wasm=$(cd build-web/game && node --no-experimental-fetch salvo_node.js $run "$tmp/w.db" 2>/dev/null | frame); t2=$(date +%s.%N)
 printf '  native  %s ms  (%.2f s)\n  wasm    %s ms  (%.2f s)\n' "$native" "$(echo "$t1 - $t0" | bc)" "$wasm" "$(echo "$t2 - $t1" | bc)"
 awk -v n="${native%% *}" -v w="${wasm%% *}" 'BEGIN { printf "  wasm / native (p50): %.2fx (goal: at most 2x)\n", w / n }'
+# The profile reads the clock 14 times a frame, which costs about 110 ns a read under node against
+# 30 natively: the same frames unprofiled, from the run's time less that of a run of no frames,
+# over five times as long (the first frames, before the wasm is optimised, are counted here).
+plain() { # COMMAND...: seconds a frame of an unprofiled run
+    local a b c long=$((seconds * 5))
+    a=$(date +%s.%N); "$@" --seconds 0 --prefs "$tmp/p.db" >/dev/null 2>&1; b=$(date +%s.%N)
+    "$@" --seconds "$long" --prefs "$tmp/p.db" >/dev/null 2>&1; c=$(date +%s.%N)
+    echo "($c - $b - ($b - $a)) / ($long * 60)" | bc -l
+}
+nplain=$(plain build/salvo --headless --scene "$scene")
+wplain=$(cd build-web/game && plain node --no-experimental-fetch salvo_node.js --headless --scene "$scene")
+awk -v n="$nplain" -v w="$wplain" 'BEGIN { printf "  unprofiled, host included: native %.4f ms, wasm %.4f ms a frame: %.2fx\n", n * 1000, w * 1000, w / n }'
 
 echo "== transfer size of the page (gzip -9)"
 total=0
