@@ -1,10 +1,18 @@
 #include "app/Backends.h"
+#include "app/Profile.h"
 
 #include <cstdlib>
 
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/gl/GlRenderer.h"
 #include "engine/input/InputScript.h"
 #include "engine/prefs/Preferences.h"
@@ -19,6 +27,23 @@
 #endif
 
 namespace app {
+namespace {
+
+// The GL renderer, whose frames allocate in the driver: its shader compiler, its buffers.
+// The renderer's own few containers count with them.
+class DriverCounted final : public engine::Renderer {
+public:
+    explicit DriverCounted(std::unique_ptr<engine::gl::GlRenderer> r) : r_(std::move(r)) {}
+    void render(engine::Engine& e) override {
+        DriverScope driver;
+        r_->render(e);
+    }
+
+private:
+    std::unique_ptr<engine::gl::GlRenderer> r_;
+};
+
+} // namespace
 
 std::string chooseWindow(Options& opt, std::unique_ptr<engine::sdl::Window>& window) {
 #ifdef __EMSCRIPTEN__
@@ -41,6 +66,7 @@ std::string chooseWindow(Options& opt, std::unique_ptr<engine::sdl::Window>& win
     }
     if (!opt.headless) {
         std::string why;
+        DriverScope driver;
         window = engine::sdl::Window::open({.width = opt.width, .height = opt.height}, why);
         // SDL falls back to drawing off screen when there is no display. That still takes
         // screenshots; otherwise nobody would see the game, nor be able to close it.
@@ -84,15 +110,36 @@ std::string installBackends(engine::Engine& e, engine::sdl::Window* window, cons
     if (!window) return {};
     e.setScreenSize(window->drawableSize());
     std::string why;
-    auto r = engine::gl::GlRenderer::create(assets, why);
+    std::unique_ptr<engine::gl::GlRenderer> r;
+    {
+        DriverScope driver;
+        r = engine::gl::GlRenderer::create(assets, why);
+    }
     if (!r) return "the renderer cannot start: " + why;
     gl = r.get();
-    e.setRenderer(std::move(r));
+    e.setRenderer(std::make_unique<DriverCounted>(std::move(r)));
     // A game in a window is heard too, unless another engine of the process holds the mixer.
     auto audio = engine::openSdlAudio(assets, why);
     if (!audio) engine::log::warning("audio: " + why + "; this run is silent");
     e.setAudio(std::move(audio));
     return {};
+}
+
+void warmUpRenderer(engine::gl::GlRenderer& gl, const engine::Engine& like) {
+    DriverScope driver;
+    engine::Engine e(engine::EngineConfig{.screenSize = like.screenSize()});
+    e.graphics() = like.graphics();
+    engine::World& w = e.world();
+    w.createObject("Sun").addComponent<engine::Light>();
+    engine::SceneObject& cam = w.createObject("Camera");
+    cam.setTag("MainCamera");
+    cam.transform().setPosition({0, 2, -6});
+    cam.transform().lookAt({0, 0, 0});
+    const engine::Vec2 screen = like.screenSize();
+    cam.addComponent<engine::Camera>().rect = {0, 0, 2 / std::max(screen.x, 2.0f), 2 / std::max(screen.y, 2.0f)};
+    w.createObject("Block").addComponent<engine::MeshRenderer>().mesh = "box";
+    e.frame(0); // the components start
+    gl.render(e);
 }
 
 } // namespace app

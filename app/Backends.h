@@ -39,4 +39,10 @@ std::unique_ptr<engine::PreferencesBackend> openPreferences(const Options& opt, 
 std::string installBackends(engine::Engine& e, engine::sdl::Window* window, const std::string& assets,
                             engine::gl::GlRenderer*& gl);
 
+// Draws a lit, shadowed block through a camera two pixels wide into the back buffer, which the
+// next frame clears, with `like`'s screen and graphics settings. A software GL compiles each
+// pass's shaders for the state of its first draw: tens of milliseconds that the first 3D frame
+// would otherwise add to the wait, and that a screen which only waits (the splash) hides.
+void warmUpRenderer(engine::gl::GlRenderer& gl, const engine::Engine& like);
+
 } // namespace app

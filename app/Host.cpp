@@ -1,6 +1,7 @@
 #include "app/Host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -18,6 +19,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/imgui/Inspector.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/sdl/Window.h"
 #include "packs/ads/AdServices.h"
@@ -117,6 +119,18 @@ bool Host::frame() {
     ++frame_;
     if (story_) story_->frame(*engine_, realTime_);
     if (window_) present();
+    if (opt_.profile) profile_.sampleHeap();
+    if (gl_ && !rendererWarm_ && !engine_->scenes().asyncLoad() && !engine::Camera::main(engine_->world())) {
+        warmUpRenderer(*gl_, *engine_);
+        rendererWarm_ = true;
+    }
+    if (!opt_.until.empty() && engine_->scenes().currentName() == opt_.until) {
+        // Read by the launch measurement, which started the process by the same clock.
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        engine::log::info("until: \"" + opt_.until + "\" reached at steady clock " +
+                          std::to_string(std::chrono::duration<double, std::milli>(now).count()) + " ms");
+        return !(done_ = true);
+    }
     return !over();
 }
 
@@ -149,6 +163,7 @@ std::string Host::saveLastMinute() {
 }
 
 void Host::present() {
+    DriverScope driver;
     if (inspector_) inspector_->render(*engine_);
     if (gl_ && !opt_.screenshot.empty() && frame_ == frames_) screenshot();
     if (!feed_.watching()) return;

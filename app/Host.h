@@ -75,7 +75,7 @@ private:
     std::unique_ptr<engine::imgui::Inspector> inspector_;
     ProfileReport profile_;
     std::unique_ptr<Story> story_;
-    bool started_ = false, done_ = false;
+    bool started_ = false, done_ = false, rendererWarm_ = false;
     bool realTimeRun_ = false, wasMinimised_ = false;
     long frames_ = 0, frame_ = 0;
     double realTime_ = 0, dt_ = 0;

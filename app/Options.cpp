@@ -29,6 +29,7 @@ options:
   --scene NAME      start at this scene (default: build index 0)
   --frames N        run N frames (0 to 1000000000), then stop
   --seconds S       run S seconds (0 to 1000000) of simulated real time, then stop
+  --until NAME      stop after the first frame of this scene (in a window, once it is shown)
   --dt SECONDS      frame time of a headless run (0.0001 to 1, default 1/60); in a
                     window, a fixed frame time instead of the real one
   --seed N          seed of the random source (default 1)
@@ -110,6 +111,8 @@ std::string parseOptions(int argc, char** argv, Options& o, bool& help) {
             o.headless = true;
         } else if (a == "--scene") {
             if (!value(o.scene) || o.scene.empty()) return "--scene needs a scene name";
+        } else if (a == "--until") {
+            if (!value(o.until) || o.until.empty()) return "--until needs a scene name";
         } else if (a == "--frames") {
             long n = 0;
             if (!value(v) || !within(v, 0L, kMaxFrames, n))

@@ -19,6 +19,8 @@ struct Options {
     std::string scene;
     std::optional<long> frames;
     std::optional<double> seconds;
+    // --until: the run ends after the first frame of this scene (in a window, once presented).
+    std::string until;
     double dt = 1.0 / 60;
     bool dtGiven = false;
     std::uint64_t seed = 1;

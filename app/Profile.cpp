@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace app {
 
 std::uint64_t (*allocationCount)() = nullptr;
+HeapCount heapCount;
 
 void ProfileReport::add(const std::string& scene, const engine::FrameProfile& frame, std::uint64_t allocations) {
     if (!scenes_.count(scene)) order_.push_back(scene);
@@ -17,7 +21,17 @@ void ProfileReport::add(const std::string& scene, const engine::FrameProfile& fr
     s.allocations.push_back(allocations);
 }
 
+void ProfileReport::sampleHeap() {
+#if defined(__GLIBC__)
+    if (!heapCount.liveBytes) return;
+    const struct mallinfo2 m = mallinfo2();
+    othersPeak_ = std::max(othersPeak_, std::int64_t(m.uordblks + m.hblkhd) - heapCount.liveBytes());
+#endif
+}
+
 namespace {
+
+double mb(std::int64_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
 template <class T>
 T quantile(std::vector<T> v, double q) {
@@ -57,6 +71,18 @@ void ProfileReport::print(std::ostream& out) const {
                 << *std::max_element(s.allocations.begin(), s.allocations.end()) << "\n";
         } else {
             out << "  heap allocations: not counted in this build\n";
+        }
+    }
+    if (heapCount.peakBytes) {
+        char line[200];
+        std::snprintf(line, sizeof line, "profile: the game's own heap, at most %.1f MB (%.1f MB at the end)\n",
+                      mb(heapCount.peakBytes()), mb(heapCount.liveBytes()));
+        out << line;
+        if (othersPeak_ >= 0) {
+            std::snprintf(line, sizeof line,
+                          "profile: the rest of the heap (the GL driver, the system's libraries), at most %.1f MB\n",
+                          mb(othersPeak_));
+            out << line;
         }
     }
 }

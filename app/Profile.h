@@ -14,12 +14,36 @@ namespace app {
 // Set by the executable's main, which counts allocations; null where nobody counts.
 extern std::uint64_t (*allocationCount)();
 
+// The executable's count of the bytes its own code holds through operator new: live now and at
+// the most so far. What a thread allocates inside a DriverScope is the GL driver's (its compiler
+// allocates through operator new too) and not counted. Null where nobody counts.
+struct HeapCount {
+    std::int64_t (*liveBytes)() = nullptr;
+    std::int64_t (*peakBytes)() = nullptr;
+    void (*driverDepth)(int change) = nullptr;
+};
+extern HeapCount heapCount;
+
+class DriverScope {
+public:
+    DriverScope() {
+        if (heapCount.driverDepth) heapCount.driverDepth(1);
+    }
+    ~DriverScope() {
+        if (heapCount.driverDepth) heapCount.driverDepth(-1);
+    }
+    DriverScope(const DriverScope&) = delete;
+    DriverScope& operator=(const DriverScope&) = delete;
+};
+
 class ProfileReport {
 public:
     // Frames this soon after a scene starts are left out: loading and warming up are not steady.
     static constexpr int kSettlingFrames = 60;
 
     void add(const std::string& scene, const engine::FrameProfile& frame, std::uint64_t allocations);
+    // After each frame: what the heap holds besides the game's own bytes (where malloc says).
+    void sampleHeap();
     void print(std::ostream& out) const;
 
 private:
@@ -31,6 +55,7 @@ private:
     std::map<std::string, Scene> scenes_;
     std::vector<std::string> order_;
     std::string last_;
+    std::int64_t othersPeak_ = -1;
 };
 
 } // namespace app

@@ -35,8 +35,9 @@ struct Battlefield {
 };
 
 // Rockets high up, so they stay in flight for the whole measurement: 300 frames, 5 s of
-// game time, of a fall that takes about 9 s.
-void BM_FrameWithRocketsInFlight(benchmark::State& state) {
+// game time, of a fall that takes about 9 s. With `trails` off their smoke trails are switched
+// off, leaving the physics and the rockets' own logic.
+void rocketsInFlight(benchmark::State& state, bool trails) {
     Battlefield b;
     engine::TemplateRef rocket;
     b.e.scenes().templates().get("PlayerRocket", rocket);
@@ -44,14 +45,20 @@ void BM_FrameWithRocketsInFlight(benchmark::State& state) {
     for (int i = 0; i < n; ++i) {
         engine::SceneObject* r = b.e.world().instantiate(rocket, {float(i % 40) * 3, 400, float(i / 40) * 3},
                                                          engine::Quat::euler(-80, 0, 0));
-        (void)r;
+        if (engine::Transform* trail = r ? r->transform().find("Model/Trail") : nullptr; trail && !trails)
+            trail->object().setActive(false);
     }
     b.e.frame(1.0 / 60);
     for (auto _ : state) b.e.frame(1.0 / 60);
     state.counters["rockets"] = double(n);
     state.counters["left"] = double(b.e.world().findAllWithTag("Rocket").size());
+    state.counters["per_rocket"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                                        benchmark::Counter::kInvert);
 }
+void BM_FrameWithRocketsInFlight(benchmark::State& state) { rocketsInFlight(state, true); }
 BENCHMARK(BM_FrameWithRocketsInFlight)->Arg(10)->Arg(100)->Arg(1000)->Iterations(300)->Unit(benchmark::kMicrosecond);
+void BM_FrameWithRocketsInFlightNoTrails(benchmark::State& state) { rocketsInFlight(state, false); }
+BENCHMARK(BM_FrameWithRocketsInFlightNoTrails)->Arg(100)->Arg(1000)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameWithTargets(benchmark::State& state) {
     Battlefield b;

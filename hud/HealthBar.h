@@ -1,7 +1,9 @@
 #pragma once
 // A thin health bar floating above a destructible target, as wide as its health (not a
 // fraction of a maximum). Hidden while an action camera runs, while the radar is open and
-// while no camera sees the target.
+// while no camera sees the target; and wherever the main camera's view does not show, since
+// the bar is placed by it: inside another camera's frame (the Target View, the radar) or
+// under the UI's buttons and dialogs, which the GUI would otherwise draw over.
 #include "engine/core/Component.h"
 #include "engine/core/DataTypes.h"
 #include "engine/core/Handle.h"
@@ -12,6 +14,9 @@ class MeshRenderer;
 }
 
 namespace game {
+
+class Fire;
+class TargetBunker;
 
 class HealthBar : public engine::Component {
 public:
@@ -25,6 +30,12 @@ public:
 
     void onFrame() override;
     void onGui(engine::Gui& gui) override;
+
+private:
+    Fire* station();
+    engine::Ref<Fire> station_; // the Fire on Controller, looked up again when Controller changes
+    engine::ObjectId stationOf_;
+    engine::Ref<TargetBunker> health_;
 };
 
 } // namespace game

@@ -77,6 +77,7 @@ engine::Camera* HitFeedback::viewingCamera() const {
 }
 
 void HitFeedback::onLateFrame() {
+    if (showing() == 0) return; // between strikes: nothing to place
     const float dt = clock().unscaledDelta();
     engine::Camera* cam = viewingCamera();
     const engine::Vec2 screen = engine().screenSize();

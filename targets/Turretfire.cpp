@@ -23,28 +23,33 @@ void Turretfire::onPhysicsTick() {
     engine::Transform& self = transform();
     const engine::Vec3 d = gun->transform().position() - self.position();
 
-    // Closes a fixed share of the remaining turn each tick, so it never overshoots.
-    const engine::Quat wanted = engine::Quat::lookRotation(d, engine::Vec3::up());
-    self.setRotation(engine::nlerp(self.rotation(), wanted, engine::clamp01(5.0f * clock().fixedStep())));
+    // Closes a fixed share of the remaining turn each tick, so it never overshoots. Once the
+    // turn has settled on a still gun it would write the rotation the turret already has.
+    const float share = engine::clamp01(5.0f * clock().fixedStep());
+    const engine::Quat from = self.rotation();
+    if (!(turned_.valid && turned_.d.exactlyEquals(d) && turned_.from == from && turned_.share == share &&
+          turned_.local == self.localRotation())) {
+        self.setRotation(engine::nlerp(from, engine::Quat::lookRotation(d, engine::Vec3::up()), share));
+        turned_ = {d, from, self.localRotation(), share, true};
+    }
 
     const float distance = d.length();
+    if (!(distance < float(Range))) return;
     const engine::Vec3 dir = d.normalized();
+    // 0.9: within about 25.8 degrees of straight ahead.
+    if (!(engine::dot(dir, self.forward()) > 0.9f)) return;
+    if (weapon && clock().now() < t + delay) return;
+    // The line of sight only decides a shot that is due, so it is looked at only then: a ray a
+    // tick costs more than the physics step. One that hits nothing leaves the last verdict
+    // standing. It ends at the gun: what lies behind cannot block the view.
     static const engine::TagId player = engine::Tag::id("Player");
     engine::RaycastHit hit;
-    // A ray that hits nothing leaves the last verdict standing. It ends at the gun: what
-    // lies behind cannot block the view, and a long ray costs more than the physics step.
     if (engine().physics().sightLine(self.position(), gun->transform().position(), hit))
         if (engine::SceneObject* seen = hit.object().get()) fire = seen->hasTag(player);
-
-    if (distance < float(Range) && fire) {
-        // 0.9: within about 25.8 degrees of straight ahead.
-        if (engine::dot(dir, self.forward()) > 0.9f) {
-            if (weapon && clock().now() < t + delay) return;
-            if (aircombat::WeaponLauncher* w = weapon.get()) w->Shoot();
-            // Renewed even when the launcher declines, so the next request waits `delay` again.
-            t = clock().now();
-        }
-    }
+    if (!fire) return;
+    if (aircombat::WeaponLauncher* w = weapon.get()) w->Shoot();
+    // Renewed even when the launcher declines, so the next request waits `delay` again.
+    t = clock().now();
 }
 
 ENGINE_COMPONENT(Turretfire) {

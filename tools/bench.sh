@@ -3,7 +3,7 @@
 # baseline and target: builds (RelWithDebInfo), runs salvo_bench (3 repetitions, medians; the
 # drawn frames under Xvfb with Mesa's software renderer), the reload memory test, and the
 # memory and launch scripts, then prints one table. Raw results stay in BUILD_DIR/bench-results.
-# MEMORY_SECONDS / MEMORY_WINDOWED_SECONDS / LAUNCH_RUNS / FRAME_SECONDS shorten or lengthen the
+# MEMORY_SECONDS / MEMORY_WINDOWED_SECONDS / LAUNCH_RUNS / LAUNCH_CHAIN_RUNS / FRAME_SECONDS shorten or lengthen the
 # process runs; BASE_REV is the revision the frame figures are measured beside.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,7 +33,7 @@ fi
 
 echo "bench: memory and launch of the executable..." >&2
 windowed bash -c "tools/measure_memory.sh '$build' '${MEMORY_SECONDS:-120}' '${MEMORY_WINDOWED_SECONDS:-60}' && \
-    tools/measure_launch.sh '$build' '${LAUNCH_RUNS:-20}'" >"$out/process.txt"
+    tools/measure_launch.sh '$build' '${LAUNCH_RUNS:-20}' '${LAUNCH_CHAIN_RUNS:-10}'" >"$out/process.txt"
 
 # The frame figures beside the revision before the sight-line, transform and builder work
 # (BASE_REV), unpacked and built apart once, as tools/dump_compare.sh keeps its revisions.
@@ -90,6 +90,15 @@ for i in range(64):
     row("load %s to first frame, ms, warm / cold mesh cache" % name, "%s / %s" % (f(w, "%.2f"), f(c, "%.2f")),
         "parse " + f(get("BM_SceneParseBaseline/%d" % i), "%.3f"), "< 200" if mission else "",
         None if not mission or w is None or c is None else max(w, c) < 200)
+# Cost per rocket in flight at 1000 against 100, with their smoke trails and without (the
+# physics and the rockets' own logic).
+for bench, what in (("BM_FrameWithRocketsInFlight", "rockets in flight"),
+                    ("BM_FrameWithRocketsInFlightNoTrails", "rockets in flight, trails off")):
+    few, many = get("%s/100/iterations:300" % bench), get("%s/1000/iterations:300" % bench)
+    ratio = None if few is None or many is None else (many / 1000) / (few / 100)
+    row("%s: cost per rocket at 1000 / at 100" % what, f(ratio, "%.2f"),
+        "%s us at 100, %s us at 1000" % (f(None if few is None else few / 100), f(None if many is None else many / 1000)),
+        "< 1.3", None if ratio is None else ratio < 1.3)
 row("launch to main menu first frame, in-process, ms", f(get("BM_LaunchToMainMenu")),
     "services, no scene " + f(get("BM_LaunchNoSceneBaseline")))
 lw = "BM_LaunchWindowed/iterations:3/real_time"
@@ -108,6 +117,8 @@ for line in open(sys.argv[2]):
         ok = None
         if target.startswith("< "):
             ok = float(value) < float(target[2:])
+        elif target.startswith("<= "):
+            ok = float(value) <= float(target[3:])
         row("%s, %s" % (what, unit), value, baseline, target, ok)
 row("live heap over 20 reloads of each mission (gtest)", sys.argv[3], "reload 5", "no growth", sys.argv[3] == "PASS")
 

@@ -3,7 +3,8 @@
 # (/usr/bin/time -v) of the first mission played by its scripted winner, headless for SECONDS
 # (default 120) and, when there is a display (bench.sh runs it under xvfb-run), in a window for
 # WINDOWED_SECONDS (default 60; a window runs in real time). Baseline: the same process on the
-# empty EngineCheck scene. Prints one "figure|name|value|unit|baseline|target" line each.
+# empty EngineCheck scene; and, of the windowed run, the game's own heap beside the driver's and
+# the libraries' share. Prints one "figure|name|value|unit|baseline|target" line each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
@@ -34,6 +35,12 @@ echo "figure|peak RSS, rocketsScene1 ${seconds} s headless|$mission|MB|$base (En
 if [ -n "${DISPLAY:-}" ]; then
     base=$(peak_mb "$salvo" "${prefs[@]}" --scene EngineCheck --dt 0.0166666667 --frames 60)
     mission=$(peak_mb "$salvo" "${prefs[@]}" --scene rocketsScene1 --input "$script" --dt 0.0166666667 \
-        --seconds "$windowed_seconds")
+        --seconds "$windowed_seconds" --profile)
     echo "figure|peak RSS, rocketsScene1 ${windowed_seconds} s windowed|$mission|MB|$base (EngineCheck)|< 150"
+    # The same run's own count (--profile): the bytes the game's code holds through operator new,
+    # apart from what the GL driver allocates through it, and the rest of the heap by malloc.
+    own=$(sed -n "s/^profile: the game's own heap, at most \([0-9.]*\) MB.*/\1/p" "$tmp/out.txt")
+    rest=$(sed -n "s/^profile: the rest of the heap.*at most \([0-9.]*\) MB.*/\1/p" "$tmp/out.txt")
+    [ -n "$own" ] || { echo "measure_memory: no heap count in the profile (a sanitizer build?)" >&2; exit 1; }
+    echo "figure|the game's own heap, rocketsScene1 ${windowed_seconds} s windowed|$own|MB|GL driver and system libraries ${rest:-?} MB more|< 40"
 fi

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -105,18 +106,36 @@ void AudioSystem::setVoiceVolume(VoiceId id, float volume) {
     }
 }
 
+namespace {
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+} // namespace
+
 void AudioSystem::setVoicePoint(VoiceId id, Vec3 point) {
     Voice* v = find(id);
-    if (!v || !v->params.positional) return;
+    if (!v || !v->params.positional || sameBits(v->params.point, point)) return;
     v->params.point = point;
     v->mix = spatialMix(listenerPos_, listenerRot_, point, rolloff_);
     update(*v);
 }
 
 void AudioSystem::setListener(Vec3 position, Quat rotation) {
+    const Quat r = rotation.normalized();
+    const bool moved = !sameBits(position, listenerPos_) || !sameBits(r, listenerRot_);
     listenerPos_ = position;
-    listenerRot_ = rotation.normalized();
+    listenerRot_ = r;
     prune();
+    if (moved) remix();
+}
+
+void AudioSystem::setRolloff(Rolloff r) {
+    rolloff_ = r;
+    remix();
+}
+
+void AudioSystem::remix() {
     for (Voice& v : voices_) {
         if (!v.params.positional) continue;
         SpatialMix m = spatialMix(listenerPos_, listenerRot_, v.params.point, rolloff_);

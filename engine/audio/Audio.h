@@ -84,7 +84,7 @@ public:
     void resetListener() { setListener({}, Quat::identity()); }
     Vec3 listenerPosition() const { return listenerPos_; }
     Quat listenerRotation() const { return listenerRot_; }
-    void setRolloff(Rolloff r) { rolloff_ = r; }
+    void setRolloff(Rolloff r);
     Rolloff rolloff() const { return rolloff_; }
 
     // The global listener volume, 0 to 1.
@@ -146,6 +146,9 @@ private:
     Vec3 listenerPos_;
     Quat listenerRot_;
     Rolloff rolloff_;
+    // Every positional voice's mix is the one its point, the listener and the rolloff give;
+    // so a voice or a listener that reports the same place again changes nothing.
+    void remix();
     float volume_ = 1;
     float soundVolume_ = 1, musicVolume_ = 1;
     bool paused_ = false;

@@ -149,6 +149,24 @@ struct RayQuery final : btBroadphaseRayCallback {
 
 } // namespace
 
+namespace bullet {
+
+void Broadphase::rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+                         const btVector3& aabbMin, const btVector3& aabbMax) {
+    // The box the query sweeps through: the segment, widened by the swept shape's extent
+    // about its centre (none for a ray).
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    lo += aabbMin;
+    hi += aabbMax;
+    const btVector3 size = hi - lo;
+    if (size[size.maxAxis()] > kShortQuery) return btDbvtBroadphase::rayTest(from, to, callback, aabbMin, aabbMax);
+    aabbTest(lo, hi, callback);
+}
+
+} // namespace bullet
+
 bool BulletWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, bool hitTriggers) {
     Vec3 dir = direction.normalized();
     if (dir.sqrLength() == 0 || !(maxDistance > 0) || colliders_.empty()) return false;
@@ -158,18 +176,25 @@ bool BulletWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float ma
     btVector3 lo, hi;
     broadphase_.getBroadphaseAabb(lo, hi);
     float t0 = 0, t1 = maxDistance;
-    for (int axis = 0; axis < 3; ++axis) {
-        float o = (&origin.x)[axis], d = (&dir.x)[axis];
-        float a = lo[axis] - 1, b = hi[axis] + 1;
-        if (std::fabs(d) < 1e-12f) {
-            if (o < a || o > b) return false;
-            continue;
+    // A segment with both ends in that space (a shot's step) would come out of the cut as it
+    // went in: the cut's box is a unit wider on every side, far beyond any rounding.
+    const auto within = [&](Vec3 p) {
+        return lo.x() <= p.x && p.x <= hi.x() && lo.y() <= p.y && p.y <= hi.y() && lo.z() <= p.z && p.z <= hi.z();
+    };
+    if (!within(origin) || !within(origin + dir * maxDistance)) {
+        for (int axis = 0; axis < 3; ++axis) {
+            float o = (&origin.x)[axis], d = (&dir.x)[axis];
+            float a = lo[axis] - 1, b = hi[axis] + 1;
+            if (std::fabs(d) < 1e-12f) {
+                if (o < a || o > b) return false;
+                continue;
+            }
+            float ta = (a - o) / d, tb = (b - o) / d;
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+            if (t0 > t1) return false;
         }
-        float ta = (a - o) / d, tb = (b - o) / d;
-        if (ta > tb) std::swap(ta, tb);
-        t0 = std::max(t0, ta);
-        t1 = std::min(t1, tb);
-        if (t0 > t1) return false;
     }
     const btVector3 from = toBt(origin + dir * t0), to = toBt(origin + dir * t1);
     RayQuery q(from, to, hitTriggers);

@@ -29,6 +29,8 @@ void SceneObject::setActive(bool on) {
     world_->refreshActive(*this);
 }
 
+void SceneObject::setTag(std::string_view t) { world_->retag(*this, Tag::id(t)); }
+
 void SceneObject::onParentChanged() { world_->refreshActive(*this); }
 
 void SceneObject::keepAcrossLoads() { transform_.root().object().keepAcrossLoads_ = true; }

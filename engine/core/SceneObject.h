@@ -27,7 +27,7 @@ public:
     void setName(std::string n) { name_ = std::move(n); }
     const std::string& tag() const { return Tag::name(tag_); }
     TagId tagId() const { return tag_; }
-    void setTag(std::string_view t) { tag_ = Tag::id(t); }
+    void setTag(std::string_view t);
     bool hasTag(TagId t) const { return tag_ == t; }
     bool hasTag(std::string_view t) const { return tag() == t; }
 
@@ -90,6 +90,7 @@ private:
 
     World* world_;
     ObjectId id_;
+    std::uint64_t serial_ = 0; // creation rank in its world: the order of lookups
     std::string name_;
     TagId tag_ = Tag::untagged();
     bool activeSelf_ = true;

@@ -29,6 +29,7 @@ SceneObject& World::allocate(std::string name, Transform* parent) {
     Slot& slot = slots_[index];
     slot.object.reset(new SceneObject(*this, ObjectId{index, slot.generation}, std::move(name)));
     SceneObject& o = *slot.object;
+    o.serial_ = nextSerial_++;
     order_.push_back(&o);
     ++liveCount_;
     if (parent) {
@@ -94,6 +95,20 @@ void World::refreshLive(Component& c) {
         c.ticking_ = false;
         c.onDisable();
     }
+}
+
+void World::retag(SceneObject& o, TagId tag) {
+    if (o.tag_ == tag) return;
+    if (o.tag_ != Tag::untagged()) std::erase(byTag_[o.tag_], &o);
+    o.tag_ = tag;
+    ++tagChanges_;
+    if (tag == Tag::untagged() || o.destroyed_) return;
+    if (byTag_.size() <= tag) byTag_.resize(tag + 1);
+    auto& same = byTag_[tag];
+    // In creation order; an object tagged as it is built is the newest and goes last.
+    auto at = same.end();
+    while (at != same.begin() && (*(at - 1))->serial_ > o.serial_) --at;
+    same.insert(at, &o);
 }
 
 void World::refreshActive(SceneObject& o) {
@@ -205,6 +220,7 @@ void World::destroyNow(SceneObject& o, bool runHooks) {
         if (runHooks && c.created_) c.onDestroy();
     }
     detachComponents(o);
+    tagHoles_ |= o.tag_ != Tag::untagged();
     if (Transform* p = o.transform_.parent_) {
         std::erase(p->children_, &o.transform_);
         o.transform_.parent_ = nullptr;
@@ -246,6 +262,10 @@ void World::flushDestroyed() {
             for (std::size_t i = 0; i < list.size(); ++i) list[i]->typeSlot_ = std::uint32_t(i);
         }
         listHoles_ = false;
+    }
+    if (tagHoles_) {
+        for (auto& same : byTag_) std::erase_if(same, [](const SceneObject* o) { return o->destroyed_; });
+        tagHoles_ = false;
     }
     graveyard_.clear();
 }
@@ -298,15 +318,22 @@ void World::deliverContact(SceneObject& o, const Contact& contact) {
 
 bool World::findable(const SceneObject& o) { return o.activeInHierarchy_ && !o.destroyed_ && !o.dormant_; }
 
+const std::vector<SceneObject*>& World::taggedWith(TagId tag) const {
+    // "Untagged" is kept in no list: it is most objects, and looked up by no one that cares for speed.
+    if (tag == Tag::untagged()) return order_;
+    static const std::vector<SceneObject*> none;
+    return tag < byTag_.size() ? byTag_[tag] : none;
+}
+
 SceneObject* World::findWithTag(TagId tag) const {
-    for (SceneObject* o : order_)
+    for (SceneObject* o : taggedWith(tag))
         if (o->tag_ == tag && findable(*o)) return o;
     return nullptr;
 }
 
 void World::findAllWithTag(TagId tag, std::vector<SceneObject*>& out) const {
     out.clear();
-    for (SceneObject* o : order_)
+    for (SceneObject* o : taggedWith(tag))
         if (o->tag_ == tag && findable(*o)) out.push_back(o);
 }
 

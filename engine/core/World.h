@@ -96,6 +96,10 @@ public:
     void attach(SceneObject& object, std::unique_ptr<Component> component, const ComponentType& type);
     void refreshLive(Component& c);
     void refreshActive(SceneObject& object);
+    // Gives an object a tag and keeps the lookups by tag up to date.
+    void retag(SceneObject& object, TagId tag);
+    // Moves on whenever any object's tag changes, for caches of what a tag picks out.
+    std::uint64_t tagChanges() const { return tagChanges_; }
 
 private:
     struct Slot {
@@ -108,6 +112,7 @@ private:
     SceneObject& allocate(std::string name, Transform* parent);
     static bool findable(const SceneObject& o);
     const std::vector<Component*>& componentsOf(const ComponentType& type) const;
+    const std::vector<SceneObject*>& taggedWith(TagId tag) const;
     void destroyNow(SceneObject& object, bool runHooks);
     void detachComponents(SceneObject& object);
     template <class F>
@@ -132,6 +137,12 @@ private:
     std::vector<TimedDestroy> timedDestroys_; // min-heap on due
     std::vector<std::unique_ptr<SceneObject>> graveyard_; // freed at the end of the frame
     bool orderHoles_ = false;
+    // The objects of each tag but "Untagged", in creation order, so a lookup by tag reads only
+    // its own objects; destroyed ones stay (filtered out) until the flush.
+    std::vector<std::vector<SceneObject*>> byTag_;
+    bool tagHoles_ = false;
+    std::uint64_t nextSerial_ = 0;
+    std::uint64_t tagChanges_ = 0;
 };
 
 // A registered class is found through its own list (no scan of every object); an

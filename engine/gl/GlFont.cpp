@@ -1,5 +1,6 @@
 #include "engine/gl/GlFont.h"
 
+#include <algorithm>
 #include <iterator>
 
 #define STBTT_STATIC
@@ -8,6 +9,7 @@
 
 #include "engine/core/Files.h"
 #include "engine/core/Utf8.h"
+#include "engine/gl/GlTextureCache.h"
 
 namespace engine::gl {
 namespace {
@@ -21,7 +23,7 @@ GlFont::~GlFont() {
     if (texture_) glDeleteTextures(1, &texture_);
 }
 
-std::string GlFont::load(const std::string& path) {
+std::string GlFont::load(const std::string& path, std::span<StripImage> strip) {
     std::string bytes;
     if (auto err = files::read(path, bytes); !err.empty()) return "font " + err;
     std::vector<unsigned char> ttf(bytes.begin(), bytes.end());
@@ -57,33 +59,29 @@ std::string GlFont::load(const std::string& path) {
     for (int y = kAtlas - kWhite; y < kAtlas; ++y)
         for (int x = 0; x < kWhite; ++x) rgba[(std::size_t(y) * kAtlas + std::size_t(x)) * 4 + 3] = 255;
     white_ = {(kWhite * 0.5f) / kAtlas, (kAtlas - kWhite * 0.5f) / kAtlas};
-    stripX_ = kWhite + kGap;
+    int stripX = kWhite + kGap;
+    const int stripY = kAtlas - kReserved + kGap;
+    for (StripImage& im : strip) {
+        if (im.height > kReserved - 2 * kGap || stripX + im.width > kAtlas) continue;
+        for (int y = 0; y < im.height; ++y)
+            std::copy_n(im.rgba + std::size_t(y) * std::size_t(im.width) * 4, std::size_t(im.width) * 4,
+                        rgba.data() + (std::size_t(stripY + y) * kAtlas + std::size_t(stripX)) * 4);
+        im.uv[0] = (float(stripX) + 0.5f) / kAtlas;
+        im.uv[1] = (float(stripY) + 0.5f) / kAtlas;
+        im.uv[2] = (float(stripX + im.width) - 0.5f) / kAtlas;
+        im.uv[3] = (float(stripY + im.height) - 0.5f) / kAtlas;
+        im.placed = true;
+        stripX += im.width + kGap;
+    }
 
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlas, kAtlas, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    GlTextureCache::uploadLevels(rgba.data(), kAtlas, kAtlas);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return {};
-}
-
-bool GlFont::addImage(const unsigned char* rgba, int w, int h, float (&uv)[4]) {
-    if (!texture_ || h > kReserved - 2 * kGap || stripX_ + w > kAtlas) return false;
-    const int x = stripX_, y = kAtlas - kReserved + kGap;
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glGenerateMipmap(GL_TEXTURE_2D);
-    stripX_ += w + kGap;
-    uv[0] = (float(x) + 0.5f) / kAtlas;
-    uv[1] = (float(y) + 0.5f) / kAtlas;
-    uv[2] = (float(x + w) - 0.5f) / kAtlas;
-    uv[3] = (float(y + h) - 0.5f) / kAtlas;
-    return true;
 }
 
 const GlFont::Glyph* GlFont::glyph(unsigned cp) const {

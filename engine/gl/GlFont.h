@@ -2,6 +2,7 @@
 // A TrueType font baked once into a texture (Latin-1), laid out into glyph quads. The atlas
 // keeps a strip free along its bottom for small images (a block of solid white, the UI's
 // built-in sprites), so plain panels, sprites and text draw from one texture.
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,14 +25,20 @@ public:
     GlFont(const GlFont&) = delete;
     GlFont& operator=(const GlFont&) = delete;
 
-    // Reads and bakes a font file; returns an error text or "".
-    std::string load(const std::string& path);
-    bool loaded() const { return texture_ != 0; }
+    // An RGBA image for the free strip. `placed` says whether it fitted; `uv` then gets x0, y0,
+    // x1, y1 (row 0 at the top), inset half a texel so filtering stays inside the image.
+    struct StripImage {
+        const unsigned char* rgba;
+        int width, height;
+        float uv[4] = {};
+        bool placed = false;
+    };
+
+    // Reads and bakes a font file with the strip's images, and makes the texture once they are
+    // all in; returns an error text or "".
+    std::string load(const std::string& path, std::span<StripImage> strip = {});
     GLuint texture() const { return texture_; }
     Vec2 whiteUv() const { return white_; }
-    // Puts an RGBA image into the free strip; false when it is full. `uv` gets x0, y0, x1, y1
-    // (row 0 at the top), inset half a texel so filtering stays inside the image.
-    bool addImage(const unsigned char* rgba, int width, int height, float (&uv)[4]);
 
     // Width of one line of UTF-8 text at `px` pixels.
     float measure(std::string_view line, float px) const;
@@ -54,7 +61,6 @@ private:
     float ascent_ = 0, descent_ = 0, gap_ = 0; // at the baked size
     GLuint texture_ = 0;
     Vec2 white_;
-    int stripX_ = 0;
 };
 
 } // namespace engine::gl

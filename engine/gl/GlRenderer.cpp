@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -218,7 +219,8 @@ struct GlRenderer::Impl {
     void releaseSceneTarget();
     void drawParticles(const Camera& cam, Vec2 screen);
     void drawUi(Engine& e, Vec2 screen);
-    GlFont* font(const std::string& name);
+    // The default font is made first, by init(), with the strip's images.
+    GlFont* font(const std::string& name, std::span<GlFont::StripImage> strip = {});
     // A texture and the part of it to draw.
     struct Sprite2D {
         GLuint texture;
@@ -273,7 +275,7 @@ struct GlRenderer::Impl {
     struct Sprite {
         float depth;
         const ParticleEmitter* emitter;
-        const ParticleEmitter::Particle* particle;
+        int particle;
     };
     std::vector<Sprite> sprites;
     std::vector<UiElement> elements;
@@ -320,13 +322,20 @@ std::string GlRenderer::Impl::init() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!shadowReady) log::warning("renderer: no shadow map on this GL; drawing without shadows");
 
-    GlFont* f = font("");
+    constexpr const char* kStripSprites[] = {"builtin:button", "builtin:round", "builtin:border"};
+    std::vector<unsigned char> pixels[std::size(kStripSprites)];
+    std::vector<GlFont::StripImage> strip;
+    for (std::size_t i = 0; i < std::size(kStripSprites); ++i) {
+        int w = 0, h = 0;
+        GlTextureCache::builtin(kStripSprites[i], w, h, pixels[i]);
+        strip.push_back({pixels[i].data(), w, h});
+    }
+    GlFont* f = font("", strip);
     if (!f) return "no font: " + std::string(kDefaultFont) + " cannot be read";
-    int w, h;
-    std::vector<unsigned char> px;
-    for (const char* name : {"builtin:button", "builtin:round", "builtin:border"}) {
-        Sprite2D sp{f->texture(), {}};
-        if (GlTextureCache::builtin(name, w, h, px) && f->addImage(px.data(), w, h, sp.uv)) atlasSprites[name] = sp;
+    for (std::size_t i = 0; i < strip.size(); ++i) {
+        if (!strip[i].placed) continue;
+        Sprite2D& sp = atlasSprites[kStripSprites[i]] = {f->texture(), {}};
+        std::copy_n(strip[i].uv, 4, sp.uv);
     }
     // Puffs side by side: the soft disc on the left, smoke on the right.
     std::vector<unsigned char> a, b, both;
@@ -362,11 +371,11 @@ GlRenderer::Impl::Sprite2D GlRenderer::Impl::particleSprite(const std::string& n
     return {textures.get(name).id, {0, 0, 1, 1}};
 }
 
-GlFont* GlRenderer::Impl::font(const std::string& name) {
+GlFont* GlRenderer::Impl::font(const std::string& name, std::span<GlFont::StripImage> strip) {
     if (auto it = fonts.find(name); it != fonts.end()) return it->second ? it->second.get() : font("");
     auto f = std::make_unique<GlFont>();
     std::string path = name.empty() || name.rfind("builtin:", 0) == 0 ? std::string(kDefaultFont) : assets.pathOf(name);
-    std::string err = path.empty() ? "\"" + name + "\" is not a valid asset name" : f->load(path);
+    std::string err = path.empty() ? "\"" + name + "\" is not a valid asset name" : f->load(path, strip);
     if (!err.empty()) {
         log::warning("renderer: " + err + (name.empty() ? "" : "; using the built-in font"));
         if (name.empty()) return nullptr;
@@ -605,9 +614,9 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Vec2 screen) {
     sprites.clear();
     const Vec3 cp = cam.transform().position(), fwd = cam.transform().forward();
     for (const ParticleEmitter* e : emitters)
-        for (const auto& p : e->particles()) {
-            const float d = dot(p.position - cp, fwd);
-            if (d > cam.nearClip) sprites.push_back({d, e, &p});
+        for (int i = 0; i < e->count(); ++i) {
+            const float d = dot(e->positionOf(i) - cp, fwd);
+            if (d > cam.nearClip) sprites.push_back({d, e, i});
         }
     if (sprites.empty()) return;
     // Far to near, so smoke in front covers what is behind it.
@@ -621,7 +630,7 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Vec2 screen) {
     batch.begin(vp.m);
     for (const Sprite& s : sprites) {
         const ParticleEmitter& e = *s.emitter;
-        const auto& p = *s.particle;
+        const ParticleEmitter::Particle p = e.particle(s.particle);
         const float half = e.sizeOf(p) * 0.5f;
         const float a = clamp01(e.alphaOf(p));
         if (half <= 0 || a <= 0) continue;
@@ -733,7 +742,7 @@ void GlRenderer::Impl::render(Engine& e) {
     // Small things first: the ground, drawn last, then skips the pixels they already cover.
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.radius < b.radius; });
     world.findComponents<ParticleEmitter>(emitters);
-    std::erase_if(emitters, [](const ParticleEmitter* p) { return !p->enabled() || p->particles().empty(); });
+    std::erase_if(emitters, [](const ParticleEmitter* p) { return !p->enabled() || p->count() == 0; });
 
     Camera::drawOrder(world, cameras);
     // A scaled-down scene is drawn off screen and stretched over the window; the UI and the

@@ -31,6 +31,24 @@ float tileNoise(float x, float y, int period, int seed) {
     return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
 }
 
+// The next mip level down: each texel the mean of the 2 x 2 above it (the last row or column
+// of an odd size folds into its neighbour's).
+void halve(const unsigned char* src, int w, int h, std::vector<unsigned char>& dst, int& nw, int& nh) {
+    nw = std::max(1, w / 2);
+    nh = std::max(1, h / 2);
+    dst.resize(std::size_t(nw) * std::size_t(nh) * 4);
+    for (int y = 0; y < nh; ++y) {
+        const unsigned char* r0 = src + std::size_t(std::min(2 * y, h - 1)) * std::size_t(w) * 4;
+        const unsigned char* r1 = src + std::size_t(std::min(2 * y + 1, h - 1)) * std::size_t(w) * 4;
+        unsigned char* out = dst.data() + std::size_t(y) * std::size_t(nw) * 4;
+        for (int x = 0; x < nw; ++x) {
+            const std::size_t a = std::size_t(std::min(2 * x, w - 1)) * 4, b = std::size_t(std::min(2 * x + 1, w - 1)) * 4;
+            for (int k = 0; k < 4; ++k)
+                out[x * 4 + k] = (unsigned char)((r0[a + k] + r0[b + k] + r1[a + k] + r1[b + k] + 2) / 4);
+        }
+    }
+}
+
 unsigned char byte(float v) { return (unsigned char)std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f); }
 
 } // namespace
@@ -48,15 +66,26 @@ GlTexture GlTextureCache::upload(const unsigned char* rgba, int width, int heigh
     t.height = height;
     glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    uploadLevels(rgba, width, height);
     // One mip level per sample: trilinear filtering costs twice as much under a software GL.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     return t;
+}
+
+void GlTextureCache::uploadLevels(const unsigned char* rgba, int width, int height) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    std::vector<unsigned char> levels[2];
+    const unsigned char* above = rgba;
+    for (int level = 1; width > 1 || height > 1; ++level) {
+        std::vector<unsigned char>& next = levels[level % 2];
+        halve(above, width, height, next, width, height);
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+        above = next.data();
+    }
 }
 
 bool GlTextureCache::builtin(const std::string& name, int& w, int& h, std::vector<unsigned char>& px) {

@@ -129,20 +129,43 @@ bool Camera::Frustum::sees(Vec3 c, float radius) const {
     return true;
 }
 
+namespace {
+// One per engine: what Camera::main found and the state of the cameras it was found in, and
+// the lists the lookups reuse.
+struct MainCache {
+    std::vector<Camera*> all, order; // reused, so the lookups allocate nothing
+    Camera* found = nullptr;
+    std::uint64_t cameraChanges = 0, keptAtChanges = ~std::uint64_t(0), keptAtTags = 0;
+};
+MainCache& mainCache(const World& world) { return world.engine().classWide<MainCache>(); }
+const TagId& mainTag() {
+    static const TagId tag = Tag::id("MainCamera");
+    return tag;
+}
+} // namespace
+
+void Camera::onEnable() { ++mainCache(world()).cameraChanges; }
+void Camera::onDisable() { ++mainCache(world()).cameraChanges; }
+
 Camera* Camera::main(const World& world) {
-    // Reused, one per engine, so the per-frame lookup allocates nothing.
-    struct Scratch {
-        std::vector<Camera*> all;
-    };
-    std::vector<Camera*>& all = world.engine().classWide<Scratch>().all;
-    world.findComponents<Camera>(all);
-    static const TagId mainTag = Tag::id("MainCamera");
+    // Many health bars and texts ask each frame. A tagged camera stays the answer while no
+    // camera comes or goes and no tag changes; one picked by depth is looked for every time,
+    // as depths may change.
+    MainCache& m = mainCache(world);
+    if (m.keptAtChanges == m.cameraChanges && m.keptAtTags == world.tagChanges()) return m.found;
+    world.findComponents<Camera>(m.all);
     Camera* lowest = nullptr;
-    for (Camera* c : all) {
+    for (Camera* c : m.all) {
         if (!c->enabled()) continue;
-        if (c->object().hasTag(mainTag)) return c;
+        if (c->object().hasTag(mainTag())) {
+            m.found = c;
+            m.keptAtChanges = m.cameraChanges;
+            m.keptAtTags = world.tagChanges();
+            return c;
+        }
         if (!lowest || c->depth < lowest->depth) lowest = c;
     }
+    m.keptAtChanges = ~std::uint64_t(0);
     return lowest;
 }
 
@@ -150,6 +173,16 @@ void Camera::drawOrder(const World& world, std::vector<Camera*>& out) {
     world.findComponents<Camera>(out);
     std::erase_if(out, [](const Camera* c) { return !c->enabled(); });
     std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+}
+
+void Camera::viewportsOver(Vec2 screen, std::vector<Rect>& out) const {
+    out.clear();
+    std::vector<Camera*>& order = mainCache(world()).order;
+    drawOrder(world(), order);
+    const auto self = std::find(order.begin(), order.end(), this);
+    if (self == order.end()) return;
+    for (auto it = self + 1; it != order.end(); ++it)
+        if (const Rect r = (*it)->pixelRect(screen); r.width > 0 && r.height > 0) out.push_back(r);
 }
 
 ENGINE_COMPONENT(Camera) {

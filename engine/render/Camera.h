@@ -37,6 +37,9 @@ public:
 
     Clear clear() const;
 
+    void onEnable() override;
+    void onDisable() override;
+
     // The viewport in pixels (origin bottom-left) on the engine's screen, or on `screen`.
     Rect pixelRect() const;
     Rect pixelRect(Vec2 screen) const;
@@ -67,6 +70,9 @@ public:
     static Camera* main(const World& world);
     // Every enabled camera on an active object, in drawing order (ascending depth).
     static void drawOrder(const World& world, std::vector<Camera*>& out);
+    // The viewports (pixels, origin bottom-left) of the cameras drawn after this one: where
+    // the screen shows another view than this camera's.
+    void viewportsOver(Vec2 screen, std::vector<Rect>& out) const;
 
 private:
     // What the kept view-projection was made from, compared bit for bit: pose, screen, rect,

@@ -51,7 +51,8 @@ void ParticleEmitter::emitAlong(int count, Vec3 from, Vec3 to, float dt) {
     const Vec3 side = std::fabs(axis.y) < 0.99f ? cross(axis, Vec3::up()).normalized() : Vec3::right();
     const Vec3 other = cross(axis, side);
     const float cosMax = std::cos(std::clamp(spread, 0.0f, 180.0f) * kDegToRad);
-    for (int i = 0; i < count && int(particles_.size()) < maxParticles; ++i) {
+    reserveFor(std::min(count_ + count, std::max(count_, maxParticles)));
+    for (int i = 0; i < count && count_ < maxParticles; ++i) {
         const float cz = lerp(1.0f, cosMax, random_.value());
         const float sz = std::sqrt(std::max(0.0f, 1 - cz * cz));
         const float phi = random_.range(0.0f, 2 * kPi);
@@ -64,19 +65,94 @@ void ParticleEmitter::emitAlong(int count, Vec3 from, Vec3 to, float dt) {
         p.life = std::max(0.05f, lifetime * (1 + lifetimeVariation * random_.range(-1.0f, 1.0f)));
         p.size = 1 + sizeVariation * random_.range(-1.0f, 1.0f);
         p.spin = random_.range(0.0f, 2 * kPi);
-        particles_.push_back(p);
+        add(p);
     }
+    padLastFour();
 }
+
+void ParticleEmitter::reserveFor(int n) {
+    if (n <= capacity_) return;
+    // Grown in steps that double, to whole fours; the columns move to their new places.
+    const int cap = std::max({16, capacity_ * 2, (n + 3) & ~3});
+    std::vector<float> grown(std::size_t(cap) * Columns, 0.0f);
+    for (int c = 0; c < Columns; ++c)
+        std::copy_n(column(Column(c)), count_, grown.data() + std::size_t(c) * std::size_t(cap));
+    store_.swap(grown);
+    capacity_ = cap;
+}
+
+void ParticleEmitter::add(const Particle& p) {
+    reserveFor(count_ + 1);
+    const int i = count_++;
+    const float values[Columns] = {p.position.x, p.position.y, p.position.z, p.velocity.x, p.velocity.y,
+                                   p.velocity.z, p.age,        p.life,       p.size,       p.spin};
+    for (int c = 0; c < Columns; ++c) column(Column(c))[i] = values[c];
+}
+
+void ParticleEmitter::padLastFour() {
+    // The other quantities of a spare lane may hold anything finite: nothing reads them.
+    for (int i = count_; i % 4 != 0 && i < capacity_; ++i) column(Life)[i] = INFINITY;
+}
+
+ParticleEmitter::Particle ParticleEmitter::particle(int i) const {
+    Particle p;
+    p.position = positionOf(i);
+    p.velocity = {column(VX)[i], column(VY)[i], column(VZ)[i]};
+    p.age = column(Age)[i];
+    p.life = column(Life)[i];
+    p.size = column(Size)[i];
+    p.spin = column(Spin)[i];
+    return p;
+}
+
+void ParticleEmitter::removeDead(int dead) {
+    // The last particle takes a dead one's place: a few moves a frame rather than a shift of
+    // every younger one. Order among particles means nothing; the renderer sorts them by depth.
+    float* cols[Columns];
+    for (int c = 0; c < Columns; ++c) cols[c] = column(Column(c));
+    const float* age = cols[Age];
+    const float* life = cols[Life];
+    for (int i = 0; i < count_ && dead > 0;) {
+        if (age[i] < life[i]) {
+            ++i;
+            continue;
+        }
+        const int last = --count_;
+        --dead;
+        for (float* col : cols) col[i] = col[last];
+    }
+    padLastFour();
+}
+
+namespace {
+// Moves and ages particles over dt, in whole fours (the compiler makes each four one vector
+// operation) and in the same arithmetic as one particle at a time, so the results are the
+// same bits. Returns how many have reached their life.
+int advance(float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict vx,
+             float* __restrict vy, float* __restrict vz, float* __restrict age, const float* __restrict life, int n,
+             float dt, Vec3 dv, float keep) {
+    int dying = 0;
+    for (int i = 0; i < n; i += 4)
+        for (int k = i; k < i + 4; ++k) {
+            age[k] += dt;
+            dying += age[k] >= life[k];
+            vx[k] = (vx[k] + dv.x) * keep;
+            vy[k] = (vy[k] + dv.y) * keep;
+            vz[k] = (vz[k] + dv.z) * keep;
+            px[k] += vx[k] * dt;
+            py[k] += vy[k] * dt;
+            pz[k] += vz[k] * dt;
+        }
+    return dying;
+}
+} // namespace
 
 void ParticleEmitter::simulate(float dt) {
     if (dt <= 0) return;
     const float keep = std::max(0.0f, 1 - drag * dt);
-    for (Particle& p : particles_) {
-        p.age += dt;
-        p.velocity = (p.velocity + acceleration * dt) * keep;
-        p.position += p.velocity * dt;
-    }
-    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
+    const int dying = advance(column(PX), column(PY), column(PZ), column(VX), column(VY), column(VZ), column(Age),
+                               column(Life), count_, dt, acceleration * dt, keep);
+    if (dying > 0) removeDead(dying);
     const Vec3 here = transform().position();
     const Vec3 from = hasLast_ ? lastOrigin_ : here;
     lastOrigin_ = here;
@@ -99,7 +175,8 @@ void ParticleEmitter::simulate(float dt) {
 }
 
 void ParticleEmitter::onFrame() {
-    simulate(clock().delta());
+    // Stopped with nothing left: nothing moves, and a later play() starts afresh.
+    if (active_ || count_ > 0) simulate(clock().delta());
     if (destroyWhenDone && done() && !object().destroyPending()) world().destroy(object());
 }
 

@@ -21,6 +21,7 @@ namespace engine {
 
 class ParticleEmitter : public Component {
 public:
+    // One particle as a value; the emitter keeps them apart, one array per quantity.
     struct Particle {
         Vec3 position, velocity;
         float age = 0, life = 1, size = 1, spin = 0;
@@ -62,8 +63,11 @@ public:
     // Advances the simulation by `dt` seconds (the frame tick calls it with the frame's delta).
     void simulate(float dt);
 
-    const std::vector<Particle>& particles() const { return particles_; }
-    bool done() const { return !active_ && particles_.empty(); }
+    // The live particles, in no order (a new one comes last).
+    int count() const { return count_; }
+    Particle particle(int i) const;
+    Vec3 positionOf(int i) const { return {column(PX)[i], column(PY)[i], column(PZ)[i]}; }
+    bool done() const { return !active_ && count_ == 0; }
     // The look of a particle at its age: colour and alpha, and its size.
     Vec3 colorOf(const Particle& p) const;
     float alphaOf(const Particle& p) const;
@@ -74,7 +78,20 @@ private:
     // each as old as it would be had it left at its moment: a fast emitter leaves a line.
     void emitAlong(int count, Vec3 from, Vec3 to, float dt);
 
-    std::vector<Particle> particles_;
+    // Structure of arrays: a frame's update is a straight loop over floats that the compiler
+    // turns into vector instructions, four particles at a time. Each column holds capacity_
+    // floats; the lanes from count_ to the next multiple of four have an endless life, so the
+    // loop runs over whole fours and never counts them among the dead.
+    enum Column { PX, PY, PZ, VX, VY, VZ, Age, Life, Size, Spin, Columns };
+    const float* column(Column c) const { return store_.data() + std::size_t(c) * std::size_t(capacity_); }
+    float* column(Column c) { return store_.data() + std::size_t(c) * std::size_t(capacity_); }
+    void add(const Particle& p);
+    void reserveFor(int n);
+    void padLastFour();
+    void removeDead(int dead);
+
+    std::vector<float> store_;
+    int count_ = 0, capacity_ = 0;
     Vec3 lastOrigin_;
     bool hasLast_ = false;
     Random random_;

@@ -2,6 +2,10 @@
 // scene dumps and the component schema. (nlohmann is costly to compile; keep it here.)
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+
 #include "engine/audio/Audio.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
@@ -34,9 +38,38 @@ std::string lineCol(std::string_view text, std::size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
-bool parseJson(std::string_view text, const std::string& file, json& out, std::string& error) {
+// nlohmann keeps the last of two equal keys without a word, but a key written twice in data is a
+// mistake to name. Each object that repeats a key, by its member table (which keeps its address
+// when the value holding it moves), with the first key it repeats.
+using Repeats = std::unordered_map<const json::object_t*, std::string>;
+
+bool parseJson(std::string_view text, const std::string& file, json& out, std::string& error, Repeats& repeats) {
+    // The keys of the objects still open, innermost last, and where each object's keys begin.
+    std::vector<std::string> keys;
+    struct Open {
+        std::size_t firstKey;
+        std::optional<std::string> repeat;
+    };
+    std::vector<Open> open;
+    auto watch = [&](int, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start) {
+            open.push_back({keys.size(), {}});
+        } else if (event == json::parse_event_t::key) {
+            const auto& key = parsed.get_ref<const std::string&>();
+            Open& o = open.back();
+            if (!o.repeat && std::find(keys.begin() + std::ptrdiff_t(o.firstKey), keys.end(), key) != keys.end())
+                o.repeat = key;
+            keys.push_back(key);
+        } else if (event == json::parse_event_t::object_end) {
+            Open& o = open.back();
+            if (o.repeat) repeats.emplace(parsed.get_ptr<const json::object_t*>(), std::move(*o.repeat));
+            keys.resize(o.firstKey);
+            open.pop_back();
+        }
+        return true;
+    };
     try {
-        out = json::parse(text.begin(), text.end());
+        out = json::parse(text.begin(), text.end(), watch);
         return true;
     } catch (const json::parse_error& e) {
         std::string what = e.what();
@@ -54,35 +87,45 @@ bool parseJson(std::string_view text, const std::string& file, json& out, std::s
     }
 }
 
-Value toValue(const json& j, int depth) {
-    if (depth > kMaxDepth) throw Failure{"values nested deeper than " + std::to_string(kMaxDepth)};
-    switch (j.type()) {
-    case json::value_t::null: return {};
-    case json::value_t::boolean: return Value::boolean(j.get<bool>());
-    case json::value_t::number_integer: return Value::integer(j.get<std::int64_t>());
-    case json::value_t::number_unsigned: {
-        auto u = j.get<std::uint64_t>();
-        return u > std::uint64_t(INT64_MAX) ? Value::number(double(u)) : Value::integer(std::int64_t(u));
-    }
-    case json::value_t::number_float: return Value::number(j.get<double>());
-    case json::value_t::string: return Value::string(j.get<std::string>());
-    case json::value_t::array: {
-        Value a = Value::array();
-        for (auto& x : j) a.push(toValue(x, depth + 1));
-        return a;
-    }
-    case json::value_t::object: {
-        Value o = Value::object();
-        for (auto& [k, x] : j.items()) o.set(k, toValue(x, depth + 1));
-        return o;
-    }
-    default: throw Failure{"unsupported value"};
-    }
-}
-
 // Reading one object description; `where` is the file and object path for messages.
 struct Reader {
     std::string file;
+    const Repeats& repeats;
+
+    // The key that object `j` holds twice, if it does.
+    const std::string* repeated(const json& j) const {
+        if (repeats.empty()) return nullptr;
+        auto it = repeats.find(j.get_ptr<const json::object_t*>());
+        return it == repeats.end() ? nullptr : &it->second;
+    }
+    static std::string quoted(const std::string& key) { return "\"" + key + "\""; }
+
+    Value toValue(const json& j, int depth) const {
+        if (depth > kMaxDepth) throw Failure{"values nested deeper than " + std::to_string(kMaxDepth)};
+        switch (j.type()) {
+        case json::value_t::null: return {};
+        case json::value_t::boolean: return Value::boolean(j.get<bool>());
+        case json::value_t::number_integer: return Value::integer(j.get<std::int64_t>());
+        case json::value_t::number_unsigned: {
+            auto u = j.get<std::uint64_t>();
+            return u > std::uint64_t(INT64_MAX) ? Value::number(double(u)) : Value::integer(std::int64_t(u));
+        }
+        case json::value_t::number_float: return Value::number(j.get<double>());
+        case json::value_t::string: return Value::string(j.get<std::string>());
+        case json::value_t::array: {
+            Value a = Value::array();
+            for (auto& x : j) a.push(toValue(x, depth + 1));
+            return a;
+        }
+        case json::value_t::object: {
+            if (const std::string* key = repeated(j)) throw Failure{quoted(*key) + " is written twice"};
+            Value o = Value::object();
+            for (auto& [k, x] : j.items()) o.set(k, toValue(x, depth + 1));
+            return o;
+        }
+        default: throw Failure{"unsupported value"};
+        }
+    }
 
     [[noreturn]] void fail(const std::string& where, const std::string& what) const {
         throw Failure{file + ": object \"" + where + "\": " + what};
@@ -101,7 +144,9 @@ struct Reader {
         return v;
     }
 
-    std::vector<ComponentDesc> components(const json& j, const std::string& where, int depth) const {
+    // `ofCopy`: the list sets a template copy's components, where one entry per type is all there is
+    // (a second would write over the first), rather than adding components.
+    std::vector<ComponentDesc> components(const json& j, const std::string& where, int depth, bool ofCopy) const {
         if (!j.is_array()) fail(where, "\"components\" must be an array");
         std::vector<ComponentDesc> out;
         for (auto& c : j) {
@@ -111,6 +156,12 @@ struct Reader {
             if (t == c.end() || !t->is_string() || t->get<std::string>().empty())
                 fail(where, "a component has no \"type\"");
             d.type = t->get<std::string>();
+            if (const std::string* key = repeated(c)) {
+                const bool field = *key != "type" && *key != "enabled";
+                fail(where, "component " + quoted(d.type) + ": " + (field ? "field " : "") + quoted(*key) + " is written twice");
+            }
+            if (ofCopy && std::any_of(out.begin(), out.end(), [&](const ComponentDesc& o) { return o.type == d.type; }))
+                fail(where, "component " + quoted(d.type) + " is written twice");
             for (auto& [k, v] : c.items()) {
                 if (k == "type") continue;
                 if (k == "enabled") {
@@ -147,6 +198,7 @@ struct Reader {
         }
         where = parentPath.empty() ? (d.name.empty() ? d.templateName : d.name)
                                    : parentPath + "/" + (d.name.empty() ? d.templateName : d.name);
+        if (const std::string* key = repeated(j)) fail(where, quoted(*key) + " is written twice");
         for (auto& [k, v] : j.items()) {
             if (k == "name" || k == "template") continue;
             if (k == "tag") {
@@ -175,11 +227,13 @@ struct Reader {
                 if (!std::isfinite(dot(r, r)) || dot(r, r) < 1e-12f) fail(where, "\"rotation\" is not a rotation");
                 d.rotation = r.normalized();
             } else if (k == "components") {
-                d.components = components(v, where, depth);
+                d.components = components(v, where, depth, !d.templateName.empty());
             } else if (k == "overrides") {
                 if (d.templateName.empty()) fail(where, "\"overrides\" applies to template copies only");
                 if (!v.is_object()) fail(where, "\"overrides\" must map child paths to component lists");
-                for (auto& [path, comps] : v.items()) d.overrides.emplace_back(path, components(comps, where + "/" + path, depth));
+                if (const std::string* path = repeated(v)) fail(where, "\"overrides\": " + quoted(*path) + " is written twice");
+                for (auto& [path, comps] : v.items())
+                    d.overrides.emplace_back(path, components(comps, where + "/" + path, depth, true));
             } else if (k == "children") {
                 if (!v.is_array()) fail(where, "\"children\" must be an array");
                 for (auto& c : v) d.children.push_back(object(c, where, depth + 1));
@@ -196,17 +250,19 @@ struct Reader {
 ParseResult parseScene(std::string_view text, const std::string& file, SceneDesc& out) {
     json j;
     std::string err;
-    if (!parseJson(text, file, j, err)) return {err};
+    Repeats repeats;
+    if (!parseJson(text, file, j, err, repeats)) return {err};
     out = SceneDesc{file, {}};
     try {
         if (!j.is_object()) return {file + ": a scene file holds {\"objects\": [...]}"};
+        Reader r{file, repeats};
+        if (const std::string* key = r.repeated(j)) return {file + ": " + Reader::quoted(*key) + " is written twice"};
         for (auto& [k, v] : j.items()) {
             if (k == kGenerated && v.is_string()) continue;
             if (k != "objects") return {file + ": unknown key \"" + k + "\" (a scene file holds {\"objects\": [...]})"};
         }
         auto objs = j.find("objects");
         if (objs == j.end() || !objs->is_array()) return {file + ": a scene file holds {\"objects\": [...]}"};
-        Reader r{file};
         for (auto& o : *objs) out.objects.push_back(r.object(o, "", 0));
     } catch (const Failure& f) {
         return {f.message};
@@ -217,11 +273,12 @@ ParseResult parseScene(std::string_view text, const std::string& file, SceneDesc
 ParseResult parseTemplate(std::string_view text, const std::string& file, ObjectDesc& out) {
     json j;
     std::string err;
-    if (!parseJson(text, file, j, err)) return {err};
+    Repeats repeats;
+    if (!parseJson(text, file, j, err, repeats)) return {err};
     // Which tool wrote the file is for people and for the drift check; the loader passes over it.
     if (auto g = j.is_object() ? j.find(kGenerated) : j.end(); g != j.end() && g->is_string()) j.erase(g);
     try {
-        out = Reader{file}.object(j, "", 0);
+        out = Reader{file, repeats}.object(j, "", 0);
     } catch (const Failure& f) {
         return {f.message};
     }
@@ -231,7 +288,9 @@ ParseResult parseTemplate(std::string_view text, const std::string& file, Object
 ParseResult parseBuildList(std::string_view text, const std::string& file, std::vector<std::string>& out) {
     json j;
     std::string err;
-    if (!parseJson(text, file, j, err)) return {err};
+    Repeats repeats;
+    if (!parseJson(text, file, j, err, repeats)) return {err};
+    if (const std::string* key = Reader{file, repeats}.repeated(j)) return {file + ": " + Reader::quoted(*key) + " is written twice"};
     auto s = j.is_object() ? j.find("scenes") : j.end();
     if (s == j.end() || !s->is_array()) return {file + ": a build list holds {\"scenes\": [names]}"};
     out.clear();

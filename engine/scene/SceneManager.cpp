@@ -9,6 +9,22 @@
 #include "engine/core/World.h"
 
 namespace engine {
+namespace {
+
+// Scene names match without regard to letter case.
+int indexIn(const std::vector<std::string>& list, std::string_view name) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string& s = list[i];
+        if (s.size() != name.size()) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < s.size() && same; ++k) same = lower(s[k]) == lower(name[k]);
+        if (same) return int(i);
+    }
+    return -1;
+}
+
+} // namespace
 
 std::string TemplateLibrary::get(const std::string& name, TemplateRef& out) {
     if (auto it = cache_.find(name); it != cache_.end()) {
@@ -57,24 +73,20 @@ std::string SceneManager::loadBuildList() {
     if (auto err = assets_.readText("build.json", text); !err.empty()) return err;
     std::vector<std::string> names;
     if (auto r = parseBuildList(text, assets_.dir() + "/build.json", names); !r.ok()) return r.error;
-    for (auto& n : names)
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& n = names[i];
         if (!Assets::safeName(n) || n.find('/') != std::string::npos)
             return assets_.dir() + "/build.json: \"" + n + "\" is not a valid scene name";
+        // A load by name would only ever reach the first of the two.
+        if (int first = indexIn(names, n); first != int(i))
+            return assets_.dir() + "/build.json: scene \"" + n + "\" is listed twice" +
+                   (names[first] == n ? "" : " (first as \"" + names[first] + "\")");
+    }
     buildList_ = std::move(names);
     return {};
 }
 
-int SceneManager::buildIndexOf(std::string_view name) const {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < buildList_.size(); ++i) {
-        const std::string& s = buildList_[i];
-        if (s.size() != name.size()) continue;
-        bool same = true;
-        for (std::size_t k = 0; k < s.size() && same; ++k) same = lower(s[k]) == lower(name[k]);
-        if (same) return int(i);
-    }
-    return -1;
-}
+int SceneManager::buildIndexOf(std::string_view name) const { return indexIn(buildList_, name); }
 
 int SceneManager::resolveIndex(std::string_view name) const {
     int i = buildIndexOf(name);

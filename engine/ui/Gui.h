@@ -24,6 +24,8 @@ class DumpContext;
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
     bool contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+    // Whether the two share any area (touching edges do not count).
+    bool overlaps(const Rect& o) const { return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height; }
     bool operator==(const Rect&) const = default;
 };
 

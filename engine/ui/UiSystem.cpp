@@ -184,6 +184,14 @@ bool UiSystem::pointerOverUi(const World& world, Vec2 p, Vec2 screen) {
     return hitTest(elements, p, screen) != nullptr;
 }
 
+void UiSystem::pointerSurfaces(const World& world, Vec2 screen, std::vector<Rect>& out) {
+    out.clear();
+    auto& elements = scratch(world).elements;
+    layout(world, screen, elements);
+    for (const UiElement& el : elements)
+        if (takesPointers(*el.object)) out.push_back(el.screen);
+}
+
 bool UiSystem::fingerClaimed(const World& world, int finger) {
     std::vector<UiButton*> buttons;
     world.findComponents<UiButton>(buttons);

@@ -44,6 +44,10 @@ public:
 
     // Whether a point (pixels, origin top-left) lies on an element that takes pointers.
     static bool pointerOverUi(const World& world, Vec2 pointTopLeft, Vec2 screen);
+    // The screen rectangles (pixels, origin bottom-left) of the laid-out elements that take
+    // pointers, in drawing order: the surfaces (buttons, a dialog's backdrop) that hide what
+    // the GUI, drawn after the UI, would otherwise draw over them.
+    static void pointerSurfaces(const World& world, Vec2 screen, std::vector<Rect>& out);
     // Whether a finger is held by a button or slider it went down on.
     static bool fingerClaimed(const World& world, int finger);
     // Where an element is on screen now (pixels, origin bottom-left); nullopt if it is not laid out.

@@ -19,7 +19,9 @@ namespace packs {
 namespace {
 
 float wrap180(float deg) {
-    deg = std::fmod(deg + 180.0f, 360.0f);
+    deg += 180.0f;
+    // fmod is exact and leaves what is already within a turn as it is: the call is spared.
+    if (!(std::fabs(deg) < 360.0f)) deg = std::fmod(deg, 360.0f);
     if (deg < 0) deg += 360.0f;
     return deg - 180.0f;
 }
@@ -37,7 +39,10 @@ engine::SceneObject& defaultOwner(engine::SceneObject& self) {
 
 } // namespace
 
-engine::Transform& RocketTurret::head() const { return Head ? *Head : transform(); }
+engine::Transform& RocketTurret::head() const {
+    engine::Transform* h = Head.get();
+    return h ? *h : transform();
+}
 
 void RocketTurret::onStart() {
     std::vector<PackRocketTube*> found;
@@ -52,46 +57,67 @@ void RocketTurret::onStart() {
 void RocketTurret::onPhysicsTick() { aim(clock().delta()); }
 
 void RocketTurret::aim(float dt) {
+    // Each handle resolved once: the lookups were a quarter of a settled tick.
     engine::Transform& h = head();
+    engine::Transform* const cradle = Cradle.get();
     engine::Transform* target = Target.get();
     if (target) {
-        const engine::Vec3 pivot = Cradle ? Cradle->position() : h.position();
+        const engine::Vec3 pivot = cradle ? cradle->position() : h.position();
         const engine::Quat frame = h.parent() ? h.parent()->rotation() : engine::Quat::identity();
         const engine::Vec3 to = frame.inverse() * (target->position() - pivot);
-        const float across = std::sqrt(to.x * to.x + to.z * to.z);
-        if (across > 1e-4f) desiredYaw_ = std::atan2(to.x, to.z) * engine::kRadToDeg;
-        if (Homing) {
-            desiredPitch_ = HomingElevation;
-            solution_ = true;
-        } else {
-            // The low arc: tan(theta) = (v^2 - sqrt(v^4 - g (g x^2 + 2 y v^2))) / (g x).
-            const float v2 = RocketSpeed * RocketSpeed;
-            const float g = std::fabs(engine().physics().gravity().y);
-            const float disc = v2 * v2 - g * (g * across * across + 2 * to.y * v2);
-            if (g <= 0) {
-                desiredPitch_ = std::atan2(to.y, across) * engine::kRadToDeg;
-                solution_ = across > 1e-4f;
-            } else if (disc < 0 || across <= 1e-4f) {
-                desiredPitch_ = 45; // out of reach: hold the farthest-reaching elevation
-                solution_ = false;
-            } else {
-                desiredPitch_ = std::atan((v2 - std::sqrt(disc)) / (g * across)) * engine::kRadToDeg;
-                solution_ = true;
-            }
+        const float g = std::fabs(engine().physics().gravity().y);
+        // A turret at rest on a still target asks the same question every tick: the trig
+        // runs only when the question changes.
+        const Solution ask{to, RocketSpeed, g, HomingElevation, MinElevation, MaxElevation, Homing, true};
+        if (!(ask == asked_)) {
+            asked_ = ask;
+            solve(to, g);
         }
-        const float clamped = std::clamp(desiredPitch_, MinElevation, MaxElevation);
-        if (clamped != desiredPitch_) solution_ = false;
-        desiredPitch_ = clamped;
     } else {
         solution_ = false;
+        asked_.valid = false;
     }
 
     yaw_ = wrap180(yaw_ + std::clamp(wrap180(desiredYaw_ - yaw_), -TurnSpeed * dt, TurnSpeed * dt));
-    h.setLocalRotation(engine::Quat::euler(0, yaw_, 0));
-    if (Cradle) {
+    setAngle(h, yaw_, headPose_, [](float yaw) { return engine::Quat::euler(0, yaw, 0); });
+    if (cradle) {
         pitch_ = stepTowards(pitch_, desiredPitch_, ElevationSpeed * dt);
-        Cradle->setLocalRotation(engine::Quat::euler(-pitch_, 0, 0));
+        setAngle(*cradle, pitch_, cradlePose_, [](float pitch) { return engine::Quat::euler(-pitch, 0, 0); });
     }
+}
+
+void RocketTurret::solve(engine::Vec3 to, float g) {
+    const float across = std::sqrt(to.x * to.x + to.z * to.z);
+    if (across > 1e-4f) desiredYaw_ = std::atan2(to.x, to.z) * engine::kRadToDeg;
+    if (Homing) {
+        desiredPitch_ = HomingElevation;
+        solution_ = true;
+    } else {
+        // The low arc: tan(theta) = (v^2 - sqrt(v^4 - g (g x^2 + 2 y v^2))) / (g x).
+        const float v2 = RocketSpeed * RocketSpeed;
+        const float disc = v2 * v2 - g * (g * across * across + 2 * to.y * v2);
+        if (g <= 0) {
+            desiredPitch_ = std::atan2(to.y, across) * engine::kRadToDeg;
+            solution_ = across > 1e-4f;
+        } else if (disc < 0 || across <= 1e-4f) {
+            desiredPitch_ = 45; // out of reach: hold the farthest-reaching elevation
+            solution_ = false;
+        } else {
+            desiredPitch_ = std::atan((v2 - std::sqrt(disc)) / (g * across)) * engine::kRadToDeg;
+            solution_ = true;
+        }
+    }
+    const float clamped = std::clamp(desiredPitch_, MinElevation, MaxElevation);
+    if (clamped != desiredPitch_) solution_ = false;
+    desiredPitch_ = clamped;
+}
+
+// Writes the rotation for `angle` unless the part already holds what that write would give.
+template <class Rotation>
+void RocketTurret::setAngle(engine::Transform& part, float angle, Pose& last, Rotation rotation) {
+    if (last.set && last.angle == angle && part.localRotation() == last.rotation) return;
+    part.setLocalRotation(rotation(angle));
+    last = {angle, part.localRotation(), true};
 }
 
 bool RocketTurret::isAimingAtTarget() const {

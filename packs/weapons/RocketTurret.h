@@ -9,6 +9,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 
 namespace packs {
@@ -55,7 +56,28 @@ public:
     void onPhysicsTick() override;
 
 private:
+    // What the firing solution was last worked out for.
+    struct Solution {
+        engine::Vec3 to;
+        float speed = 0, gravity = 0, homingElevation = 0, minElevation = 0, maxElevation = 0;
+        bool homing = false;
+        bool valid = false;
+        bool operator==(const Solution& o) const {
+            return valid && o.valid && to.exactlyEquals(o.to) && speed == o.speed && gravity == o.gravity &&
+                   homingElevation == o.homingElevation && minElevation == o.minElevation &&
+                   maxElevation == o.maxElevation && homing == o.homing;
+        }
+    };
+    // The angle a part was last turned to, and the local rotation that gave it.
+    struct Pose {
+        float angle = 0;
+        engine::Quat rotation;
+        bool set = false;
+    };
+
     void aim(float dt);
+    void solve(engine::Vec3 to, float g);
+    template <class Rotation> static void setAngle(engine::Transform& part, float angle, Pose& last, Rotation rotation);
     void launchNext();
     void launch(PackRocketTube& tube);
     engine::Routine volley();
@@ -66,6 +88,8 @@ private:
     float yaw_ = 0, pitch_ = 0, desiredYaw_ = 0, desiredPitch_ = 0;
     bool solution_ = false;
     bool volleyRunning_ = false;
+    Solution asked_;
+    Pose headPose_, cradlePose_;
 };
 
 } // namespace packs

@@ -104,6 +104,7 @@ TEST_F(CommandLineTest, EveryRefusalIsOneLineAndLeavesNothingBehind) {
         // Names and paths.
         {{"--bogus"}, 2, "unknown option \"--bogus\""},
         {{"--scene", ""}, 2, "--scene needs a scene name"},
+        {{"--until"}, 2, "--until needs a scene name"},
         {withRun({"--scene", "NoSuchScene"}), 1, "no scene named \"NoSuchScene\""},
         {withRun({"--assets", path("nothing-here")}), 1, "build.json: cannot be read"},
         {{"--dump", ""}, 2, "--dump needs a file path"},

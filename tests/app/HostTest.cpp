@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/sdl/SdlPlatform.h"
 #include "tests/support/SalvoProcess.h"
 
@@ -88,6 +89,35 @@ TEST_F(HostTest, AQuitEndsTheRunAfterItsFrame) {
     EXPECT_EQ(frames, 3);
     EXPECT_TRUE(host.engine().quitRequested());
     EXPECT_EQ(host.stop(), 0);
+}
+
+TEST_F(HostTest, UntilEndsTheRunAfterTheFirstFrameOfItsSceneWhereverItStarts) {
+    struct Case {
+        const char* scene;
+        long frames; // what the run is otherwise given
+    };
+    for (const Case& c : {Case{"", 1000}, Case{"MainMenu", 1000}, Case{"EngineCheck", 30}}) {
+        app::Options o = headless(c.scene);
+        o.until = "MainMenu";
+        o.dt = 0.1;
+        o.frames = c.frames;
+        app::Host host(o, out_, err_);
+        ASSERT_TRUE(host.start()) << err_.str();
+        int frames = 1;
+        while (host.frame()) ++frames;
+        if (std::string(c.scene) == "EngineCheck") {
+            EXPECT_EQ(host.framesRun(), 30) << "the scene never came: the frames end the run";
+        } else if (*c.scene) {
+            EXPECT_EQ(host.framesRun(), 1);
+        } else {
+            // Through the boot chain: the splash's 4 s of game time are all run.
+            EXPECT_EQ(host.engine().scenes().currentName(), "MainMenu");
+            EXPECT_GE(host.engine().clock().now(), 4.0);
+            EXPECT_LT(host.framesRun(), 100);
+        }
+        EXPECT_EQ(frames, host.framesRun()) << c.scene;
+        EXPECT_EQ(host.stop(), 0) << err_.str();
+    }
 }
 
 TEST_F(HostTest, AHeadlessRunOnlyLogsTheAddressesItOpens) {

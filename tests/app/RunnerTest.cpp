@@ -1,6 +1,8 @@
 // The salvo executable as a user runs it: options, exit codes, dumps, determinism.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -181,6 +183,26 @@ TEST_F(RunnerTest, ASteadyMissionFrameAllocatesNothing) {
         ASSERT_NE(at, std::string::npos) << all;
         EXPECT_EQ(all.substr(at + line.size(), 2), "0,") << all.substr(at, 60);
     }
+}
+
+// The executable's count of the game's own heap: more for a mission than for an empty scene,
+// the peak at least what is held at the end.
+TEST_F(RunnerTest, ProfileCountsTheGamesOwnHeap) {
+    double peaks[2] = {}, ends[2] = {};
+    const char* scenes[] = {"EngineCheck", "rocketsScene1"};
+    for (int i = 0; i < 2; ++i) {
+        RunResult r = salvo({"--headless", "--scene", scenes[i], "--frames", "120", "--profile", "--prefs", prefs()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        if (r.out.find("heap allocations: not counted in this build") != std::string::npos)
+            GTEST_SKIP() << "this build keeps the sanitizers' allocator";
+        const auto at = r.out.find("profile: the game's own heap, at most ");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        ASSERT_EQ(std::sscanf(r.out.c_str() + at, "profile: the game's own heap, at most %lf MB (%lf MB", &peaks[i], &ends[i]), 2);
+        EXPECT_GT(ends[i], 0) << scenes[i];
+        EXPECT_GE(peaks[i], ends[i]) << scenes[i];
+        EXPECT_NE(r.out.find("profile: the rest of the heap"), std::string::npos);
+    }
+    EXPECT_GT(peaks[1], peaks[0] + 0.1);
 }
 
 namespace {

@@ -53,11 +53,12 @@ void write(const fs::path& path, std::string_view text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-// Twins are fine as long as no reference needs to tell them apart.
+// Twins are fine as long as no reference needs to tell them apart; so are two components of a
+// type on a plain object (a copy's list may name a type once only).
 constexpr const char* kHome = R"({"objects": [
     {"name": "Home", "components": [{"type": "TestRecorder"}, {"type": "TestFields", "target": "Twin/Only"}]},
     {"name": "Twin", "children": [{"name": "Only"}, {"name": "Tree"}, {"name": "Tree"}]},
-    {"name": "Twin"}
+    {"name": "Twin", "components": [{"type": "TestFields", "speed": 1}, {"type": "TestFields", "speed": 2}]}
 ]})";
 // Plain enough that it would load if the loader let it through.
 constexpr const char* kHarmless = R"({"objects": [{"name": "Bad", "components": [{"type": "TestRecorder"}]}]})";
@@ -82,6 +83,7 @@ const std::pair<const char*, const char*> kTemplates[] = {
     {"Dangling", R"({"name": "D", "components": [{"type": "TestFields", "target": "Arm/Nowhere"}],
                      "children": [{"name": "Arm"}]})"},
     {"NeedsMissing", R"({"name": "N", "children": [{"template": "TestNoSuchTemplate"}]})"},
+    {"TwiceField", R"({"name": "T", "children": [{"name": "Arm", "components": [{"type": "TestFields", "count": 1, "count": 2}]}]})"},
     {"Twins", R"({"name": "T", "components": [{"type": "TestFields", "target": "Arm/Hand"}],
                   "children": [{"name": "Arm", "children": [{"name": "Hand"}]}, {"name": "Arm", "children": [{"name": "Hand"}]}]})"},
 };
@@ -119,6 +121,29 @@ const Broken kBroken[] = {
      {"object \"Bad\"", "field \"target\"", "\"Twin\" names more than one object"}},
     {"TemplateAmbiguousRef", R"({"objects": [{"template": "Twins", "name": "Bad"}]})",
      {"object \"Bad\"", "field \"target\"", "\"Arm/Hand\" names more than one object"}, "templates/Twins.json"},
+    // A key written twice: JSON lets the last one win without a word; the loader names it.
+    {"TwiceField",
+     R"({"objects": [{"name": "Controller", "components": [{"type": "TestFields", "speed": 1, "speed": 650}]}]})",
+     {": object \"Controller\": component \"TestFields\": field \"speed\" is written twice"}},
+    {"TwiceObjectKey", R"({"objects": [{"name": "Box", "children": [{"name": "Bad", "tag": "Enemy", "tag": "Player"}]}]})",
+     {": object \"Box/Bad\": \"tag\" is written twice"}},
+    {"TwiceType", R"({"objects": [{"name": "Bad", "components": [{"type": "TestFields", "type": "TestRecorder"}]}]})",
+     {": object \"Bad\": component \"TestRecorder\": \"type\" is written twice"}},
+    {"TwiceInAValue", R"({"objects": [{"name": "Bad", "components": [{"type": "TestFields", "speed": {"a": 1, "a": 2}}]}]})",
+     {": object \"Bad\": component \"TestFields\": field \"speed\": \"a\" is written twice"}},
+    {"TwiceObjects", R"({"objects": [{"name": "Bad"}], "objects": [{"name": "Bad"}]})", {": \"objects\" is written twice"}},
+    {"TwiceComponentOfCopy",
+     R"({"objects": [{"template": "Good", "name": "Bad", "components": [{"type": "TestFields", "count": 1}, {"type": "TestFields", "count": 2}]}]})",
+     {": object \"Bad\": component \"TestFields\" is written twice"}},
+    {"TwiceOverride",
+     R"({"objects": [{"template": "Good", "name": "Bad", "overrides": {"Arm": [{"type": "TestFields"}], "Arm": [{"type": "TestRecorder"}]}}]})",
+     {": object \"Bad\": \"overrides\": \"Arm\" is written twice"}},
+    {"TwiceComponentInOverride",
+     R"({"objects": [{"template": "Good", "name": "Bad", "overrides": {"Arm": [{"type": "TestFields"}, {"type": "TestFields"}]}}]})",
+     {": object \"Bad/Arm\": component \"TestFields\" is written twice"}},
+    {"TemplateTwiceField", R"({"objects": [{"template": "TwiceField", "name": "Bad"}]})",
+     {"object \"Bad\"", ": object \"T/Arm\": component \"TestFields\": field \"count\" is written twice"},
+     "templates/TwiceField.json"},
     // Files that are fine in themselves but reached through links that lead out of the folder.
     {"LinkedOut", nullptr, {"a link leads outside"}},
     {"CopiesLinkedOut", R"({"objects": [{"template": "Outside", "name": "Bad"}]})",
@@ -265,6 +290,26 @@ TEST(AssetNames, ABuildListWithAnUnsafeSceneNameIsRefused) {
         EXPECT_NE(err.find((dir.path() / "build.json").string()), std::string::npos) << err;
         EXPECT_NE(err.find("scene name"), std::string::npos) << err;
         EXPECT_EQ(e.scenes().buildIndexOf("Home"), -1); // nothing of the refused list is used
+    }
+    log::setStderr(true);
+}
+
+TEST(AssetNames, ABuildListThatNamesASceneTwiceIsRefused) {
+    log::setStderr(false);
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"scenes": ["Home", "Home"]})", "scene \"Home\" is listed twice"},
+        {R"({"scenes": ["Home", "HOME"]})", "scene \"HOME\" is listed twice (first as \"Home\")"},
+        {R"({"scenes": ["Other"], "scenes": ["Home"]})", "\"scenes\" is written twice"},
+    };
+    for (auto& [list, says] : cases) {
+        SCOPED_TRACE(list);
+        ScratchDir dir;
+        write(dir.path() / "build.json", list);
+        write(dir.path() / "scenes/Home.json", kHome);
+        Engine e(withGame({.seed = 1, .assetsDir = dir.path().string()}));
+        const std::string err = e.scenes().loadBuildList();
+        EXPECT_EQ(err, (dir.path() / "build.json").string() + ": " + says);
+        EXPECT_EQ(e.scenes().buildIndexOf("Home"), -1);
     }
     log::setStderr(true);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,56 @@ TEST_F(TouchTargets, EveryScreenFitsEveryShape) {
                 const Rect r = m->screenRect(shape.size), f = *UiSystem::screenRectOf(e->world(), *a, shape.size);
                 EXPECT_NEAR(r.x + r.width / 2, f.x + f.width / 2, 1.0f);
                 EXPECT_NEAR(r.y + r.height / 2, f.y + f.height / 2, 1.0f);
+            }
+        }
+    }
+}
+
+// The buttons of one group line up on every shape: each shares a row (its vertical centre) or
+// a column (its horizontal centre or its left edge) with another of the group, so none strays
+// from the others into a corner of its own.
+TEST_F(TouchTargets, TheButtonsOfAGroupLineUpOnEveryShape) {
+    struct Group {
+        const char* what;
+        const char* scene;
+        const char* show; // the panel opened first, if any
+        std::vector<const char*> members;
+    };
+    const std::vector<Group> groups = {
+        {"settings switches", "MainMenu", "Canvas/Settings",
+         {"Canvas/Settings/Panel/Controls", "Canvas/Settings/Panel/Graphics", "Canvas/Settings/Panel/FrameCap",
+          "Canvas/Settings/Panel/AimArc"}},
+        {"main menu column", "MainMenu", nullptr, {"Canvas/Main/Play", "Canvas/Main/Help", "Canvas/Main/Settings"}},
+        {"main menu links", "MainMenu", nullptr, {"Canvas/Main/More", "Canvas/Main/Rate", "Canvas/Main/Share"}},
+        {"gun cards", "StoreController", nullptr,
+         {"Canvas/Guns/Gun1", "Canvas/Guns/Gun2", "Canvas/Guns/Gun3", "Canvas/Guns/Gun4"}},
+        {"mission cards", "Levels", nullptr,
+         {"Canvas/Cards/Mission1", "Canvas/Cards/Mission2", "Canvas/Cards/Mission3", "Canvas/Cards/Mission4"}},
+    };
+    auto near = [](float a, float b) { return std::fabs(a - b) <= 0.5f; };
+    for (const Shape& shape : kShapes) {
+        for (const Group& g : groups) {
+            SCOPED_TRACE(std::string(g.what) + " on " + shape.what);
+            Screen s{g.what, g.scene, {}, true};
+            if (g.show) s.show.push_back(g.show);
+            std::unique_ptr<Engine> e = open(s, shape);
+            std::vector<Rect> rects;
+            for (const char* path : g.members) {
+                const SceneObject* o = e->world().findByPath(path);
+                const auto r = o ? UiSystem::screenRectOf(e->world(), *o, shape.size) : std::nullopt;
+                EXPECT_TRUE(r.has_value()) << path;
+                rects.push_back(r.value_or(Rect{}));
+            }
+            for (std::size_t i = 0; i < rects.size(); ++i) {
+                const Rect& a = rects[i];
+                bool lined = false;
+                for (std::size_t j = 0; j < rects.size() && !lined; ++j) {
+                    const Rect& b = rects[j];
+                    lined = j != i && (near(a.y + a.height / 2, b.y + b.height / 2) ||
+                                       near(a.x + a.width / 2, b.x + b.width / 2) || near(a.x, b.x));
+                }
+                EXPECT_TRUE(lined) << g.members[i] << " at (" << a.x << ", " << a.y << ") " << a.width << " x " << a.height
+                                   << " lines up with no other of its group";
             }
         }
     }

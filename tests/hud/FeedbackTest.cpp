@@ -30,7 +30,10 @@ class Feedback : public uitest::MissionRig {
 public:
     void SetUp() override {
         MissionRig::SetUp();
-        ASSERT_NO_FATAL_FAILURE(load("rocketsScene1"));
+        ASSERT_NO_FATAL_FAILURE(open("rocketsScene1"));
+    }
+    void open(const char* mission) {
+        ASSERT_NO_FATAL_FAILURE(load(mission));
         hits = at("HUD")->getComponent<game::HitFeedback>();
         shot = at("HUD")->getComponent<game::LastShot>();
         ASSERT_TRUE(hits && shot);
@@ -103,15 +106,48 @@ TEST_F(Feedback, AHitShowsItsDamageAndPayWhereItStruckAndADestroyedTargetSmokes)
     EXPECT_FALSE(target.exists());
     SceneObject* debris = e.world().findByPath("BigExplosion/Debris");
     ASSERT_TRUE(debris);
-    EXPECT_GT(debris->getComponent<ParticleEmitter>()->particles().size(), 10u);
+    EXPECT_GT(debris->getComponent<ParticleEmitter>()->count(), 10);
     SceneObject* wreck = e.world().findByPath("Wreck");
     ASSERT_TRUE(wreck && wreck->activeInHierarchy());
     seconds(2);
     std::vector<ParticleEmitter*> smoke;
     wreck->getComponentsInChildren(smoke);
     ASSERT_FALSE(smoke.empty());
-    EXPECT_FALSE(smoke[0]->particles().empty());
+    EXPECT_GT(smoke[0]->count(), 0);
     EXPECT_TRUE(floating().empty()) << "the texts are gone after their short life";
+}
+
+// An enemy turret the player destroys ends as the other targets do: the floating "DESTROYED",
+// the blast heard and a shower of debris.
+TEST_F(Feedback, ADestroyedTurretEndsInABlastHeardAndDebrisSeen) {
+    AudioSystem& audio = e.audio();
+    auto heard = [&](const char* clip) {
+        const auto& s = audio.recentSounds();
+        return std::any_of(s.begin(), s.end(), [&](const SoundPlay& p) { return p.clip.name == clip && p.audible; });
+    };
+    const std::pair<const char*, const char*> turrets[] = {
+        {"rocketsScene1", "Gun Turret/EnemyTurret"},
+        {"rocketsScene2", "Rocket Turret/EnemyTurret"},
+    };
+    for (auto& [scene, path] : turrets) {
+        SCOPED_TRACE(path);
+        ASSERT_NO_FATAL_FAILURE(open(scene));
+        const Vec3 ground = fireAndStrike();
+        ASSERT_TRUE(until([&] { return cameraOff(); }, 6));
+        SceneObject* turret = at(path);
+        ASSERT_TRUE(turret);
+        turret->transform().setPosition({ground.x, 0, ground.z});
+        turret->getComponent<game::TargetBunker>()->BunkerHealth = 1;
+        const ObjectRef target = turret->ref();
+        audio.clearRecentSounds();
+        fire();
+        ASSERT_TRUE(until([&] { return !target.exists(); }, 20));
+        EXPECT_TRUE(floating().count("DESTROYED"));
+        EXPECT_TRUE(heard("sounds/explosion2.wav"));
+        SceneObject* debris = e.world().findByPath("BigExplosion/Debris");
+        ASSERT_TRUE(debris);
+        EXPECT_GT(debris->getComponent<ParticleEmitter>()->count(), 10);
+    }
 }
 
 TEST(HitFeedbackLines, WhatEachStrikeSays) {

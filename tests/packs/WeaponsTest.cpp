@@ -338,8 +338,9 @@ TEST_F(WeaponsTest, AnExplodingEnemyTurretSetsOffEveryLoadedRocket) {
     turret.getComponent<game::TargetBunker>()->BunkerHealth = 0;
     e.frame(0.02);
     e.frame(0.02);
-    // The turret's own explosion and its three loaded rockets, beside the first one.
-    EXPECT_EQ(named("RocketExplosion"), 5u);
+    // The turret's own explosion, and its three loaded rockets beside the first one.
+    EXPECT_EQ(named("BigExplosion"), 1u);
+    EXPECT_EQ(named("RocketExplosion"), 4u);
     EXPECT_EQ(count<packs::PackRocket>(), 0u);
     EXPECT_FLOAT_EQ(gunHealth.BunkerHealth, 100);
 }
@@ -458,6 +459,24 @@ TEST_F(RocketTurretTest, ATargetOutOfReachIsNeverAimedAt) {
     // Homing rockets need no arc: the same target is in reach for them.
     turret->Homing = true;
     EXPECT_TRUE(aimWithin(3));
+}
+
+TEST_F(RocketTurretTest, ASettledTurretAnswersANewSpeedAndAHeadTurnedByHand) {
+    SceneObject& gun = gunAt({0, 0, 60});
+    turret->Target = &gun.transform();
+    ASSERT_TRUE(aimWithin(4));
+    run(2);
+    const float before = turret->desiredElevation();
+    turret->RocketSpeed *= 2;
+    e.frame(0.02);
+    EXPECT_LT(turret->desiredElevation(), before - 1) << "a faster rocket takes a flatter arc";
+    ASSERT_TRUE(aimWithin(4));
+    run(2);
+    Transform& head = turret->Head ? *turret->Head : turret->transform();
+    const Quat held = head.localRotation();
+    head.setLocalRotation(Quat::euler(0, 30, 0) * held);
+    e.frame(0.02);
+    EXPECT_LT(angleBetween(head.localRotation(), held), 1e-3f) << "the turret holds its head where it aims";
 }
 
 TEST_F(RocketTurretTest, SingleFireTakesTheNextLoadedTubeAndTubesReloadThemselves) {

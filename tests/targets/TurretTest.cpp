@@ -71,6 +71,15 @@ protected:
         tf.weapon = &w;
         return tf;
     }
+    // A wall across the line of fire, switched off until a test raises it.
+    BoxCollider& coverAt(Vec3 at) {
+        SceneObject& cover = e.world().createObject("Wall");
+        cover.transform().setPosition(at);
+        auto& wall = cover.addComponent<BoxCollider>();
+        wall.setSize({4, 4, 0.5f});
+        wall.setEnabled(false);
+        return wall;
+    }
     static int salvos(const game::Turretfire& tf) { return tf.weapon->salvos(); }
     void ticks(int n) {
         for (int i = 0; i < n; ++i) e.frame(0.02);
@@ -119,7 +128,8 @@ TEST_F(TurretTest, RangeAndFacingAreStrictBounds) {
         SceneObject& gun = gunAt(c.gun);
         game::Turretfire& tf = turretAt({0, 0, 0}, 0, c.range, 0, 0);
         ticks(1); // the start and the first physics tick
-        EXPECT_TRUE(tf.fire) << c.what;
+        // Out of range or facing away no shot is due, so no ray is cast.
+        EXPECT_EQ(tf.fire, c.shots > 0) << c.what;
         EXPECT_EQ(salvos(tf), c.shots) << c.what;
         e.world().destroyImmediate(gun);
         e.world().destroyImmediate(tf.object());
@@ -171,11 +181,7 @@ TEST_F(TurretTest, ATurretFacingAwayTurnsAndOpensFireOnlyWithinAbout26Degrees) {
 TEST_F(TurretTest, CoverClearsTheLineOfSightAndAMissKeepsTheLastVerdict) {
     SceneObject& gun = gunAt({0, 0, 15});
     game::Turretfire& tf = turretAt({0, 0, 0}, 0, 50, 0, 0);
-    SceneObject& cover = e.world().createObject("Wall");
-    cover.transform().setPosition({0, 0, 7});
-    auto& wall = cover.addComponent<BoxCollider>();
-    wall.setSize({4, 4, 0.5f});
-    wall.setEnabled(false);
+    BoxCollider& wall = coverAt({0, 0, 7});
     auto& gunBox = *gun.getComponent<BoxCollider>();
     ticks(1);
 
@@ -196,6 +202,27 @@ TEST_F(TurretTest, CoverClearsTheLineOfSightAndAMissKeepsTheLastVerdict) {
         EXPECT_EQ(tf.fire, s.fire) << s.what;
         EXPECT_EQ(salvos(tf) > before, s.shoots) << s.what;
     }
+}
+
+TEST_F(TurretTest, TheLineOfSightIsLookedAtOnlyWhenAShotIsDue) {
+    gunAt({0, 0, 15});
+    game::Turretfire& tf = turretAt({0, 0, 0}, 0, 50, 0.5f, 0);
+    BoxCollider& wall = coverAt({0, 0, 7});
+    int tick = 0;
+    while (salvos(tf) == 0 && tick++ < 100) ticks(1);
+    ASSERT_EQ(salvos(tf), 1);
+    ASSERT_TRUE(tf.fire);
+
+    wall.setEnabled(true);
+    ticks(10); // 0.2 s: the next request is not due yet
+    EXPECT_TRUE(tf.fire) << "no ray between shots";
+    ticks(20); // past due: the ray meets the wall and the turret holds its fire
+    EXPECT_FALSE(tf.fire);
+    EXPECT_EQ(salvos(tf), 1);
+    wall.setEnabled(false);
+    ticks(1); // still due: the next ray sees the gun
+    EXPECT_TRUE(tf.fire);
+    EXPECT_EQ(salvos(tf), 2);
 }
 
 TEST_F(TurretTest, OnlyAColliderOnThePlayerTaggedObjectItselfOpensFire) {
@@ -335,7 +362,8 @@ TEST(TurretDuel, ItsTemplatesAreTheShippedOnes) {
         return s.str();
     };
     for (const char* name : {"EnemyGunTurret", "EnemyRocketTurret", "PackRocketTurret", "PackRocket", "Projectile",
-                             "ProjectileImpact", "MuzzleFlash", "RocketExplosion", "TargetMarker"}) {
+                             "ProjectileImpact", "MuzzleFlash", "RocketExplosion", "BigExplosion", "FxExplosion",
+                             "TargetMarker"}) {
         const std::string shipped = read(root + "/assets/templates/" + name + ".json");
         EXPECT_FALSE(shipped.empty()) << name;
         EXPECT_EQ(read(root + "/tests/turret-assets/templates/" + name + ".json"), shipped) << name;

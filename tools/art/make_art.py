@@ -51,6 +51,7 @@ class Canvas:
     def __init__(self, w, h):
         self.w, self.h = w, h
         self.px = [0.0] * (w * h * 4)
+        self.caps = []  # the cap heights of the text drawn on it, in pixels
 
     def blend(self, x, y, rgb, a):
         if a <= 0:
@@ -247,6 +248,7 @@ def text_width(text, size, spacing=1.6):
 
 def draw_text(c, text, cx, cy, size, color, weight=0.16, shadow=True, align="center", spacing=1.6):
     """A line centred (or left-aligned) on (cx, cy); weight is the stroke's half width per cap height."""
+    c.caps.append(size)
     w = text_width(text, size, spacing)
     x = cx - w / 2 if align == "center" else cx
     strokes, _ = text_strokes(text, x, cy - size / 2, size, spacing)
@@ -396,10 +398,10 @@ def gun_thumb(i, locked):
     name, tubes, body, dark = GUNS[i][:4]
     c = Canvas(240, 150)
     panel(c, 3, 3, 237, 147, 16, (0.28, 0.34, 0.4), (0.14, 0.17, 0.2), rim=(0.45, 0.52, 0.58) if not locked else (0.2, 0.22, 0.24))
-    # A strip of ground.
-    paint(c, sd_round_rect(14, 104, 226, 112, 4), (0.3, 0.36, 0.24))
-    truck(c, 40, 106, 160, tubes, body if not locked else mix(body, GREY, 0.65), dark)
-    draw_text(c, name, 120, 131, 15, WHITE if not locked else (0.75, 0.75, 0.75))
+    # A strip of ground, and the name under it as large as the card allows.
+    paint(c, sd_round_rect(14, 94, 226, 102, 4), (0.3, 0.36, 0.24))
+    truck(c, 48, 96, 144, tubes, body if not locked else mix(body, GREY, 0.65), dark)
+    draw_text(c, name, 120, 124, 25, WHITE if not locked else (0.75, 0.75, 0.75), weight=0.13, spacing=1.0)
     if locked:
         paint(c, sd_round_rect(3, 3, 237, 147, 16), INK, 0.35)
         paint(c, sd_circle(204, 34, 24), (0.1, 0.11, 0.12), 0.85)
@@ -416,26 +418,26 @@ def gun_info(i):
     panel(c, 2, 2, 518, 298, 22, (0.16, 0.19, 0.22), (0.09, 0.1, 0.12), rim=(0.36, 0.42, 0.48))
     draw_text(c, name, 28, 40, 30, AMBER, align="left")
     truck(c, 340, 132, 158, tubes, body, dark, elevation=26)
-    draw_text(c, TAGLINES[i], 28, 84, 14, (0.72, 0.76, 0.8), shadow=False, align="left")
+    # The small text as high as the least label's where the store shows this smallest.
+    draw_text(c, TAGLINES[i], 28, 88, 26, (0.72, 0.76, 0.8), shadow=False, align="left")
     # Rockets in one volley, and the damage they do together.
-    y = 176
-    draw_text(c, "ROCKETS", 28, y, 16, (0.82, 0.85, 0.88), shadow=False, align="left")
+    y = 170
+    draw_text(c, "ROCKETS", 28, y, 26, (0.82, 0.85, 0.88), shadow=False, align="left")
     for t in range(tubes):
-        x = 200 + t * 74
+        x = 212 + t * 70
         paint(c, sd_strokes([[(x, y), (x + 54, y)]], 6), (0.92, 0.92, 0.88))
         paint(c, sd_polygon([(x + 54, y - 6), (x + 68, y), (x + 54, y + 6)]), RED)
-    y = 232
-    draw_text(c, "DAMAGE", 28, y, 16, (0.82, 0.85, 0.88), shadow=False, align="left")
-    paint(c, sd_round_rect(200, y - 11, 420, y + 11, 11), (0.05, 0.06, 0.07))
-    paint(c, sd_round_rect(202, y - 9, 202 + 216 * tubes / 4.0, y + 9, 9),
+    y = 240
+    draw_text(c, "DAMAGE", 28, y, 26, (0.82, 0.85, 0.88), shadow=False, align="left")
+    paint(c, sd_round_rect(212, y - 11, 400, y + 11, 11), (0.05, 0.06, 0.07))
+    paint(c, sd_round_rect(214, y - 9, 214 + 184 * tubes / 4.0, y + 9, 9),
           vgrad(mix(AMBER, WHITE, 0.25), AMBER_DARK, y - 9, y + 9))
-    draw_text(c, "%d" % (50 * tubes), 440, y, 20, WHITE, shadow=False, align="left")
-    draw_text(c, "PER VOLLEY", 28, y + 40, 13, (0.6, 0.64, 0.68), shadow=False, align="left")
+    draw_text(c, "%d" % (50 * tubes), 418, y, 26, WHITE, shadow=False, align="left")
     return c
 
 
-TAGLINES = ["ONE TUBE. LIGHT AND QUICK.", "TWIN TUBES ON A DESERT TRUCK.", "THREE TUBES. HEAVY 6X6.",
-            "FOUR TUBES. THE BIG ONE."]
+# Short enough to stand left of the truck at the size of the least label.
+TAGLINES = ["LIGHT. QUICK.", "DESERT TRUCK.", "HEAVY 6X6.", "THE BIG ONE."]
 
 
 MISSIONS = [
@@ -472,19 +474,22 @@ def mission_card(i, locked):
             paint(c, sd_round_rect(x - 20, 120, x + 20, 134, 3), (0.38, 0.36, 0.33))
         paint(c, sd_strokes([[(60, 80), (110, 70)]], 4), (0.3, 0.32, 0.34))
     else:
-        paint(c, sd_round_rect(7, 176, 249, 236, 4), (0.2, 0.45, 0.65))
-        paint(c, sd_polygon([(50, 200), (210, 200), (196, 222), (64, 222)]), (0.45, 0.48, 0.52))
-        paint(c, sd_round_rect(104, 176, 150, 200, 3), (0.6, 0.62, 0.66))
-        paint(c, sd_round_rect(140, 162, 152, 180, 2), (0.3, 0.3, 0.32))
-    # The title plate.
-    paint(c, sd_round_rect(7, 236, 249, 313, 14), INK, 0.6)
-    draw_text(c, "MISSION %d" % (i + 1), 128, 258, 20, AMBER)
-    draw_text(c, name, 128, 290, 15 if len(name) > 12 else 17, WHITE)
+        paint(c, sd_round_rect(7, 166, 249, 236, 4), (0.2, 0.45, 0.65))
+        paint(c, sd_polygon([(50, 188), (210, 188), (196, 208), (64, 208)]), (0.45, 0.48, 0.52))
+        paint(c, sd_round_rect(104, 164, 150, 188, 3), (0.6, 0.62, 0.66))
+        paint(c, sd_round_rect(140, 150, 152, 168, 2), (0.3, 0.3, 0.32))
+    # The title plate; a name too long for one line at the size of the least label takes two.
+    paint(c, sd_round_rect(7, 206, 249, 313, 14), INK, 0.6)
+    draw_text(c, "MISSION %d" % (i + 1), 128, 228, 21, AMBER)
+    words = name.split(" ")
+    lines = [name] if text_width(name, 21) <= 226 else [" ".join(words[:1]), " ".join(words[1:])]
+    for k, line in enumerate(lines):
+        draw_text(c, line, 128, (272 if len(lines) == 1 else 260) + k * 32, 21, WHITE)
     if locked:
         paint(c, sd_round_rect(2, 2, 254, 318, 20), (0.1, 0.11, 0.12), 0.72)
-        paint(c, sd_circle(128, 130, 44), (0.05, 0.05, 0.06), 0.8)
-        padlock(c, 128, 134, 46, (0.85, 0.86, 0.88))
-        draw_text(c, "LOCKED", 128, 206, 20, (0.85, 0.86, 0.88))
+        paint(c, sd_circle(128, 112, 44), (0.05, 0.05, 0.06), 0.8)
+        padlock(c, 128, 116, 46, (0.85, 0.86, 0.88))
+        draw_text(c, "LOCKED", 128, 180, 22, (0.85, 0.86, 0.88))
     return c
 
 
@@ -676,6 +681,27 @@ for _i in range(4):
     if _i > 0:
         SPRITES["gun%d_locked" % (_i + 1)] = (lambda i: lambda: gun_thumb(i, True))(_i)
         SPRITES["mission%d_locked" % (_i + 1)] = (lambda i: lambda: mission_card(i, True))(_i)
+
+
+class Sketch(Canvas):
+    """A canvas that only takes notes of the text drawn on it, painting nothing: quick enough
+    for a test to ask every sprite what it bakes in."""
+
+    def shape(self, sdf, bbox, fill, alpha=1.0, soft=1.0):
+        pass
+
+
+def baked_text(name):
+    """A sprite's width and height and the cap height of the smallest text it bakes in (None
+    for none), found without painting it."""
+    global Canvas
+    painting = Canvas
+    Canvas = Sketch
+    try:
+        c = SPRITES[name]()
+    finally:
+        Canvas = painting
+    return c.w, c.h, min(c.caps) if c.caps else None
 
 
 def app_icon(size):

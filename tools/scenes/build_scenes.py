@@ -568,38 +568,41 @@ def main_menu():
 
 
 def settings_panel(mc):
-    """The player's settings over the menu: two levels, the control scheme, the graphics preset
-    and the frame cap. Every control is a finger wide and high."""
-    def level(name, caption, y):
+    """The player's settings over the menu: two levels, the control scheme, the graphics preset,
+    the frame cap and the aim arc. Every control is a finger wide and high."""
+    def level(name, caption, y, folded):
+        # Folded, the two levels share a row: the caption and the value keep to their text.
         path = "Canvas/Settings/Panel/%s/Slider" % name
-        return obj(name, comps=[rect((0.5, 1), (0.5, 1), (0, y), (820, TOUCH))], children=[
-            label("Caption", caption, 28, LIGHT, "left", r=rect((0, 0.5), (0, 0.5), (0, 0), (200, 40))),
-            power_slider("Slider", rect((0, 0.5), (0, 0.5), (210, 0), (480, TOUCH)), path, minValue=0,
-                         maxValue=100, wholeNumbers=True, value=100),
-            label("Value", "100", 30, (1.0, 0.86, 0.4), "right", r=rect((1, 0.5), (1, 0.5), (0, 0), (100, 40))),
-        ])
+        return fold(obj(name, comps=[rect((0.5, 1), (0.5, 1), (0, y), (820, TOUCH))], children=[
+            fold(label("Caption", caption, 28, LIGHT, "left", r=rect((0, 0.5), (0, 0.5), (0, 0), (200, 40))),
+                 (0, 0.5), (0, 0.5), (0, 0), (110, 40)),
+            fold(power_slider("Slider", rect((0, 0.5), (0, 0.5), (210, 0), (480, TOUCH)), path, minValue=0,
+                              maxValue=100, wholeNumbers=True, value=100),
+                 (0, 0.5), (0, 0.5), (116, 0), (190, TOUCH)),
+            fold(label("Value", "100", 30, (1.0, 0.86, 0.4), "right", r=rect((1, 0.5), (1, 0.5), (0, 0), (100, 40))),
+                 (1, 0.5), (1, 0.5), (0, 0), (64, 40)),
+        ]), *folded)
 
-    def choice(name, caption, x, on_click, extra=None, row=0, folded=None):
+    def choice(name, caption, x, on_click, extra=None, row=0):
         return fold(button(name, rect((0.5, 1), (0.5, 1), (x, -330 - row * 106), (264, TOUCH)), STEEL, caption,
                            font=26, on_click=on_click, extra=extra),
-                    *(folded or ((0.5, 1), (0.5, 1), (x, -264), (264, TOUCH))))
+                    (0.5, 1), (0.5, 1), (x, -164 - row * 100), (264, TOUCH))
 
     controls = "Canvas/Settings/Panel/Controls"
-    # Low or narrow, the panel fills the canvas and its rows close up.
+    # Low or narrow, the panel fills the canvas and its rows close up: the levels side by side, so
+    # that the switches keep their two rows above DONE even on the smallest phone.
     panel = fold(obj("Panel", comps=[rect(pos=(0, 0), size=(900, 660)),
                                      image(PANEL, sprite="builtin:button", alpha=0.97)], children=[
         fold(label("Title", "SETTINGS", 44, AMBER, r=rect((0.5, 1), (0.5, 1), (0, -20), (600, 60))),
              (0.5, 1), (0.5, 1), (0, -6), (600, 56)),
-        fold(level("Sound", "SOUND", -96), (0.5, 1), (0.5, 1), (0, -64), (820, TOUCH)),
-        fold(level("Music", "MUSIC", -206), (0.5, 1), (0.5, 1), (0, -164), (820, TOUCH)),
+        level("Sound", "SOUND", -96, ((0.5, 1), (1, 1), (-16, -64), (400, TOUCH))),
+        level("Music", "MUSIC", -206, ((0.5, 1), (0, 1), (16, -64), (400, TOUCH))),
         # The scheme's own toggle, moved here from the main panel.
         choice("Controls", "Controls: Simple", -284, [call(controls, "ControlSchemeToggle", "ToggleControl")],
                [comp("ControlSchemeToggle", Label=controls + "/Label", click=CLICK)]),
         choice("Graphics", "Graphics: High", 0, [call(mc, "SettingsPanel", "cycleGraphics")]),
         choice("FrameCap", "Frame rate: 60", 284, [call(mc, "SettingsPanel", "toggleFrameCap")]),
-        # Folded, the second row has no room: it goes beside DONE, at the bottom left.
-        choice("AimArc", "Aim arc: Off", 0, [call(mc, "SettingsPanel", "toggleAimArc")], row=1,
-               folded=((0, 0), (0, 0), (12, 8), (220, TOUCH))),
+        choice("AimArc", "Aim arc: Off", 0, [call(mc, "SettingsPanel", "toggleAimArc")], row=1),
         fold(button("Back", rect((0.5, 0), (0.5, 0), (0, 24), (300, TOUCH)), AMBER, "DONE", font=32,
                     on_click=[call(mc, "SettingsPanel", "close")]), (0.5, 0), (0.5, 0), (0, 8), (300, TOUCH)),
     ]), (0, 0), (0.5, 0.5), (0, 0), (-24, -24), anchor_max=(1, 1))

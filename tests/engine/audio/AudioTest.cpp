@@ -120,6 +120,21 @@ TEST(NullAudio, VoicesRunUntilStoppedAndFollowTheListener) {
     EXPECT_EQ(audio->voiceCount(), 1u);
 }
 
+TEST(NullAudio, AVoiceThatStaysPutIsStillHeardAsTheListenerAndTheRolloffChange) {
+    auto audio = makeNullAudio();
+    audio->setRolloff({.minDistance = 10, .maxDistance = 500});
+    VoiceId v = audio->play(kClick, {.loop = true, .positional = true, .point = {0, 0, 20}});
+    EXPECT_NEAR(audio->mixOf(v).gain, 0.5f, 1e-5f);
+    audio->setVoicePoint(v, {0, 0, 20}); // reported again where it was
+    audio->setListener({0, 0, 10}, Quat::identity());
+    EXPECT_NEAR(audio->mixOf(v).gain, 1, 1e-5f);
+    audio->setListener({0, 0, 10}, Quat::identity()); // and the listener too
+    audio->setRolloff({.minDistance = 5, .maxDistance = 500});
+    EXPECT_NEAR(audio->mixOf(v).gain, 0.5f, 1e-5f);
+    audio->setListener({0, 0, 10}, Quat::euler(0, 90, 0));
+    EXPECT_NEAR(audio->mixOf(v).angle, 270, 1e-3f) << "ahead of a listener turned right is to its left";
+}
+
 TEST(NullAudio, RecentSoundsKeepOnlyTheLatest) {
     auto audio = makeNullAudio();
     VoiceId last = 0;

@@ -493,6 +493,32 @@ TEST_F(WorldTest, LookupsSeeActiveObjectsInCreationOrder) {
     EXPECT_EQ(w.findWithTag("NoSuchTag"), nullptr);
 }
 
+TEST_F(WorldTest, TagLookupsFollowRetaggingAndKeepCreationOrder) {
+    SceneObject& a = w.createObject("A");
+    SceneObject& b = w.createObject("B");
+    SceneObject& c = w.createObject("C");
+    c.setTag("Enemy");
+    a.setTag("Enemy"); // tagged later, found first: it was made first
+    EXPECT_EQ(w.findAllWithTag("Enemy"), (std::vector<SceneObject*>{&a, &c}));
+    EXPECT_EQ(w.findWithTag("Untagged"), &b);
+
+    a.setTag("Friend");
+    b.setTag("Enemy");
+    EXPECT_EQ(w.findAllWithTag("Enemy"), (std::vector<SceneObject*>{&b, &c}));
+    EXPECT_EQ(w.findAllWithTag("Friend"), (std::vector<SceneObject*>{&a}));
+    EXPECT_EQ(w.findWithTag("Untagged"), nullptr);
+
+    w.destroy(c);
+    EXPECT_EQ(w.findAllWithTag("Enemy"), (std::vector<SceneObject*>{&b, &c})) << "until the end of the frame";
+    e.frame(1.0 / 60);
+    SceneObject& d = w.createObject("D"); // in c's slot
+    d.setTag("Enemy");
+    EXPECT_EQ(w.findAllWithTag("Enemy"), (std::vector<SceneObject*>{&b, &d}));
+    b.setTag("Untagged");
+    EXPECT_EQ(w.findWithTag("Enemy"), &d);
+    EXPECT_EQ(w.findWithTag("Untagged"), &b);
+}
+
 TEST_F(WorldTest, FindByPathWalksFromATopLevelObject) {
     SceneObject& ui = w.createObject("UI");
     SceneObject& panel = w.createObject("Panel", &ui.transform());

@@ -247,6 +247,11 @@ TEST_F(PhysicsTest, RaysFindEachShapeWhereItIs) {
         EXPECT_NEAR(hit.distance, distance(c.from, c.point), 1e-3f);
         EXPECT_EQ(hit.object().get(), &o);
         EXPECT_FALSE(hit.body);
+        // A short segment, as a shot's step through the air, meets it the same way.
+        ASSERT_TRUE(ray(c.point - c.dir.normalized(), c.dir, hit, 2));
+        expectNear(hit.point, c.point, 1e-3f);
+        EXPECT_NEAR(hit.distance, 1, 1e-3f);
+        EXPECT_EQ(hit.object().get(), &o);
         e.world().destroyImmediate(o);
         EXPECT_FALSE(ray(c.from, c.dir, hit));
     }

@@ -107,6 +107,26 @@ TEST_F(CameraFixture, MainCameraIsTheTaggedOneElseTheLowestDepth) {
     EXPECT_EQ(Camera::main(e.world()), nullptr);
 }
 
+TEST_F(CameraFixture, TheKeptMainCameraFollowsCamerasAndTagsThatChange) {
+    Camera& a = camera("a", {});
+    Camera& b = camera("b", {});
+    b.object().setTag("MainCamera");
+    EXPECT_EQ(Camera::main(e.world()), &b);
+    a.object().setTag("MainCamera"); // added first, so now first
+    EXPECT_EQ(Camera::main(e.world()), &a);
+    a.object().setActive(false);
+    EXPECT_EQ(Camera::main(e.world()), &b);
+    a.object().setActive(true);
+    EXPECT_EQ(Camera::main(e.world()), &a);
+    Camera& later = camera("later", {});
+    later.object().setTag("MainCamera");
+    EXPECT_EQ(Camera::main(e.world()), &a) << "a later one does not take over";
+    e.world().destroyImmediate(a.object());
+    EXPECT_EQ(Camera::main(e.world()), &b);
+    b.object().setTag("Untagged");
+    EXPECT_EQ(Camera::main(e.world()), &later);
+}
+
 using Visibility = CameraFixture;
 
 TEST_F(Visibility, RenderersAreVisibleOnlyWhenACameraSeesThem) {

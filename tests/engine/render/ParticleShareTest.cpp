@@ -30,15 +30,15 @@ struct ParticleShare : ::testing::Test {
 TEST_F(ParticleShare, BurstsAndRatesEmitTheirShare) {
     struct Case {
         float share;
-        std::size_t burst, afterOneSecond; // burst 100, then 64 a second for 64 frames of 1/64 s
+        int burst, afterOneSecond; // burst 100, then 64 a second for 64 frames of 1/64 s
     } cases[] = {{1, 100, 164}, {0.25f, 25, 41}, {0.5f, 50, 82}, {0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.share);
         e.graphics().particles = c.share;
         ParticleEmitter& p = emitter(100, 64);
-        EXPECT_EQ(p.particles().size(), c.burst);
+        EXPECT_EQ(p.count(), c.burst);
         for (int i = 0; i < 64; ++i) e.frame(1.0 / 64);
-        EXPECT_EQ(p.particles().size(), c.afterOneSecond);
+        EXPECT_EQ(p.count(), c.afterOneSecond);
         e.world().destroy(p.object());
         e.frame(1.0 / 64);
     }
@@ -48,7 +48,7 @@ TEST_F(ParticleShare, AThinShareOfSingleParticlesStillEmitsNowAndThen) {
     e.graphics().particles = 0.3f;
     ParticleEmitter& p = emitter(0, 0);
     for (int i = 0; i < 10; ++i) p.emit(1);
-    EXPECT_EQ(p.particles().size(), 3u);
+    EXPECT_EQ(p.count(), 3);
 }
 
 } // namespace

@@ -78,7 +78,7 @@ TEST_F(RenderDepth, ABlockInFrontHidesGlowingMarkersDiscsAndParticlesBehindIt) {
     p.additive = true;
     fx.setActive(true);
     e.frame(1.0 / 60);
-    ASSERT_FALSE(p.particles().empty());
+    ASSERT_GT(p.count(), 0);
     // Full screen and scaled down, and in a second camera's corner viewport drawn over the
     // first (the way the mission's target view is).
     SceneObject& inset = e.world().createObject("Inset");

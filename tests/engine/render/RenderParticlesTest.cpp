@@ -2,6 +2,9 @@
 // moving emitter, and a random stream of their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/core/SceneObject.h"
@@ -33,15 +36,15 @@ struct Particles : ::testing::Test {
 
 TEST_F(Particles, BurstThenRateUntilTheDurationEnds) {
     ParticleEmitter& p = emitter(10, 16, 10);
-    EXPECT_EQ(p.particles().size(), 10u) << "the burst goes out when it starts";
+    EXPECT_EQ(p.count(), 10) << "the burst goes out when it starts";
     p.duration = 1;
     run(8); // 0.5 s at 16 a second
-    EXPECT_EQ(p.particles().size(), 18u);
+    EXPECT_EQ(p.count(), 18);
     run(16);
-    EXPECT_EQ(p.particles().size(), 26u) << "nothing after the duration";
+    EXPECT_EQ(p.count(), 26) << "nothing after the duration";
     p.maxParticles = 30;
     p.play();
-    EXPECT_EQ(p.particles().size(), 30u) << "never more than maxParticles";
+    EXPECT_EQ(p.count(), 30) << "never more than maxParticles";
 }
 
 TEST_F(Particles, ParticlesAgeInGameTimeAndGo) {
@@ -49,16 +52,43 @@ TEST_F(Particles, ParticlesAgeInGameTimeAndGo) {
     p.stop();
     e.clock().setScale(0); // paused: nothing moves or ages
     run(30);
-    ASSERT_EQ(p.particles().size(), 8u);
-    EXPECT_FLOAT_EQ(p.particles()[0].age, 0);
+    ASSERT_EQ(p.count(), 8);
+    EXPECT_FLOAT_EQ(p.particle(0).age, 0);
     e.clock().setScale(0.5f);
     run(14); // 0.875 s of real time is 0.4375 s of game time
-    ASSERT_EQ(p.particles().size(), 8u);
-    EXPECT_FLOAT_EQ(p.particles()[0].age, 0.4375f);
-    EXPECT_FLOAT_EQ(p.alphaOf(p.particles()[0]), 1 - 0.4375f);
-    EXPECT_FLOAT_EQ(p.sizeOf(p.particles()[0]), lerp(p.startSize, p.endSize, 0.4375f) * p.particles()[0].size);
+    ASSERT_EQ(p.count(), 8);
+    EXPECT_FLOAT_EQ(p.particle(0).age, 0.4375f);
+    EXPECT_FLOAT_EQ(p.alphaOf(p.particle(0)), 1 - 0.4375f);
+    EXPECT_FLOAT_EQ(p.sizeOf(p.particle(0)), lerp(p.startSize, p.endSize, 0.4375f) * p.particle(0).size);
     run(20);
-    EXPECT_TRUE(p.particles().empty());
+    EXPECT_EQ(p.count(), 0);
+    EXPECT_TRUE(p.done());
+}
+
+TEST_F(Particles, EachGoesAtTheEndOfItsOwnLifeAndNoOtherWithIt) {
+    // A burst that is no multiple of four, of lives that differ, dying out of order.
+    ParticleEmitter& p = emitter(0, 0, 1);
+    p.lifetimeVariation = 0.9f;
+    p.emit(37);
+    p.stop();
+    ASSERT_EQ(p.count(), 37);
+    std::vector<float> lives;
+    for (int i = 0; i < p.count(); ++i) lives.push_back(p.particle(i).life);
+    float age = 0;
+    for (int frame = 0; frame < 32; ++frame) {
+        run(1);
+        age += 0.0625f;
+        std::vector<float> left, now;
+        for (float life : lives)
+            if (age < life) left.push_back(life);
+        for (int i = 0; i < p.count(); ++i) {
+            now.push_back(p.particle(i).life);
+            EXPECT_EQ(p.particle(i).age, age);
+        }
+        std::sort(left.begin(), left.end());
+        std::sort(now.begin(), now.end());
+        ASSERT_EQ(now, left) << "at " << age << " s";
+    }
     EXPECT_TRUE(p.done());
 }
 
@@ -68,11 +98,11 @@ TEST_F(Particles, AMovingEmitterLeavesALineNotClumps) {
     p.drag = 0;
     run(1, 0.1); // the first frame emits where it stands
     p.transform().setPosition({10, 0, 0});
-    const std::size_t before = p.particles().size();
+    const int before = p.count();
     run(1, 0.1); // 10 particles between x = 0 and x = 10
-    ASSERT_EQ(p.particles().size() - before, 10u);
-    for (std::size_t i = 0; i < 10; ++i)
-        EXPECT_NEAR(p.particles()[before + i].position.x, float(i + 1), 1e-4f);
+    ASSERT_EQ(p.count() - before, 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NEAR(p.particle(before + i).position.x, float(i + 1), 1e-4f);
 }
 
 TEST_F(Particles, OwnRandomStreamLeavesTheGameRandomAlone) {
@@ -81,9 +111,9 @@ TEST_F(Particles, OwnRandomStreamLeavesTheGameRandomAlone) {
     ParticleEmitter& b = emitter(30, 50, 2);
     run(10);
     EXPECT_EQ(e.random().next(), plain.random().next());
-    ASSERT_EQ(a.particles().size(), b.particles().size());
-    for (std::size_t i = 0; i < a.particles().size(); ++i)
-        EXPECT_TRUE(a.particles()[i].velocity.exactlyEquals(b.particles()[i].velocity)) << "same seed, same particles";
+    ASSERT_EQ(a.count(), b.count());
+    for (int i = 0; i < a.count(); ++i)
+        EXPECT_TRUE(a.particle(i).velocity.exactlyEquals(b.particle(i).velocity)) << "same seed, same particles";
 }
 
 TEST_F(Particles, DestroyWhenDoneRemovesAFinishedEffect) {
