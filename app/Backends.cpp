@@ -102,7 +102,7 @@ std::unique_ptr<engine::PreferencesBackend> openPreferences(const Options& opt, 
 }
 
 std::string installBackends(engine::Engine& e, engine::sdl::Window* window, const std::string& assets,
-                            engine::gl::GlRenderer*& gl) {
+                            engine::gl::GlRenderer*& gl, std::shared_ptr<engine::gl::GlRenderer::Prepared> prepared) {
     e.setPhysics(engine::makeBulletPhysics());
     const std::string& cache = e.platform().folders().cache;
     e.setNavigation(engine::makeRecastNavigation({.cacheDir = cache.empty() ? cache : cache + "/navmesh"}));
@@ -113,7 +113,7 @@ std::string installBackends(engine::Engine& e, engine::sdl::Window* window, cons
     std::unique_ptr<engine::gl::GlRenderer> r;
     {
         DriverScope driver;
-        r = engine::gl::GlRenderer::create(assets, why);
+        r = engine::gl::GlRenderer::create(assets, why, std::move(prepared));
     }
     if (!r) return "the renderer cannot start: " + why;
     gl = r.get();

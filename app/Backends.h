@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Options.h"
+#include "engine/gl/GlRenderer.h"
 
 namespace engine {
 class Engine;
@@ -13,9 +14,6 @@ struct PlatformFolders;
 struct ScriptStart;
 namespace sdl {
 class Window;
-}
-namespace gl {
-class GlRenderer;
 }
 } // namespace engine
 
@@ -37,7 +35,8 @@ std::unique_ptr<engine::PreferencesBackend> openPreferences(const Options& opt, 
 // Physics and navigation (its meshes kept in the platform's cache folder) on every run: a
 // headless run is the same game. With a window also the renderer, returned in `gl`, and audio. Returns "" or why the run cannot go on (exit 1).
 std::string installBackends(engine::Engine& e, engine::sdl::Window* window, const std::string& assets,
-                            engine::gl::GlRenderer*& gl);
+                            engine::gl::GlRenderer*& gl,
+                            std::shared_ptr<engine::gl::GlRenderer::Prepared> prepared = nullptr);
 
 // Draws a lit, shadowed block through a camera two pixels wide into the back buffer, which the
 // next frame clears, with `like`'s screen and graphics settings. A software GL compiles each

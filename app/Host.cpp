@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <future>
 #include <limits>
 
 #include "app/Backends.h"
@@ -35,6 +36,12 @@ bool Host::start() {
     // The input first: a bad one is refused before anything else is said or opened.
     if (!opt_.input.empty())
         if (auto err = feed_.load(opt_.input); !err.empty()) return fail(2, err);
+    // The renderer's start-up work that needs no GL is done while the window and its context
+    // open (the driver's libraries take most of that time to load).
+    std::future<std::shared_ptr<engine::gl::GlRenderer::Prepared>> prepared;
+#ifndef __EMSCRIPTEN__
+    if (!opt_.headless) prepared = std::async(std::launch::async, engine::gl::GlRenderer::prepare);
+#endif
     if (auto err = chooseWindow(opt_, window_); !err.empty()) return fail(2, err);
     // A replay starts where its recording did; what the command line names still wins.
     const engine::ScriptStart& from = feed_.start();
@@ -55,7 +62,10 @@ bool Host::start() {
     packs::AdServices& ads = packs::AdServices::of(*engine_);
     if (opt_.ads) ads.choose(*opt_.ads);
     ads.installSimulated();
-    if (auto err = installBackends(*engine_, window_.get(), opt_.assets, gl_); !err.empty()) return fail(1, err);
+    if (auto err = installBackends(*engine_, window_.get(), opt_.assets, gl_,
+                                   window_ && prepared.valid() ? prepared.get() : nullptr);
+        !err.empty())
+        return fail(1, err);
     auto& scenes = engine_->scenes();
     if (auto err = scenes.loadBuildList(); !err.empty()) return fail(1, err);
     if (auto err = opt_.scene.empty() ? scenes.loadNow(0) : scenes.loadNow(opt_.scene); !err.empty())

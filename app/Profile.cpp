@@ -16,7 +16,8 @@ void ProfileReport::add(const std::string& scene, const engine::FrameProfile& fr
     Scene& s = scenes_[scene];
     if (scene != last_) s.seen = 0; // entered (again): settle again
     last_ = scene;
-    if (++s.seen <= kSettlingFrames) return;
+    if (++s.seen > 1) s.mostAfterFirst = std::max(s.mostAfterFirst, allocations);
+    if (s.seen <= kSettlingFrames) return;
     s.frames.push_back(frame);
     s.allocations.push_back(allocations);
 }
@@ -69,6 +70,7 @@ void ProfileReport::print(std::ostream& out) const {
             out << "  heap allocations per frame: p50 " << quantile(s.allocations, 0.5) << ", p99 "
                 << quantile(s.allocations, 0.99) << ", max "
                 << *std::max_element(s.allocations.begin(), s.allocations.end()) << "\n";
+            out << "  heap allocations in any frame after the scene's first: most " << s.mostAfterFirst << "\n";
         } else {
             out << "  heap allocations: not counted in this build\n";
         }

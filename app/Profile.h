@@ -49,6 +49,9 @@ public:
 private:
     struct Scene {
         int seen = 0;
+        // The most in any one frame but the first since the scene was entered (its load may
+        // allocate, play should not), settling frames included.
+        std::uint64_t mostAfterFirst = 0;
         std::vector<engine::FrameProfile> frames;
         std::vector<std::uint64_t> allocations;
     };

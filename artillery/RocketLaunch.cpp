@@ -1,7 +1,5 @@
 #include "artillery/RocketLaunch.h"
 
-#include <vector>
-
 #include "engine/physics/RigidBody.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -23,11 +21,16 @@ namespace {
 template <class F>
 void tellWatchers(engine::World& world, F&& tell) {
     // Launches and strikes are rare, so a search of the scene each time costs nothing that matters.
-    // Hidden ones too: the HUD that carries the aiming help hides while the radar shows.
-    std::vector<ShotWatcher*> watchers;
-    for (engine::SceneObject* o : world.objects())
-        if (!o->building() && !o->destroyPending()) o->getComponents<ShotWatcher>(watchers);
-    for (ShotWatcher* w : watchers) tell(*w);
+    // Hidden ones too: the HUD that carries the aiming help hides while the radar shows. Those
+    // present when it fired hear it (indices: a watcher may add objects or components).
+    const auto& objects = world.objects();
+    for (std::size_t i = 0, n = objects.size(); i < n; ++i) {
+        engine::SceneObject* o = objects[i];
+        if (o->building() || o->destroyPending()) continue;
+        const auto& components = o->components();
+        for (std::size_t c = 0, m = components.size(); c < m; ++c)
+            if (auto* w = dynamic_cast<ShotWatcher*>(components[c].get())) tell(*w);
+    }
 }
 } // namespace
 

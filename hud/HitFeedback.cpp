@@ -24,10 +24,15 @@ const engine::Vec3 kCash{1.0f, 0.84f, 0.3f};
 
 std::vector<std::string> HitFeedback::linesFor(const Strike& s) {
     std::vector<std::string> lines;
+    linesFor(s, lines);
+    return lines;
+}
+
+void HitFeedback::linesFor(const Strike& s, std::vector<std::string>& lines) {
+    lines.clear();
     if (s.destroyed) lines.push_back("DESTROYED");
     if (s.damage > 0) lines.push_back("HIT -" + std::to_string(std::lround(s.damage)));
     if (s.cash > 0) lines.push_back("+" + std::to_string(s.cash));
-    return lines;
 }
 
 engine::UiText* HitFeedback::textOf(std::size_t i) const {
@@ -37,12 +42,14 @@ engine::UiText* HitFeedback::textOf(std::size_t i) const {
 
 void HitFeedback::onCreate() {
     live_.assign(Floaters.size(), {});
+    lines_.reserve(3);
     for (const auto& f : Floaters)
         if (engine::SceneObject* o = f.get()) o->setActive(false);
 }
 
 void HitFeedback::rocketStruck(const engine::SceneObject&, const Strike& strike) {
-    const std::vector<std::string> lines = linesFor(strike);
+    std::vector<std::string>& lines = lines_;
+    linesFor(strike, lines);
     // Stacked on screen under the top line, which floats over the point.
     float below = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -40,6 +40,7 @@ public:
 
     // The texts a strike shows, top first: "DESTROYED", "HIT -50", "+100"; none for a miss.
     static std::vector<std::string> linesFor(const Strike& strike);
+    static void linesFor(const Strike& strike, std::vector<std::string>& out);
     // Texts showing now.
     int showing() const;
 
@@ -56,6 +57,7 @@ private:
     engine::Camera* viewingCamera() const;
 
     std::vector<Floater> live_;
+    std::vector<std::string> lines_; // reused: a strike in play takes nothing from the heap
     std::size_t next_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
@@ -17,6 +18,8 @@ namespace game {
 
 void LastShot::onCreate() {
     if (engine::SceneObject* box = LabelBox.get()) box->setActive(false);
+    if (engine::UiText* t = Label.get()) t->text.reserve(48);
+    volley_.reserve(8);
 }
 
 void LastShot::volleyLaunched(engine::SceneObject& rocket, float force, const engine::Transform& at) {
@@ -24,7 +27,7 @@ void LastShot::volleyLaunched(engine::SceneObject& rocket, float force, const en
     volley_.push_back(rocket.ref());
     volleyFrame_ = clock().frame();
     if (engine::SceneObject* m = marker_.get()) m->setActive(false);
-    if (engine::UiText* t = Label.get()) t->text = labelFor(force, headingOf(at.forward()));
+    if (engine::UiText* t = Label.get()) labelFor(force, headingOf(at.forward()), t->text);
     if (engine::SceneObject* box = LabelBox.get()) box->setActive(true);
 }
 
@@ -62,9 +65,18 @@ float LastShot::headingOf(engine::Vec3 f) {
 }
 
 std::string LastShot::labelFor(float force, float heading) {
+    std::string out;
+    labelFor(force, heading, out);
+    return out;
+}
+
+// Written into the label's own text: a launch in play takes nothing from the heap.
+void LastShot::labelFor(float force, float heading, std::string& out) {
     const long h = std::lround(heading);
     // Shown as the player turns: -180 and 180 are the same heading.
-    return "Last: " + std::to_string(std::lround(force)) + " / " + std::to_string(h == -180 ? 180 : h) + "\u00b0";
+    char text[48];
+    std::snprintf(text, sizeof text, "Last: %ld / %ld\u00b0", std::lround(force), h == -180 ? 180 : h);
+    out.assign(text);
 }
 
 ENGINE_COMPONENT(LastShot) {

@@ -35,6 +35,7 @@ public:
     // Heading of a launch direction: degrees clockwise from the world's forward (+z), -180 to 180.
     static float headingOf(engine::Vec3 forward);
     static std::string labelFor(float force, float heading);
+    static void labelFor(float force, float heading, std::string& out);
 
 private:
     engine::Vec3 groundUnder(engine::Vec3 strike);

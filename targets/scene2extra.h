@@ -23,6 +23,8 @@ public:
     engine::Ref<engine::AudioSource> aud2;
     engine::SoundRef helishot;
 
+    // The class-wide values are made with the scene rather than in a frame of play.
+    void onCreate() override { statics(engine()); }
     void onFrame() override { callLater("flyplan1", 6); }
 
     void flyplan1();

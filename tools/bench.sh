@@ -102,7 +102,7 @@ for bench, what in (("BM_FrameWithRocketsInFlight", "rockets in flight"),
 row("launch to main menu first frame, in-process, ms", f(get("BM_LaunchToMainMenu")),
     "services, no scene " + f(get("BM_LaunchNoSceneBaseline")))
 lw = "BM_LaunchWindowed/iterations:3/real_time"
-row("windowed launch: first presented frame / main menu, ms", "%s / %s" % (f(get(lw, "first_present_ms"), "%.0f"),
+row("windowed launch in-process: first presented frame / main menu, the splash's 4 s stepped in 0.1 s frames, ms", "%s / %s" % (f(get(lw, "first_present_ms"), "%.0f"),
     f(get(lw, "main_menu_ms"), "%.0f")), "window %s + renderer %s ms" % (f(get(lw, "window_ms"), "%.0f"),
     f(get(lw, "renderer_ms"), "%.0f")))
 clear = get("BM_ClearOnlyFrame/real_time", "fps")

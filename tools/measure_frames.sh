@@ -6,7 +6,7 @@
 # Each mission is played headless by the scripted gunner for SECONDS (default 60) of game time.
 # Per mission: the game's physics ticks against the physics step of the same run, the frame
 # ticks and late work against the base build's, and the most heap allocations of any frame of
-# a 120 s battle (the executable's own count). Prints "figure|name|value|unit|baseline|target".
+# a 120 s battle but its first (the executable's own count). Prints "figure|name|value|unit|baseline|target".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
@@ -40,11 +40,15 @@ for line in sys.stdin:
 print(" ".join(str(got.get(k, 0)) for k in want))' >"$4.txt"
 }
 
+# The most in any frame after the mission's first (a build that does not say so: the most in a
+# steady frame, after the settling ones).
 max_allocations() { # TREE SALVO MISSION
     "$2" --headless --scene "$3" --seconds 120 --seed 7 --ads off --prefs "$tmp/alloc-$3.db" --assets "$1/assets" \
         --input "$1/$script" --profile 2>/dev/null | awk -v scene="\"$3\"" '
         /^profile: scene/ { mine = ($3 == scene",") }
-        mine && /heap allocations per frame/ { gsub(",", ""); print $NF; exit }'
+        mine && /heap allocations per frame/ { gsub(",", ""); steady = $NF }
+        mine && /heap allocations in any frame after/ { every = $NF }
+        END { print (every != "" ? every : steady) }'
 }
 
 for m in "${missions[@]}"; do
@@ -63,5 +67,5 @@ for m in "${missions[@]}"; do
     now=$(max_allocations . "$build/salvo" "$m")
     was=n/a
     [ -n "$base" ] && was=$(max_allocations "$base" "$base_salvo" "$m")
-    echo "figure|$m most heap allocations in one frame, 120 s scripted battle|$now|allocations|base build $was|< 1"
+    echo "figure|$m most heap allocations in one frame after the first, 120 s scripted battle|$now|allocations|base build $was|< 1"
 done

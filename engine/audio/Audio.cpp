@@ -19,6 +19,9 @@ VoiceId nextVoiceId() {
 
 float unitVolume(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 
+// Room kept in each stored clip name: every clip the game plays has a shorter one.
+constexpr std::size_t kClipNameRoom = 64;
+
 class NullAudio final : public AudioSystem {
 protected:
     bool start(Voice&) override { return true; }
@@ -51,23 +54,59 @@ VoiceId AudioSystem::playOneShot(const SoundRef& clip, Vec3 worldPoint, float vo
     return play(clip, VoiceParams{.volume = volumeScale, .oneShot = true, .positional = true, .point = worldPoint});
 }
 
+RecentSounds::RecentSounds() : items_(kCapacity) {
+    for (SoundPlay& s : items_) s.clip.name.reserve(kClipNameRoom);
+}
+
+SoundPlay& RecentSounds::push() {
+    if (size_ < kCapacity) return items_[(first_ + size_++) % kCapacity];
+    SoundPlay& oldest = items_[first_];
+    first_ = (first_ + 1) % kCapacity;
+    return oldest;
+}
+
+AudioSystem::AudioSystem() : voices_(32) {
+    for (Voice& v : voices_) v.clip.name.reserve(kClipNameRoom);
+}
+
 VoiceId AudioSystem::play(const SoundRef& clip, const VoiceParams& params) {
     if (!clip) return 0;
     prune();
-    Voice v{nextVoiceId(), clip, params, {}, -1};
+    Voice& v = liveVoices_ < voices_.size() ? voices_[liveVoices_] : voices_.emplace_back();
+    v.id = nextVoiceId();
+    v.clip = clip;
+    v.params = params;
+    v.mix = {};
+    v.channel = -1;
     v.params.volume = unitVolume(params.volume);
     if (v.params.oneShot) v.params.loop = false;
     if (v.params.positional) v.mix = spatialMix(listenerPos_, listenerRot_, v.params.point, rolloff_);
     const bool audible = start(v);
-    recent_.push_back({v.id, clip, v.params, v.mix, audible});
-    if (recent_.size() > kRecentSounds) recent_.pop_front();
-    if (audible && running(v)) voices_.push_back(std::move(v));
-    return recent_.back().voice;
+    SoundPlay& heard = recent_.push();
+    heard.voice = v.id;
+    heard.clip = clip;
+    heard.params = v.params;
+    heard.mix = v.mix;
+    heard.audible = audible;
+    if (audible && running(v)) ++liveVoices_;
+    return heard.voice;
+}
+
+// Keeps the order of those that go on; the ended ones move past them with their storage.
+template <class Ended>
+void AudioSystem::dropVoices(Ended&& ended) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < liveVoices_; ++i)
+        if (!ended(voices_[i])) {
+            if (i != kept) std::swap(voices_[i], voices_[kept]);
+            ++kept;
+        }
+    liveVoices_ = kept;
 }
 
 AudioSystem::Voice* AudioSystem::find(VoiceId id) {
     if (id == 0) return nullptr;
-    for (Voice& v : voices_)
+    for (Voice& v : playing())
         if (v.id == id) return &v;
     return nullptr;
 }
@@ -75,13 +114,13 @@ AudioSystem::Voice* AudioSystem::find(VoiceId id) {
 const AudioSystem::Voice* AudioSystem::find(VoiceId id) const { return const_cast<AudioSystem*>(this)->find(id); }
 
 void AudioSystem::prune() {
-    std::erase_if(voices_, [this](const Voice& v) { return !running(v); });
+    dropVoices([this](const Voice& v) { return !running(v); });
 }
 
 void AudioSystem::stop(VoiceId id) {
     if (Voice* v = find(id)) {
         halt(*v);
-        std::erase_if(voices_, [id](const Voice& x) { return x.id == id; });
+        dropVoices([id](const Voice& x) { return x.id == id; });
     }
 }
 
@@ -96,7 +135,8 @@ SpatialMix AudioSystem::mixOf(VoiceId id) const {
 }
 
 std::size_t AudioSystem::voiceCount() const {
-    return std::size_t(std::count_if(voices_.begin(), voices_.end(), [this](const Voice& v) { return running(v); }));
+    const auto live = playing();
+    return std::size_t(std::count_if(live.begin(), live.end(), [this](const Voice& v) { return running(v); }));
 }
 
 void AudioSystem::setVoiceVolume(VoiceId id, float volume) {
@@ -136,7 +176,7 @@ void AudioSystem::setRolloff(Rolloff r) {
 }
 
 void AudioSystem::remix() {
-    for (Voice& v : voices_) {
+    for (Voice& v : playing()) {
         if (!v.params.positional) continue;
         SpatialMix m = spatialMix(listenerPos_, listenerRot_, v.params.point, rolloff_);
         if (m == v.mix) continue;
@@ -162,7 +202,7 @@ void AudioSystem::setMusicVolume(float v) {
 
 void AudioSystem::updateLevel(bool music) {
     prune();
-    for (Voice& v : voices_)
+    for (Voice& v : playing())
         if (v.params.music == music) update(v);
 }
 

@@ -9,8 +9,9 @@
 // it is stopped.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <iterator>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/DataTypes.h"
@@ -55,12 +56,54 @@ struct SoundPlay {
     bool audible = true; // the backend had the clip and a channel for it
 };
 
+// The last sounds started, oldest first, in storage made once: a sound started in play takes
+// nothing from the heap (a clip name longer than any before aside).
+class RecentSounds {
+public:
+    static constexpr std::size_t kCapacity = 64;
+    RecentSounds();
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const SoundPlay& operator[](std::size_t i) const { return items_[(first_ + i) % kCapacity]; }
+    const SoundPlay& front() const { return (*this)[0]; }
+    const SoundPlay& back() const { return (*this)[size_ - 1]; }
+    void clear() { first_ = size_ = 0; }
+    // The entry for a sound starting now: a new one, or the oldest when full.
+    SoundPlay& push();
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = SoundPlay;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const SoundPlay*;
+        using reference = const SoundPlay&;
+        const_iterator() = default;
+        const_iterator(const RecentSounds* r, std::size_t i) : r_(r), i_(i) {}
+        reference operator*() const { return (*r_)[i_]; }
+        pointer operator->() const { return &(*r_)[i_]; }
+        const_iterator& operator++() { return ++i_, *this; }
+        const_iterator operator++(int) { const_iterator was = *this; ++i_; return was; }
+        bool operator==(const const_iterator& o) const { return i_ == o.i_; }
+
+    private:
+        const RecentSounds* r_ = nullptr;
+        std::size_t i_ = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size_}; }
+
+private:
+    std::vector<SoundPlay> items_;
+    std::size_t first_ = 0, size_ = 0;
+};
+
 class AudioSystem {
 public:
-    static constexpr std::size_t kRecentSounds = 64;
+    static constexpr std::size_t kRecentSounds = RecentSounds::kCapacity;
 
     virtual ~AudioSystem() = default;
-    AudioSystem() = default;
+    AudioSystem();
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
@@ -107,7 +150,7 @@ public:
     bool suspended() const { return suspended_; }
 
     // The last kRecentSounds sounds started, oldest first.
-    const std::deque<SoundPlay>& recentSounds() const { return recent_; }
+    const RecentSounds& recentSounds() const { return recent_; }
     void clearRecentSounds() { recent_.clear(); }
 
 protected:
@@ -140,9 +183,16 @@ private:
     const Voice* find(VoiceId id) const;
     void prune();
     void updateLevel(bool music);
+    // The voices playing, the first liveVoices_ of voices_; those past them are kept for
+    // their storage, so a voice started in play takes nothing from the heap.
+    std::span<Voice> playing() { return {voices_.data(), liveVoices_}; }
+    std::span<const Voice> playing() const { return {voices_.data(), liveVoices_}; }
+    template <class Ended>
+    void dropVoices(Ended&& ended);
 
     std::vector<Voice> voices_;
-    std::deque<SoundPlay> recent_;
+    std::size_t liveVoices_ = 0;
+    RecentSounds recent_;
     Vec3 listenerPos_;
     Quat listenerRot_;
     Rolloff rolloff_;

@@ -32,10 +32,28 @@ template <class T> void swapRemove(std::vector<T*>& v, T* item, std::size_t T::*
 
 } // namespace
 
+namespace {
+// A proxy kept from a removed body or collider, or a new one.
+template <class Proxy>
+std::unique_ptr<Proxy> reuseOr(std::vector<std::unique_ptr<Proxy>>& spare) {
+    if (spare.empty()) return std::make_unique<Proxy>();
+    std::unique_ptr<Proxy> p = std::move(spare.back());
+    spare.pop_back();
+    return p;
+}
+} // namespace
+
 BulletWorld::BulletWorld() : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
     world_.setGravity(toBt(gravity_));
     // Static shapes only move when we move them, and then we update them ourselves.
     world_.setForceUpdateAllAabbs(false);
+    // Lists for a battle's spawns and contacts, made before its first frame.
+    foundColliders_.reserve(32);
+    leftColliders_.reserve(32);
+    touches_.reserve(256);
+    touching_.reserve(256);
+    events_.reserve(256);
+    delivering_.reserve(256);
 }
 
 BulletWorld::~BulletWorld() {
@@ -78,7 +96,7 @@ void BulletWorld::setGravity(Vec3 g) {
 
 void BulletWorld::addBody(RigidBody& body) {
     if (proxyOf(body)) return;
-    auto owned = std::make_unique<BodyProxy>();
+    std::unique_ptr<BodyProxy> owned = reuseOr(spareBodies_);
     BodyProxy& b = *owned;
     b.owner = this;
     b.body = &body;
@@ -99,7 +117,8 @@ void BulletWorld::addBody(RigidBody& body) {
     body.setPhysicsProxy(&b);
 
     // Colliders already in place below it now move with it.
-    std::vector<Collider*> found;
+    std::vector<Collider*>& found = foundColliders_;
+    found.clear();
     body.object().getComponentsInChildren<Collider>(found, true);
     for (Collider* c : found)
         if (ColliderProxy* p = proxyOf(*c); p && c->attachedBody() == &body) {
@@ -120,7 +139,8 @@ void BulletWorld::removeBody(RigidBody& body) {
     body.setPhysicsProxy(nullptr);
     // Its colliders become static, or join a body further up; those being destroyed
     // with it wait for their own removal.
-    std::vector<ColliderProxy*> left = b->parts;
+    std::vector<ColliderProxy*>& left = leftColliders_;
+    left.assign(b->parts.begin(), b->parts.end());
     left.insert(left.end(), b->followers.begin(), b->followers.end());
     for (ColliderProxy* p : left) {
         detach(*p);
@@ -130,7 +150,24 @@ void BulletWorld::removeBody(RigidBody& body) {
     std::size_t i = b->index;
     std::swap(bodies_[i], bodies_.back());
     bodies_[i]->index = i;
+    bodies_.back()->reuse();
+    spareBodies_.push_back(std::move(bodies_.back()));
     bodies_.pop_back();
+}
+
+void BulletWorld::reserve(std::size_t bodies, std::size_t colliders) {
+    while (spareBodies_.size() < bodies) {
+        auto& b = spareBodies_.emplace_back(std::make_unique<BodyProxy>());
+        b->parts.reserve(4);
+        b->followers.reserve(4);
+    }
+    while (spareColliders_.size() < colliders) spareColliders_.push_back(std::make_unique<ColliderProxy>());
+    spareBodies_.reserve(bodies_.size() + spareBodies_.size());
+    spareColliders_.reserve(colliders_.size() + spareColliders_.size());
+    bodies_.reserve(bodies_.size() + bodies);
+    colliders_.reserve(colliders_.size() + colliders);
+    standalone_.reserve(standalone_.size() + colliders);
+    dirty_.reserve(bodies_.capacity());
 }
 
 void BulletWorld::bodyChanged(RigidBody& body) {
@@ -171,7 +208,7 @@ void BulletWorld::addForce(RigidBody& body, Vec3 force, ForceMode mode) {
 
 void BulletWorld::addCollider(Collider& collider) {
     if (proxyOf(collider)) return;
-    auto owned = std::make_unique<ColliderProxy>();
+    std::unique_ptr<ColliderProxy> owned = reuseOr(spareColliders_);
     ColliderProxy& p = *owned;
     p.owner = this;
     p.collider = &collider;
@@ -194,6 +231,8 @@ void BulletWorld::removeCollider(Collider& collider) {
     std::size_t i = p->index;
     std::swap(colliders_[i], colliders_.back());
     colliders_[i]->index = i;
+    colliders_.back()->reuse();
+    spareColliders_.push_back(std::move(colliders_.back()));
     colliders_.pop_back();
 }
 

@@ -90,6 +90,19 @@ struct ColliderProxy final : PhysicsProxy {
     Quat lastRot;
     bool moved = false; // a static shape moved this step
     bool warned = false;
+    // Back to a new proxy's state, its lists keeping their storage (BulletWorld reuses proxies).
+    void reuse() {
+        shape.reset();
+        mesh.reset();
+        object.reset();
+        vertices.clear();
+        indices.clear();
+        heights.clear();
+        offset = btTransform::getIdentity();
+        body = follows = nullptr;
+        standaloneIndex = 0;
+        moved = warned = false;
+    }
 };
 
 struct BodyProxy final : PhysicsProxy {
@@ -106,6 +119,14 @@ struct BodyProxy final : PhysicsProxy {
     bool inWorld = false;
     Vec3 lastPos;
     Quat lastRot;
+    // As ColliderProxy::reuse.
+    void reuse() {
+        rb.reset();
+        compound.reset();
+        parts.clear();
+        followers.clear();
+        usesCompound = dirty = inWorld = false;
+    }
 };
 
 inline BodyProxy* ownerBodyOf(const ColliderProxy* p) {
@@ -138,6 +159,7 @@ public:
     void addCollider(Collider& collider) override;
     void removeCollider(Collider& collider) override;
     void colliderChanged(Collider& collider) override;
+    void reserve(std::size_t bodies, std::size_t colliders) override;
 
 private:
     using BodyProxy = bullet::BodyProxy;
@@ -197,6 +219,12 @@ private:
     std::uint32_t nextId_ = 1;
     std::vector<std::unique_ptr<BodyProxy>> bodies_;
     std::vector<std::unique_ptr<ColliderProxy>> colliders_;
+    // Proxies of removed bodies and colliders, for the next ones (spawns reach no heap), and
+    // lists reused by adding and removing bodies.
+    std::vector<std::unique_ptr<BodyProxy>> spareBodies_;
+    std::vector<std::unique_ptr<ColliderProxy>> spareColliders_;
+    std::vector<Collider*> foundColliders_;
+    std::vector<ColliderProxy*> leftColliders_;
     std::vector<ColliderProxy*> standalone_;
     std::vector<BodyProxy*> dirty_;
     std::vector<std::unique_ptr<btCollisionShape>> retired_;

@@ -217,6 +217,16 @@ std::string BoundCall::describe() const {
     return (type ? type->name : std::string("?")) + "." + (op ? op->name : std::string("?"));
 }
 
+namespace {
+// The listeners of the events being run, one stack for every event (an event a listener fires
+// puts its own above and takes them off again), made before the first frame: a click reaches no heap.
+std::vector<std::shared_ptr<const UiEvent::Listener>> runningListeners = [] {
+    std::vector<std::shared_ptr<const UiEvent::Listener>> v;
+    v.reserve(64);
+    return v;
+}();
+} // namespace
+
 void UiEvent::invoke(const OpArg& eventArg) const {
     for (const BoundCall& b : bound) {
         SceneObject* o = b.target.get();
@@ -225,9 +235,13 @@ void UiEvent::invoke(const OpArg& eventArg) const {
         if (!c) continue;
         b.op->invoke(*c, std::holds_alternative<std::monostate>(b.arg) ? eventArg : b.arg);
     }
-    // A listener may add listeners; run those present when the event fired.
-    auto current = listeners_;
-    for (auto& l : current) l(eventArg);
+    // A listener may add or remove listeners; run those present when the event fired.
+    auto& running = runningListeners;
+    const std::size_t first = running.size();
+    running.insert(running.end(), listeners_.begin(), listeners_.end());
+    const std::size_t end = running.size();
+    for (std::size_t i = first; i < end; ++i) (*running[i])(eventArg);
+    running.resize(first);
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,41 @@ public:
     virtual ~DumpContext() = default;
     virtual std::string pathOf(const SceneObject& object) const = 0;
 };
+
+// Where references held by one copy of a template lead in another copy of it: the world's
+// template pools reset a reused copy from the copy that never ran. Null: the reference
+// leads outside the copy and is kept as it is.
+class CopyMap {
+public:
+    virtual ~CopyMap() = default;
+    virtual SceneObject* object(const ObjectRef& r) const = 0;
+    virtual Component* component(const ObjectRef& owner, const Component* c) const = 0;
+};
+
+// A field takes a template copy's value on a reused component: assigned, so the storage the
+// component had in its last life (moved in beforehand) serves again; references re-aimed.
+template <class M>
+void renewField(M& out, const M& pristine, const CopyMap&) {
+    out = pristine;
+}
+inline void renewField(ObjectRef& out, const ObjectRef& pristine, const CopyMap& map) {
+    SceneObject* o = map.object(pristine);
+    out = o ? ObjectRef(o) : pristine;
+}
+template <class T>
+void renewField(Ref<T>& out, const Ref<T>& pristine, const CopyMap& map) {
+    if constexpr (std::is_same_v<T, Transform>) {
+        if (SceneObject* o = map.object(pristine.objectRef())) return void(out = &o->transform());
+    } else {
+        if (Component* c = map.component(pristine.objectRef(), pristine.unchecked())) return void(out = dynamic_cast<T*>(c));
+    }
+    out = pristine;
+}
+template <class T>
+void renewField(std::vector<T>& out, const std::vector<T>& pristine, const CopyMap& map) {
+    out.resize(pristine.size());
+    for (std::size_t i = 0; i < out.size(); ++i) renewField(out[i], pristine[i], map);
+}
 
 // How a field type is read from and written to data. Readers return an error text or "".
 template <class T, class Enable = void>
@@ -254,6 +290,10 @@ public:
     // Sets the field from data; a value outside the declared range is refused, field untouched.
     virtual std::string read(Component& c, const Value& v, LoadContext& ctx) const = 0;
     virtual Value write(const Component& c, const DumpContext& ctx) const = 0;
+    // Gives `fresh` the value `pristine` holds, in the storage `previous` held it in (see renewField).
+    virtual void renew(Component& fresh, Component& previous, const Component& pristine, const CopyMap& map) const = 0;
+    // The template the field names, for fields that name one.
+    virtual const TemplateRef* templateOf(const Component&) const { return nullptr; }
     // "" when every number in `v` lies in the range (or there is none), else the reason.
     std::string checkRange(const Value& v) const;
     const std::string name;
@@ -284,6 +324,12 @@ class ComponentType {
 public:
     std::string name;
     std::function<std::unique_ptr<Component>()> create;
+    // A new component in storage of `size` bytes from ::operator new (as create's own).
+    Component* (*construct)(void* storage) = nullptr;
+    std::size_t size = 0;
+    // Classes that keep storage for play (`void reserveStorage(C* previous)`): called once its
+    // fields are read, and on a reused copy's new component with the one it replaces.
+    void (*reserveStorage)(Component& c, Component* previous) = nullptr;
     std::uint32_t hooks = 0;
     std::vector<std::unique_ptr<FieldInfo>> fields;
     std::vector<std::unique_ptr<OpInfo>> ops;
@@ -359,6 +405,15 @@ public:
     }
     Value write(const Component& c, const DumpContext& ctx) const override {
         return FieldTraits<M>::write(static_cast<const C&>(c).*member_, ctx);
+    }
+    void renew(Component& fresh, Component& previous, const Component& pristine, const CopyMap& map) const override {
+        M& out = static_cast<C&>(fresh).*member_;
+        out = std::move(static_cast<C&>(previous).*member_);
+        renewField(out, static_cast<const C&>(pristine).*member_, map);
+    }
+    const TemplateRef* templateOf(const Component& c) const override {
+        if constexpr (std::is_same_v<M, TemplateRef>) return &(static_cast<const C&>(c).*member_);
+        else return nullptr;
     }
 
 private:
@@ -476,6 +531,13 @@ const ComponentType& ComponentRegistry::add(const char* name, void (*describe)(T
     auto type = std::make_unique<ComponentType>();
     type->name = name;
     type->create = [] { return std::unique_ptr<Component>(new C()); };
+    type->construct = [](void* storage) -> Component* { return new (storage) C(); };
+    static_assert(alignof(C) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "construct's storage has the default alignment");
+    type->size = sizeof(C);
+    if constexpr (requires(C& c, C* previous) { c.reserveStorage(previous); })
+        type->reserveStorage = [](Component& c, Component* previous) {
+            static_cast<C&>(c).reserveStorage(static_cast<C*>(previous));
+        };
     using Base = void (Component::*)();
     if (!std::is_same_v<decltype(&C::onPhysicsTick), Base>) type->hooks |= HookPhysics;
     if (!std::is_same_v<decltype(&C::onFrame), Base>) type->hooks |= HookFrame;

@@ -64,9 +64,10 @@ struct BoundCall {
 class UiEvent {
 public:
     std::vector<BoundCall> bound;
-    void addListener(std::function<void(const OpArg&)> f) { listeners_.push_back(std::move(f)); }
+    using Listener = std::function<void(const OpArg&)>;
+    void addListener(Listener f) { listeners_.push_back(std::make_shared<const Listener>(std::move(f))); }
     void addListener(std::function<void()> f) {
-        listeners_.push_back([f = std::move(f)](const OpArg&) { f(); });
+        addListener(Listener([f = std::move(f)](const OpArg&) { f(); }));
     }
     void removeAllListeners() { listeners_.clear(); }
     std::size_t listenerCount() const { return listeners_.size(); }
@@ -74,7 +75,8 @@ public:
     void invoke(const OpArg& eventArg = {}) const;
 
 private:
-    std::vector<std::function<void(const OpArg&)>> listeners_;
+    // Shared, so an invocation holds on to the listeners it runs while they add or remove others.
+    std::vector<std::shared_ptr<const Listener>> listeners_;
 };
 
 } // namespace engine

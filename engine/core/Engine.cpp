@@ -23,6 +23,7 @@ Engine::Engine(EngineConfig config)
     setSafeArea(config_.safeArea);
     registerEngineComponents(*components_);
     for (auto registration : config_.components) registration(*components_);
+    UiSystem::reserve(*world_);
 }
 
 Engine::~Engine() {

@@ -54,6 +54,8 @@ public:
     bool operator==(const Ref& o) const { return object_ == o.object_ && ptr_ == o.ptr_; }
     void reset() { *this = Ref(); }
     ObjectRef objectRef() const { return object_; }
+    // What it pointed at, whether or not that still exists: for re-aiming copies, never to use.
+    const T* unchecked() const { return ptr_; }
 
 private:
     ObjectRef object_;

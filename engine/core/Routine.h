@@ -7,10 +7,18 @@
 // A wait of seconds counts game time (it stands still at time scale 0); a one-frame wait,
 // and a zero-second wait, resume at the next frame. A routine ends with its component.
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <utility>
 
 namespace engine {
+
+namespace detail {
+// Routine frames come from fixed blocks kept for them, so starting a routine in play does not
+// reach the heap; a frame larger than a block, or one past the last free block, does.
+void* allocateRoutineFrame(std::size_t bytes);
+void freeRoutineFrame(void* frame, std::size_t bytes) noexcept;
+} // namespace detail
 
 class Routine {
 public:
@@ -22,6 +30,8 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
+        static void* operator new(std::size_t bytes) { return detail::allocateRoutineFrame(bytes); }
+        static void operator delete(void* frame, std::size_t bytes) noexcept { detail::freeRoutineFrame(frame, bytes); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -16,6 +16,7 @@
 namespace engine {
 
 class ComponentType;
+struct PooledCopy;
 
 class SceneObject {
 public:
@@ -99,6 +100,9 @@ private:
     bool destroyPending_ = false;
     bool destroyed_ = false;
     bool keepAcrossLoads_ = false;
+    // One of a pooled template copy's objects, and which (World's pools).
+    PooledCopy* pooled_ = nullptr;
+    std::uint32_t pooledIndex_ = 0;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -9,6 +9,16 @@
 
 namespace engine {
 
+Scheduler::Scheduler(const Clock& clock) : clock_(clock) {
+    // Room for a busy battle's work, made before the first frame rather than grown during one:
+    // a fly-by files a call every frame tick, each waiting 6 s, and they pile up while the
+    // game stands still (two minutes of frame ticks).
+    calls_.reserve(8192);
+    deferredCalls_.reserve(64);
+    sleepers_.reserve(64);
+    due_.reserve(64);
+}
+
 Scheduler::~Scheduler() {
     for (auto& s : sleepers_) s.handle.destroy();
 }
@@ -74,7 +84,8 @@ void Scheduler::runDue() {
 
     // Delayed calls, in due order; those filed during this pass have a later seq and wait.
     const std::uint64_t seqLimit = seq_;
-    std::vector<Call> deferred;
+    std::vector<Call>& deferred = deferredCalls_;
+    deferred.clear();
     while (!calls_.empty() && calls_.front().due <= now + 1e-9) {
         std::pop_heap(calls_.begin(), calls_.end(), later);
         Call c = calls_.back();

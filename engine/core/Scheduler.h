@@ -14,7 +14,7 @@ class Clock;
 
 class Scheduler {
 public:
-    explicit Scheduler(const Clock& clock) : clock_(clock) {}
+    explicit Scheduler(const Clock& clock);
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -67,6 +67,7 @@ private:
     std::vector<Call> calls_; // min-heap on (due, seq)
     std::vector<Sleeper> sleepers_;
     std::vector<Sleeper> due_; // reused each frame
+    std::vector<Call> deferredCalls_; // likewise
     std::uint64_t seq_ = 0;
     std::size_t limit_ = kMaxPendingCalls;
     bool warnedFull_ = false;

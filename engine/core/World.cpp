@@ -4,6 +4,7 @@
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
+#include "engine/core/TemplatePool.h"
 #include "engine/scene/SceneBuilder.h"
 
 namespace engine {
@@ -15,20 +16,21 @@ World::~World() {
     for (SceneObject* o : std::vector<SceneObject*>(order_))
         if (!o->destroyed_ && !o->transform_.parent_) destroyNow(*o, true);
     graveyard_.clear();
+    dropPools();
 }
 
-SceneObject& World::allocate(std::string name, Transform* parent) {
-    std::uint32_t index;
-    if (!freeSlots_.empty()) {
-        index = freeSlots_.back();
-        freeSlots_.pop_back();
-    } else {
-        index = std::uint32_t(slots_.size());
+std::uint32_t World::takeSlot() {
+    if (freeSlots_.empty()) {
         slots_.emplace_back();
+        return std::uint32_t(slots_.size() - 1);
     }
-    Slot& slot = slots_[index];
-    slot.object.reset(new SceneObject(*this, ObjectId{index, slot.generation}, std::move(name)));
-    SceneObject& o = *slot.object;
+    const std::uint32_t index = freeSlots_.back();
+    freeSlots_.pop_back();
+    return index;
+}
+
+// A new object joins the world under `parent` (or stays under the one it has).
+void World::enter(SceneObject& o, Transform* parent) {
     o.serial_ = nextSerial_++;
     order_.push_back(&o);
     ++liveCount_;
@@ -36,8 +38,16 @@ SceneObject& World::allocate(std::string name, Transform* parent) {
         o.transform_.parent_ = parent;
         parent->children_.push_back(&o.transform_);
     }
-    o.activeInHierarchy_ = o.activeSelf_ && (!parent || parent->object().activeInHierarchy_);
-    return o;
+    const Transform* up = o.transform_.parent_;
+    o.activeInHierarchy_ = o.activeSelf_ && (!up || up->object().activeInHierarchy_);
+}
+
+SceneObject& World::allocate(std::string name, Transform* parent) {
+    const std::uint32_t index = takeSlot();
+    Slot& slot = slots_[index];
+    slot.object.reset(new SceneObject(*this, ObjectId{index, slot.generation}, std::move(name)));
+    enter(*slot.object, parent);
+    return *slot.object;
 }
 
 SceneObject& World::createObject(std::string name, Transform* parent) {
@@ -50,7 +60,7 @@ SceneObject& World::buildObject(std::string name, Transform* parent) { return al
 
 SceneObject* World::instantiate(const TemplateRef& templ, Vec3 position, Quat rotation, Transform* parent) {
     if (!templ.exists()) return nullptr;
-    SceneObject* root = SceneBuilder::instantiate(*this, templ, parent);
+    SceneObject* root = takeCopy(templ, parent);
     if (!root) return nullptr;
     root->transform().setPosition(position);
     root->transform().setRotation(rotation);
@@ -58,19 +68,24 @@ SceneObject* World::instantiate(const TemplateRef& templ, Vec3 position, Quat ro
     return root;
 }
 
+// Into the hook lists and the list of its class.
+void World::enlist(Component& c) {
+    const std::uint32_t masks[ListCount] = {HookPhysics, HookFrame, HookLate, HookGui};
+    for (int l = 0; l < ListCount; ++l)
+        if (c.type_->hooks & masks[l]) {
+            c.slot_[l] = std::uint32_t(lists_[l].size());
+            lists_[l].push_back(&c);
+        }
+    auto& sameType = byType_[c.type_];
+    c.typeSlot_ = std::uint32_t(sameType.size());
+    sameType.push_back(&c);
+}
+
 void World::attach(SceneObject& o, std::unique_ptr<Component> component, const ComponentType& type) {
     Component& c = *component;
     c.object_ = &o;
     c.type_ = &type;
-    const std::uint32_t masks[ListCount] = {HookPhysics, HookFrame, HookLate, HookGui};
-    for (int l = 0; l < ListCount; ++l)
-        if (type.hooks & masks[l]) {
-            c.slot_[l] = std::uint32_t(lists_[l].size());
-            lists_[l].push_back(&c);
-        }
-    auto& sameType = byType_[&type];
-    c.typeSlot_ = std::uint32_t(sameType.size());
-    sameType.push_back(&c);
+    enlist(c);
     o.components_.push_back(std::move(component));
     if (!o.dormant_ && o.activeInHierarchy_ && !o.destroyed_) {
         c.created_ = true;
@@ -132,20 +147,28 @@ void World::refreshActive(SceneObject& o) {
         refreshActive(o.transform_.children_[i]->object());
 }
 
-void World::wake(SceneObject& root) { wake(std::vector<SceneObject*>{&root}); }
+void World::wake(SceneObject& root) {
+    SceneObject* roots[] = {&root};
+    wake(roots, 1);
+}
 
-void World::wake(const std::vector<SceneObject*>& roots) {
+void World::wake(const std::vector<SceneObject*>& roots) { wake(roots.data(), roots.size()); }
+
+void World::wake(SceneObject* const* roots, std::size_t count) {
     // First every object of the load leaves the built state, so a hook that looks for another
     // object of the same load (a manager later in the file) finds it; then the hooks run,
-    // in file order, parents first.
-    std::vector<SceneObject*> all;
+    // in file order, parents first. A hook may wake a copy of its own: that one takes the
+    // list's end and gives it back.
+    const std::size_t first = waking_.size();
     auto collect = [&](auto&& self, SceneObject& o) -> void {
-        all.push_back(&o);
+        waking_.push_back(&o);
         o.dormant_ = false;
         for (Transform* c : o.transform_.children_) self(self, c->object());
     };
-    for (SceneObject* r : roots) collect(collect, *r);
-    for (SceneObject* o : all) {
+    for (std::size_t r = 0; r < count; ++r) collect(collect, *roots[r]);
+    const std::size_t end = waking_.size();
+    for (std::size_t w = first; w < end; ++w) {
+        SceneObject* o = waking_[w];
         if (o->destroyed_ || !o->activeInHierarchy_) continue;
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
@@ -157,6 +180,7 @@ void World::wake(const std::vector<SceneObject*>& roots) {
             if (o->destroyed_ || !o->activeInHierarchy_) break; // a hook removed or hid it: that path did the rest
         }
     }
+    waking_.resize(first);
 }
 
 void World::discard(SceneObject& root) { destroyNow(root, false); }
@@ -206,9 +230,21 @@ void World::detachComponents(SceneObject& o) {
 
 void World::destroyNow(SceneObject& o, bool runHooks) {
     if (o.destroyed_) return;
-    // Children go first, so a parent's onDestroy still finds its own components intact.
-    std::vector<Transform*> kids = o.transform_.children_;
-    for (Transform* k : kids) destroyNow(k->object(), runHooks);
+    // The objects of a pooled copy wait in its pool for the rest of it, and the copy goes back
+    // to the pool with its root, unless play moved one of them out or added to them.
+    if (PooledCopy* copy = o.pooled_; copy && !copy->retiring) {
+        if (!runHooks || (o.pooledIndex_ == 0 && !whole(*copy))) dissolve(*copy);
+        else if (o.pooledIndex_ == 0) copy->retiring = true;
+    }
+    const bool parks = o.pooled_ != nullptr;
+    // Children go first, so a parent's onDestroy still finds its own components intact. Each
+    // leaves the list as it goes; one that a hook moved elsewhere is stepped over.
+    auto& kids = o.transform_.children_;
+    for (std::size_t i = 0; i < kids.size();) {
+        Transform* k = kids[i];
+        destroyNow(k->object(), runHooks);
+        if (i < kids.size() && kids[i] == k) ++i;
+    }
 
     o.destroyed_ = true;
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
@@ -228,7 +264,8 @@ void World::destroyNow(SceneObject& o, bool runHooks) {
     }
     Slot& slot = slots_[o.id_.index];
     if (++slot.generation == 0) slot.generation = 1;
-    graveyard_.push_back(std::move(slot.object));
+    if (parks) park(o, std::move(slot.object));
+    else graveyard_.push_back(std::move(slot.object));
     freeSlots_.push_back(o.id_.index);
     --liveCount_;
     orderHoles_ = true;
@@ -240,6 +277,7 @@ void World::destroyAllExceptKept(const std::vector<SceneObject*>& newRoots) {
             std::find(newRoots.begin(), newRoots.end(), o) == newRoots.end())
             destroyNow(*o, true);
     flushDestroyed();
+    dropPools();
     engine_.scheduler().dropEnded();
 }
 
@@ -268,6 +306,7 @@ void World::flushDestroyed() {
         tagHoles_ = false;
     }
     graveyard_.clear();
+    returnParked();
 }
 
 void World::runStarts() {

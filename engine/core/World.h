@@ -18,6 +18,9 @@ namespace engine {
 class Engine;
 class Gui;
 struct Contact;
+struct ObjectDesc;
+struct PooledCopy;
+struct TemplatePool;
 
 class World {
 public:
@@ -31,6 +34,8 @@ public:
     // A new, empty, active object; it is live at once.
     SceneObject& createObject(std::string name, Transform* parent = nullptr);
     // A copy of a template at a world position and rotation; its components are created at once.
+    // It comes from the template's pool when one is waiting there, reset to the template: as
+    // a new copy in every field, hook and handle.
     SceneObject* instantiate(const TemplateRef& templ, Vec3 position, Quat rotation, Transform* parent = nullptr);
 
     // Destroys the object and its children at the end of the frame; it still exists until then.
@@ -79,8 +84,21 @@ public:
     // Destroys a built hierarchy that never woke (a refused load); no lifecycle calls.
     void discard(SceneObject& root);
     // Scene change: every top-level object not kept across loads, and not one of the new
-    // scene's roots, is destroyed now.
+    // scene's roots, is destroyed now; the template pools go with the scene.
     void destroyAllExceptKept(const std::vector<SceneObject*>& newRoots);
+
+    // Template pools. Each template that the components below `roots` name, and those the
+    // templates name in turn, gets `copies` copies made now, for play to take (a loading
+    // frame may reach the heap, a frame of play should not). A copy destroyed whole goes back
+    // to its pool; one whose objects or components play changed goes like any object. Making
+    // them leaves every id in the world as it would be without.
+    static constexpr std::size_t kPoolCopies = 8;
+    void warmPools(const std::vector<SceneObject*>& roots, std::size_t copies = kPoolCopies);
+    // Copies of the template alive now and the most ever at once, and copies made (0 without a pool).
+    struct PoolUse {
+        std::size_t live = 0, most = 0, made = 0;
+    };
+    PoolUse poolUse(const TemplateRef& templ) const;
 
     void runStarts();
     void runPhysicsTicks();
@@ -108,8 +126,23 @@ private:
     };
     enum List { Physics, Frame, Late, GuiPass, ListCount };
 
+    void wake(SceneObject* const* roots, std::size_t count);
     const ComponentType* typeOfClass(std::uint32_t classKey) const;
+    std::uint32_t takeSlot();
+    void enter(SceneObject& o, Transform* parent);
+    void enlist(Component& c);
     SceneObject& allocate(std::string name, Transform* parent);
+    // Pools (WorldPools.cpp).
+    TemplatePool* poolOf(const TemplateRef& templ);
+    PooledCopy* buildCopy(TemplatePool& pool, Transform* parent);
+    void unbuild(PooledCopy& copy, std::size_t slotsBefore);
+    SceneObject* takeCopy(const TemplateRef& templ, Transform* parent);
+    void revive(TemplatePool& pool, PooledCopy& copy, Transform* parent);
+    bool whole(const PooledCopy& copy) const;
+    void dissolve(PooledCopy& copy);
+    void park(SceneObject& member, std::unique_ptr<SceneObject> owned);
+    void returnParked();
+    void dropPools();
     static bool findable(const SceneObject& o);
     const std::vector<Component*>& componentsOf(const ComponentType& type) const;
     const std::vector<SceneObject*>& taggedWith(TagId tag) const;
@@ -136,6 +169,9 @@ private:
     };
     std::vector<TimedDestroy> timedDestroys_; // min-heap on due
     std::vector<std::unique_ptr<SceneObject>> graveyard_; // freed at the end of the frame
+    std::vector<SceneObject*> waking_;
+    std::unordered_map<const ObjectDesc*, std::unique_ptr<TemplatePool>> pools_;
+    std::vector<PooledCopy*> parked_; // given back this frame: waiting for the end of it
     bool orderHoles_ = false;
     // The objects of each tag but "Untagged", in creation order, so a lookup by tag reads only
     // its own objects; destroyed ones stay (filtered out) until the flush.

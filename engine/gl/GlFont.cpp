@@ -24,6 +24,12 @@ GlFont::~GlFont() {
 }
 
 std::string GlFont::load(const std::string& path, std::span<StripImage> strip) {
+    std::string err = bake(path, strip);
+    if (err.empty()) upload();
+    return err;
+}
+
+std::string GlFont::bake(const std::string& path, std::span<StripImage> strip) {
     std::string bytes;
     if (auto err = files::read(path, bytes); !err.empty()) return "font " + err;
     std::vector<unsigned char> ttf(bytes.begin(), bytes.end());
@@ -54,7 +60,8 @@ std::string GlFont::load(const std::string& path, std::span<StripImage> strip) {
     descent_ = float(-desc) * s;
     gap_ = float(gap) * s;
 
-    std::vector<unsigned char> rgba(std::size_t(kAtlas) * kAtlas * 4, 255);
+    std::vector<unsigned char>& rgba = pixels_;
+    rgba.assign(std::size_t(kAtlas) * kAtlas * 4, 255);
     for (std::size_t i = 0; i < alpha.size(); ++i) rgba[i * 4 + 3] = alpha[i];
     for (int y = kAtlas - kWhite; y < kAtlas; ++y)
         for (int x = 0; x < kWhite; ++x) rgba[(std::size_t(y) * kAtlas + std::size_t(x)) * 4 + 3] = 255;
@@ -73,15 +80,18 @@ std::string GlFont::load(const std::string& path, std::span<StripImage> strip) {
         im.placed = true;
         stripX += im.width + kGap;
     }
+    return {};
+}
 
+void GlFont::upload() {
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
-    GlTextureCache::uploadLevels(rgba.data(), kAtlas, kAtlas);
+    GlTextureCache::uploadLevels(pixels_.data(), kAtlas, kAtlas);
+    pixels_ = {};
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return {};
 }
 
 const GlFont::Glyph* GlFont::glyph(unsigned cp) const {

@@ -37,6 +37,10 @@ public:
     // Reads and bakes a font file with the strip's images, and makes the texture once they are
     // all in; returns an error text or "".
     std::string load(const std::string& path, std::span<StripImage> strip = {});
+    // load() in two steps: the baking needs no GL context and may run on any thread; the
+    // upload makes the texture, on the context's thread.
+    std::string bake(const std::string& path, std::span<StripImage> strip = {});
+    void upload();
     GLuint texture() const { return texture_; }
     Vec2 whiteUv() const { return white_; }
 
@@ -60,6 +64,7 @@ private:
     std::vector<Glyph> glyphs_;
     float ascent_ = 0, descent_ = 0, gap_ = 0; // at the baked size
     GLuint texture_ = 0;
+    std::vector<unsigned char> pixels_; // baked, until the upload
     Vec2 white_;
 };
 

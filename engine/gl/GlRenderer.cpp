@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -209,7 +208,7 @@ struct GlRenderer::Impl {
         releaseSceneTarget();
     }
 
-    std::string init();
+    std::string init(Prepared& p);
     void render(Engine& e);
     void shadowPass(const Camera* mainCam, GLuint target);
     // `k` scales the camera's pixel rectangle to the target's size (`width` x `height`).
@@ -219,8 +218,8 @@ struct GlRenderer::Impl {
     void releaseSceneTarget();
     void drawParticles(const Camera& cam, Vec2 screen);
     void drawUi(Engine& e, Vec2 screen);
-    // The default font is made first, by init(), with the strip's images.
-    GlFont* font(const std::string& name, std::span<GlFont::StripImage> strip = {});
+    // The default font ("") is init()'s, baked with the strip's images.
+    GlFont* font(const std::string& name);
     // A texture and the part of it to draw.
     struct Sprite2D {
         GLuint texture;
@@ -285,7 +284,43 @@ struct GlRenderer::Impl {
     int drawCalls = 0;
 };
 
-std::string GlRenderer::Impl::init() {
+struct GlRenderer::Prepared {
+    static constexpr const char* kStripSprites[] = {"builtin:button", "builtin:round", "builtin:border"};
+    std::unique_ptr<GlFont> font; // baked, not uploaded; null when it cannot be read
+    std::string fontError;
+    std::vector<GlFont::StripImage> strip; // where each of kStripSprites went
+    std::vector<unsigned char> puffs;
+    int puffsWidth = 0, puffsHeight = 0;
+};
+
+std::shared_ptr<GlRenderer::Prepared> GlRenderer::prepare() {
+    auto p = std::make_shared<Prepared>();
+    std::vector<unsigned char> pixels[std::size(Prepared::kStripSprites)];
+    for (std::size_t i = 0; i < std::size(Prepared::kStripSprites); ++i) {
+        int w = 0, h = 0;
+        GlTextureCache::builtin(Prepared::kStripSprites[i], w, h, pixels[i]);
+        p->strip.push_back({pixels[i].data(), w, h});
+    }
+    p->font = std::make_unique<GlFont>();
+    p->fontError = p->font->bake(kDefaultFont, p->strip);
+    if (!p->fontError.empty()) p->font.reset();
+    for (GlFont::StripImage& im : p->strip) im.rgba = nullptr; // its pixels end here
+    // Puffs side by side: the soft disc on the left, smoke on the right.
+    std::vector<unsigned char> a, b;
+    int aw, ah, bw, bh;
+    GlTextureCache::builtin("builtin:particle", aw, ah, a);
+    GlTextureCache::builtin("builtin:smoke", bw, bh, b);
+    p->puffs.resize(std::size_t(aw + bw) * std::size_t(ah) * 4);
+    for (int y = 0; y < ah; ++y) {
+        std::copy_n(a.data() + std::size_t(y * aw) * 4, aw * 4, p->puffs.data() + std::size_t(y * (aw + bw)) * 4);
+        std::copy_n(b.data() + std::size_t(y * bw) * 4, bw * 4, p->puffs.data() + std::size_t(y * (aw + bw) + aw) * 4);
+    }
+    p->puffsWidth = aw + bw;
+    p->puffsHeight = ah;
+    return p;
+}
+
+std::string GlRenderer::Impl::init(Prepared& p) {
     if (auto err = meshShader.build("mesh", kMeshVertex, kMeshFragment); !err.empty()) return err;
     if (auto err = depthShader.build("depth", kDepthVertex, kDepthFragment); !err.empty()) return err;
     if (auto err = skyShader.build("sky", kSkyVertex, kSkyFragment); !err.empty()) return err;
@@ -322,32 +357,18 @@ std::string GlRenderer::Impl::init() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!shadowReady) log::warning("renderer: no shadow map on this GL; drawing without shadows");
 
-    constexpr const char* kStripSprites[] = {"builtin:button", "builtin:round", "builtin:border"};
-    std::vector<unsigned char> pixels[std::size(kStripSprites)];
-    std::vector<GlFont::StripImage> strip;
-    for (std::size_t i = 0; i < std::size(kStripSprites); ++i) {
-        int w = 0, h = 0;
-        GlTextureCache::builtin(kStripSprites[i], w, h, pixels[i]);
-        strip.push_back({pixels[i].data(), w, h});
+    if (!p.font) {
+        log::warning("renderer: " + p.fontError);
+        return "no font: " + std::string(kDefaultFont) + " cannot be read";
     }
-    GlFont* f = font("", strip);
-    if (!f) return "no font: " + std::string(kDefaultFont) + " cannot be read";
-    for (std::size_t i = 0; i < strip.size(); ++i) {
-        if (!strip[i].placed) continue;
-        Sprite2D& sp = atlasSprites[kStripSprites[i]] = {f->texture(), {}};
-        std::copy_n(strip[i].uv, 4, sp.uv);
+    p.font->upload();
+    GlFont* f = (fonts[""] = std::move(p.font)).get();
+    for (std::size_t i = 0; i < p.strip.size(); ++i) {
+        if (!p.strip[i].placed) continue;
+        Sprite2D& sp = atlasSprites[Prepared::kStripSprites[i]] = {f->texture(), {}};
+        std::copy_n(p.strip[i].uv, 4, sp.uv);
     }
-    // Puffs side by side: the soft disc on the left, smoke on the right.
-    std::vector<unsigned char> a, b, both;
-    int aw, ah, bw, bh;
-    GlTextureCache::builtin("builtin:particle", aw, ah, a);
-    GlTextureCache::builtin("builtin:smoke", bw, bh, b);
-    both.resize(std::size_t(aw + bw) * std::size_t(ah) * 4);
-    for (int y = 0; y < ah; ++y) {
-        std::copy_n(a.data() + std::size_t(y * aw) * 4, aw * 4, both.data() + std::size_t(y * (aw + bw)) * 4);
-        std::copy_n(b.data() + std::size_t(y * bw) * 4, bw * 4, both.data() + std::size_t(y * (aw + bw) + aw) * 4);
-    }
-    puffs = GlTextureCache::upload(both.data(), aw + bw, ah);
+    puffs = GlTextureCache::upload(p.puffs.data(), p.puffsWidth, p.puffsHeight);
     glBindTexture(GL_TEXTURE_2D, puffs.id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -371,11 +392,11 @@ GlRenderer::Impl::Sprite2D GlRenderer::Impl::particleSprite(const std::string& n
     return {textures.get(name).id, {0, 0, 1, 1}};
 }
 
-GlFont* GlRenderer::Impl::font(const std::string& name, std::span<GlFont::StripImage> strip) {
+GlFont* GlRenderer::Impl::font(const std::string& name) {
     if (auto it = fonts.find(name); it != fonts.end()) return it->second ? it->second.get() : font("");
     auto f = std::make_unique<GlFont>();
     std::string path = name.empty() || name.rfind("builtin:", 0) == 0 ? std::string(kDefaultFont) : assets.pathOf(name);
-    std::string err = path.empty() ? "\"" + name + "\" is not a valid asset name" : f->load(path, strip);
+    std::string err = path.empty() ? "\"" + name + "\" is not a valid asset name" : f->load(path);
     if (!err.empty()) {
         log::warning("renderer: " + err + (name.empty() ? "" : "; using the built-in font"));
         if (name.empty()) return nullptr;
@@ -783,9 +804,11 @@ void GlRenderer::Impl::render(Engine& e) {
 GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 GlRenderer::~GlRenderer() = default;
 
-std::unique_ptr<GlRenderer> GlRenderer::create(const std::string& assetsDir, std::string& error) {
+std::unique_ptr<GlRenderer> GlRenderer::create(const std::string& assetsDir, std::string& error,
+                                               std::shared_ptr<Prepared> prepared) {
+    if (!prepared) prepared = prepare();
     auto impl = std::make_unique<Impl>(assetsDir);
-    error = impl->init();
+    error = impl->init(*prepared);
     if (!error.empty()) return nullptr;
     return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
 }

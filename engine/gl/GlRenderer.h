@@ -14,8 +14,14 @@ namespace engine::gl {
 
 class GlRenderer final : public Renderer {
 public:
-    // Compiles the shaders and makes the shared resources; nullptr with `error` set on failure.
-    static std::unique_ptr<GlRenderer> create(const std::string& assetsDir, std::string& error);
+    // The start-up work that needs no GL context (the default font baked with the UI's built-in
+    // sprites, the particle puffs), which may run on another thread while the window opens.
+    struct Prepared;
+    static std::shared_ptr<Prepared> prepare();
+    // Compiles the shaders and makes the shared resources, from `prepared` when given; nullptr
+    // with `error` set on failure.
+    static std::unique_ptr<GlRenderer> create(const std::string& assetsDir, std::string& error,
+                                              std::shared_ptr<Prepared> prepared = nullptr);
     ~GlRenderer() override;
 
     void render(Engine& engine) override;

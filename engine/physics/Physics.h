@@ -86,6 +86,9 @@ public:
     virtual void removeCollider(Collider& collider) = 0;
     // A shape setting (size, centre, trigger) changed.
     virtual void colliderChanged(Collider& collider) = 0;
+    // Room for this many bodies and colliders more than there are, made now rather than when
+    // play adds them (a scene's pooled template copies).
+    virtual void reserve(std::size_t /*bodies*/, std::size_t /*colliders*/) {}
 };
 
 // The first collider along the segment from `from` to `from + delta` that is not part of

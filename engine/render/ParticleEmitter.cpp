@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
@@ -18,6 +19,15 @@ void ParticleEmitter::onEnable() {
         seeded_ = true;
     }
     if (emitting) play();
+}
+
+void ParticleEmitter::reserveStorage(ParticleEmitter* previous) {
+    if (previous) {
+        store_ = std::move(previous->store_);
+        capacity_ = std::exchange(previous->capacity_, 0);
+    }
+    count_ = 0;
+    reserveFor(maxParticles);
 }
 
 void ParticleEmitter::play() {

@@ -62,6 +62,8 @@ public:
     void emit(int count);
     // Advances the simulation by `dt` seconds (the frame tick calls it with the frame's delta).
     void simulate(float dt);
+    // Room for every particle it may hold, made when it is built: none is added in play.
+    void reserveStorage(ParticleEmitter* previous);
 
     // The live particles, in no order (a new one comes last).
     int count() const { return count_; }

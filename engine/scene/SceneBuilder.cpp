@@ -146,6 +146,7 @@ private:
                 if (!f) return text(at) + ": component \"" + cd.type + "\": unknown field \"" + name + "\"";
                 if (auto err = f->read(*c, value, *this); !err.empty()) return fieldText() + ": " + err;
             }
+            if (type->reserveStorage) type->reserveStorage(*c, nullptr);
         }
         return {};
     }

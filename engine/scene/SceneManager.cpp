@@ -168,6 +168,9 @@ std::string SceneManager::replaceWith(int index, std::vector<SceneObject*>& root
     currentName_ = buildList_[index];
     edits_.clear();
     w.wake(roots);
+    // After the scene's own objects are live: what they hold is in place when the pools
+    // reserve room beside it.
+    w.warmPools(roots);
     log::info("scene \"" + currentName_ + "\" (build index " + std::to_string(index) + ") started");
     return {};
 }

@@ -98,12 +98,26 @@ Scratch& scratch(const World& world) { return world.engine().classWide<Scratch>(
 
 } // namespace
 
+void UiSystem::reserve(const World& world) {
+    Scratch& s = scratch(world);
+    s.elements.reserve(512);
+    s.canvases.reserve(16);
+    s.buttons.reserve(128);
+    s.sliders.reserve(32);
+}
+
 void UiSystem::layout(const World& world, Vec2 screen, std::vector<UiElement>& out) {
     out.clear();
     std::vector<UiCanvas*>& canvases = scratch(world).canvases;
     world.findComponents<UiCanvas>(canvases);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const UiCanvas* a, const UiCanvas* b) { return a->sortOrder < b->sortOrder; });
+    // Canvases are few: an insertion sort keeps equal orders in creation order without the
+    // scratch buffer a library stable sort takes from the heap on every call.
+    for (std::size_t i = 1; i < canvases.size(); ++i) {
+        UiCanvas* c = canvases[i];
+        std::size_t j = i;
+        for (; j > 0 && c->sortOrder < canvases[j - 1]->sortOrder; --j) canvases[j] = canvases[j - 1];
+        canvases[j] = c;
+    }
     for (UiCanvas* c : canvases) {
         if (!c->enabled()) continue;
         float f = 1;

@@ -39,6 +39,8 @@ public:
     // The button or slider a hit element belongs to: itself or its nearest ancestor that has one.
     static SceneObject* handlerOf(SceneObject* hit);
 
+    // Makes the storage layout and dispatch reuse, before an engine's first frame.
+    static void reserve(const World& world);
     // Delivers a frame's pointer events to the UI, in order.
     static void dispatch(World& world, const std::vector<PointerEvent>& pointers, Vec2 screen);
 
