@@ -147,25 +147,22 @@ struct RayQuery final : btBroadphaseRayCallback {
     btVector3 from, to, delta;
 };
 
-} // namespace
+// Segments up to this long are looked up by their bounding box rather than as rays.
+constexpr btScalar kShortSegment = 5;
 
-namespace bullet {
-
-void Broadphase::rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
-                         const btVector3& aabbMin, const btVector3& aabbMax) {
-    // The box the query sweeps through: the segment, widened by the swept shape's extent
-    // about its centre (none for a ray).
-    btVector3 lo = from, hi = from;
-    lo.setMin(to);
-    hi.setMax(to);
-    lo += aabbMin;
-    hi += aabbMax;
-    const btVector3 size = hi - lo;
-    if (size[size.maxAxis()] > kShortQuery) return btDbvtBroadphase::rayTest(from, to, callback, aabbMin, aabbMax);
-    aabbTest(lo, hi, callback);
+// Offers the query every leaf its segment may cross. A short segment (a shot's step) goes by its
+// bounding box: the box test per tree node is far cheaper than the ray's slabs and prunes as well
+// while the box is small; the walk keeps the same depth-first order, and the few leaves it adds
+// fail the exact test. A long one goes by the ray, whose box would take in most of the world.
+void walk(btDbvtBroadphase& broadphase, RayQuery& q) {
+    if (q.delta.length2() > kShortSegment * kShortSegment) return broadphase.rayTest(q.from, q.to, q);
+    btVector3 lo = q.from, hi = q.from;
+    lo.setMin(q.to);
+    hi.setMax(q.to);
+    broadphase.aabbTest(lo, hi, q);
 }
 
-} // namespace bullet
+} // namespace
 
 bool BulletWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, bool hitTriggers) {
     Vec3 dir = direction.normalized();
@@ -198,7 +195,7 @@ bool BulletWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float ma
     }
     const btVector3 from = toBt(origin + dir * t0), to = toBt(origin + dir * t1);
     RayQuery q(from, to, hitTriggers);
-    broadphase_.rayTest(from, to, q);
+    walk(broadphase_, q);
     const RayCallback& r = q.result;
     if (!report(r, r.childIndex, origin, dir, 0, hit)) return false;
     hit.distance = t0 + r.m_closestHitFraction * (t1 - t0);
@@ -213,7 +210,7 @@ bool BulletWorld::sightLine(Vec3 from, Vec3 to, RaycastHit& hit) {
     flush();
     const btVector3 a = toBt(from), b = toBt(to);
     RayQuery q(a, b, false);
-    broadphase_.rayTest(a, b, q);
+    walk(broadphase_, q);
     const RayCallback& r = q.result;
     return report(r, r.childIndex, from, delta / length, r.m_closestHitFraction * length, hit);
 }

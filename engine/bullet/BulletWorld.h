@@ -56,19 +56,6 @@ constexpr float kMinExtent = 1e-4f;
 constexpr int kTagBody = 1;
 constexpr int kTagCollider = 2;
 
-// The broadphase, walking short queries by their bounding box: a rocket's sweep through one
-// step, a shot's ray. The box test per tree node is far cheaper than a ray's slabs and prunes as
-// well while the box is small; the walk keeps the same depth-first order, and the few leaves it
-// adds fail the exact test that follows. Longer queries go as rays, whose box would take in most
-// of the world.
-class Broadphase final : public btDbvtBroadphase {
-public:
-    void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
-                 const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
-};
-// The largest side of a query's box that still counts as short, world units.
-constexpr btScalar kShortQuery = 5;
-
 struct BodyProxy;
 
 struct ColliderProxy final : PhysicsProxy {
@@ -210,7 +197,7 @@ private:
     // Bullet's own objects first: everything below points into them.
     btDefaultCollisionConfiguration config_;
     btCollisionDispatcher dispatcher_;
-    bullet::Broadphase broadphase_;
+    btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
     btDiscreteDynamicsWorld world_;
 
