@@ -6,7 +6,9 @@
 #   tools/web.sh bench        the web figures beside the native ones
 # Libraries come from Debian source packages only, through a private apt configuration whose
 # deb-src entry takes its address from the machine's own apt sources. They are built once per
-# package version into $SALVO_WEB_CACHE (default ~/.cache/salvo-web).
+# package version and way of building into $SALVO_WEB_CACHE (default ~/.cache/salvo-web).
+# SALVO_WEB_CODEGEN replaces the code generation flags below (to try others: each set of flags
+# has libraries of its own in the cache); SALVO_WEB_JOBS the number of compile jobs.
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
@@ -120,14 +122,17 @@ fetch_src() {
 EMVER= # set by libs once emscripten is surely installed
 # Bumped when a recipe below changes, so the cache never serves a library built the old way.
 RECIPE=2
-# Code generation for the libraries and the game alike: link-time optimisation across all of it,
-# and the instructions every browser with WebAssembly exceptions has (saturating float-to-int
-# conversions, sign extension, bulk memory), which the game needs anyway. The optimisation level
-# comes with each build's Release type (-O3), not here: CMake's configure checks would link with it.
-CODEGEN="-flto -mnontrapping-fptoint -msign-ext -mbulk-memory"
+# Code generation for the libraries and the game alike: WebAssembly's own exceptions (a C++
+# library's frames unwind as the game's do, with their destructors run), link-time optimisation
+# across all of it, and the instructions every browser with WebAssembly exceptions has (saturating
+# float-to-int conversions, sign extension, bulk memory), which the game needs anyway. Not SIMD:
+# it made the mission frame 5-8 % shorter but shuts out Safari before 16.4 (phones left on iOS
+# 15), which runs the rest. The optimisation level comes with each build's Release type (-O3),
+# not here: CMake's configure checks would link with it.
+CODEGEN=${SALVO_WEB_CODEGEN:-"-fwasm-exceptions -flto -mnontrapping-fptoint -msign-ext -mbulk-memory"}
 
-# lib_built NAME VERSION -> prefix folder; 0 when it is already built
-lib_prefix() { echo "$CACHE/lib/$1-$2-em$EMVER-r$RECIPE"; }
+# lib_prefix NAME VERSION -> its install prefix, which names everything the library was built with
+lib_prefix() { echo "$CACHE/lib/$1-$2-em$EMVER-r$RECIPE-$(echo "$CODEGEN" | cksum | cut -d' ' -f1)"; }
 
 emcmake_lib() { # SRC BUILD PREFIX [cmake args]
     local src=$1 b=$2 prefix=$3; shift 3
