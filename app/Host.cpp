@@ -23,6 +23,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/sdl/Window.h"
+#include "flow/PrefKeys.h"
 #include "packs/ads/AdServices.h"
 
 namespace app {
@@ -59,6 +60,7 @@ bool Host::start() {
     engine_->setPlatform(std::move(platform));
     // The engine closes the store when it goes.
     engine_->prefs().setBackend(std::move(store));
+    for (const game::prefs::Key* key : game::prefs::kAll) engine_->prefs().reserveKey(key->name);
     packs::AdServices& ads = packs::AdServices::of(*engine_);
     if (opt_.ads) ads.choose(*opt_.ads);
     ads.installSimulated();

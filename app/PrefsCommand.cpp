@@ -106,7 +106,7 @@ int runPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
     // A one-shot writer: it waits out another writer rather than fail, writes even a value it
     // read at open (another writer may have changed it since), and reports a failure itself.
     std::unique_ptr<engine::PreferencesBackend> store = engine::openSqlitePreferences(
-        path, &report, {.busyTimeoutMs = 2000, .writeEverySet = true, .quiet = true});
+        path, &report, {.openWaitMs = 2000, .writeWaitMs = 2000, .writeEverySet = true, .quiet = true});
     // Editing a store that forgets everything on exit would report success for nothing.
     if (report.outcome == engine::SqlitePreferencesReport::Outcome::InMemory) {
         logs.discard();

@@ -1,5 +1,6 @@
 #include "artillery/FireController.h"
 
+#include "artillery/RocketLaunch.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -25,17 +26,20 @@ void FireController::fire() {
     auto showLaunch = [this] {
         if (engine::SceneObject* cam = actionCamera.get()) cam->setActive(true);
     };
+    // However many turrets launch, one press is one shot.
+    bool launched = false;
     if (packs::RocketTurret* selected = SelectedTurret.get()) {
-        selected->Fire();
+        launched = selected->fire();
         showLaunch();
-        return;
+    } else {
+        for (const auto& ref : mouse->availableTurrets) {
+            packs::RocketTurret* turret = ref.get();
+            if (!turret || turret->needsReloading() || !turret->isAimingAtTarget()) continue;
+            launched = turret->fire() || launched;
+            showLaunch();
+        }
     }
-    for (const auto& ref : mouse->availableTurrets) {
-        packs::RocketTurret* turret = ref.get();
-        if (!turret || turret->needsReloading() || !turret->isAimingAtTarget()) continue;
-        turret->Fire();
-        showLaunch();
-    }
+    if (launched) announceShot(world());
 }
 
 void FireController::ChangeGuidanceType() {

@@ -35,7 +35,14 @@ void tellWatchers(engine::World& world, F&& tell) {
 } // namespace
 
 void announceVolley(engine::World& world, engine::SceneObject& rocket, float force, const engine::Transform& at) {
-    tellWatchers(world, [&](ShotWatcher& w) { w.volleyLaunched(rocket, force, at); });
+    tellWatchers(world, [&](ShotWatcher& w) {
+        w.volleyLaunched(rocket, force, at);
+        w.shotFired();
+    });
+}
+
+void announceShot(engine::World& world) {
+    tellWatchers(world, [](ShotWatcher& w) { w.shotFired(); });
 }
 
 void announceRocket(engine::World& world, engine::SceneObject& rocket) {

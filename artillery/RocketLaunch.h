@@ -31,11 +31,15 @@ struct Strike {
     bool destroyed = false; // the strike took the target's last health
 };
 
-// Told of the launches the player aims by hand and of where rockets strike: a component of
-// the scene that also derives from this hears every such event (the aiming help does).
+// Told of the player's shots, of the launches the player aims by hand and of where rockets
+// strike: a component of the scene that also derives from this hears every such event (the
+// aiming help does).
 class ShotWatcher {
 public:
     virtual ~ShotWatcher() = default;
+    // The player fired, by whatever control: a hand-aimed volley (after volleyLaunched) or the
+    // turrets' launch at the marked target. A volley is one shot.
+    virtual void shotFired() {}
     // A hand-aimed volley begins: its first rocket, the force and the launch point.
     virtual void volleyLaunched(engine::SceneObject& rocket, float force, const engine::Transform& at) = 0;
     // A further rocket of the same volley.
@@ -44,7 +48,10 @@ public:
     virtual void rocketStruck(const engine::SceneObject& rocket, const Strike& strike) = 0;
 };
 
+// Also a shot.
 void announceVolley(engine::World& world, engine::SceneObject& rocket, float force, const engine::Transform& at);
+// A shot that is no hand-aimed volley.
+void announceShot(engine::World& world);
 void announceRocket(engine::World& world, engine::SceneObject& rocket);
 void announceStrike(engine::World& world, const engine::SceneObject& rocket, const Strike& strike);
 

@@ -18,12 +18,13 @@ public:
     int Par = 10;                  // shots (volleys) for the shots star
     engine::Ref<TargetBunker> Gun; // the player's gun
     engine::Ref<StarRow> Row;      // in the mission-complete dialog
-    int Shots = 0;                 // volleys fired in this mission
+    int Shots = 0;                 // shots fired in this mission, by any control
 
     void onStart() override;
     void onFrame() override;
 
-    void volleyLaunched(engine::SceneObject&, float, const engine::Transform&) override { ++Shots; }
+    void shotFired() override { ++Shots; }
+    void volleyLaunched(engine::SceneObject&, float, const engine::Transform&) override {}
     void rocketLaunched(engine::SceneObject&) override {}
     void rocketStruck(const engine::SceneObject&, const Strike&) override {}
 

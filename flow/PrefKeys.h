@@ -48,4 +48,11 @@ inline constexpr Key kFirstShotGuided{"firstShotGuided", 0};
 inline constexpr Key kLeftRight{"leftright", 0}; // turn
 inline constexpr Key kUpDown{"updown", 0};       // elevation
 
+// Every key above once: the store makes room for them at start, so a first write in play
+// (a new player's first cash, first stars) takes nothing from the heap.
+inline constexpr const Key* kAll[] = {&kCash, &kGunNumber, &kGp2, &kGp3, &kGp4, &kUnlockedMissionsForButtons,
+                                      &kSound, &kMusic, &kControl, &kSoundVolume, &kMusicVolume, &kGraphics,
+                                      &kFrameCap, &kAimArc, &kStars1, &kStars2, &kStars3, &kStars4,
+                                      &kFirstShotGuided, &kLeftRight, &kUpDown};
+
 } // namespace game::prefs

@@ -17,12 +17,14 @@
 namespace game {
 
 Fire* HealthBar::station() {
-    if (!station_.exists() || stationOf_ != Controller.id()) {
+    Fire* s = station_.get();
+    if (!s || stationOf_ != Controller.id()) {
         engine::SceneObject* c = Controller.get();
-        station_ = c ? c->getComponent<Fire>() : nullptr;
+        s = c ? c->getComponent<Fire>() : nullptr;
+        station_ = s;
         stationOf_ = Controller.id();
     }
-    return station_.get();
+    return s;
 }
 
 void HealthBar::onFrame() {

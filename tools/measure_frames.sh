@@ -6,7 +6,8 @@
 # Each mission is played headless by the scripted gunner for SECONDS (default 60) of game time.
 # Per mission: the game's physics ticks against the physics step of the same run, the frame
 # ticks and late work against the base build's, and the most heap allocations of any frame of
-# a 120 s battle but its first (the executable's own count). Prints "figure|name|value|unit|baseline|target".
+# a 120 s battle but its first (the executable's own count: operator new, Bullet's blocks
+# included; a base build before that counted operator new only). Prints "figure|name|value|unit|baseline|target".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
@@ -67,5 +68,5 @@ for m in "${missions[@]}"; do
     now=$(max_allocations . "$build/salvo" "$m")
     was=n/a
     [ -n "$base" ] && was=$(max_allocations "$base" "$base_salvo" "$m")
-    echo "figure|$m most heap allocations in one frame after the first, 120 s scripted battle|$now|allocations|base build $was|< 1"
+    echo "figure|$m most heap allocations in one frame after the first, 120 s scripted battle|$now|allocations|base build $was (issue 19: 229-369 in missions 2-4 before pools)|<= 0"
 done

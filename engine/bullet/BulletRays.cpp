@@ -147,22 +147,51 @@ struct RayQuery final : btBroadphaseRayCallback {
     btVector3 from, to, delta;
 };
 
-// Segments up to this long are looked up by their bounding box rather than as rays.
+} // namespace
+
+namespace bullet {
+
+// Segments up to this long go by their box; a longer one's box would take in most of the world.
 constexpr btScalar kShortSegment = 5;
 
-// Offers the query every leaf its segment may cross. A short segment (a shot's step) goes by its
-// bounding box: the box test per tree node is far cheaper than the ray's slabs and prunes as well
-// while the box is small; the walk keeps the same depth-first order, and the few leaves it adds
-// fail the exact test. A long one goes by the ray, whose box would take in most of the world.
-void walk(btDbvtBroadphase& broadphase, RayQuery& q) {
-    if (q.delta.length2() > kShortSegment * kShortSegment) return broadphase.rayTest(q.from, q.to, q);
-    btVector3 lo = q.from, hi = q.from;
-    lo.setMin(q.to);
-    hi.setMax(q.to);
-    broadphase.aabbTest(lo, hi, q);
+void Broadphase::rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+                         const btVector3& aabbMin, const btVector3& aabbMax) {
+    if ((to - from).length2() > kShortSegment * kShortSegment)
+        return btDbvtBroadphase::rayTest(from, to, callback, aabbMin, aabbMax);
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    lo += aabbMin;
+    hi += aabbMax;
+    // Wider than the box by far more than the leaf test's rounding, so no leaf it takes is cut off.
+    const btScalar size = std::max({btFabs(lo.x()), btFabs(lo.y()), btFabs(lo.z()), btFabs(hi.x()), btFabs(hi.y()),
+                                    btFabs(hi.z()), btScalar(1)});
+    const btVector3 pad(size, size, size);
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo - pad * btScalar(1e-5), hi + pad * btScalar(1e-5));
+    for (const btDbvt& set : m_sets) {
+        if (!set.m_root) continue;
+        stack.clear();
+        stack.push_back(set.m_root);
+        while (!stack.empty()) {
+            const btDbvtNode* node = stack.back();
+            stack.pop_back();
+            if (!Intersect(node->volume, box)) continue;
+            if (node->isinternal()) {
+                // The second child first, as Bullet's own walk goes.
+                stack.push_back(node->childs[0]);
+                stack.push_back(node->childs[1]);
+                continue;
+            }
+            const btVector3 bounds[2] = {node->volume.Mins() - aabbMax, node->volume.Maxs() - aabbMin};
+            btScalar tmin = 1;
+            if (btRayAabb2(from, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin, 0,
+                           callback.m_lambda_max))
+                callback.process(static_cast<const btBroadphaseProxy*>(node->data));
+        }
+    }
 }
 
-} // namespace
+} // namespace bullet
 
 bool BulletWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, bool hitTriggers) {
     Vec3 dir = direction.normalized();
@@ -195,7 +224,7 @@ bool BulletWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float ma
     }
     const btVector3 from = toBt(origin + dir * t0), to = toBt(origin + dir * t1);
     RayQuery q(from, to, hitTriggers);
-    walk(broadphase_, q);
+    broadphase_.rayTest(q.from, q.to, q);
     const RayCallback& r = q.result;
     if (!report(r, r.childIndex, origin, dir, 0, hit)) return false;
     hit.distance = t0 + r.m_closestHitFraction * (t1 - t0);
@@ -210,7 +239,7 @@ bool BulletWorld::sightLine(Vec3 from, Vec3 to, RaycastHit& hit) {
     flush();
     const btVector3 a = toBt(from), b = toBt(to);
     RayQuery q(a, b, false);
-    walk(broadphase_, q);
+    broadphase_.rayTest(q.from, q.to, q);
     const RayCallback& r = q.result;
     return report(r, r.childIndex, from, delta / length, r.m_closestHitFraction * length, hit);
 }

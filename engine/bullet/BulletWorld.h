@@ -56,6 +56,17 @@ constexpr float kMinExtent = 1e-4f;
 constexpr int kTagBody = 1;
 constexpr int kTagCollider = 2;
 
+// Bullet's tree broadphase, but a short segment (a shot's step, the sweep of a fast body over
+// one step) walks the trees by its bounding box: the box test per node is far cheaper than the
+// ray's slabs and prunes as well while the box is small. Each leaf still gets the ray's own test,
+// in the same depth-first order, so every query is offered exactly the leaves it was before.
+struct Broadphase final : btDbvtBroadphase {
+    Broadphase() { stack.reserve(128); }
+    void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+                 const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
+    std::vector<const btDbvtNode*> stack;
+};
+
 struct BodyProxy;
 
 struct ColliderProxy final : PhysicsProxy {
@@ -197,7 +208,7 @@ private:
     // Bullet's own objects first: everything below points into them.
     btDefaultCollisionConfiguration config_;
     btCollisionDispatcher dispatcher_;
-    btDbvtBroadphase broadphase_;
+    bullet::Broadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
     btDiscreteDynamicsWorld world_;
 

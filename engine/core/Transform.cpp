@@ -22,6 +22,9 @@ PathStep parsePathStep(std::string_view step) {
 
 void Transform::moved() {
     if (stale_ && matrixStale_) return;
+    // A transform read since its last mark is clean, and so is every transform above it: any
+    // change that reaches its pose after the read gets here and counts.
+    ++poseChanges_;
     stale_ = matrixStale_ = true;
     for (Transform* c : children_) c->moved();
 }
@@ -42,13 +45,11 @@ void Transform::refresh() const {
 }
 
 void Transform::setPosition(Vec3 world) {
-    localPos_ = parent_ ? parent_->inverseTransformPoint(world) : world;
-    moved();
+    setLocal(localPos_, parent_ ? parent_->inverseTransformPoint(world) : world);
 }
 
 void Transform::setRotation(Quat world) {
-    localRot_ = (parent_ ? parent_->rotation().inverse() * world.normalized() : world).normalized();
-    moved();
+    setLocal(localRot_, (parent_ ? parent_->rotation().inverse() * world.normalized() : world).normalized());
 }
 
 const Mat4& Transform::localToWorld() const {

@@ -2,6 +2,8 @@
 // Position, rotation and scale of a scene object, relative to its parent. The world pose is
 // kept, worked out again only after a change to this transform or one above it, by the same
 // arithmetic as a fresh walk up the parents (a read never walks the whole chain).
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -30,25 +32,13 @@ public:
     SceneObject& object() const { return *owner_; }
 
     Vec3 localPosition() const { return localPos_; }
-    void setLocalPosition(Vec3 p) {
-        localPos_ = p;
-        moved();
-    }
+    void setLocalPosition(Vec3 p) { setLocal(localPos_, p); }
     Quat localRotation() const { return localRot_; }
-    void setLocalRotation(Quat q) {
-        localRot_ = q.normalized();
-        moved();
-    }
+    void setLocalRotation(Quat q) { setLocal(localRot_, q.normalized()); }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) {
-        localScale_ = s;
-        moved();
-    }
+    void setLocalScale(Vec3 s) { setLocal(localScale_, s); }
     Vec3 localEulerAngles() const { return localRot_.toEuler(); }
-    void setLocalEulerAngles(Vec3 deg) {
-        localRot_ = Quat::euler(deg);
-        moved();
-    }
+    void setLocalEulerAngles(Vec3 deg) { setLocal(localRot_, Quat::euler(deg)); }
 
     Vec3 position() const {
         if (stale_) refresh();
@@ -86,6 +76,10 @@ public:
     // Moves by a displacement given in the object's own frame (Self) or the world's.
     void translate(Vec3 delta, Space space = Space::Self);
 
+    // Moves on whenever the world pose may have changed since it was last read, so a reader
+    // that keeps what it made from the pose knows when to make it again.
+    std::uint64_t poseChanges() const { return poseChanges_; }
+
     Transform* parent() const { return parent_; }
     Transform& root();
     // Re-parents; keepWorldPose keeps the world position, rotation and (as far as it can) scale.
@@ -106,6 +100,14 @@ private:
     // transform's descendants are all stale, so the walk stops at one already marked.
     void moved();
     void refresh() const;
+    // A part set to what it holds, to the bit, changes no world pose: nothing below is marked
+    // (many components set the same pose every frame, and each mark costs a walk on the next read).
+    template <class T>
+    void setLocal(T& part, const T& value) {
+        if (std::memcmp(&part, &value, sizeof(T)) == 0) return;
+        part = value;
+        moved();
+    }
 
     SceneObject* owner_;
     Transform* parent_ = nullptr;
@@ -117,6 +119,7 @@ private:
     mutable Quat worldRot_;
     mutable Vec3 worldScale_ = Vec3::one();
     mutable Mat4 worldMatrix_;
+    std::uint64_t poseChanges_ = 0;
     mutable bool stale_ = true;
     mutable bool matrixStale_ = true;
 };

@@ -38,6 +38,8 @@ void World::enter(SceneObject& o, Transform* parent) {
         o.transform_.parent_ = parent;
         parent->children_.push_back(&o.transform_);
     }
+    // A copy from a pool keeps the world pose of its last life, worked out under no parent.
+    o.transform_.moved();
     const Transform* up = o.transform_.parent_;
     o.activeInHierarchy_ = o.activeSelf_ && (!up || up->object().activeInHierarchy_);
 }

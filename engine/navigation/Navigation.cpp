@@ -231,6 +231,10 @@ bool NavigationWorld::stale(const World& world) const {
     return !sources_.empty() && std::none_of(sources_.begin(), sources_.end(), [](const ObjectRef& r) { return r.exists(); });
 }
 
+void NavigationWorld::prepare(World& world) {
+    if (world.findComponent<NavAgent>() && stale(world)) rebuild(world);
+}
+
 void NavigationWorld::tick(World& world, const Clock& clock) {
     if (clock.frame() == lastFrame_) return;
     lastFrame_ = clock.frame();

@@ -2,9 +2,9 @@
 // Navigation as the engine sees it: a walkable mesh made from a scene's static geometry, and
 // the agents (NavAgent) that move over it.
 //
-// The mesh is made lazily: the first agent frame tick after a scene change (another scene, or
-// the objects that gave the geometry are gone) gathers the geometry and builds, so a scene
-// load needs no navigation step of its own. rebuild() does it at once, for scenes built in code.
+// The mesh is made when a scene with agents loads (prepare), so its first frame does not pay
+// for it; else by the first agent frame tick after a scene change (another scene, or the
+// objects that gave the geometry are gone). rebuild() does it at once, for scenes built in code.
 //
 // Without a backend (headless tests of logic) there is no mesh: the ground is wherever an
 // agent stands, and agents move straight at their speed, in the horizontal plane, to their
@@ -77,6 +77,9 @@ public:
 
     // Makes the mesh from the world's geometry now; agents already there are placed again.
     void rebuild(World& world);
+    // Makes the mesh now if the scene has changed and has an agent to use it. A scene load
+    // calls it, so the mesh is ready before the scene's first frame instead of built in it.
+    void prepare(World& world);
     // Steps every agent by the frame's game time. Agents call it from their frame ticks; only
     // the first call of a frame does anything, after rebuilding if the scene has changed.
     void tick(World& world, const Clock& clock);

@@ -9,32 +9,46 @@ namespace {
 
 class MemoryPreferences final : public PreferencesBackend {
 public:
-    bool has(std::string_view key) const override { return values_.find(key) != values_.end(); }
+    bool has(std::string_view key) const override {
+        auto it = values_.find(key);
+        return it != values_.end() && it->second.present;
+    }
 
     bool get(std::string_view key, std::int32_t& out) const override {
         auto it = values_.find(key);
-        if (it == values_.end()) return false;
-        out = it->second;
+        if (it == values_.end() || !it->second.present) return false;
+        out = it->second.value;
         return true;
     }
 
     bool set(std::string_view key, std::int32_t value) override {
         auto it = values_.find(key);
         if (it != values_.end())
-            it->second = value;
+            it->second = {value, true};
         else
-            values_.emplace(std::string(key), value);
+            values_.emplace(std::string(key), Slot{value, true});
         return true;
     }
 
     bool flush() override { return true; }
 
     std::vector<std::pair<std::string, std::int32_t>> all() const override {
-        return {values_.begin(), values_.end()};
+        std::vector<std::pair<std::string, std::int32_t>> out;
+        for (const auto& [key, slot] : values_)
+            if (slot.present) out.emplace_back(key, slot.value);
+        return out;
+    }
+
+    void reserveKey(std::string_view key) override {
+        if (values_.find(key) == values_.end()) values_.emplace(std::string(key), Slot{0, false});
     }
 
 private:
-    std::map<std::string, std::int32_t, std::less<>> values_;
+    struct Slot {
+        std::int32_t value;
+        bool present; // false: reserved, never written
+    };
+    std::map<std::string, Slot, std::less<>> values_;
 };
 
 } // namespace

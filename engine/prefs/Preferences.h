@@ -17,8 +17,8 @@ public:
     // Returns false when the key is absent.
     virtual bool get(std::string_view key, std::int32_t& out) const = 0;
     // True once the value is committed. False when it could not be saved (a full disk, the
-    // file locked by another process for too long): reads in this run still see it, and a
-    // later set, retryUnsaved or flush tries again. lastError() says why.
+    // file locked by another process longer than the store may wait): reads in this run still
+    // see it, and a later set, retryUnsaved or flush tries again. lastError() says why.
     virtual bool set(std::string_view key, std::int32_t value) = 0;
     // Tries again to save what could not be saved; true when nothing is left unsaved.
     virtual bool retryUnsaved() { return true; }
@@ -29,6 +29,9 @@ public:
     virtual std::string lastError() const { return {}; }
     // Every key and value, sorted by key.
     virtual std::vector<std::pair<std::string, std::int32_t>> all() const = 0;
+    // A key play may write: room for it is made now, and it stays absent until written, so
+    // its first write takes nothing from the heap.
+    virtual void reserveKey(std::string_view /*key*/) {}
 };
 
 // A store that keeps nothing between runs (tests, and the fallback when no file can be opened).
@@ -59,6 +62,8 @@ public:
     void setInt(std::string_view key, std::int32_t value);
     bool hasKey(std::string_view key) const;
     void flush();
+    // In the store set now (see PreferencesBackend::reserveKey).
+    void reserveKey(std::string_view key) { backend_->reserveKey(key); }
 
     std::int32_t read(const PrefKey& key) const { return getInt(key.name, key.defaultOnRead); }
     void write(const PrefKey& key, std::int32_t value) { setInt(key.name, value); }

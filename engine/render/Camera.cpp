@@ -71,22 +71,24 @@ Mat4 Camera::projectionMatrix(float a) const {
     return p;
 }
 
-Camera::ViewKey Camera::viewKey(Vec2 screen) const {
-    const Vec3 p = transform().position();
-    const Quat q = transform().rotation();
-    return {p.x,    p.y,    p.z,        q.x,         q.y,         q.z,      q.w,     screen.x,         screen.y,
-            rect.x, rect.y, rect.width, rect.height, fieldOfView, nearClip, farClip, orthographicSize,
-            orthographic ? 1.0f : 0.0f};
+Camera::LensKey Camera::lensKey(Vec2 screen) const {
+    return {screen.x,   screen.y,    rect.x,   rect.y,  rect.width,       rect.height,
+            fieldOfView, nearClip, farClip, orthographicSize, orthographic ? 1.0f : 0.0f};
 }
 
-const Mat4& Camera::viewProjection(Vec2 screen) const {
-    const ViewKey key = viewKey(screen);
-    if (!viewKept_ || std::memcmp(key.data(), viewKey_.data(), sizeof key) != 0) {
-        viewProjection_ = projectionMatrix(aspect(screen)) * viewMatrix();
-        viewKey_ = key;
-        viewKept_ = true;
-    }
-    return viewProjection_;
+const Camera::View& Camera::view(Vec2 screen) const {
+    const Transform& t = transform();
+    const LensKey key = lensKey(screen);
+    if (viewKept_ && pose_ == t.poseChanges() && std::memcmp(key.data(), lens_.data(), sizeof key) == 0) return view_;
+    view_.viewProjection = projectionMatrix(aspect(screen)) * viewMatrix();
+    view_.rect = pixelRect(screen);
+    view_.position = t.position();
+    view_.forward = t.forward();
+    // Read after the pose: reading it may be what marks it clean.
+    pose_ = t.poseChanges();
+    lens_ = key;
+    viewKept_ = true;
+    return view_;
 }
 
 Vec3 projectPoint(const Mat4& m, Vec3 p, float& w) {
@@ -101,10 +103,11 @@ Vec3 projectPoint(const Mat4& m, Vec3 p, float& w) {
 Vec3 Camera::worldToScreenPoint(Vec3 world) const { return worldToScreenPoint(world, engine().screenSize()); }
 
 Vec3 Camera::worldToScreenPoint(Vec3 world, Vec2 screen) const {
-    const Rect r = pixelRect(screen);
+    const View& v = view(screen);
+    const Rect r = viewport.id() != ObjectId{} ? pixelRect(screen) : v.rect;
     float w;
-    const Vec3 ndc = projectPoint(viewProjection(screen), world, w);
-    const float dist = dot(world - transform().position(), transform().forward());
+    const Vec3 ndc = projectPoint(v.viewProjection, world, w);
+    const float dist = dot(world - v.position, v.forward);
     return {r.x + (ndc.x * 0.5f + 0.5f) * r.width, r.y + (ndc.y * 0.5f + 0.5f) * r.height, dist};
 }
 

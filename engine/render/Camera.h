@@ -4,6 +4,7 @@
 // Cameras draw in ascending depth; each first clears its viewport as clearMode says:
 // "sky", "color" (background), "depth" (keeps what earlier cameras drew) or "none".
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,8 @@ public:
     // Right-handed view space (looking down -z) and clip space as the renderer uses them.
     Mat4 viewMatrix() const;
     Mat4 projectionMatrix(float aspect) const;
-    // Kept from the last call while the camera's pose, settings and the screen stay the same
-    // (many health bars and the renderer project through one camera each frame).
-    const Mat4& viewProjection(Vec2 screen) const;
+    // Kept from the last call while the camera's pose, settings and the screen stay the same.
+    const Mat4& viewProjection(Vec2 screen) const { return view(screen).viewProjection; }
     // The six planes of the view volume, for culling many spheres against one camera.
     struct Frustum {
         float planes[6][4] = {};
@@ -75,13 +75,21 @@ public:
     void viewportsOver(Vec2 screen, std::vector<Rect>& out) const;
 
 private:
-    // What the kept view-projection was made from, compared bit for bit: pose, screen, rect,
-    // lens and projection.
-    using ViewKey = std::array<float, 18>;
-    ViewKey viewKey(Vec2 screen) const;
-    mutable ViewKey viewKey_{};
+    // The view as last worked out, kept while its pose (the transform's change count), the
+    // screen, rect, lens and projection (compared bit for bit) stay the same: many health bars
+    // and the renderer project through one camera each frame.
+    using LensKey = std::array<float, 11>;
+    LensKey lensKey(Vec2 screen) const;
+    struct View {
+        Mat4 viewProjection;
+        Rect rect; // the pixel rectangle, where no UI element gives it
+        Vec3 position, forward;
+    };
+    const View& view(Vec2 screen) const;
+    mutable LensKey lens_{};
+    mutable std::uint64_t pose_ = 0;
     mutable bool viewKept_ = false;
-    mutable Mat4 viewProjection_;
+    mutable View view_;
 };
 
 // A point through a column-major matrix, with the perspective divide; w is returned apart.

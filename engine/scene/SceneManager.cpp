@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/core/World.h"
+#include "engine/navigation/Navigation.h"
 
 namespace engine {
 namespace {
@@ -171,6 +172,7 @@ std::string SceneManager::replaceWith(int index, std::vector<SceneObject*>& root
     // After the scene's own objects are live: what they hold is in place when the pools
     // reserve room beside it.
     w.warmPools(roots);
+    engine_.navigation().prepare(w);
     log::info("scene \"" + currentName_ + "\" (build index " + std::to_string(index) + ") started");
     return {};
 }

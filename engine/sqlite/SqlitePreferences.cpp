@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,9 +13,9 @@
 #include <map>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
-
 
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -43,23 +45,51 @@ struct StmtFinalizer {
 using Db = std::unique_ptr<sqlite3, DbCloser>;
 using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
+// Waits out another process's write lock, in short steps, for at most budgetMs a statement.
+// SQLite's own busy timeout does the same, but cannot be told how to sleep.
+struct LockWait {
+    static constexpr int kStepMs = 5;
+    int budgetMs = 0;
+    std::function<void(int)> sleep;
+    int waitedMs = 0; // by the statement under way
+
+    static int onBusy(void* self, int tries) {
+        auto& w = *static_cast<LockWait*>(self);
+        if (tries == 0) w.waitedMs = 0;
+        const int step = std::min(kStepMs, w.budgetMs - w.waitedMs);
+        if (step <= 0) return 0;
+        if (w.sleep)
+            w.sleep(step);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(step));
+        w.waitedMs += step;
+        return 1;
+    }
+};
+using Wait = std::unique_ptr<LockWait>; // the connection's busy handler holds its address
+
 struct Entry {
     std::int32_t value;
     bool saved; // false after a failed write, so the next set or flush retries it
+    bool present = true; // false: reserved for a first write in play, not in the file
 };
 using Values = std::map<std::string, Entry, std::less<>>;
 
 class SqlitePreferences final : public PreferencesBackend {
 public:
-    SqlitePreferences(Db db, Stmt upsert, Values values, std::string path, SqlitePreferencesOptions options)
-        : db_(std::move(db)), upsert_(std::move(upsert)), values_(std::move(values)), path_(std::move(path)),
-          options_(options) {}
+    SqlitePreferences(Wait wait, Db db, Stmt upsert, Values values, std::string path,
+                      SqlitePreferencesOptions options)
+        : wait_(std::move(wait)), db_(std::move(db)), upsert_(std::move(upsert)), values_(std::move(values)),
+          path_(std::move(path)), options_(std::move(options)) {}
 
-    bool has(std::string_view key) const override { return values_.find(key) != values_.end(); }
+    bool has(std::string_view key) const override {
+        auto it = values_.find(key);
+        return it != values_.end() && it->second.present;
+    }
 
     bool get(std::string_view key, std::int32_t& out) const override {
         auto it = values_.find(key);
-        if (it == values_.end()) return false;
+        if (it == values_.end() || !it->second.present) return false;
         out = it->second.value;
         return true;
     }
@@ -68,7 +98,8 @@ public:
         auto it = values_.find(key);
         // Live controls rewrite the same value often; one already committed needs no disk write.
         // Not so for a one-shot writer: another process may have changed the row since it was read.
-        if (!options_.writeEverySet && it != values_.end() && it->second.value == value && it->second.saved)
+        if (!options_.writeEverySet && it != values_.end() && it->second.present && it->second.value == value &&
+            it->second.saved)
             return true;
         const bool saved = write(key, value);
         const bool wasUnsaved = it != values_.end() && !it->second.saved;
@@ -101,12 +132,17 @@ public:
     }
 
     bool hasUnsaved() const override { return unsaved_ > 0; }
+
+    void reserveKey(std::string_view key) override {
+        if (values_.find(key) == values_.end()) values_.emplace(std::string(key), Entry{0, true, false});
+    }
     std::string lastError() const override { return lastError_; }
 
     std::vector<std::pair<std::string, std::int32_t>> all() const override {
         std::vector<std::pair<std::string, std::int32_t>> out;
         out.reserve(values_.size());
-        for (auto& [key, entry] : values_) out.emplace_back(key, entry.value);
+        for (auto& [key, entry] : values_)
+            if (entry.present) out.emplace_back(key, entry.value);
         return out;
     }
 
@@ -131,7 +167,8 @@ private:
         return false;
     }
 
-    Db db_; // declared before the statement, so the statement is finalised first
+    Wait wait_; // outlives the connection
+    Db db_;     // declared before the statement, so the statement is finalised first
     Stmt upsert_;
     Values values_;
     std::string path_;
@@ -146,6 +183,7 @@ enum class Verdict { Ok, Damaged, Unusable };
 struct Attempt {
     Verdict verdict = Verdict::Ok;
     std::string reason;
+    Wait wait; // outlives the connection
     Db db;
     Stmt upsert;
     Values values;
@@ -271,7 +309,8 @@ Attempt tryOpen(const std::string& path, const SqlitePreferencesOptions& options
     sqlite3_extended_result_codes(db, 1);
     // SQLite quietly opens a file it may not write read-only; every set would then fail.
     if (sqlite3_db_readonly(db, "main") == 1) return fail(a, Verdict::Unusable, "the file is read-only");
-    sqlite3_busy_timeout(db, options.busyTimeoutMs);
+    a.wait = std::make_unique<LockWait>(LockWait{options.openWaitMs, options.sleep});
+    sqlite3_busy_handler(db, &LockWait::onBusy, a.wait.get());
 
     // The first read is where a file of garbage shows itself (open succeeds on anything). The full
     // check, not the quick one: only it sees an index out of step with its table, which would make
@@ -391,8 +430,9 @@ std::unique_ptr<PreferencesBackend> openSqlitePreferences(const std::string& pat
     }
     for (auto& line : a.skipped) log::warning(line);
     report.skippedValues = int(a.skipped.size());
-    return std::make_unique<SqlitePreferences>(std::move(a.db), std::move(a.upsert), std::move(a.values),
-                                               path, options);
+    a.wait->budgetMs = options.writeWaitMs;
+    return std::make_unique<SqlitePreferences>(std::move(a.wait), std::move(a.db), std::move(a.upsert),
+                                               std::move(a.values), path, std::move(options));
 }
 
 std::string preferencesPathIn(const std::string& dataFolder) {

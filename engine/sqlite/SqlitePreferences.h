@@ -1,5 +1,6 @@
 #pragma once
 // The preferences store on disk: one SQLite file, loaded whole at open, written through on every set.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,13 +22,19 @@ struct SqlitePreferencesReport {
 };
 
 struct SqlitePreferencesOptions {
-    // How long a write waits for another process's write to finish. The game's is short, since
-    // a wait stalls a frame (a failed write is retried); a one-shot writer can wait longer.
-    int busyTimeoutMs = 200;
+    // How long opening waits for another process's write to finish (a fresh store writes its
+    // table). The game opens before its first frame, so a short wait stalls nothing.
+    int openWaitMs = 200;
+    // How long a write (and flush) waits for another process's write to finish. The game's does
+    // not wait: a wait would stall a frame, and a refused write is retried (SaveWatch). A one-shot
+    // writer can wait.
+    int writeWaitMs = 0;
     // Write on every set, even of the value read at open (another process may have changed it).
     bool writeEverySet = false;
     // No log line when a write fails: the caller says it itself.
     bool quiet = false;
+    // Sleeps for the store's waits, in milliseconds; unset, the thread sleeps. Tests count them.
+    std::function<void(int)> sleep;
 };
 
 // Never fails: a damaged file is moved aside, an unusable path falls back to memory, each with one

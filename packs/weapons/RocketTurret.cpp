@@ -132,29 +132,33 @@ bool RocketTurret::needsReloading() const {
     return false;
 }
 
-void RocketTurret::Fire() {
-    if (!isAimingAtTarget()) return;
+bool RocketTurret::fire() {
+    if (!isAimingAtTarget()) return false;
     if (!VolleyFire) return launchNext();
-    if (volleyRunning_) return;
+    if (volleyRunning_) return false;
+    bool loaded = false;
+    for (const auto& t : tubes_) loaded = loaded || (t && t->isLoaded());
     startRoutine(volley());
+    return loaded;
 }
 
-void RocketTurret::launchNext() {
+bool RocketTurret::launchNext() {
     const std::size_t n = tubes_.size();
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = (nextTube_ + k) % n;
         PackRocketTube* tube = tubes_[i].get();
         if (!tube || !tube->isLoaded()) continue;
         nextTube_ = (i + 1) % n;
-        launch(*tube);
-        return;
+        return launch(*tube);
     }
+    return false;
 }
 
-void RocketTurret::launch(PackRocketTube& tube) {
+bool RocketTurret::launch(PackRocketTube& tube) {
     const engine::ObjectRef owner = Owner ? Owner : engine::ObjectRef(&defaultOwner(object()));
-    if (!tube.launch(RocketSpeed, Homing ? Target : engine::TransformRef(), owner, RocketTag)) return;
+    if (!tube.launch(RocketSpeed, Homing ? Target : engine::TransformRef(), owner, RocketTag)) return false;
     tube.callLater("Reload", ReloadTime);
+    return true;
 }
 
 engine::Routine RocketTurret::volley() {

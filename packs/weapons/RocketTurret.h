@@ -37,7 +37,9 @@ public:
     // itself), else the top-level object.
     engine::ObjectRef Owner;
 
-    void Fire();
+    void Fire() { fire(); }
+    // Fire, and whether a rocket left (in volley mode: whether the volley has one to launch).
+    bool fire();
     bool isAimingAtTarget() const;
     // A tube is empty and waiting for its next rocket.
     bool needsReloading() const;
@@ -78,8 +80,8 @@ private:
     void aim(float dt);
     void solve(engine::Vec3 to, float g);
     template <class Rotation> static void setAngle(engine::Transform& part, float angle, Pose& last, Rotation rotation);
-    void launchNext();
-    void launch(PackRocketTube& tube);
+    bool launchNext();
+    bool launch(PackRocketTube& tube);
     engine::Routine volley();
     engine::Transform& head() const;
 

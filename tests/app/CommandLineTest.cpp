@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/SalvoProcess.h"
@@ -55,6 +57,14 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
         at = nl + 1;
     }
     return out;
+}
+
+// Whether process `pid` has `file` open.
+bool hasOpen(int pid, const fs::path& file) {
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+        if (fs::read_symlink(fd.path(), ec) == file) return true;
+    return false;
 }
 
 TEST_F(CommandLineTest, EveryRefusalIsOneLineAndLeavesNothingBehind) {
@@ -218,8 +228,10 @@ TEST_F(CommandLineTest, PrefsSetExitsWithWhetherTheValueWasStored) {
     }
     EXPECT_EQ(salvo({"prefs", "get", "cash", "--prefs", prefs()}).out, "250\n");
 
-    // Eight writers at once, starting while another process holds the lock: each waits its
-    // turn, each is stored, and none says otherwise.
+    // Eight writers at once, while another process holds the lock: each waits its turn, each
+    // is stored, and none says otherwise. The lock is held until all eight have read the store
+    // (so all are about to write), then for longer than a short wait would last: a writer that
+    // gave up early would be refused for certain, not only on a slow day.
     std::vector<int> writers;
     {
         testproc::StoreWriteLock other(prefs());
@@ -228,6 +240,13 @@ TEST_F(CommandLineTest, PrefsSetExitsWithWhetherTheValueWasStored) {
             writers.push_back(testproc::startSalvo(
                 {"prefs", "set", "w" + std::to_string(i), std::to_string(i * 11), "--prefs", prefs()}, dir_,
                 "w" + std::to_string(i)));
+        const fs::path index = fs::canonical(prefs() + "-shm");
+        for (int pid : writers) {
+            int polls = 0;
+            while (!hasOpen(pid, index) && ++polls < 20000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(hasOpen(pid, index)) << "writer " << pid << " never read the store";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
     }
     for (int i = 0; i < 8; ++i) {
         RunResult r = testproc::waitSalvo(writers[std::size_t(i)], dir_, "w" + std::to_string(i));

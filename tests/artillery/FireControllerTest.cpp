@@ -8,6 +8,7 @@
 
 #include "artillery/ControlSwitch.h"
 #include "artillery/FireController.h"
+#include "artillery/RocketLaunch.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/core/ComponentType.h"
@@ -38,7 +39,21 @@ public:
     void onEnable() override { ++count; }
 };
 ENGINE_COMPONENT(TestEnableCount) {}
-void registerLocal(ComponentRegistry& r) { ENGINE_REGISTER(r, TestEnableCount); }
+
+class TestShotCount : public Component, public game::ShotWatcher {
+public:
+    int shots = 0;
+    void shotFired() override { ++shots; }
+    void volleyLaunched(SceneObject&, float, const Transform&) override {}
+    void rocketLaunched(SceneObject&) override {}
+    void rocketStruck(const SceneObject&, const game::Strike&) override {}
+};
+ENGINE_COMPONENT(TestShotCount) {}
+
+void registerLocal(ComponentRegistry& r) {
+    ENGINE_REGISTER(r, TestEnableCount);
+    ENGINE_REGISTER(r, TestShotCount);
+}
 
 class FireControllerTest : public ::testing::Test {
 protected:
@@ -48,6 +63,7 @@ protected:
     game::FireController* fc = nullptr;
     SceneObject* marker = nullptr;
     SceneObject* actionCam = nullptr;
+    TestShotCount* shots = nullptr;
 
     FireControllerTest() {
         log::setStderr(false);
@@ -74,6 +90,7 @@ protected:
         fc = &control.addComponent<game::FireController>();
         fc->actionCamera = actionCam;
         control.addComponent<packs::GuidanceDemoGui>();
+        shots = &e.world().createObject("Stars").addComponent<TestShotCount>();
         e.frame(0.02);
     }
     ~FireControllerTest() override { log::setStderr(true); }
@@ -146,13 +163,14 @@ TEST_F(FireControllerTest, OnlyTurretsThatAreLoadedAndAimedAreAsked) {
     fc->fire();
     EXPECT_EQ(launched(), (std::vector<int>{1, 0, 1}));
     EXPECT_EQ(switchedOn.count, 1);
+    EXPECT_EQ(shots->shots, 1) << "two turrets at one press: one shot";
 }
 
 TEST_F(FireControllerTest, ASelectedTurretIsAskedAloneAndTheCameraStartsEvenIfItCannotFire) {
-    struct Case { int selected; std::vector<int> launched; };
+    struct Case { int selected; std::vector<int> launched; int shots; };
     const Case cases[] = {
-        {1, {0, 0, 0}}, // still turning: it launches nothing
-        {2, {0, 0, 1}}, // ready: only it goes, though the first is ready too
+        {1, {0, 0, 0}, 0}, // still turning: it launches nothing, and no shot is counted
+        {2, {0, 0, 1}, 1}, // ready: only it goes, though the first is ready too
     };
     turrets[1]->TurnSpeed = 2;
     tapTheGround();
@@ -163,6 +181,7 @@ TEST_F(FireControllerTest, ASelectedTurretIsAskedAloneAndTheCameraStartsEvenIfIt
         fc->fire();
         EXPECT_EQ(launched(), c.launched) << "selected " << c.selected;
         EXPECT_TRUE(actionCam->activeSelf()) << "selected " << c.selected;
+        EXPECT_EQ(shots->shots, c.shots) << "selected " << c.selected;
     }
 }
 

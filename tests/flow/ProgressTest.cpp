@@ -3,6 +3,7 @@
 // balance at once, frames the gun shown and offers a rewarded video.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/core/Transform.h"
@@ -16,6 +17,8 @@
 #include "flow/StarRow.h"
 #include "hud/FirstShotGuide.h"
 #include "hud/LastShot.h"
+#include "packs/weapons/MouseClickController.h"
+#include "packs/weapons/RocketTurret.h"
 #include "targets/TargetBunker.h"
 #include "tests/support/MissionRig.h"
 
@@ -85,6 +88,50 @@ TEST_F(Progress, AWonMissionKeepsItsBestStarsAndTheMissionSelectShowsThem) {
         EXPECT_EQ(row(path).shown(), expected[m - 1]) << path;
         EXPECT_EQ(at(path + "/S1")->getComponent<UiImage>()->sprite.name,
                   expected[m - 1] ? "textures/ui/star_on.png" : "textures/ui/star_off.png");
+    }
+}
+
+// Every control's shot counts, once a press: the touch button, the space key, and the turrets'
+// fire button of the advanced scheme (two turrets launching together are one shot).
+TEST_F(Progress, StarsCountEveryShotWhateverControlFiredIt) {
+    struct Case {
+        const char* control;
+        int scheme; // the "control" preference
+        std::function<void(Progress&)> fire;
+    };
+    const Case cases[] = {
+        {"touch", 1, [](Progress& t) { t.tap("HUD/FireButton"); }},
+        {"desktop", 1,
+         [](Progress& t) {
+             FrameInput in;
+             in.keysDown = {Key::Space};
+             t.frame(std::move(in));
+         }},
+        {"advanced", 0,
+         [](Progress& t) {
+             auto* mouse = t.e.world().findComponent<packs::MouseClickController>();
+             ASSERT_NE(mouse, nullptr);
+             t.tapScreen({640, 300}); // the field ahead
+             auto aimed = [&] {
+                 for (const auto& turret : mouse->availableTurrets)
+                     if (!turret->isAimingAtTarget()) return false;
+                 return true;
+             };
+             ASSERT_EQ(mouse->availableTurrets.size(), 2u);
+             ASSERT_TRUE(t.until(aimed, 20));
+             t.tap("HUD/TurretFire");
+             for (const auto& turret : mouse->availableTurrets) EXPECT_TRUE(turret->needsReloading()) << "both launched";
+         }},
+    };
+    for (const Case& c : cases) {
+        e.prefs().setInt("control", c.scheme);
+        ASSERT_NO_FATAL_FAILURE(load("rocketsScene1"));
+        auto* stars = at("controller")->getComponent<game::MissionStars>();
+        ASSERT_NO_FATAL_FAILURE(c.fire(*this));
+        EXPECT_TRUE(active("ActionCam")) << c.control;
+        EXPECT_EQ(stars->Shots, 1) << c.control;
+        ASSERT_TRUE(until([&] { return !active("ActionCam"); }, 25)) << c.control;
+        EXPECT_EQ(stars->Shots, 1) << c.control << ": the flight adds nothing";
     }
 }
 

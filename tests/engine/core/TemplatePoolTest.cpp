@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/render/ParticleEmitter.h"
 #include "engine/scene/SceneManager.h"
 #include "tests/engine/TestComponents.h"
 
@@ -189,6 +190,58 @@ TEST_F(TemplatePoolTest, HandlesToAnEarlierLifeReadAsGone) {
     EXPECT_NE(again->id(), root.id());
     EXPECT_TRUE(again->ref().exists());
     EXPECT_EQ(w.resolve(root.id()), nullptr);
+}
+
+// What a life set going (a routine asleep, delayed calls, particles in the air) ends with it: the
+// next life, built in the same storage two lives later, starts with none of it.
+TEST_F(TemplatePoolTest, NothingAnEarlierLifeSetGoingReachesALaterOne) {
+    auto setGoing = [&](SceneObject& o) {
+        auto& timer = *o.getComponent<TestTimer>();
+        ASSERT_TRUE(timer.startRoutine("Wait"));
+        timer.callLater("mark", 0.1f);
+        timer.callRepeating("chain", 0.05f, 0.05f);
+        auto& smoke = *o.transform().find("Barrel")->object().getComponent<ParticleEmitter>();
+        smoke.emit(20);
+        ASSERT_EQ(smoke.count(), 20);
+    };
+    SceneObject* o = spawn();
+    e.frame(0.02);
+    setGoing(*o);
+    giveBack(*o);
+    for (int life = 2; life <= 3; ++life) {
+        SCOPED_TRACE(life);
+        SceneObject* again = spawn();
+        ASSERT_EQ(again, o);
+        auto& timer = *again->getComponent<TestTimer>();
+        auto& smoke = *again->transform().find("Barrel")->object().getComponent<ParticleEmitter>();
+        EXPECT_EQ(smoke.count(), 0);
+        for (int i = 0; i < 60; ++i) e.frame(0.02); // past every due time of the first life
+        EXPECT_EQ(timer.stage, 0);
+        EXPECT_TRUE(timer.marks.empty());
+        EXPECT_EQ(smoke.count(), 0);
+        EXPECT_EQ(e.scheduler().runningRoutines(), 0u);
+        EXPECT_EQ(e.scheduler().pendingCalls(), 0u);
+        setGoing(*again);
+        giveBack(*again);
+    }
+}
+
+// The copy's kept world poses are from its last life: taken under a parent, at the local pose
+// it had, it must read where it is now.
+TEST_F(TemplatePoolTest, AReusedCopyTakenUnderAParentReadsItsNewWorldPose) {
+    SceneObject* o = w.instantiate(pooled, {}, Quat{}, nullptr);
+    ASSERT_NE(o, nullptr);
+    SceneObject& barrel = o->transform().find("Barrel")->object();
+    EXPECT_TRUE(o->transform().position().exactlyEquals({}));
+    EXPECT_TRUE(barrel.transform().position().exactlyEquals({0, 0, 2}));
+    giveBack(*o);
+
+    Transform& holder = w.createObject("Holder").transform();
+    holder.setLocalPosition({5, 0, 0});
+    SceneObject* again = w.instantiate(pooled, {5, 0, 0}, Quat{}, &holder);
+    ASSERT_EQ(again, o);
+    EXPECT_TRUE(again->transform().position().exactlyEquals({5, 0, 0}));
+    EXPECT_TRUE(barrel.transform().position().exactlyEquals({5, 0, 2}));
 }
 
 TEST_F(TemplatePoolTest, NothingGivenBackIsTakenInTheSameFrame) {

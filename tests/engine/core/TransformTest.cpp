@@ -321,3 +321,19 @@ TEST_F(TransformTest, KeptWorldPosesFollowEveryChangeAboveThem) {
         }
     }
 }
+
+// Setting what a transform holds marks nothing below it; the comparison is by bits, so a signed
+// zero is still stored, and what lies below follows it.
+TEST_F(TransformTest, SettingTheHeldValueIsComparedBitForBit) {
+    Transform& a = make("A", {0, 2, 0}, {0, 30, 0});
+    Transform& b = make("B", {1, 0, 0}, {}, Vec3::one(), &a);
+    (void)b.position();
+    a.setLocalPosition({-0.0f, 2, 0});
+    EXPECT_TRUE(std::signbit(a.localPosition().x));
+    EXPECT_TRUE(std::signbit(a.position().x));
+    a.setLocalScale({1, 1, -0.0f});
+    EXPECT_TRUE(std::signbit(b.lossyScale().z));
+    const Pose want = walk(b);
+    EXPECT_TRUE(b.position().exactlyEquals(want.position));
+    EXPECT_TRUE(b.rotation() == want.rotation);
+}

@@ -372,14 +372,14 @@ TEST_F(Navigation, BoundsLimitTheMeshAndAgentsStopAtTheirEdge) {
     EXPECT_NEAR(a.transform().position().x, -20.8f, 0.5f);
 }
 
-TEST_F(Navigation, ASceneChangeRebuildsTheMeshAtTheFirstAgentFrame) {
+TEST_F(Navigation, ASceneWithAgentsGetsItsMeshAsItLoadsNotInItsFirstFrame) {
     Yard y(true, cache);
     ASSERT_EQ(y.e.scenes().loadBuildList(), "");
     const NavigationWorld& nav = y.e.navigation();
     ASSERT_EQ(y.e.scenes().loadNow("PatrolYard"), "");
-    EXPECT_EQ(nav.lastBuild().builds, 0); // nothing until an agent asks
+    EXPECT_EQ(nav.lastBuild().builds, 1);
     y.e.frame(kDt);
-    ASSERT_EQ(nav.lastBuild().builds, 1);
+    ASSERT_EQ(nav.lastBuild().builds, 1) << "the first frame builds nothing more";
     EXPECT_FALSE(nav.lastBuild().fromCache);
     const std::uint64_t yard = nav.lastBuild().key;
 

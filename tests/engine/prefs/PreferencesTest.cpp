@@ -613,7 +613,7 @@ int withFileSizeLimit(rlim_t bytes, B before, F body) {
 TEST_F(PreferencesTest, AWriteThatCannotBeSavedSaysSoAndIsRetried) {
     const std::string path = dir / "prefs.db";
     openSqlitePreferences(path)->set("cash", 1);
-    auto store = openSqlitePreferences(path, nullptr, {.busyTimeoutMs = 0});
+    auto store = openSqlitePreferences(path, nullptr, {.writeWaitMs = 0});
     {
         testproc::StoreWriteLock other(path);
         ASSERT_TRUE(other.held());
@@ -633,6 +633,25 @@ TEST_F(PreferencesTest, AWriteThatCannotBeSavedSaysSoAndIsRetried) {
     auto reread = openSqlitePreferences(path);
     EXPECT_TRUE(reread->get("cash", cash) && cash == 2);
     EXPECT_TRUE(reread->get("gp2", gun) && gun == 1);
+}
+
+// The game's writes refuse at once; a one-shot writer waits its whole allowance, then refuses.
+TEST_F(PreferencesTest, AWriteWaitsForAnotherWriterOnlyAsLongAsAllowed) {
+    const std::string path = dir / "prefs.db";
+    openSqlitePreferences(path)->set("cash", 1);
+    testproc::StoreWriteLock other(path);
+    ASSERT_TRUE(other.held());
+    for (int allowed : {0, 2000}) {
+        int waited = 0;
+        auto store = openSqlitePreferences(path, nullptr,
+                                           {.writeWaitMs = allowed, .quiet = true, .sleep = [&](int ms) { waited += ms; }});
+        EXPECT_EQ(waited, 0) << "reading at open takes no lock";
+        EXPECT_FALSE(store->set("cash", 2));
+        EXPECT_EQ(waited, allowed);
+        waited = 0;
+        EXPECT_FALSE(store->flush());
+        EXPECT_EQ(waited, 2 * allowed) << "the retry and the checkpoint, each its own allowance";
+    }
 }
 
 TEST_F(PreferencesTest, AWriteOntoAFullDiskReportsFailure) {
@@ -667,4 +686,28 @@ TEST_F(PreferencesCommandTest, SetThatIsNotStoredExitsOneWithOneLine) {
     // Setting the value the store held at open writes it too: a concurrent writer may have
     // changed it in between.
     EXPECT_EQ(run({"set", "cash", "250", "--prefs", path}).code, 0);
+}
+
+// Keys the game reserves at start (so a first write in play takes nothing from the heap) read
+// as absent until written, in either store, and a reserved key never reaches the file.
+TEST_F(PreferencesTest, AReservedKeyStaysAbsentUntilWritten) {
+    const std::string path = dir / "reserved.db";
+    for (const bool onDisk : {false, true}) {
+        SCOPED_TRACE(onDisk ? "file" : "memory");
+        store.close();
+        if (onDisk) store.setBackend(openSqlitePreferences(path));
+        store.reserveKey("cash");
+        store.reserveKey("stars1");
+        store.reserveKey("cash");
+        EXPECT_FALSE(store.hasKey("cash"));
+        EXPECT_EQ(store.getInt("stars1", 7), 7);
+        EXPECT_TRUE(store.backend().all().empty());
+        store.setInt("cash", 0); // the value the reserved room holds: written all the same
+        EXPECT_TRUE(store.hasKey("cash"));
+        EXPECT_FALSE(store.hasKey("stars1"));
+        EXPECT_EQ(store.backend().all(), (std::vector<std::pair<std::string, std::int32_t>>{{"cash", 0}}));
+    }
+    store.close();
+    store.setBackend(openSqlitePreferences(path));
+    EXPECT_EQ(store.backend().all(), (std::vector<std::pair<std::string, std::int32_t>>{{"cash", 0}}));
 }

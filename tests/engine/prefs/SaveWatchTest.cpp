@@ -11,7 +11,9 @@
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/prefs/SaveWatch.h"
+#include "engine/sqlite/SqlitePreferences.h"
 #include "engine/ui/UiText.h"
+#include "tests/support/Scratch.h"
 
 using namespace engine;
 
@@ -91,6 +93,39 @@ TEST(SaveWatchTest, AFailedSaveIsRetriedAndThePlayerToldOnce) {
     const int retries = store.retries;
     for (int i = 0; i < 300; ++i) e.frame(dt);
     EXPECT_EQ(store.retries, retries);
+}
+
+// Another process holds the store's write lock: no frame waits for it, the retries go on, and
+// the value is on disk once the lock is gone.
+TEST(SaveWatchTest, ALockedStoreStallsNoFrameAndIsSavedOnceFree) {
+    log::setStderr(false);
+    testproc::ScratchDir dir;
+    const std::string path = dir / "prefs.db";
+    int waitedMs = 0; // what the store's waits for the lock would have taken
+    Engine e;
+    e.prefs().setBackend(openSqlitePreferences(path, nullptr, {.sleep = [&](int ms) { waitedMs += ms; }}));
+    e.prefs().setInt("cash", 100);
+    const double dt = 0.1;
+    {
+        testproc::StoreWriteLock other(path);
+        ASSERT_TRUE(other.held());
+        e.prefs().setInt("cash", 250);
+        EXPECT_EQ(waitedMs, 0) << "the write in the frame";
+        for (int i = 0; i < 50; ++i) { // five seconds: two retries
+            e.frame(dt);
+            ASSERT_EQ(waitedMs, 0) << "frame " << i;
+        }
+        EXPECT_TRUE(e.prefs().backend().hasUnsaved());
+        EXPECT_TRUE(e.saveWatch().told());
+        EXPECT_EQ(e.prefs().getInt("cash"), 250);
+    }
+    for (int i = 0; i < 21; ++i) e.frame(dt);
+    EXPECT_FALSE(e.prefs().backend().hasUnsaved());
+    EXPECT_EQ(waitedMs, 0);
+    std::int32_t cash = 0;
+    EXPECT_TRUE(openSqlitePreferences(path)->get("cash", cash));
+    EXPECT_EQ(cash, 250);
+    log::setStderr(true);
 }
 
 } // namespace

@@ -207,6 +207,14 @@ TEST_F(CameraFixture, KeptViewProjectionFollowsPoseLensViewportAndScreen) {
              cam.transform().setParent(&rig.transform());
              rig.transform().setPosition({0, 5, 0});
          }, screen},
+        {"its parent moved again", [&] { cam.transform().parent()->setPosition({0, 6, 1}); }, screen},
+        {"the rig's parent turned", [&] {
+             SceneObject& base = e.world().createObject("Base");
+             cam.transform().parent()->setParent(&base.transform());
+             (void)cam.viewProjection(screen);
+             base.transform().rotate({0, 1, 0}, 30);
+         }, screen},
+        {"taken out taking its local values", [&] { cam.transform().setParent(nullptr, false); }, screen},
         {"field of view", [&] { cam.fieldOfView = 40; }, screen},
         {"near and far", [&] { cam.nearClip = 1; cam.farClip = 50; }, screen},
         {"viewport", [&] { cam.rect = {0, 0, 0.5f, 1}; }, screen},
@@ -220,5 +228,13 @@ TEST_F(CameraFixture, KeptViewProjectionFollowsPoseLensViewportAndScreen) {
         c.apply();
         const Mat4 want = fresh(c.screen);
         EXPECT_TRUE(std::equal(want.m, want.m + 16, cam.viewProjection(c.screen).m));
+        // A point on screen from the kept view is where the camera's pose now puts it.
+        const Vec3 p{1, 1, 5}, got = cam.worldToScreenPoint(p, c.screen);
+        float w;
+        const Vec3 ndc = projectPoint(want, p, w);
+        const Rect r = cam.pixelRect(c.screen);
+        EXPECT_EQ(got.x, r.x + (ndc.x * 0.5f + 0.5f) * r.width);
+        EXPECT_EQ(got.y, r.y + (ndc.y * 0.5f + 0.5f) * r.height);
+        EXPECT_EQ(got.z, dot(p - cam.transform().position(), cam.transform().forward()));
     }
 }
