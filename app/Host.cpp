@@ -179,7 +179,9 @@ void Host::present() {
     if (inspector_) inspector_->render(*engine_);
     if (gl_ && !opt_.screenshot.empty() && frame_ == frames_) screenshot();
     if (!feed_.watching()) return;
-    const double real = window_->present(engine_->graphics().frameCap);
+    // A frame followed by a scene load's work is not held to the cap: the player is waiting for
+    // the next screen (the boot's loading bar, the splash's end), not watching a steady pace.
+    const double real = window_->present(engine_->scenes().loading() ? 0 : engine_->graphics().frameCap);
     if (window_->minimised()) window_->waitForEvent(100); // idle while nobody can see the game
     dt_ = opt_.dtGiven ? opt_.dt : real;
 }

@@ -104,7 +104,11 @@ void MainMenuController::more() {
 
 void MainMenuController::Rate() { engine().openUrl(RateAddress); }
 
-void MainMenuController::share() { playClick(*this, click); }
+// A share button that only clicks looks broken to the player: it opens the sharing page, if one is set.
+void MainMenuController::share() {
+    playClick(*this, click);
+    if (!ShareAddress.empty()) engine().openUrl(ShareAddress);
+}
 
 void MainMenuController::sound() {
     const int s = prefs().read(prefs::kSound);
@@ -148,6 +152,7 @@ ENGINE_COMPONENT(MainMenuController) {
     ENGINE_FIELD(DollarText);
     ENGINE_FIELD(MoreGamesAddress);
     ENGINE_FIELD(RateAddress);
+    ENGINE_FIELD(ShareAddress);
     t.op("play", &MainMenuController::play);
     t.op("HelpScreenDialog", &MainMenuController::HelpScreenDialog);
     t.op("back", &MainMenuController::back);

@@ -27,9 +27,10 @@ public:
     engine::Ref<engine::UiButton> MusicButton;
     engine::SpriteRef Music_on, Music_off;
     engine::Ref<engine::UiText> DollarText;
-    // Settings: the maker's list of games, and this game's own page.
+    // Settings: the maker's list of games, this game's own page, and the page that shares it.
     std::string MoreGamesAddress;
     std::string RateAddress;
+    std::string ShareAddress; // empty: the share button only clicks
     // Class-wide, one copy for the engine's world.
     struct Statics {
         bool isMenuAds = false; // the start-up advert request has been made in this run

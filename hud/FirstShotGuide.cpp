@@ -11,7 +11,11 @@
 
 namespace game {
 
-void FirstShotGuide::onStart() { enter(prefs().read(prefs::kFirstShotGuided) == 1 ? Done : Turn); }
+// The hints point at the simple scheme's controls: the advanced one has none of them, and its own hint.
+void FirstShotGuide::onStart() {
+    const bool simple = prefs().read(prefs::kControl) == 1;
+    enter(simple && prefs().read(prefs::kFirstShotGuided) != 1 ? Turn : Done);
+}
 
 void FirstShotGuide::enter(Step s) {
     step_ = s;

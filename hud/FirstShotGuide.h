@@ -2,7 +2,8 @@
 // The guided first shot of mission 1: hints that point at the turn buttons, then the power
 // slider, then FIRE, one at a time, until the player's first hit on a target. After a miss
 // it starts again from the turn. The first hit is kept in the preferences store, so the
-// guide shows only until then, in this run and the next ones.
+// guide shows only until then, in this run and the next ones. It shows only with the simple
+// controls, whose buttons it points at.
 #include "artillery/RocketLaunch.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"

@@ -28,10 +28,21 @@ Fire* HealthBar::station() {
 }
 
 void HealthBar::onFrame() {
-    const engine::Vec3 p = transform().root().position() + engine::Vec3{0, 0.1f, 0};
     if (engine::Camera* cam = engine::Camera::main(world())) {
-        engine::Vec3 s = cam->worldToScreenPoint(p);
-        HealthbarPos = {s.x, s.y};
+        // The point projected last stands while the view and the bar's pose stand: a move of
+        // the target's root reaches the bar's own transform, which is read here to be counted.
+        const engine::Vec2 screen = engine().screenSize();
+        const std::uint64_t view = cam->viewSerial(screen);
+        engine::Transform& t = transform();
+        if (view != projectedView_ || t.poseChanges() != projectedPose_ || cam->viewport.id() != engine::ObjectId{}) {
+            const engine::Vec3 p = t.root().position() + engine::Vec3{0, 0.1f, 0};
+            const engine::Vec3 s = cam->worldToScreenPoint(p, screen);
+            projected_ = {s.x, s.y};
+            (void)t.position();
+            projectedPose_ = t.poseChanges();
+            projectedView_ = view;
+        }
+        HealthbarPos = projected_;
     }
     if (Fire* s = station()) ControllerState = s->RadarState;
 }

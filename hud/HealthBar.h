@@ -4,6 +4,8 @@
 // while no camera sees the target; and wherever the main camera's view does not show, since
 // the bar is placed by it: inside another camera's frame (the Target View, the radar) or
 // under the UI's buttons and dialogs, which the GUI would otherwise draw over.
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/DataTypes.h"
 #include "engine/core/Handle.h"
@@ -36,6 +38,9 @@ private:
     engine::Ref<Fire> station_; // the Fire on Controller, looked up again when Controller changes
     engine::ObjectId stationOf_;
     engine::Ref<TargetBunker> health_;
+    // The bar's point on screen, and the view and pose it was projected from.
+    engine::Vec2 projected_;
+    std::uint64_t projectedView_ = 0, projectedPose_ = 0;
 };
 
 } // namespace game

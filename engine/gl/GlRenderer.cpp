@@ -209,6 +209,11 @@ struct GlRenderer::Impl {
     }
 
     std::string init(Prepared& p);
+    // The 3D passes' programs and the shadow map, made for the first frame that draws a camera:
+    // the boot and splash screens draw none, so the launch does not wait for the compiler.
+    bool passesReady();
+    std::string initPasses();
+    enum class Passes { NotMade, Made, Failed } passes = Passes::NotMade;
     void render(Engine& e);
     void shadowPass(const Camera* mainCam, GLuint target);
     // `k` scales the camera's pixel rectangle to the target's size (`width` x `height`).
@@ -320,11 +325,19 @@ std::shared_ptr<GlRenderer::Prepared> GlRenderer::prepare() {
     return p;
 }
 
-std::string GlRenderer::Impl::init(Prepared& p) {
+bool GlRenderer::Impl::passesReady() {
+    if (passes == Passes::NotMade) {
+        const std::string err = initPasses();
+        passes = err.empty() ? Passes::Made : Passes::Failed;
+        if (!err.empty()) log::error("renderer: the 3D passes cannot start (" + err + "); no camera draws");
+    }
+    return passes == Passes::Made;
+}
+
+std::string GlRenderer::Impl::initPasses() {
     if (auto err = meshShader.build("mesh", kMeshVertex, kMeshFragment); !err.empty()) return err;
     if (auto err = depthShader.build("depth", kDepthVertex, kDepthFragment); !err.empty()) return err;
     if (auto err = skyShader.build("sky", kSkyVertex, kSkyFragment); !err.empty()) return err;
-    if (auto err = batch.init(); !err.empty()) return err;
     const GlShader& s = meshShader;
     mu = {s.uniform("uModel"),    s.uniform("uViewProj"),  s.uniform("uLightViewProj"), s.uniform("uNormalMat"),
           s.uniform("uTiling"),   s.uniform("uColor"),     s.uniform("uTex"),           s.uniform("uShadow"),
@@ -356,7 +369,11 @@ std::string GlRenderer::Impl::init(Prepared& p) {
     shadowReady = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!shadowReady) log::warning("renderer: no shadow map on this GL; drawing without shadows");
+    return {};
+}
 
+std::string GlRenderer::Impl::init(Prepared& p) {
+    if (auto err = batch.init(); !err.empty()) return err;
     if (!p.font) {
         log::warning("renderer: " + p.fontError);
         return "no font: " + std::string(kDefaultFont) + " cannot be read";
@@ -766,6 +783,7 @@ void GlRenderer::Impl::render(Engine& e) {
     std::erase_if(emitters, [](const ParticleEmitter* p) { return !p->enabled() || p->count() == 0; });
 
     Camera::drawOrder(world, cameras);
+    if (!cameras.empty() && !passesReady()) cameras.clear();
     // A scaled-down scene is drawn off screen and stretched over the window; the UI and the
     // GUI are drawn after it at full size, so text stays sharp.
     const float k = std::isfinite(gfx.renderScale) ? std::clamp(gfx.renderScale, 0.5f, 1.0f) : 1.0f;

@@ -77,13 +77,18 @@ GlTexture GlTextureCache::upload(const unsigned char* rgba, int width, int heigh
 
 void GlTextureCache::uploadLevels(const unsigned char* rgba, int width, int height) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    // Storage for the whole chain at once: level by level, the software GL moved every level
+    // made so far into a larger store at each new one (the font atlas 8 ms of the start).
+    int count = 1;
+    for (int s = std::max(width, height); s > 1; s /= 2) ++count;
+    glTexStorage2D(GL_TEXTURE_2D, count, GL_RGBA8, width, height);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     std::vector<unsigned char> levels[2];
     const unsigned char* above = rgba;
-    for (int level = 1; width > 1 || height > 1; ++level) {
+    for (int level = 1; level < count; ++level) {
         std::vector<unsigned char>& next = levels[level % 2];
         halve(above, width, height, next, width, height);
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+        glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
         above = next.data();
     }
 }

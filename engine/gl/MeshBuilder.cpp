@@ -164,14 +164,21 @@ MeshData MeshBuilder::terrain(const MeshRenderer& r) {
     const int n = std::clamp(r.segments, 2, 256);
     const Vec3 s = r.size;
     const float dx = s.x / float(n), dz = s.z / float(n);
-    auto height = [&](float x, float z) { return r.heightAt(x, z); };
+    auto xAt = [&](int i) { return -s.x * 0.5f + dx * float(i); };
+    auto zAt = [&](int j) { return -s.z * 0.5f + dz * float(j); };
+    // Each height sampled once, on the grid and one step past its edges; a vertex's slope is
+    // taken between its neighbours (five samples a vertex cost a mission's ground 5 ms a load).
+    const int g = n + 3;
+    std::vector<float> heights(std::size_t(g) * std::size_t(g));
+    for (int j = -1; j <= n + 1; ++j)
+        for (int i = -1; i <= n + 1; ++i) heights[std::size_t((j + 1) * g + i + 1)] = r.heightAt(xAt(i), zAt(j));
+    auto height = [&](int i, int j) { return heights[std::size_t((j + 1) * g + i + 1)]; };
+    auto slope = [](float rise, float run) { return run != 0 ? rise / run : 0.0f; };
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i) {
-            const float x = -s.x * 0.5f + dx * float(i), z = -s.z * 0.5f + dz * float(j);
-            const float ex = std::max(std::fabs(dx), 1e-4f), ez = std::max(std::fabs(dz), 1e-4f);
-            const float gx = (height(x + ex, z) - height(x - ex, z)) / (2 * ex);
-            const float gz = (height(x, z + ez) - height(x, z - ez)) / (2 * ez);
-            add(m, {x, height(x, z), z}, Vec3{-gx, 1, -gz}.normalized(), {float(i) / float(n), float(j) / float(n)});
+            const float gx = slope(height(i + 1, j) - height(i - 1, j), xAt(i + 1) - xAt(i - 1));
+            const float gz = slope(height(i, j + 1) - height(i, j - 1), zAt(j + 1) - zAt(j - 1));
+            add(m, {xAt(i), height(i, j), zAt(j)}, Vec3{-gx, 1, -gz}.normalized(), {float(i) / float(n), float(j) / float(n)});
         }
     const std::uint32_t w = std::uint32_t(n + 1);
     for (int j = 0; j < n; ++j)

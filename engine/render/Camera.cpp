@@ -76,6 +76,13 @@ Camera::LensKey Camera::lensKey(Vec2 screen) const {
             fieldOfView, nearClip, farClip, orthographicSize, orthographic ? 1.0f : 0.0f};
 }
 
+namespace {
+// Every working-out of a view in one engine gets a number of its own.
+struct ViewSerials {
+    std::uint64_t last = 0;
+};
+} // namespace
+
 const Camera::View& Camera::view(Vec2 screen) const {
     const Transform& t = transform();
     const LensKey key = lensKey(screen);
@@ -84,6 +91,7 @@ const Camera::View& Camera::view(Vec2 screen) const {
     view_.rect = pixelRect(screen);
     view_.position = t.position();
     view_.forward = t.forward();
+    view_.serial = ++engine().classWide<ViewSerials>().last;
     // Read after the pose: reading it may be what marks it clean.
     pose_ = t.poseChanges();
     lens_ = key;

@@ -56,6 +56,11 @@ public:
     Mat4 projectionMatrix(float aspect) const;
     // Kept from the last call while the camera's pose, settings and the screen stay the same.
     const Mat4& viewProjection(Vec2 screen) const { return view(screen).viewProjection; }
+    // Which working-out of the view for `screen` is kept: a number no other view of any camera
+    // of this engine had, so a reader that kept what it projected knows when to project again.
+    // (A camera shown in a UI element's frame also follows the element's layout, which this
+    // does not count.)
+    std::uint64_t viewSerial(Vec2 screen) const { return view(screen).serial; }
     // The six planes of the view volume, for culling many spheres against one camera.
     struct Frustum {
         float planes[6][4] = {};
@@ -84,6 +89,7 @@ private:
         Mat4 viewProjection;
         Rect rect; // the pixel rectangle, where no UI element gives it
         Vec3 position, forward;
+        std::uint64_t serial = 0;
     };
     const View& view(Vec2 screen) const;
     mutable LensKey lens_{};

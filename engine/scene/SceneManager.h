@@ -94,6 +94,8 @@ public:
     const Assets& assets() const { return assets_; }
     // The asynchronous load under way, if any.
     const SceneLoad* asyncLoad() const;
+    // A load waits for the next frame or is under way.
+    bool loading() const { return pendingIndex_ >= 0 || async_ != nullptr; }
     // Objects built per frame by an asynchronous load.
     void setAsyncBudget(int objectsPerFrame) { budget_ = objectsPerFrame > 0 ? objectsPerFrame : 1; }
 

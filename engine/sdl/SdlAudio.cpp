@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -57,9 +61,14 @@ public:
     explicit SdlAudio(std::string assetsDir) : assets_(std::move(assetsDir)), owner_(kChannels, 0) {
         const char* driver = SDL_GetCurrentAudioDriver();
         log::info(std::string("audio: SDL_mixer on the \"") + (driver ? driver : "?") + "\" driver");
+        // Converting a clip to the mixer's rate costs milliseconds (the menu's music about 7):
+        // done on a thread of its own from the start, the first play of a clip finds it ready
+        // instead of stalling its frame (the main menu's first, a mission's first blast).
+        loader_ = std::jthread([this, names = soundFiles()](std::stop_token stop) { preload(names, stop); });
     }
 
     ~SdlAudio() override {
+        loader_ = {}; // stops and joins: it may be converting a clip
         Mix_HaltChannel(-1);
         for (auto& [name, chunk] : clips_)
             if (chunk) Mix_FreeChunk(chunk);
@@ -137,26 +146,81 @@ private:
     }
 
     Mix_Chunk* clip(const std::string& name) {
+        std::unique_lock lock(clipsLock_);
+        // The one the loader is converting is as good as ready.
+        converted_.wait(lock, [&] { return converting_ != name; });
         auto it = clips_.find(name);
         if (it != clips_.end()) return it->second;
+        lock.unlock();
         Mix_Chunk* chunk = nullptr;
         std::string path = assets_.pathOf(name);
         if (path.empty()) {
             log::warning("audio: \"" + name + "\" is not a valid asset name");
-        } else if (std::string bytes, err = files::read(path, bytes); !err.empty()) {
+        } else if (std::string err; !(chunk = convert(path, err))) {
             log::warning("audio: cannot load " + err);
-        } else if (!(chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1))) {
-            log::warning("audio: cannot load " + path + ": " + sdlError());
         }
         // A clip that failed stays cached as missing: one warning, not one per play.
-        clips_.emplace(name, chunk);
+        lock.lock();
+        return keep(name, chunk);
+    }
+
+    // Caches a converted clip unless the loader or a play got there first; under clipsLock_.
+    Mix_Chunk* keep(const std::string& name, Mix_Chunk* chunk) {
+        auto [it, fresh] = clips_.emplace(name, chunk);
+        if (!fresh && chunk) Mix_FreeChunk(chunk);
+        return it->second;
+    }
+
+    // A WAV file in the mixer's format; null with `error` set when it cannot be had.
+    static Mix_Chunk* convert(const std::string& path, std::string& error) {
+        std::string bytes;
+        if (error = files::read(path, bytes); !error.empty()) return nullptr;
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+        if (!chunk) error = path + ": " + sdlError();
         return chunk;
     }
 
+    // The WAV files of the sounds folder, as clip names.
+    std::vector<std::string> soundFiles() const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& f : std::filesystem::directory_iterator(assets_.dir() + "/sounds", ec))
+            if (f.path().extension() == ".wav") names.push_back("sounds/" + f.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Converts the named clips not yet played. One that fails is left to its first play,
+    // which says why.
+    void preload(const std::vector<std::string>& names, const std::stop_token& stop) {
+        for (const std::string& name : names) {
+            if (stop.stop_requested()) return;
+            const std::string path = assets_.pathOf(name);
+            if (path.empty()) continue;
+            {
+                std::lock_guard lock(clipsLock_);
+                if (clips_.count(name)) continue;
+                converting_ = name;
+            }
+            std::string err;
+            Mix_Chunk* chunk = convert(path, err);
+            {
+                std::lock_guard lock(clipsLock_);
+                if (chunk) keep(name, chunk);
+                converting_.clear();
+            }
+            converted_.notify_all();
+        }
+    }
+
     Assets assets_;
+    std::mutex clipsLock_;
+    std::condition_variable converted_;
+    std::string converting_; // by the loader, now
     std::unordered_map<std::string, Mix_Chunk*> clips_;
     std::vector<VoiceId> owner_; // the voice on each channel
     bool warnedFull_ = false;
+    std::jthread loader_; // last: it goes first, before what it fills
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// The SDL2_mixer audio backend. Clips are WAV assets, loaded on first use and cached by name.
+// The SDL2_mixer audio backend. Clips are WAV assets, cached by name: those of the sounds
+// folder are converted on a thread from the start, any other on first use.
 #include <memory>
 #include <string>
 

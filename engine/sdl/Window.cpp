@@ -349,7 +349,7 @@ double Window::present(int frameCap) {
     const double freq = double(SDL_GetPerformanceFrequency());
     double dt = double(SDL_GetPerformanceCounter() - w.last) / freq;
     // Swaps that do not wait for the display (Xvfb, no vsync) and a 30 fps cap are held here.
-    if (w.cap && dt < minFrame) {
+    if (w.cap && frameCap > 0 && dt < minFrame) {
         SDL_Delay(Uint32((minFrame - dt) * 1000));
         while ((dt = double(SDL_GetPerformanceCounter() - w.last) / freq) < minFrame) {
         }

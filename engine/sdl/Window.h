@@ -53,8 +53,8 @@ public:
     // Everything since the last call, as one frame of input. Window events act on the engine
     // here: the screen size follows the drawable, minimising suspends it.
     FrameInput poll(Engine& engine);
-    // Presents the frame, then holds the pace at no more than `frameCap` frames a second;
-    // returns the real time the next frame covers (suspended time left out).
+    // Presents the frame, then holds the pace at no more than `frameCap` frames a second (0
+    // holds nothing); returns the real time the next frame covers (suspended time left out).
     double present(int frameCap = 60);
     bool minimised() const;
     // The display's density in pixels per inch, 0 when it does not say.

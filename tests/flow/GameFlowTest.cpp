@@ -209,7 +209,8 @@ TEST_F(GameFlow, MainMenuButtonsAreWiredToTheirActions) {
     tap("Canvas/Main/More");
     tap("Canvas/Main/Rate");
     tap("Canvas/Main/Share");
-    const std::vector<std::string> opened{"https://salvo-game.example/games", "https://salvo-game.example/rate"};
+    const std::vector<std::string> opened{"https://salvo-game.example/games", "https://salvo-game.example/rate",
+                                          "https://salvo-game.example/share"};
     EXPECT_EQ(e.openedUrls(), opened);
 
     tap("Canvas/Main/Help");

@@ -72,6 +72,7 @@ public:
         m.HelpScreen->setActive(false);
         m.MoreGamesAddress = "https://example.org/more";
         m.RateAddress = "https://example.org/rate";
+        m.ShareAddress = "https://example.org/share";
         w.wake({&o, &m.soundButton->object(), &m.MusicButton->object(), &m.DollarText->object(), &*m.Menu,
                 &*m.quitdialog, &*m.HelpScreen});
         return m;
@@ -167,11 +168,15 @@ TEST_F(Menus, ButtonsLeadOnAndOpenOnlyTheConfiguredAddresses) {
     step();
     m.more();
     m.Rate();
-    ASSERT_EQ(e.openedUrls().size(), 2u);
+    m.share();
+    ASSERT_EQ(e.openedUrls().size(), 3u);
     EXPECT_EQ(e.openedUrls()[0], "https://example.org/more");
+    EXPECT_EQ(e.openedUrls()[2], "https://example.org/share");
     m.RateAddress = "javascript:alert(1)";
     m.Rate();
-    EXPECT_EQ(e.openedUrls().size(), 2u);
+    m.ShareAddress = "";
+    m.share();
+    EXPECT_EQ(e.openedUrls().size(), 3u);
     m.QuitApp();
     EXPECT_TRUE(e.quitRequested());
     m.play();

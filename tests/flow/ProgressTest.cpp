@@ -169,6 +169,10 @@ TEST_F(Progress, TheFirstShotIsGuidedUntilTheFirstHitOnlyInMissionOne) {
     e.prefs().setInt("firstShotGuided", 0);
     ASSERT_NO_FATAL_FAILURE(load("rocketsScene2"));
     EXPECT_EQ(shown(), "") << "mission 1 only";
+    e.prefs().setInt("control", 2);
+    ASSERT_NO_FATAL_FAILURE(load("rocketsScene1"));
+    EXPECT_EQ(shown(), "") << "the advanced controls have no turn buttons to point at";
+    EXPECT_FALSE(active("HUD/Simple"));
 }
 
 TEST_F(Progress, TheStoreShowsABuyAtOnceFramesTheGunShownAndOffersAVideo) {

@@ -288,6 +288,17 @@ TEST_F(TouchTargets, EveryScreenFitsEveryShape) {
                 EXPECT_NEAR(got.y, want->y, 0.5f);
                 EXPECT_NEAR(got.width, want->width, 0.5f);
                 EXPECT_NEAR(got.height, want->height, 0.5f);
+                // Its frame, border included, lies whole: under no control and no bar.
+                for (const UiElement& el : elements) {
+                    if (el.object != frame && !isAncestor(*frame, *el.object)) continue;
+                    for (const Ink& t : targets)
+                        EXPECT_FALSE(overlap(el.screen, t.rect))
+                            << e->world().pathOf(*el.object) << " lies under " << e->world().pathOf(*t.object);
+                    for (const UiElement& bar : elements) {
+                        if (bar.object->name() != "TopBar") continue;
+                        EXPECT_FALSE(overlap(el.screen, bar.screen)) << e->world().pathOf(*el.object) << " lies under the top bar";
+                    }
+                }
             }
             std::vector<game::CamBorder*> borders;
             e->world().findComponents<game::CamBorder>(borders);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "artillery/Fire.h"
@@ -87,6 +88,48 @@ TEST_F(Hud, PipsEmptyAsTheGunLosesHealthAndNeverRefill) {
     for (auto* p : pips) p->sprite.name = "builtin:full";
     step();
     EXPECT_EQ(emptied(), 10); // a gun that is gone empties every pip
+}
+
+// The bar keeps the point it projected while nothing it depends on moves: whatever changes, it
+// reads as the point the main camera projects now.
+TEST_F(Hud, HealthBarPointFollowsTheTargetTheCameraAndTheScreen) {
+    SceneObject& camObj = e.world().createObject("Main Camera");
+    camObj.setTag("MainCamera");
+    Camera& first = camObj.addComponent<Camera>();
+    SceneObject& other = e.world().createObject("Other Camera");
+    other.setTag("MainCamera");
+    other.transform().setPosition({4, 1, -3});
+    other.addComponent<Camera>();
+    SceneObject& tank = e.world().createObject("Tank");
+    tank.transform().setPosition({1, 0, 10});
+    SceneObject& hull = e.world().createObject("Hull", &tank.transform());
+    hull.transform().setLocalPosition({0, 1, 0});
+    SceneObject& mount = e.world().createObject("Mount", &hull.transform());
+    auto& bar = mount.addComponent<HealthBar>();
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"the target's root moved", [&] { tank.transform().setPosition({-2, 0, 12}); }},
+        {"the part between moved", [&] { hull.transform().setLocalPosition({0, 2, 0}); }},
+        {"the bar's own object turned", [&] { mount.transform().rotate({0, 1, 0}, 45); }},
+        {"the root moved again", [&] { tank.transform().translate({0, 0, 3}); }},
+        {"the camera turned", [&] { camObj.transform().rotate({0, 1, 0}, 10); }},
+        {"the lens", [&] { first.fieldOfView = 35; }},
+        {"the screen", [&] { e.setScreenSize({800, 600}); }},
+        {"another main camera", [&] { first.setEnabled(false); }},
+        {"the first again", [&] { first.setEnabled(true); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        step();
+        const Vec3 want = Camera::main(e.world())->worldToScreenPoint(tank.transform().position() + Vec3{0, 0.1f, 0});
+        EXPECT_EQ(bar.HealthbarPos.x, want.x);
+        EXPECT_EQ(bar.HealthbarPos.y, want.y);
+    }
 }
 
 TEST_F(Hud, HealthBarFloatsAboveTheTargetAsWideAsItsHealth) {

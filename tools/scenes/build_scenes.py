@@ -549,7 +549,7 @@ def main_menu():
              S_on=UI + "sound_on.png", S_off=UI + "sound_off.png", click=CLICK, HelpScreen="Canvas/Help",
              MusicButton="Canvas/Main/Music", Music_on=UI + "music_on.png", Music_off=UI + "music_off.png",
              DollarText="Canvas/Main/Cash/Amount", MoreGamesAddress="https://salvo-game.example/games",
-             RateAddress="https://salvo-game.example/rate"),
+             RateAddress="https://salvo-game.example/rate", ShareAddress="https://salvo-game.example/share"),
         comp("AudioSource", clip="sounds/music_loop.wav", volume=0.55, loop=True, spatial=False, music=True),
         comp("soundController1"),
         comp("Menu"),

@@ -167,9 +167,9 @@ def icon_button(name, r, color, icon, icon_size=(64, 64), fold=None, **kw):
     return b
 
 
-# The two cameras the HUD frames, in reference units at 1280 x 720 (where they sit where they
-# always have), and folded on a narrow canvas.
-TARGET_VIEW = {"pos": (-12.8, -93.6), "size": (317.4, 266.4)}
+# The two cameras the HUD frames, in reference units at 1280 x 720, and folded on a narrow
+# canvas. The Target View's frame (3 units outside it) starts below the top bar and its pause button.
+TARGET_VIEW = {"pos": (-12.8, -107), "size": (317.4, 266.4)}
 TARGET_VIEW_NARROW = {"pos": (-8, -104), "size": (260, 200)}
 RADAR = (199.68, 223.2)
 RADAR_NARROW = (160, 170)
@@ -279,7 +279,7 @@ def mission_hud():
                                     image((0.03, 0.03, 0.04), sprite="builtin:button", alpha=0.6, raycast=False)],
             children=[label("Text", "", 32, (1, 1, 1))]) for i in range(8)])
     # The cash, under the Target View where the right thumb rests between shots.
-    cash = cash_pill("Cash", rect((1, 1), (1, 1), (-24, -372), (160, 44)), 24, 34)
+    cash = cash_pill("Cash", rect((1, 1), (1, 1), (-24, -386), (160, 44)), 24, 34)
     cash["components"].append(compact((1, 1), (1, 1), (-12, -312), (160, 40), below=NARROW))
     children = [floaters, radar_view, target_view, top_bar, cash, radar, simple, power, fire, turret_fire, guidance,
                 first_shot_guide()]
