@@ -107,6 +107,47 @@ void frame() {
     }
 }
 
+// The page covers the whole screen (viewport-fit=cover), notch and rounded corners included.
+// The insets the browser reports for them are read off a hidden probe padded by
+// env(safe-area-inset-*), again only when the window's size changes (a turn of the phone):
+// CSS pixels left, top, right, bottom, then the window's CSS width they were read at.
+EM_JS(int, salvoSafeAreaChanged, (), {
+    if (typeof document === 'undefined' || !document.body) return 0;
+    let probe = Module.salvoSafeProbe;
+    if (!probe) {
+        probe = document.createElement('div');
+        probe.style.cssText = 'position:fixed;left:0;top:0;visibility:hidden;pointer-events:none;' +
+            'padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) ' +
+            'env(safe-area-inset-left)';
+        document.body.appendChild(probe);
+        Module.salvoSafeProbe = probe;
+    }
+    const key = innerWidth + 'x' + innerHeight;
+    if (Module.salvoSafeKey === key) return 0;
+    Module.salvoSafeKey = key;
+    const s = getComputedStyle(probe);
+    Module.salvoSafeInsets = [s.paddingLeft, s.paddingTop, s.paddingRight, s.paddingBottom].map(
+        function(v) { return parseFloat(v) || 0; });
+    Module.salvoSafeInsets.push(innerWidth);
+    return 1;
+});
+EM_JS(double, salvoSafeInset, (int i), { return Module.salvoSafeInsets[i]; });
+
+// The engine's safe area in drawable pixels, so no button sits under the notch.
+void followSafeArea() {
+    static float css[5] = {0, 0, 0, 0, 0};
+    if (salvoSafeAreaChanged())
+        for (int i = 0; i < 5; ++i) css[i] = float(salvoSafeInset(i));
+    engine::Engine& e = host->engine();
+    const float scale = css[4] > 0 ? e.screenSize().x / css[4] : 1.0f;
+    e.setSafeArea({.left = scale * css[0], .top = scale * css[1], .right = scale * css[2], .bottom = scale * css[3]});
+}
+
+void tick() {
+    followSafeArea();
+    frame();
+}
+
 } // namespace
 
 int main() {
@@ -116,6 +157,6 @@ int main() {
     if (!host->start()) return host->status();
     savedPrefs = host->engine().prefs().backend().all();
     // Main returns at once; the page keeps the game and calls a frame per animation frame.
-    emscripten_set_main_loop(frame, 0, false);
+    emscripten_set_main_loop(tick, 0, false);
     return 0;
 }

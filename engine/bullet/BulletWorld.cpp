@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/bullet/BulletAllocator.h"
+#include "engine/core/KeptBlocks.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
@@ -171,15 +171,15 @@ void BulletWorld::reserve(std::size_t bodies, std::size_t colliders) {
     dirty_.reserve(bodies_.capacity());
     // Bullet's side of the same copies: what each one makes when it wakes, and the first
     // growth of the step's own lists (contacts, islands, the solver's rows).
-    keepBulletBlocks(sizeof(btRigidBody), bodies);
-    keepBulletBlocks(sizeof(btCollisionObject), colliders);
+    blocks::keep(sizeof(btRigidBody), bodies);
+    blocks::keep(sizeof(btCollisionObject), colliders);
     for (std::size_t shape : {sizeof(btSphereShape), sizeof(btBoxShape), sizeof(btCapsuleShape)})
-        keepBulletBlocks(shape, colliders);
-    keepBulletBlocks(sizeof(btDbvtProxy), bodies + colliders);
-    keepBulletBlocks(sizeof(btDbvtNode), 2 * (bodies + colliders));
-    keepBulletGrowth(256, 32);
-    keepBulletGrowth(1 << 10, 4);
-    keepBulletGrowth(16 << 10, 2);
+        blocks::keep(shape, colliders);
+    blocks::keep(sizeof(btDbvtProxy), bodies + colliders);
+    blocks::keep(sizeof(btDbvtNode), 2 * (bodies + colliders));
+    blocks::keepGrowth(256, 32);
+    blocks::keepGrowth(1 << 10, 4);
+    blocks::keepGrowth(16 << 10, 2);
 }
 
 void BulletWorld::bodyChanged(RigidBody& body) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
@@ -192,8 +194,9 @@ TEST_F(TemplatePoolTest, HandlesToAnEarlierLifeReadAsGone) {
     EXPECT_EQ(w.resolve(root.id()), nullptr);
 }
 
-// What a life set going (a routine asleep, delayed calls, particles in the air) ends with it: the
-// next life, built in the same storage two lives later, starts with none of it.
+// What a life set going (a routine asleep, delayed calls, particles in the air, a sound looping)
+// ends with it: the next life, and the one built in the same storage two lives later, start with
+// none of it.
 TEST_F(TemplatePoolTest, NothingAnEarlierLifeSetGoingReachesALaterOne) {
     auto setGoing = [&](SceneObject& o) {
         auto& timer = *o.getComponent<TestTimer>();
@@ -203,6 +206,8 @@ TEST_F(TemplatePoolTest, NothingAnEarlierLifeSetGoingReachesALaterOne) {
         auto& smoke = *o.transform().find("Barrel")->object().getComponent<ParticleEmitter>();
         smoke.emit(20);
         ASSERT_EQ(smoke.count(), 20);
+        o.getComponent<AudioSource>()->play();
+        ASSERT_EQ(e.audio().voiceCount(), 1u);
     };
     SceneObject* o = spawn();
     e.frame(0.02);
@@ -215,6 +220,8 @@ TEST_F(TemplatePoolTest, NothingAnEarlierLifeSetGoingReachesALaterOne) {
         auto& timer = *again->getComponent<TestTimer>();
         auto& smoke = *again->transform().find("Barrel")->object().getComponent<ParticleEmitter>();
         EXPECT_EQ(smoke.count(), 0);
+        EXPECT_FALSE(again->getComponent<AudioSource>()->isPlaying());
+        EXPECT_EQ(e.audio().voiceCount(), 0u);
         for (int i = 0; i < 60; ++i) e.frame(0.02); // past every due time of the first life
         EXPECT_EQ(timer.stage, 0);
         EXPECT_TRUE(timer.marks.empty());
