@@ -8,9 +8,12 @@ namespace engine {
 
 Rect UiTextureElement::screenRect(Vec2 screen) const {
     Vec2 at{transform().position().x * screen.x, transform().position().y * screen.y};
-    if (const SceneObject* a = anchor.get())
-        if (const std::optional<Rect> r = UiSystem::screenRectOf(world(), *a, screen))
-            at = {r->x + r->width / 2, r->y + r->height / 2};
+    if (const SceneObject* a = anchor.get()) {
+        const std::optional<Rect> r = UiSystem::screenRectOf(world(), *a, screen);
+        // Its element is not on screen: neither is it, rather than at a place of its own.
+        if (!r) return {at.x + pixelInset.x, at.y + pixelInset.y, 0, 0};
+        at = {r->x + r->width / 2, r->y + r->height / 2};
+    }
     return {at.x + pixelInset.x, at.y + pixelInset.y, pixelInset.width, pixelInset.height};
 }
 

@@ -17,7 +17,8 @@ public:
     float alpha = 1;
     Rect pixelInset;
     // A retained-UI element whose centre is the normalised position instead of the object's,
-    // so the texture stays centred on that element on every screen shape.
+    // so the texture stays centred on that element on every screen shape; while the element
+    // is not laid out (it or its canvas inactive), the texture has no size and draws nothing.
     ObjectRef anchor;
 
     // Where it is drawn for a screen of `screen` pixels: origin bottom-left.

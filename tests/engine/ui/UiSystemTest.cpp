@@ -285,6 +285,20 @@ TEST(UiTextureElement, PixelInsetOffsetsFromANormalisedScreenPoint) {
     UiTextureElement& t = o.addComponent<UiTextureElement>();
     t.pixelInset = {-50, -20, 100, 40};
     EXPECT_EQ(t.screenRect({1280, 720}), (Rect{590, 160, 100, 40}));
+
+    // Anchored on an element, it centres there, and shows only while that element does (the
+    // Target View's crosshair, while the radar hides the HUD).
+    SceneObject& canvas = e.world().createObject("Canvas");
+    canvas.addComponent<UiCanvas>().referenceResolution = {1280, 720};
+    SceneObject& view = e.world().createObject("View", &canvas.transform());
+    UiRect& r = view.addComponent<UiRect>();
+    r.anchorMin = r.anchorMax = r.pivot = {1, 1};
+    r.size = {200, 100};
+    t.anchor = &view;
+    EXPECT_EQ(t.screenRect({1280, 720}), (Rect{1180 - 50, 670 - 20, 100, 40}));
+    canvas.setActive(false);
+    const Rect hidden = t.screenRect({1280, 720});
+    EXPECT_TRUE(hidden.width <= 0 && hidden.height <= 0) << hidden.x << ", " << hidden.y;
 }
 
 } // namespace
