@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
@@ -183,7 +184,10 @@ Camera* Camera::main(const World& world) {
 void Camera::drawOrder(const World& world, std::vector<Camera*>& out) {
     world.findComponents<Camera>(out);
     std::erase_if(out, [](const Camera* c) { return !c->enabled(); });
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // Stable, by insertion: std::stable_sort takes a buffer from the heap on every call, and a
+    // scene has a handful of cameras (health bars ask for this order in every GUI pass).
+    for (std::size_t i = 1; i < out.size(); ++i)
+        for (std::size_t j = i; j > 0 && out[j]->depth < out[j - 1]->depth; --j) std::swap(out[j], out[j - 1]);
 }
 
 void Camera::viewportsOver(Vec2 screen, std::vector<Rect>& out) const {
