@@ -112,6 +112,10 @@ private:
     SceneObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    // Beside the children: a mark walking down a thousand rockets' parts reads one cache line of each.
+    std::uint64_t poseChanges_ = 0;
+    mutable bool stale_ = true;
+    mutable bool matrixStale_ = true;
     Vec3 localPos_;
     Quat localRot_;
     Vec3 localScale_ = Vec3::one();
@@ -119,9 +123,6 @@ private:
     mutable Quat worldRot_;
     mutable Vec3 worldScale_ = Vec3::one();
     mutable Mat4 worldMatrix_;
-    std::uint64_t poseChanges_ = 0;
-    mutable bool stale_ = true;
-    mutable bool matrixStale_ = true;
 };
 
 } // namespace engine

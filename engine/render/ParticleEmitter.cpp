@@ -24,9 +24,11 @@ void ParticleEmitter::onEnable() {
 void ParticleEmitter::reserveStorage(ParticleEmitter* previous) {
     if (previous) {
         store_ = std::move(previous->store_);
+        starts_ = std::move(previous->starts_);
         capacity_ = std::exchange(previous->capacity_, 0);
     }
     count_ = 0;
+    restartHistory();
     reserveFor(maxParticles);
 }
 
@@ -88,15 +90,19 @@ void ParticleEmitter::reserveFor(int n) {
     for (int c = 0; c < Columns; ++c)
         std::copy_n(column(Column(c)), count_, grown.data() + std::size_t(c) * std::size_t(cap));
     store_.swap(grown);
+    starts_.resize(std::size_t(cap));
     capacity_ = cap;
 }
 
 void ParticleEmitter::add(const Particle& p) {
     reserveFor(count_ + 1);
     const int i = count_++;
-    const float values[Columns] = {p.position.x, p.position.y, p.position.z, p.velocity.x, p.velocity.y,
-                                   p.velocity.z, p.age,        p.life,       p.size,       p.spin};
-    for (int c = 0; c < Columns; ++c) column(Column(c))[i] = values[c];
+    // The start that the shared history carries to this position and velocity now.
+    const Vec3 w = (p.velocity - gained_) / kept_;
+    const Vec3 q = p.position - w * keptPath_ - gainedPath_;
+    column(Age)[i] = p.age;
+    column(Life)[i] = p.life;
+    starts_[std::size_t(i)] = {q, w, p.size, p.spin};
 }
 
 void ParticleEmitter::padLastFour() {
@@ -105,23 +111,22 @@ void ParticleEmitter::padLastFour() {
 }
 
 ParticleEmitter::Particle ParticleEmitter::particle(int i) const {
+    const Start& s = starts_[std::size_t(i)];
     Particle p;
     p.position = positionOf(i);
-    p.velocity = {column(VX)[i], column(VY)[i], column(VZ)[i]};
+    p.velocity = s.w * kept_ + gained_;
     p.age = column(Age)[i];
     p.life = column(Life)[i];
-    p.size = column(Size)[i];
-    p.spin = column(Spin)[i];
+    p.size = s.size;
+    p.spin = s.spin;
     return p;
 }
 
 void ParticleEmitter::removeDead(int dead) {
     // The last particle takes a dead one's place: a few moves a frame rather than a shift of
     // every younger one. Order among particles means nothing; the renderer sorts them by depth.
-    float* cols[Columns];
-    for (int c = 0; c < Columns; ++c) cols[c] = column(Column(c));
-    const float* age = cols[Age];
-    const float* life = cols[Life];
+    float* age = column(Age);
+    float* life = column(Life);
     for (int i = 0; i < count_ && dead > 0;) {
         if (age[i] < life[i]) {
             ++i;
@@ -129,29 +134,34 @@ void ParticleEmitter::removeDead(int dead) {
         }
         const int last = --count_;
         --dead;
-        for (float* col : cols) col[i] = col[last];
+        age[i] = age[last];
+        life[i] = life[last];
+        starts_[std::size_t(i)] = starts_[std::size_t(last)];
     }
     padLastFour();
 }
 
+void ParticleEmitter::restartHistory() {
+    for (int i = 0; i < count_; ++i) {
+        Start& s = starts_[std::size_t(i)];
+        s.q = s.q + s.w * keptPath_ + gainedPath_;
+        s.w = s.w * kept_ + gained_;
+    }
+    kept_ = 1;
+    keptPath_ = 0;
+    gained_ = gainedPath_ = Vec3{};
+    historyFrames_ = 0;
+}
+
 namespace {
-// Moves and ages particles over dt, in whole fours (the compiler makes each four one vector
-// operation) and in the same arithmetic as one particle at a time, so the results are the
-// same bits. Returns how many have reached their life.
-int advance(float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict vx,
-             float* __restrict vy, float* __restrict vz, float* __restrict age, const float* __restrict life, int n,
-             float dt, Vec3 dv, float keep) {
+// Ages particles by dt in whole fours (the compiler makes each four one vector operation), in
+// the same arithmetic as one at a time. Returns how many have reached their life.
+int ageAll(float* __restrict age, const float* __restrict life, int n, float dt) {
     int dying = 0;
     for (int i = 0; i < n; i += 4)
         for (int k = i; k < i + 4; ++k) {
             age[k] += dt;
             dying += age[k] >= life[k];
-            vx[k] = (vx[k] + dv.x) * keep;
-            vy[k] = (vy[k] + dv.y) * keep;
-            vz[k] = (vz[k] + dv.z) * keep;
-            px[k] += vx[k] * dt;
-            py[k] += vy[k] * dt;
-            pz[k] += vz[k] * dt;
         }
     return dying;
 }
@@ -159,10 +169,15 @@ int advance(float* __restrict px, float* __restrict py, float* __restrict pz, fl
 
 void ParticleEmitter::simulate(float dt) {
     if (dt <= 0) return;
+    // The step each particle took alone: velocity (v + a·dt)·keep, then position + velocity·dt.
     const float keep = std::max(0.0f, 1 - drag * dt);
-    const int dying = advance(column(PX), column(PY), column(PZ), column(VX), column(VY), column(VZ), column(Age),
-                               column(Life), count_, dt, acceleration * dt, keep);
+    kept_ *= keep;
+    gained_ = (gained_ + acceleration * dt) * keep;
+    keptPath_ += kept_ * dt;
+    gainedPath_ += gained_ * dt;
+    const int dying = ageAll(column(Age), column(Life), count_, dt);
     if (dying > 0) removeDead(dying);
+    if (++historyFrames_ >= kRestart || kept_ < 1.0f / 16 || count_ == 0) restartHistory();
     const Vec3 here = transform().position();
     const Vec3 from = hasLast_ ? lastOrigin_ : here;
     lastOrigin_ = here;

@@ -21,7 +21,7 @@ namespace engine {
 
 class ParticleEmitter : public Component {
 public:
-    // One particle as a value; the emitter keeps them apart, one array per quantity.
+    // One particle as a value; the emitter keeps its parts apart (see its storage below).
     struct Particle {
         Vec3 position, velocity;
         float age = 0, life = 1, size = 1, spin = 0;
@@ -68,7 +68,10 @@ public:
     // The live particles, in no order (a new one comes last).
     int count() const { return count_; }
     Particle particle(int i) const;
-    Vec3 positionOf(int i) const { return {column(PX)[i], column(PY)[i], column(PZ)[i]}; }
+    Vec3 positionOf(int i) const {
+        const Start& s = starts_[std::size_t(i)];
+        return s.q + s.w * keptPath_ + gainedPath_;
+    }
     bool done() const { return !active_ && count_ == 0; }
     // The look of a particle at its age: colour and alpha, and its size.
     Vec3 colorOf(const Particle& p) const;
@@ -80,11 +83,28 @@ private:
     // each as old as it would be had it left at its moment: a fast emitter leaves a line.
     void emitAlong(int count, Vec3 from, Vec3 to, float dt);
 
-    // Structure of arrays: a frame's update is a straight loop over floats that the compiler
-    // turns into vector instructions, four particles at a time. Each column holds capacity_
-    // floats; the lanes from count_ to the next multiple of four have an endless life, so the
-    // loop runs over whole fours and never counts them among the dead.
-    enum Column { PX, PY, PZ, VX, VY, VZ, Age, Life, Size, Spin, Columns };
+    // Every particle of an emitter moves under the same drag and acceleration, so its motion is
+    // its own start and one history shared by all: velocity = w·kept + gained, position =
+    // q + w·keptPath + gainedPath, where the emitter advances the four shared values once a frame
+    // (kept: the share of velocity left; gained: the velocity the acceleration has given; the
+    // paths: how far each has carried). A frame touches only the particles' ages, a quarter of
+    // what moving each one costs, and the memory a thousand trails need no longer grows with it.
+    // Every kRestart frames, or once little velocity is left (q and w would grow apart from the
+    // position), each particle's position and velocity become its start and the history begins again.
+    static constexpr int kRestart = 128;
+    void restartHistory();
+
+    // A frame's ageing is a straight loop over two columns (ages, lives) that the compiler turns
+    // into vector instructions, four particles at a time. Each column holds capacity_ floats; the
+    // lanes from count_ to the next multiple of four have an endless life, so the loop runs over
+    // whole fours and never counts them among the dead. The rest of a particle, read only when it
+    // is born, dies, is drawn or its history restarts, is one record in starts_: a dead one's
+    // place taken by the last costs a few cache lines, not one a quantity.
+    enum Column { Age, Life, Columns };
+    struct Start {
+        Vec3 q, w; // its motion: position q + w·keptPath + gainedPath
+        float size = 1, spin = 0;
+    };
     const float* column(Column c) const { return store_.data() + std::size_t(c) * std::size_t(capacity_); }
     float* column(Column c) { return store_.data() + std::size_t(c) * std::size_t(capacity_); }
     void add(const Particle& p);
@@ -93,6 +113,7 @@ private:
     void removeDead(int dead);
 
     std::vector<float> store_;
+    std::vector<Start> starts_;
     int count_ = 0, capacity_ = 0;
     Vec3 lastOrigin_;
     bool hasLast_ = false;
@@ -101,6 +122,9 @@ private:
     bool active_ = false;
     float elapsed_ = 0, pending_ = 0;
     float shareCarry_ = 0;
+    float kept_ = 1, keptPath_ = 0;
+    Vec3 gained_, gainedPath_;
+    int historyFrames_ = 0;
 };
 
 } // namespace engine

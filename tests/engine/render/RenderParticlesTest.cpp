@@ -105,6 +105,45 @@ TEST_F(Particles, AMovingEmitterLeavesALineNotClumps) {
         EXPECT_NEAR(p.particle(before + i).position.x, float(i + 1), 1e-4f);
 }
 
+TEST_F(Particles, MoveAsEachStepMovedThemUnderDragAndAcceleration) {
+    // Each particle alone, step by step: velocity (v + a·dt)·(1 - drag·dt), then position + v·dt.
+    // Frames of changing length, past several restarts of the shared history, particles born all
+    // along it; a drag that keeps little of the velocity restarts it every frame, one that keeps
+    // none stops them dead.
+    struct Case {
+        float drag;
+        Vec3 acceleration;
+    };
+    for (const Case& c : {Case{0, {0, -9.81f, 0}}, Case{1, {0.5f, 2, 0}}, Case{20, {0, 1, -3}}, Case{70, {1, 0, 0}}}) {
+        ParticleEmitter& p = emitter(12, 30, 100);
+        p.drag = c.drag;
+        p.acceleration = c.acceleration;
+        p.speed = 4;
+        p.spread = 180;
+        p.transform().setPosition({3, 50, -7});
+        std::vector<ParticleEmitter::Particle> alone;
+        for (int frame = 0; frame < 300; ++frame) {
+            for (int i = int(alone.size()); i < p.count(); ++i) alone.push_back(p.particle(i)); // newly born
+            const float dt = frame % 3 == 0 ? 0.0625f : 0.015625f;
+            run(1, dt);
+            const float keep = std::max(0.0f, 1 - c.drag * dt);
+            ASSERT_GE(p.count(), int(alone.size()));
+            for (std::size_t i = 0; i < alone.size(); ++i) {
+                ParticleEmitter::Particle& a = alone[i];
+                a.velocity = (a.velocity + c.acceleration * dt) * keep;
+                a.position = a.position + a.velocity * dt;
+                const ParticleEmitter::Particle got = p.particle(int(i));
+                ASSERT_LT((got.position - a.position).length(), 1e-4f * (1 + a.position.length()))
+                    << "drag " << c.drag << ", frame " << frame << ", particle " << i;
+                ASSERT_LT((got.velocity - a.velocity).length(), 1e-4f * (1 + a.velocity.length()))
+                    << "drag " << c.drag << ", frame " << frame << ", particle " << i;
+            }
+        }
+        EXPECT_GT(alone.size(), 50u);
+        e.world().destroyImmediate(p.object());
+    }
+}
+
 TEST_F(Particles, OwnRandomStreamLeavesTheGameRandomAlone) {
     Engine plain{EngineConfig{.seed = 9}};
     ParticleEmitter& a = emitter(30, 50, 2);
