@@ -43,10 +43,10 @@ void* allocateRoutineFrame(std::size_t bytes) {
     return p ? p : ::operator new(bytes);
 }
 
-void freeRoutineFrame(void* frame, std::size_t bytes) noexcept {
+void freeRoutineFrame(void* frame, std::size_t) noexcept {
     if (small.owns(frame)) small.give(frame);
     else if (large.owns(frame)) large.give(frame);
-    else ::operator delete(frame, bytes);
+    else ::operator delete(frame);  // unsized: clang builds without sized deallocation
 }
 
 } // namespace engine::detail

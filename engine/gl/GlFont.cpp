@@ -80,14 +80,16 @@ std::string GlFont::bake(const std::string& path, std::span<StripImage> strip) {
         im.placed = true;
         stripX += im.width + kGap;
     }
+    levels_ = GlTextureCache::mipLevels(rgba.data(), kAtlas, kAtlas);
     return {};
 }
 
 void GlFont::upload() {
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
-    GlTextureCache::uploadLevels(pixels_.data(), kAtlas, kAtlas);
+    GlTextureCache::uploadLevels(pixels_.data(), kAtlas, kAtlas, &levels_);
     pixels_ = {};
+    levels_ = {};
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

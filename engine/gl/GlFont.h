@@ -64,7 +64,8 @@ private:
     std::vector<Glyph> glyphs_;
     float ascent_ = 0, descent_ = 0, gap_ = 0; // at the baked size
     GLuint texture_ = 0;
-    std::vector<unsigned char> pixels_; // baked, until the upload
+    std::vector<unsigned char> pixels_;              // baked, until the upload
+    std::vector<std::vector<unsigned char>> levels_; // the mip levels below, made with the baking
     Vec2 white_;
 };
 

@@ -75,21 +75,30 @@ GlTexture GlTextureCache::upload(const unsigned char* rgba, int width, int heigh
     return t;
 }
 
-void GlTextureCache::uploadLevels(const unsigned char* rgba, int width, int height) {
+std::vector<std::vector<unsigned char>> GlTextureCache::mipLevels(const unsigned char* rgba, int width, int height) {
+    std::vector<std::vector<unsigned char>> levels;
+    const unsigned char* above = rgba;
+    while (width > 1 || height > 1) {
+        halve(above, width, height, levels.emplace_back(), width, height);
+        above = levels.back().data();
+    }
+    return levels;
+}
+
+void GlTextureCache::uploadLevels(const unsigned char* rgba, int width, int height,
+                                  const std::vector<std::vector<unsigned char>>* below) {
+    std::vector<std::vector<unsigned char>> made;
+    if (!below) below = &(made = mipLevels(rgba, width, height));
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Storage for the whole chain at once: level by level, the software GL moved every level
     // made so far into a larger store at each new one (the font atlas 8 ms of the start).
-    int count = 1;
-    for (int s = std::max(width, height); s > 1; s /= 2) ++count;
-    glTexStorage2D(GL_TEXTURE_2D, count, GL_RGBA8, width, height);
+    glTexStorage2D(GL_TEXTURE_2D, GLsizei(below->size() + 1), GL_RGBA8, width, height);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    std::vector<unsigned char> levels[2];
-    const unsigned char* above = rgba;
-    for (int level = 1; level < count; ++level) {
-        std::vector<unsigned char>& next = levels[level % 2];
-        halve(above, width, height, next, width, height);
-        glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
-        above = next.data();
+    for (std::size_t level = 1; level <= below->size(); ++level) {
+        width = std::max(1, width / 2);
+        height = std::max(1, height / 2);
+        glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        (*below)[level - 1].data());
     }
 }
 

@@ -31,10 +31,13 @@ public:
     const GlTexture& white() { return get("builtin:white"); }
 
     static GlTexture upload(const unsigned char* rgba, int width, int height);
-    // Fills every mip level of the bound 2D texture from RGBA pixels, each level a box filter
-    // of the one above. Made here rather than by the GL: a software GL compiles a blit shader
-    // for each new size it makes mipmaps of, which cost more than the whole rest of a launch.
-    static void uploadLevels(const unsigned char* rgba, int width, int height);
+    // The mip levels below an RGBA image, level 1 first, each a box filter of the one above.
+    // Made here rather than by the GL: a software GL compiles a blit shader for each new size
+    // it makes mipmaps of, which cost more than the whole rest of a launch.
+    static std::vector<std::vector<unsigned char>> mipLevels(const unsigned char* rgba, int width, int height);
+    // Fills the bound 2D texture with the image and the levels below it (made here unless given).
+    static void uploadLevels(const unsigned char* rgba, int width, int height,
+                             const std::vector<std::vector<unsigned char>>* below = nullptr);
     // The pixels of a built-in, RGBA rows top first; false for an unknown name.
     static bool builtin(const std::string& name, int& width, int& height, std::vector<unsigned char>& rgba);
 
