@@ -64,11 +64,15 @@ public:
         // Converting a clip to the mixer's rate costs milliseconds (the menu's music about 7):
         // done on a thread of its own from the start, the first play of a clip finds it ready
         // instead of stalling its frame (the main menu's first, a mission's first blast).
-        loader_ = std::jthread([this, names = soundFiles()](std::stop_token stop) { preload(names, stop); });
+        // A page not served for threads has none: there each clip is converted at its first play.
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+        loader_ = std::thread([this, names = soundFiles()] { preload(names); });
+#endif
     }
 
     ~SdlAudio() override {
-        loader_ = {}; // stops and joins: it may be converting a clip
+        stopLoading_ = true; // it may be converting a clip: it stops after that one
+        if (loader_.joinable()) loader_.join();
         Mix_HaltChannel(-1);
         for (auto& [name, chunk] : clips_)
             if (chunk) Mix_FreeChunk(chunk);
@@ -192,9 +196,9 @@ private:
 
     // Converts the named clips not yet played. One that fails is left to its first play,
     // which says why.
-    void preload(const std::vector<std::string>& names, const std::stop_token& stop) {
+    void preload(const std::vector<std::string>& names) {
         for (const std::string& name : names) {
-            if (stop.stop_requested()) return;
+            if (stopLoading_) return;
             const std::string path = assets_.pathOf(name);
             if (path.empty()) continue;
             {
@@ -220,7 +224,9 @@ private:
     std::unordered_map<std::string, Mix_Chunk*> clips_;
     std::vector<VoiceId> owner_; // the voice on each channel
     bool warnedFull_ = false;
-    std::jthread loader_; // last: it goes first, before what it fills
+    // std::thread, not std::jthread: the web build's C++ library has no jthread.
+    std::atomic<bool> stopLoading_ = false;
+    std::thread loader_; // last: it goes first, before what it fills
 };
 
 } // namespace
