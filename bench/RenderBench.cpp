@@ -6,10 +6,12 @@
 // The missions run as played: Bullet physics, Recast navigation and a player firing every few
 // seconds, so a frame is the game's whole frame; their clear-only frames leave just the drawing out.
 //
-// Counters: fps (frames a second), draws (draw calls a frame). Each frame is waited for
+// Counters: fps (frames a second), draws (draw calls of the last frame), max_draws (the most
+// in any frame drawn, warm-up included). Each frame is waited for
 // (glFinish), so the time is what the frame costs, not how fast commands are queued.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -87,16 +89,22 @@ void drawScene(benchmark::State& state, const std::string& scene, bool clearOnly
         return;
     }
     bench::ScriptedPlayer player(e, asPlayed ? bench::firingScript(3600) : std::string());
+    int most = 0;
     // Warm up: meshes and textures are made on first use.
-    for (int i = 0; i < 30; ++i) player.frame();
+    for (int i = 0; i < 30; ++i) {
+        player.frame();
+        most = std::max(most, gl->drawCalls());
+    }
     gl->finish();
     for (auto _ : state) {
         player.frame();
         gl->finish();
+        most = std::max(most, gl->drawCalls());
     }
     engine::log::setStderr(true);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws"] = gl->drawCalls();
+    state.counters["max_draws"] = most;
     state.SetLabel(scene);
 }
 

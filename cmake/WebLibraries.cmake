@@ -2,6 +2,17 @@
 # the libraries tools/web.sh compiled from Debian source packages (SALVO_WEB_PREFIXES, one
 # install prefix each). Header-only libraries come from the host's packages.
 set(SALVO_WEB_PREFIXES "" CACHE STRING "install prefixes of the web build's libraries")
+# The paths found are cached: libraries built another way (a new version, recipe or flags) are
+# found again, or the game would go on linking the old ones while they are still on disk.
+if(NOT "${SALVO_WEB_PREFIXES}" STREQUAL "${salvo_web_prefixes_found}")
+  get_cmake_property(cached CACHE_VARIABLES)
+  foreach(v IN LISTS cached)
+    if(v MATCHES "^(path_|inc_)" OR v MATCHES "^(BULLET_INCLUDE_DIRS|RECAST_INCLUDE_DIR|RECAST_LIB|DETOUR_LIB|DETOURCROWD_LIB)$")
+      unset(${v} CACHE)
+    endif()
+  endforeach()
+  set(salvo_web_prefixes_found "${SALVO_WEB_PREFIXES}" CACHE INTERNAL "")
+endif()
 list(APPEND CMAKE_PREFIX_PATH ${SALVO_WEB_PREFIXES})
 list(APPEND CMAKE_FIND_ROOT_PATH ${SALVO_WEB_PREFIXES})
 
@@ -51,6 +62,11 @@ set(IMGUI_BACKEND_SRC "")
 
 # The toolchain's missing pieces (coroutine names, floating-point charconv), for this build only.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/web/compat)
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+# The code generation flags are the libraries' (CODEGEN in tools/web.sh), so link-time optimisation
+# spans both. Exceptions are WebAssembly's own try/catch: emulated ones route every call that may
+# throw through JavaScript, which cost the frame about 5 %. The toolchain's cache holds the runtime.
+set(SALVO_WEB_CODEGEN "-fwasm-exceptions" CACHE STRING "code generation flags of the web build, as its libraries were built")
+separate_arguments(salvo_web_codegen UNIX_COMMAND "${SALVO_WEB_CODEGEN}")
+add_compile_options(${salvo_web_codegen} -Wno-deprecated-experimental-coroutine)
 list(APPEND SALVO_WARNINGS -Wno-dollar-in-identifier-extension) # EM_ASM's $0, after -Wpedantic
-add_link_options(-fexceptions)
+add_link_options(${salvo_web_codegen})

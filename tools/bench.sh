@@ -35,28 +35,49 @@ echo "bench: memory and launch of the executable..." >&2
 windowed bash -c "tools/measure_memory.sh '$build' '${MEMORY_SECONDS:-120}' '${MEMORY_WINDOWED_SECONDS:-60}' && \
     tools/measure_launch.sh '$build' '${LAUNCH_RUNS:-20}' '${LAUNCH_CHAIN_RUNS:-10}'" >"$out/process.txt"
 
-# The frame figures beside the revision before the sight-line, transform and builder work
-# (BASE_REV), unpacked and built apart once, as tools/dump_compare.sh keeps its revisions.
+# A base revision's sources, unpacked and built apart once (as tools/dump_compare.sh keeps its
+# revisions), with TARGET built; prints the folder.
+base_build() { # REV TARGET
+    local sha tree
+    sha=$(git rev-parse --verify "$1^{commit}")
+    tree=${SCRATCH:-${TMPDIR:-/tmp}/salvo-dump-compare}/$sha
+    if [ ! -f "$tree/.complete" ]; then
+        rm -rf "$tree" && mkdir -p "$tree"
+        git archive "$sha" | tar -x -C "$tree" && touch "$tree/.complete"
+    fi
+    [ -f "$tree/build/build.ninja" ] ||
+        cmake -S "$tree" -B "$tree/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$tree/build" -j "$(nproc)" --target "$2" >/dev/null
+    echo "$tree"
+}
+
+# The frame figures beside the revision before the sight-line, transform and builder work.
 echo "bench: frame phases under callgrind, beside ${BASE_REV:-0cb5de8}..." >&2
-base_sha=$(git rev-parse --verify "${BASE_REV:-0cb5de8}^{commit}")
-base_tree=${SCRATCH:-${TMPDIR:-/tmp}/salvo-dump-compare}/$base_sha
-if [ ! -f "$base_tree/.complete" ]; then
-    rm -rf "$base_tree" && mkdir -p "$base_tree"
-    git archive "$base_sha" | tar -x -C "$base_tree" && touch "$base_tree/.complete"
-fi
-[ -f "$base_tree/build/build.ninja" ] ||
-    cmake -S "$base_tree" -B "$base_tree/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSALVO_BENCH=OFF >/dev/null
-cmake --build "$base_tree/build" -j "$(nproc)" --target salvo >/dev/null
+base_tree=$(base_build "${BASE_REV:-0cb5de8}" salvo)
 tools/measure_frames.sh "$build" "$base_tree" "${FRAME_SECONDS:-60}" >>"$out/process.txt"
 
-python3 - "$out/salvo_bench.json" "$out/process.txt" "$reload" <<'PY'
+# The drawn mission frames (draw calls, fps) beside the revision before the batching work.
+echo "bench: drawn mission frames of ${DRAWS_BASE_REV:-2e7e935}..." >&2
+draws_tree=$(base_build "${DRAWS_BASE_REV:-2e7e935}" salvo_bench)
+windowed "$draws_tree/build/salvo_bench" --benchmark_filter='BM_MissionDrawnFrame' --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true --benchmark_out="$out/base_drawn.json" --benchmark_out_format=json \
+    >/dev/null 2>&1
+
+python3 - "$out/salvo_bench.json" "$out/process.txt" "$reload" "$out/base_drawn.json" <<'PY'
 import json, sys
-runs = {}
-for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
-        continue
-    runs[b.get("run_name", b["name"])] = b
-def get(name, key="real_time"):
+def medians(path):
+    out = {}
+    try:
+        benchmarks = json.load(open(path))["benchmarks"]
+    except (OSError, ValueError, KeyError):
+        return out
+    for b in benchmarks:
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
+        out[b.get("run_name", b["name"])] = b
+    return out
+runs, base_runs = medians(sys.argv[1]), medians(sys.argv[4])
+def get(name, key="real_time", runs=runs):
     b = runs.get(name)
     if b is None or b.get("error_occurred"):
         return None
@@ -107,10 +128,15 @@ row("windowed launch in-process: first presented frame / main menu, the splash's
     f(get(lw, "renderer_ms"), "%.0f")))
 clear = get("BM_ClearOnlyFrame/real_time", "fps")
 for i, m in enumerate(missions, 1):
-    fps = get("BM_MissionDrawnFrame/%d/real_time" % i, "fps")
+    drawn = "BM_MissionDrawnFrame/%d/real_time" % i
+    fps, base_fps = get(drawn, "fps"), get(drawn, "fps", base_runs)
     mclear = get("BM_MissionClearOnlyFrame/%d/real_time" % i, "fps")
-    row("%s fps at 1280x720, software GL" % m, f(fps, "%.1f"), "clear-only %s (same mission %s)" % (f(clear, "%.0f"),
-        f(mclear, "%.0f")))
+    row("%s fps at 1280x720, software GL" % m, f(fps, "%.1f"), "base %s; clear-only %s (same mission %s)" % (
+        f(base_fps, "%.1f"), f(clear, "%.0f"), f(mclear, "%.0f")), ">= base",
+        None if fps is None or base_fps is None else fps >= base_fps)
+    most = get(drawn, "max_draws")
+    row("%s most draw calls in a frame" % m, f(most, "%.0f"), "base %s (its last frame)" % f(
+        get(drawn, "draws", base_runs), "%.0f"), "<= 150", None if most is None else most <= 150)
 for line in open(sys.argv[2]):
     if line.startswith("figure|"):
         _, what, value, unit, baseline, target = line.rstrip("\n").split("|")

@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 export SDL_AUDIODRIVER=dummy NODE_PATH=/usr/share/nodejs
 [ -x build/salvo ] || tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 scene=${SCENE:-rocketsScene1}
-seconds=${SECONDS_SIMULATED:-60}
+# Ten minutes of play: a shorter run ends before the wasm engine has compiled the hot code
+# optimised (a minute is over in a third of a second), and its frames measure the baseline code.
+seconds=${SECONDS_SIMULATED:-600}
 run="--headless --scene $scene --seconds $seconds --profile --prefs"
 
 frame() { # prints p50 and p99 of the whole frame of a profile
@@ -21,6 +23,36 @@ t0=$(date +%s.%N); native=$(build/salvo $run "$tmp/n.db" 2>/dev/null | frame); t
 wasm=$(cd build-web/game && node --no-experimental-fetch salvo_node.js $run "$tmp/w.db" 2>/dev/null | frame); t2=$(date +%s.%N)
 printf '  native  %s ms  (%.2f s)\n  wasm    %s ms  (%.2f s)\n' "$native" "$(echo "$t1 - $t0" | bc)" "$wasm" "$(echo "$t2 - $t1" | bc)"
 awk -v n="${native%% *}" -v w="${wasm%% *}" 'BEGIN { printf "  wasm / native (p50): %.2fx (goal: at most 2x)\n", w / n }'
+# The profile reads the clock 14 times a frame, which costs about 110 ns a read under node against
+# 30 natively: the same frames unprofiled, from the run's time less that of a run of no frames,
+# over five times as long (the first frames, before the wasm is optimised, are counted here).
+plain() { # COMMAND...: seconds a frame of an unprofiled run
+    local a b c long=$((seconds * 5))
+    a=$(date +%s.%N); "$@" --seconds 0 --prefs "$tmp/p.db" >/dev/null 2>&1; b=$(date +%s.%N)
+    "$@" --seconds "$long" --prefs "$tmp/p.db" >/dev/null 2>&1; c=$(date +%s.%N)
+    echo "($c - $b - ($b - $a)) / ($long * 60)" | bc -l
+}
+nplain=$(plain build/salvo --headless --scene "$scene")
+wplain=$(cd build-web/game && plain node --no-experimental-fetch salvo_node.js --headless --scene "$scene")
+awk -v n="$nplain" -v w="$wplain" 'BEGIN { printf "  unprofiled, host included: native %.4f ms, wasm %.4f ms a frame: %.2fx\n", n * 1000, w * 1000, w / n }'
+
+# The missions in play: the scripted gunner wins each natively, and its presses are replayed by
+# both builds (the same rockets, near enough the same hits: the cash is printed beside). These runs
+# are short, so node compiles all the wasm optimised from the start (--no-liftoff), as the page
+# runs its hot code once the first seconds of play are over.
+echo "== the missions played by the scripted gunner's presses (ms a frame: p50 p99; cash won)"
+[ -x build/salvo_gunner ] || tools/build.sh build >/dev/null
+cash() { python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("select value from prefs where key = ?", ("cash",)).fetchone()[0])' "$1"; }
+for m in 1 2 3 4; do
+    build/salvo_gunner --mission "$m" --script "$tmp/g$m.txt" >/dev/null
+    end=$(awk 'END { printf "%d", $1 + 5 }' "$tmp/g$m.txt")
+    play="--headless --scene rocketsScene$m --input $tmp/g$m.txt --seconds $end --profile --prefs"
+    n=$(build/salvo $play "$tmp/gn$m.db" 2>/dev/null | frame)
+    w=$(cd build-web/game && node --no-liftoff --no-experimental-fetch salvo_node.js $play "$tmp/gw$m.db" 2>/dev/null | frame)
+    awk -v m="$m" -v n="$n" -v w="$w" -v nc="$(cash "$tmp/gn$m.db")" -v wc="$(cash "$tmp/gw$m.db")" 'BEGIN {
+        split(n, a, " "); split(w, b, " ")
+        printf "  mission %d: native %s %s (%d), wasm %s %s (%d): %.2fx p50, %.2fx p99\n", m, a[1], a[2], nc, b[1], b[2], wc, b[1] / a[1], b[2] / a[2] }'
+done
 
 echo "== transfer size of the page (gzip -9)"
 total=0

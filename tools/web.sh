@@ -6,7 +6,9 @@
 #   tools/web.sh bench        the web figures beside the native ones
 # Libraries come from Debian source packages only, through a private apt configuration whose
 # deb-src entry takes its address from the machine's own apt sources. They are built once per
-# package version into $SALVO_WEB_CACHE (default ~/.cache/salvo-web).
+# package version and way of building into $SALVO_WEB_CACHE (default ~/.cache/salvo-web).
+# SALVO_WEB_CODEGEN replaces the code generation flags below (to try others: each set of flags
+# has libraries of its own in the cache); SALVO_WEB_JOBS the number of compile jobs.
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
@@ -117,16 +119,25 @@ fetch_src() {
 }
 
 # --- libraries ---------------------------------------------------------------------------
-EMVER=$(emcc --version 2>/dev/null | head -n1 | sed -E 's/.* ([0-9]+\.[0-9]+\.[0-9]+).*/\1/' || true)
+EMVER= # set by libs once emscripten is surely installed
 # Bumped when a recipe below changes, so the cache never serves a library built the old way.
-RECIPE=1
+RECIPE=2
+# Code generation for the libraries and the game alike: WebAssembly's own exceptions (a C++
+# library's frames unwind as the game's do, with their destructors run), link-time optimisation
+# across all of it, and the instructions every browser with WebAssembly exceptions has (saturating
+# float-to-int conversions, sign extension, bulk memory), which the game needs anyway. Not SIMD:
+# it made the mission frame 5-8 % shorter but shuts out Safari before 16.4 (phones left on iOS
+# 15), which runs the rest. The optimisation level comes with each build's Release type (-O3),
+# not here: CMake's configure checks would link with it.
+CODEGEN=${SALVO_WEB_CODEGEN:-"-fwasm-exceptions -flto -mnontrapping-fptoint -msign-ext -mbulk-memory"}
 
-# lib_built NAME VERSION -> prefix folder; 0 when it is already built
-lib_prefix() { echo "$CACHE/lib/$1-$2-em$EMVER-r$RECIPE"; }
+# lib_prefix NAME VERSION -> its install prefix, which names everything the library was built with
+lib_prefix() { echo "$CACHE/lib/$1-$2-em$EMVER-r$RECIPE-$(echo "$CODEGEN" | cksum | cut -d' ' -f1)"; }
 
 emcmake_lib() { # SRC BUILD PREFIX [cmake args]
     local src=$1 b=$2 prefix=$3; shift 3
     emcmake cmake -S "$src" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DCMAKE_C_FLAGS="$CODEGEN" -DCMAKE_CXX_FLAGS="$CODEGEN" \
         -DBUILD_SHARED_LIBS=OFF "$@" >"$b.log" 2>&1 || { tail -n 30 "$b.log" >&2; exit 1; }
 }
 
@@ -168,7 +179,7 @@ build_sqlite() {
     (cd "$b" && "$src/configure" --disable-tcl >"$b.log" 2>&1 && make -j "$JOBS" sqlite3.c >>"$b.log" 2>&1) ||
         { tail -n 30 "$b.log" >&2; exit 1; }
     # One process owns the store: exclusive locking keeps WAL's index in memory (no shared mapping).
-    emcc -O2 -c "$b/sqlite3.c" -o "$b/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
+    emcc -O3 $CODEGEN -c "$b/sqlite3.c" -o "$b/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
         -DSQLITE_DEFAULT_LOCKING_MODE=1 -DSQLITE_DEFAULT_MEMSTATUS=0
     emar rcs "$p/lib/libsqlite3.a" "$b/sqlite3.o"
     cp "$b/sqlite3.h" "$src/src/sqlite3ext.h" "$p/include/" 2>/dev/null || cp "$b/sqlite3.h" "$p/include/"
@@ -188,7 +199,7 @@ build_imgui() {
     local f objs=()
     for f in imgui imgui_draw imgui_tables imgui_widgets misc/cpp/imgui_stdlib backends/imgui_impl_sdl \
         backends/imgui_impl_opengl3; do
-        emcc -O2 -std=c++17 -DIMGUI_IMPL_OPENGL_ES3 -I"$src" -I"$SDL2_PREFIX/include/SDL2" -sUSE_SDL=0 \
+        emcc -O3 $CODEGEN -std=c++17 -DIMGUI_IMPL_OPENGL_ES3 -I"$src" -I"$SDL2_PREFIX/include/SDL2" -sUSE_SDL=0 \
             -c "$src/$f.cpp" -o "$b/$(basename $f).o" &
         objs+=("$b/$(basename $f).o")
     done
@@ -217,6 +228,8 @@ lib() {
 
 libs() {
     need_pkgs emscripten dpkg-dev cmake ninja-build nodejs
+    EMVER=$(emcc --version | sed -nE '1s/.* ([0-9]+\.[0-9]+\.[0-9]+).*/\1/p')
+    [ -n "$EMVER" ] || { echo "cannot tell emscripten's version" >&2; exit 1; }
     setup_apt
     local t0=$SECONDS
     lib sdl2 libsdl2 bookworm
@@ -230,7 +243,7 @@ libs() {
 
 # --- the game and the page -------------------------------------------------------------------
 game() {
-    [ -f "$OUT/game/build.ninja" ] || emcmake cmake -S . -B "$OUT/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    emcmake cmake -S . -B "$OUT/game" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSALVO_WEB_CODEGEN="$CODEGEN" \
         -DSALVO_WEB_PREFIXES="$SDL2_PREFIX;$MIXER_PREFIX;$BULLET_PREFIX;$SQLITE_PREFIX;$RECAST_PREFIX;$IMGUI_PREFIX" \
         -DSALVO_WERROR="${SALVO_WERROR:-OFF}" >/dev/null
     cmake --build "$OUT/game" -j "$JOBS"

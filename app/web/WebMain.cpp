@@ -30,6 +30,7 @@ namespace {
 
 std::unique_ptr<app::Host> host;
 std::vector<std::pair<std::string, std::int32_t>> savedPrefs; // as of the last sync asked for
+int meshesSeen = 0; // navigation meshes made or loaded as of the last frame
 
 std::string jsonString(std::string_view s) {
     std::string out = "\"";
@@ -88,12 +89,14 @@ void frame() {
     const bool more = host->frame();
     engine::Engine& e = host->engine();
     // A frame that wrote to the store asks the page to sync it (its writes are durable once
-    // that sync has finished).
+    // that sync has finished); so does one that built a navigation mesh, now in the cache.
     auto prefs = host->engine().prefs().backend().all();
-    if (prefs != savedPrefs) {
+    const engine::NavBuildReport& mesh = e.navigation().lastBuild();
+    if (prefs != savedPrefs || (mesh.builds != meshesSeen && !mesh.fromCache)) {
         savedPrefs = prefs;
         EM_ASM(Module.salvoSync && Module.salvoSync(););
     }
+    meshesSeen = mesh.builds;
     const std::string state = pageState(e, prefs);
     EM_ASM({ Module.salvoState && Module.salvoState(UTF8ToString($0), $1); }, state.c_str(), host->framesRun());
     if (!more) {

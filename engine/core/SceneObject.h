@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/ClassKey.h"
@@ -57,13 +59,13 @@ public:
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = as<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     void getComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = as<T>(c.get())) out.push_back(t);
     }
     // This object first, then its descendants depth first; inactive ones only if asked.
     template <class T>
@@ -85,6 +87,16 @@ public:
 private:
     friend class World;
     friend class Transform;
+    // A class no other derives from is matched by its exact type: a failed dynamic_cast walks the
+    // component's whole class tree, and the UI's layout asks every element for a handful of
+    // classes each frame (a fifth of a mission frame natively, more in wasm).
+    template <class T>
+    static T* as(Component* c) {
+        if constexpr (std::is_final_v<T>)
+            return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
+    }
     SceneObject(World& world, ObjectId id, std::string name);
     void onParentChanged();
     const ComponentType& registeredType(std::uint32_t classKey) const;

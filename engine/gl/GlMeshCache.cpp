@@ -23,45 +23,71 @@ std::size_t GlMeshCache::KeyHash::operator()(const Key& k) const {
     return h;
 }
 
-GlMeshCache::~GlMeshCache() {
-    for (auto& [k, m] : meshes_) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
+void fillMesh(GlMesh& m, const void* vertices, std::size_t count, GLsizei stride, std::size_t colorOffset,
+              const std::vector<std::uint32_t>& indices) {
+    if (!m.vao) {
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glGenBuffers(1, &m.ibo);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        auto at = [](std::size_t offset) { return reinterpret_cast<void*>(offset); };
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshData::Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshData::Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshData::Vertex, uv)));
+        if (colorOffset) {
+            glEnableVertexAttribArray(3);
+            glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, at(colorOffset));
+        }
+    } else {
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     }
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * std::size_t(stride)), vertices, GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    m.indexCount = GLsizei(indices.size());
 }
 
-const GlMesh& GlMeshCache::get(const MeshRenderer& r) {
+void releaseMesh(GlMesh& m) {
+    if (m.vao) glDeleteVertexArrays(1, &m.vao);
+    if (m.vbo) glDeleteBuffers(1, &m.vbo);
+    if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    m = {};
+}
+
+GlMeshCache::~GlMeshCache() {
+    for (auto& [k, m] : meshes_) releaseMesh(m);
+}
+
+GlMeshCache::Key GlMeshCache::keyOf(const MeshRenderer& r) {
     const MeshKind kind = r.kind();
     const bool round = kind == MeshKind::Sphere || kind == MeshKind::Cylinder || kind == MeshKind::Cone ||
                        kind == MeshKind::Capsule || kind == MeshKind::Terrain;
     const bool terrain = kind == MeshKind::Terrain;
-    Key key{kind, r.size.x, r.size.y, r.size.z, round ? r.segments : 0, terrain ? r.terrainSeed : 0,
+    return {kind, r.size.x, r.size.y, r.size.z, round ? r.segments : 0, terrain ? r.terrainSeed : 0,
             terrain ? r.terrainFrequency : 0.0f, terrain ? r.terrainFlatRadius : 0.0f};
+}
+
+const GlMesh& GlMeshCache::get(const MeshRenderer& r) {
+    const Key key = keyOf(r);
     if (auto it = meshes_.find(key); it != meshes_.end()) return it->second;
 
     const MeshData data = MeshBuilder::build(r);
     GlMesh m;
-    glGenVertexArrays(1, &m.vao);
-    glGenBuffers(1, &m.vbo);
-    glGenBuffers(1, &m.ibo);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshData::Vertex)), data.vertices.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)), data.indices.data(),
-                 GL_STATIC_DRAW);
-    const auto stride = GLsizei(sizeof(MeshData::Vertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshData::Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshData::Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshData::Vertex, uv)));
-    glBindVertexArray(0);
-    m.indexCount = GLsizei(data.indices.size());
+    fillMesh(m, data.vertices.data(), data.vertices.size(), GLsizei(sizeof(MeshData::Vertex)), 0, data.indices);
     return meshes_[key] = m;
+}
+
+const MeshData& GlMeshCache::data(const MeshRenderer& r) {
+    const Key key = keyOf(r);
+    if (auto it = data_.find(key); it != data_.end()) return it->second;
+    return data_[key] = MeshBuilder::build(r);
 }
 
 } // namespace engine::gl

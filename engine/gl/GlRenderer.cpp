@@ -23,6 +23,7 @@
 #include "engine/ui/UiText.h"
 #include "engine/ui/UiTextureElement.h"
 #include "engine/core/World.h"
+#include "engine/gl/GlBatcher.h"
 #include "engine/gl/GlFont.h"
 #include "engine/gl/GlMeshCache.h"
 #include "engine/gl/GlQuadBatch.h"
@@ -39,6 +40,7 @@ const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec3 aColor; // a batch's per part; else one value for the whole draw
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
@@ -48,8 +50,10 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vLight;
+flat out vec3 vColor;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
+    vColor = aColor;
     vWorld = w.xyz;
     vNormal = uNormalMat * aNormal;
     vUv = aUv * uTiling;
@@ -64,7 +68,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vLight;
-uniform vec3 uColor;
+flat in vec3 vColor;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
 uniform vec3 uLightDir;
@@ -89,7 +93,7 @@ float lit() {
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    vec3 base = uColor * texture(uTex, vUv).rgb;
+    vec3 base = vColor * texture(uTex, vUv).rgb;
     vec3 toLight = -uLightDir;
     float ndl = max(dot(n, toLight), 0.0);
     float shade = mix(1.0, lit(), uShadowMix);
@@ -148,21 +152,6 @@ void main() {
 }
 )";
 
-struct Mat3 {
-    float m[9];
-};
-
-// Inverse transpose of the upper 3x3 of a model matrix: turns normals with non-uniform scale.
-Mat3 normalMatrix(const Mat4& model) {
-    const Vec3 a{model.m[0], model.m[1], model.m[2]}, b{model.m[4], model.m[5], model.m[6]},
-        c{model.m[8], model.m[9], model.m[10]};
-    const Vec3 x = cross(b, c), y = cross(c, a), z = cross(a, b);
-    float det = dot(a, x);
-    if (std::fabs(det) < 1e-12f) det = 1e-12f;
-    const Vec3 cx = x / det, cy = y / det, cz = z / det;
-    return {{cx.x, cx.y, cx.z, cy.x, cy.y, cy.z, cz.x, cz.y, cz.z}};
-}
-
 Mat4 ortho(float l, float r, float b, float t, float n, float f) {
     Mat4 o;
     std::fill(o.m, o.m + 16, 0.0f);
@@ -218,6 +207,9 @@ struct GlRenderer::Impl {
     void shadowPass(const Camera* mainCam, GLuint target);
     // `k` scales the camera's pixel rectangle to the target's size (`width` x `height`).
     void drawCamera(const Camera& cam, Vec2 screen, int width, int height, float k);
+    // A camera drawn later paints over every pixel of cameras[i]'s viewport (the action camera
+    // over the main one), so drawing it would be wasted.
+    bool coveredLater(std::size_t i, Vec2 screen) const;
     // The off-screen target a scaled-down scene is drawn into; false if the GL refuses it.
     bool sceneTarget(int width, int height);
     void releaseSceneTarget();
@@ -245,7 +237,7 @@ struct GlRenderer::Impl {
     GlQuadBatch batch;
     GlShader meshShader, depthShader, skyShader;
     struct {
-        GLint model, viewProj, lightViewProj, normalMat, tiling, color, tex, shadow, lightDir, lightColor, ambient,
+        GLint model, viewProj, lightViewProj, normalMat, tiling, tex, shadow, lightDir, lightColor, ambient,
             skyTop, ground, fogColor, fogDensity, camPos, emission, shadowMix;
     } mu{};
     GLint depthMvp = -1;
@@ -264,14 +256,8 @@ struct GlRenderer::Impl {
     std::unordered_map<std::string, Sprite2D> atlasSprites;
     GlTexture puffs;
 
-    struct Item {
-        const MeshRenderer* renderer;
-        const GlMesh* mesh;
-        Mat4 model;
-        Mat3 normal;
-        Vec3 centre;
-        float radius;
-    };
+    GlBatcher batcher;
+    using Item = GlBatcher::Draw;
     std::vector<MeshRenderer*> renderers;
     std::vector<Item> items;
     std::vector<Camera*> cameras;
@@ -340,7 +326,7 @@ std::string GlRenderer::Impl::initPasses() {
     if (auto err = skyShader.build("sky", kSkyVertex, kSkyFragment); !err.empty()) return err;
     const GlShader& s = meshShader;
     mu = {s.uniform("uModel"),    s.uniform("uViewProj"),  s.uniform("uLightViewProj"), s.uniform("uNormalMat"),
-          s.uniform("uTiling"),   s.uniform("uColor"),     s.uniform("uTex"),           s.uniform("uShadow"),
+          s.uniform("uTiling"),   s.uniform("uTex"),           s.uniform("uShadow"),
           s.uniform("uLightDir"), s.uniform("uLightColor"), s.uniform("uAmbient"),      s.uniform("uSkyTop"),
           s.uniform("uGround"),   s.uniform("uFogColor"),  s.uniform("uFogDensity"),    s.uniform("uCamPos"),
           s.uniform("uEmission"), s.uniform("uShadowMix")};
@@ -550,6 +536,19 @@ void GlRenderer::Impl::shadowPass(const Camera* mainCam, GLuint target) {
     glBindFramebuffer(GL_FRAMEBUFFER, target);
 }
 
+bool GlRenderer::Impl::coveredLater(std::size_t i, Vec2 screen) const {
+    const Rect in = cameras[i]->pixelRect(screen);
+    for (std::size_t j = i + 1; j < cameras.size(); ++j) {
+        const Camera& c = *cameras[j];
+        if (c.clear() != Camera::Clear::Sky && c.clear() != Camera::Clear::Color) continue;
+        const Rect out = c.pixelRect(screen);
+        if (out.x <= in.x && out.y <= in.y && out.x + out.width >= in.x + in.width &&
+            out.y + out.height >= in.y + in.height)
+            return true;
+    }
+    return false;
+}
+
 void GlRenderer::Impl::drawCamera(const Camera& cam, Vec2 screen, int width, int height, float k) {
     const Rect pr = cam.pixelRect(screen);
     const int x = int(std::lround(pr.x * k)), y = int(std::lround(pr.y * k));
@@ -628,8 +627,12 @@ void GlRenderer::Impl::drawCamera(const Camera& cam, Vec2 screen, int width, int
         const MeshRenderer& r = *it.renderer;
         glUniformMatrix4fv(mu.model, 1, GL_FALSE, it.model.m);
         glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, it.normal.m);
-        glUniform2f(mu.tiling, r.tiling.x, r.tiling.y);
-        glUniform3f(mu.color, r.color.x, r.color.y, r.color.z);
+        if (it.batched) {
+            glUniform2f(mu.tiling, 1, 1);
+        } else {
+            glUniform2f(mu.tiling, r.tiling.x, r.tiling.y);
+            glVertexAttrib3f(3, r.color.x, r.color.y, r.color.z);
+        }
         glUniform1f(mu.emission, clamp01(r.emission));
         glUniform1f(mu.shadowMix, shadowsOn && r.receiveShadows ? light.shadowStrength : 0.0f);
         const GLuint tex = textures.get(r.texture.name).id;
@@ -769,16 +772,15 @@ void GlRenderer::Impl::render(Engine& e) {
     light.shadows = light.shadows && gfx.shadows;
 
     world.findComponents<MeshRenderer>(renderers);
-    items.clear();
-    for (const MeshRenderer* r : renderers) {
-        if (!r->enabled()) continue;
-        Item it{r, &meshes.get(*r), r->transform().localToWorld(), {}, {}, 0};
-        it.normal = normalMatrix(it.model);
-        r->worldBounds(it.centre, it.radius);
-        items.push_back(it);
-    }
+    batcher.update(renderers, meshes, items);
     // Small things first: the ground, drawn last, then skips the pixels they already cover.
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.radius < b.radius; });
+    // Ties by object, so the order is the same every run (std::stable_sort would take a buffer
+    // from the heap on every call).
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.radius != b.radius) return a.radius < b.radius;
+        const ObjectId x = a.renderer->object().id(), y = b.renderer->object().id();
+        return x.index < y.index || (x.index == y.index && x.generation < y.generation);
+    });
     world.findComponents<ParticleEmitter>(emitters);
     std::erase_if(emitters, [](const ParticleEmitter* p) { return !p->enabled() || p->count() == 0; });
 
@@ -805,7 +807,8 @@ void GlRenderer::Impl::render(Engine& e) {
         glClearColor(0.05f, 0.05f, 0.06f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (const Camera* c : cameras) drawCamera(*c, screen, sw, sh, kx);
+    for (std::size_t i = 0; i < cameras.size(); ++i)
+        if (!coveredLater(i, screen)) drawCamera(*cameras[i], screen, sw, sh, kx);
     if (target) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

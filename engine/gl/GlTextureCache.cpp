@@ -166,7 +166,9 @@ bool GlTextureCache::builtin(const std::string& name, int& w, int& h, std::vecto
 }
 
 const GlTexture& GlTextureCache::get(const std::string& key) {
-    const std::string& name = key.empty() ? std::string("builtin:white") : key;
+    // Both arms lvalues: with a temporary in one, the other would be copied on every call.
+    static const std::string white = "builtin:white";
+    const std::string& name = key.empty() ? white : key;
     if (auto it = cache_.find(name); it != cache_.end()) return it->second;
     int w = 0, h = 0;
     std::vector<unsigned char> px;

@@ -64,13 +64,14 @@ public:
         // Converting a clip to the mixer's rate costs milliseconds (the menu's music about 7):
         // done on a thread of its own from the start, the first play of a clip finds it ready
         // instead of stalling its frame (the main menu's first, a mission's first blast).
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__) // a page not served for threads has only its own
+        // A page not served for threads has none: there each clip is converted at its first play.
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
         loader_ = std::thread([this, names = soundFiles()] { preload(names); });
 #endif
     }
 
     ~SdlAudio() override {
-        stopLoading_ = true; // it may be converting a clip
+        stopLoading_ = true; // it may be converting a clip: it stops after that one
         if (loader_.joinable()) loader_.join();
         Mix_HaltChannel(-1);
         for (auto& [name, chunk] : clips_)
@@ -223,8 +224,9 @@ private:
     std::unordered_map<std::string, Mix_Chunk*> clips_;
     std::vector<VoiceId> owner_; // the voice on each channel
     bool warnedFull_ = false;
-    std::atomic<bool> stopLoading_{false};
-    std::thread loader_;
+    // std::thread, not std::jthread: the web build's C++ library has no jthread.
+    std::atomic<bool> stopLoading_ = false;
+    std::thread loader_; // last: it goes first, before what it fills
 };
 
 } // namespace

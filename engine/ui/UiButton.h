@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class UiButton : public Component {
+class UiButton final : public Component {
 public:
     bool interactable = true;
     SpriteRef sprite;

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class UiCanvas : public Component {
+class UiCanvas final : public Component {
 public:
     Vec2 referenceResolution{800, 600};
     // 0 follows the screen width, 1 its height, between them a blend (in log space, so a

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class UiCompact : public Component {
+class UiCompact final : public Component {
 public:
     float belowWidth = 0;
     float belowHeight = 0;

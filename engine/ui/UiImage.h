@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class UiImage : public Component {
+class UiImage final : public Component {
 public:
     SpriteRef sprite;
     Vec3 color = Vec3::one();

@@ -23,7 +23,7 @@ struct FieldTraits<Rect> {
 // A rectangle placed inside `parent` by anchors, a pivot, a position and a size.
 Rect placeIn(const Rect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 position, Vec2 size);
 
-class UiRect : public Component {
+class UiRect final : public Component {
 public:
     Vec2 anchorMin{0.5f, 0.5f}; // parent-relative, 0..1
     Vec2 anchorMax{0.5f, 0.5f};

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class UiSlider : public Component {
+class UiSlider final : public Component {
 public:
     float minValue = 0;
     float maxValue = 1;

@@ -10,7 +10,7 @@
 
 namespace engine {
 
-class UiText : public Component {
+class UiText final : public Component {
 public:
     std::string text;
     float fontSize = 24;

@@ -13,12 +13,10 @@ public:
         EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener,noreferrer'); }, url.c_str());
         return {};
     }
-    // No cache folder: navigation meshes are built again each visit (the page's file system
-    // outside the data folder is lost on reload anyway).
     const PlatformFolders& folders() const override { return folders_; }
 
 private:
-    PlatformFolders folders_{kDataFolder, ""};
+    PlatformFolders folders_{kDataFolder, kCacheFolder};
 };
 
 } // namespace

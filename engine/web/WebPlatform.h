@@ -9,6 +9,9 @@ namespace engine::web {
 
 // The page (web/index.html) mounts its persistent storage here before the game starts.
 inline constexpr const char* kDataFolder = "/data";
+// The cache (navigation meshes) lives on that storage too: the rest of the page's file system
+// is gone at the next visit.
+inline constexpr const char* kCacheFolder = "/data/cache";
 
 std::unique_ptr<Platform> makeWebPlatform();
 

@@ -142,16 +142,16 @@ await openPage();
 
 if (bench) {
   // Page load to the first frame and to the first main-menu frame (the splash screen lasts
-  // 4 s of game time by design), three loads with the browser's caches and storage kept.
-  const rows = [];
+  // 4 s of game time by design), three loads with the browser's caches and storage kept: the
+  // first is a first visit.
+  const steps = ['script and data', 'compiled', 'runtime', 'first frame', 'main menu'];
   for (let i = 0; i < 3; ++i) {
     await page.goto('about:blank');
     await page.goto(url);
     await waitScene('MainMenu', 90000);
-    rows.push(await page.evaluate(() => [salvo.firstFrame, salvo.firstMenuFrame]));
+    const marks = await page.evaluate(() => salvo.marks);
+    console.log(`  load ${i + 1}: ` + steps.map((m) => `${m} ${(marks[m] / 1000).toFixed(2)} s`).join(', '));
   }
-  const s = (ms) => (ms / 1000).toFixed(2);
-  console.log(`first frame after ${rows.map((r) => s(r[0])).join(', ')} s; first main-menu frame after ${rows.map((r) => s(r[1])).join(', ')} s`);
   await browser.close();
   server.close();
   rmSync(profile, { recursive: true, force: true });

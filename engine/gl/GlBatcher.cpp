@@ -1,0 +1,229 @@
+#include "engine/gl/GlBatcher.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace engine::gl {
+namespace {
+
+float maxScale(const Mat4& m) {
+    auto len = [&](int c) { return Vec3{m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]}.length(); };
+    return std::max({len(0), len(1), len(2)});
+}
+
+Vec3 turn(const Mat3& n, Vec3 v) {
+    return {n.m[0] * v.x + n.m[3] * v.y + n.m[6] * v.z, n.m[1] * v.x + n.m[4] * v.y + n.m[7] * v.z,
+            n.m[2] * v.x + n.m[5] * v.y + n.m[8] * v.z};
+}
+
+} // namespace
+
+Mat3 normalMatrix(const Mat4& model) {
+    const Vec3 a{model.m[0], model.m[1], model.m[2]}, b{model.m[4], model.m[5], model.m[6]},
+        c{model.m[8], model.m[9], model.m[10]};
+    const Vec3 x = cross(b, c), y = cross(c, a), z = cross(a, b);
+    float det = dot(a, x);
+    if (std::fabs(det) < 1e-12f) det = 1e-12f;
+    const Vec3 cx = x / det, cy = y / det, cz = z / det;
+    return {{cx.x, cx.y, cx.z, cy.x, cy.y, cy.z, cz.x, cz.y, cz.z}};
+}
+
+bool GlBatcher::Key::operator<(const Key& o) const {
+    if (anchorIndex != o.anchorIndex) return anchorIndex < o.anchorIndex;
+    if (anchorGeneration != o.anchorGeneration) return anchorGeneration < o.anchorGeneration;
+    if (cellX != o.cellX) return cellX < o.cellX;
+    if (cellZ != o.cellZ) return cellZ < o.cellZ;
+    return material < o.material;
+}
+
+std::size_t GlBatcher::KeyHash::operator()(const Key& k) const {
+    std::size_t h = 1469598103934665603u;
+    for (std::uint32_t v : {k.anchorIndex, k.anchorGeneration, std::uint32_t(k.cellX), std::uint32_t(k.cellZ), k.material})
+        h = (h ^ v) * 1099511628211u;
+    return h;
+}
+
+GlBatcher::~GlBatcher() {
+    for (auto& [k, g] : groups_) releaseMesh(g.mesh);
+}
+
+bool GlBatcher::moving(const Transform& t) {
+    const ObjectId id = t.object().id();
+    if (id.index >= motion_.size()) motion_.resize(std::max<std::size_t>(id.index + 1, motion_.size() * 2));
+    Motion& m = motion_[id.index];
+    if (m.generation != id.generation || m.seen != frame_) {
+        const Vec3 p = t.localPosition(), s = t.localScale();
+        const Quat q = t.localRotation();
+        if (m.generation != id.generation) {
+            m.generation = id.generation;
+            m.movedAt = LONG_MIN / 2;
+            fresh_.push_back(id.index);
+        } else {
+            ++known_;
+            if (!p.exactlyEquals(m.position) || !s.exactlyEquals(m.scale) || !(q == m.rotation)) m.movedAt = frame_;
+        }
+        m.seen = frame_;
+        m.position = p;
+        m.scale = s;
+        m.rotation = q;
+    }
+    return frame_ - m.movedAt < kMovingFrames;
+}
+
+const Transform* GlBatcher::anchorOf(const MeshRenderer& r) {
+    // Every transform on the way up is looked at, so each one's motion is known from the
+    // frame it is first seen.
+    const Transform* anchor = nullptr;
+    for (const Transform* t = &r.transform(); t; t = t->parent())
+        if (moving(*t) && !anchor) anchor = t;
+    return anchor;
+}
+
+std::uint32_t GlBatcher::materialOf(const MeshRenderer& r) {
+    for (std::size_t i = 0; i < materials_.size(); ++i) {
+        const Material& m = materials_[i];
+        if (m.texture == r.texture.name && m.emission == r.emission && m.castShadows == r.castShadows &&
+            m.receiveShadows == r.receiveShadows)
+            return std::uint32_t(i);
+    }
+    materials_.push_back({r.texture.name, r.emission, r.castShadows, r.receiveShadows});
+    return std::uint32_t(materials_.size() - 1);
+}
+
+bool GlBatcher::Shape::operator==(const Shape& o) const {
+    return object == o.object && kind == o.kind && size.exactlyEquals(o.size) && color.exactlyEquals(o.color) &&
+           tiling == o.tiling && segments == o.segments && seed == o.seed && frequency == o.frequency && flat == o.flat;
+}
+
+GlBatcher::Shape GlBatcher::shapeOf(const MeshRenderer& r) {
+    return {r.object().id(), r.kind(), r.size, r.color, r.tiling, r.segments, r.terrainSeed, r.terrainFrequency,
+            r.terrainFlatRadius};
+}
+
+void GlBatcher::update(const std::vector<MeshRenderer*>& renderers, GlMeshCache& meshes, std::vector<Draw>& out) {
+    ++frame_;
+    out.clear();
+    entries_.clear();
+    fresh_.clear();
+    known_ = 0;
+    for (MeshRenderer* r : renderers)
+        if (r->enabled()) entries_.push_back({{}, std::uint32_t(entries_.size()), r, anchorOf(*r)});
+    // What a scene load brings (more new transforms than known ones) is still from its first
+    // frame; what is spawned later is taken to move until it has kept still, so a launch
+    // does not bake the scenery around the gun once with the rocket and again without it.
+    if (!fresh_.empty() && fresh_.size() <= known_) {
+        for (std::uint32_t i : fresh_) motion_[i].movedAt = frame_;
+        for (Entry& e : entries_) e.anchor = anchorOf(*e.renderer);
+    }
+    for (Entry& e : entries_) {
+        MeshRenderer* r = e.renderer;
+        const Transform* anchor = e.anchor;
+        Key key{0, 0, 0, 0, materialOf(*r)};
+        if (anchor) {
+            key.anchorIndex = anchor->object().id().index;
+            key.anchorGeneration = anchor->object().id().generation;
+        } else {
+            Vec3 c;
+            float radius;
+            r->worldBounds(c, radius);
+            if (radius > kCell) {
+                // Larger than a cell (the ground): alone, under its own name.
+                key.anchorIndex = r->object().id().index;
+                key.anchorGeneration = r->object().id().generation;
+                key.cellX = INT_MIN;
+            } else {
+                // Centred on the origin, where the missions put the gun.
+                key.cellX = std::int32_t(std::floor(c.x / kCell + 0.5f));
+                key.cellZ = std::int32_t(std::floor(c.z / kCell + 0.5f));
+            }
+        }
+        e.key = key;
+    }
+    // Not std::stable_sort, which takes a buffer from the heap on every call.
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+        return a.key < b.key || (a.key == b.key && a.order < b.order);
+    });
+
+    for (std::size_t a = 0, b; a < entries_.size(); a = b) {
+        for (b = a + 1; b < entries_.size() && entries_[b].key == entries_[a].key; ++b) {
+        }
+        const Entry& first = entries_[a];
+        if (b - a == 1) {
+            const MeshRenderer& r = *first.renderer;
+            Draw d{&meshes.get(r), &r, false, r.transform().localToWorld(), {}, {}, 0};
+            d.normal = normalMatrix(d.model);
+            r.worldBounds(d.centre, d.radius);
+            out.push_back(d);
+            continue;
+        }
+        Group& g = groups_[first.key];
+        g.seen = frame_;
+        shapes_.clear();
+        for (std::size_t i = a; i < b; ++i) shapes_.push_back(shapeOf(*entries_[i].renderer));
+        if (shapes_ != g.members) {
+            bake(g, &entries_[a], &entries_[b - 1] + 1, meshes);
+            g.members = shapes_;
+        }
+        Draw d{&g.mesh, first.renderer, true, first.anchor ? first.anchor->localToWorld() : Mat4{}, {}, {}, 0};
+        d.normal = normalMatrix(d.model);
+        d.centre = d.model.transformPoint(g.centre);
+        d.radius = g.radius * maxScale(d.model);
+        out.push_back(d);
+    }
+    for (auto it = groups_.begin(); it != groups_.end();)
+        if (it->second.seen != frame_) {
+            releaseMesh(it->second.mesh);
+            it = groups_.erase(it);
+        } else {
+            ++it;
+        }
+}
+
+void GlBatcher::bake(Group& g, const Entry* first, const Entry* last, GlMeshCache& meshes) {
+    ++bakes_;
+    vertices_.clear();
+    indices_.clear();
+    centres_.clear();
+    radii_.clear();
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (const Entry* e = first; e != last; ++e) {
+        const MeshRenderer& r = *e->renderer;
+        // Placed in the anchor's space: the local matrices on the way up to it, multiplied in
+        // the order the transforms multiply them (the world matrix itself for world groups).
+        Mat4 place;
+        if (!e->anchor) {
+            place = r.transform().localToWorld();
+        } else {
+            for (const Transform* t = &r.transform(); t != e->anchor; t = t->parent())
+                place = Mat4::trs(t->localPosition(), t->localRotation(), t->localScale()) * place;
+        }
+        const Mat3 n = normalMatrix(place);
+        const MeshData& data = meshes.data(r);
+        const auto base = std::uint32_t(vertices_.size());
+        for (const MeshData::Vertex& v : data.vertices)
+            vertices_.push_back(
+                {{place.transformPoint(v.position), turn(n, v.normal), {v.uv.x * r.tiling.x, v.uv.y * r.tiling.y}}, r.color});
+        for (std::uint32_t i : data.indices) indices_.push_back(base + i);
+        const Vec3 c = place.transformPoint(r.localCentre());
+        const float rad = r.localHalfExtents().length() * maxScale(place);
+        centres_.push_back(c);
+        radii_.push_back(rad);
+        lo = {std::min(lo.x, c.x - rad), std::min(lo.y, c.y - rad), std::min(lo.z, c.z - rad)};
+        hi = {std::max(hi.x, c.x + rad), std::max(hi.y, c.y + rad), std::max(hi.z, c.z + rad)};
+    }
+    g.centre = (lo + hi) * 0.5f;
+    g.radius = 0;
+    for (std::size_t i = 0; i < centres_.size(); ++i)
+        g.radius = std::max(g.radius, (centres_[i] - g.centre).length() + radii_[i]);
+
+    fillMesh(g.mesh, vertices_.data(), vertices_.size(), GLsizei(sizeof(BakedVertex)), offsetof(BakedVertex, color),
+             indices_);
+}
+
+} // namespace engine::gl
