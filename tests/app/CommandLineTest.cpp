@@ -11,6 +11,7 @@
 #include <set>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,9 +232,12 @@ TEST_F(CommandLineTest, PrefsSetExitsWithWhetherTheValueWasStored) {
     // Eight writers at once, while another process holds the lock: each waits its turn, each
     // is stored, and none says otherwise. The lock is held until all eight have read the store
     // (so all are about to write), then for longer than a short wait would last: a writer that
-    // gave up early would be refused for certain, not only on a slow day.
+    // gave up early would be refused for certain, not only on a slow day. It is let go at the
+    // latest 1.2 s after the first writer read, so on a loaded machine, where the eight start
+    // slowly, the first still has most of its 2 s for the queue behind the lock.
     std::vector<int> writers;
     {
+        using Clock = std::chrono::steady_clock;
         testproc::StoreWriteLock other(prefs());
         ASSERT_TRUE(other.held());
         for (int i = 0; i < 8; ++i)
@@ -241,12 +245,17 @@ TEST_F(CommandLineTest, PrefsSetExitsWithWhetherTheValueWasStored) {
                 {"prefs", "set", "w" + std::to_string(i), std::to_string(i * 11), "--prefs", prefs()}, dir_,
                 "w" + std::to_string(i)));
         const fs::path index = fs::canonical(prefs() + "-shm");
-        for (int pid : writers) {
-            int polls = 0;
-            while (!hasOpen(pid, index) && ++polls < 20000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            ASSERT_TRUE(hasOpen(pid, index)) << "writer " << pid << " never read the store";
+        std::optional<Clock::time_point> firstRead;
+        std::vector<int> unread = writers;
+        for (int polls = 0; !unread.empty() && polls < 20000; ++polls) {
+            std::erase_if(unread, [&](int pid) { return hasOpen(pid, index); });
+            if (!firstRead && unread.size() < writers.size()) firstRead = Clock::now();
+            if (!unread.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        ASSERT_TRUE(unread.empty()) << "writer " << unread.front() << " never read the store";
+        const Clock::time_point release =
+            std::min(Clock::now() + std::chrono::milliseconds(600), *firstRead + std::chrono::milliseconds(1200));
+        std::this_thread::sleep_until(release);
     }
     for (int i = 0; i < 8; ++i) {
         RunResult r = testproc::waitSalvo(writers[std::size_t(i)], dir_, "w" + std::to_string(i));
