@@ -43,10 +43,11 @@ bool GlBatcher::Key::operator<(const Key& o) const {
 }
 
 std::size_t GlBatcher::KeyHash::operator()(const Key& k) const {
-    std::size_t h = 1469598103934665603u;
+    // 64-bit whatever size_t is (the web build's is 32), folded at the end.
+    std::uint64_t h = 1469598103934665603u;
     for (std::uint32_t v : {k.anchorIndex, k.anchorGeneration, std::uint32_t(k.cellX), std::uint32_t(k.cellZ), k.material})
         h = (h ^ v) * 1099511628211u;
-    return h;
+    return std::size_t(h ^ (h >> 32));
 }
 
 GlBatcher::~GlBatcher() {

@@ -7,7 +7,7 @@
 namespace engine::gl {
 
 std::size_t GlMeshCache::KeyHash::operator()(const Key& k) const {
-    std::size_t h = std::size_t(k.kind) * 1000003u;
+    std::uint64_t h = std::uint64_t(k.kind) * 1000003u;  // 64-bit on the web build too
     auto mix = [&](float f) {
         std::uint32_t b;
         std::memcpy(&b, &f, 4);
@@ -18,9 +18,9 @@ std::size_t GlMeshCache::KeyHash::operator()(const Key& k) const {
     mix(k.sz);
     mix(k.frequency);
     mix(k.flat);
-    h = (h ^ std::size_t(k.segments)) * 1099511628211u;
-    h = (h ^ std::size_t(k.seed)) * 1099511628211u;
-    return h;
+    h = (h ^ std::uint64_t(k.segments)) * 1099511628211u;
+    h = (h ^ std::uint64_t(k.seed)) * 1099511628211u;
+    return std::size_t(h ^ (h >> 32));
 }
 
 void fillMesh(GlMesh& m, const void* vertices, std::size_t count, GLsizei stride, std::size_t colorOffset,
