@@ -9,8 +9,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/gl/GlRenderer.h"
 #include "engine/sdl/Window.h"
+#include "engine/ui/UiCanvas.h"
+#include "engine/ui/UiRect.h"
 
 namespace gltest {
 
@@ -39,7 +43,23 @@ public:
         return rgba;
     }
 
+    // A UI element placed in screen pixels from the bottom-left corner, on a canvas that does
+    // not scale with the screen (made with the first element).
+    engine::SceneObject& uiElement(const char* name, engine::Vec2 at, engine::Vec2 size) {
+        if (!canvas) {
+            canvas = &e.world().createObject("Canvas");
+            canvas->addComponent<engine::UiCanvas>().scaleWithScreen = false;
+        }
+        engine::SceneObject& o = e.world().createObject(name, &canvas->transform());
+        engine::UiRect& r = o.addComponent<engine::UiRect>();
+        r.anchorMin = r.anchorMax = r.pivot = {0, 0};
+        r.position = at;
+        r.size = size;
+        return o;
+    }
+
     engine::Engine e;
+    engine::SceneObject* canvas = nullptr;
     std::unique_ptr<engine::sdl::Window> window;
     std::unique_ptr<engine::gl::GlRenderer> renderer;
 };

@@ -5,11 +5,7 @@
 
 #include <cstdlib>
 
-#include "engine/core/SceneObject.h"
-#include "engine/core/World.h"
-#include "engine/ui/UiCanvas.h"
 #include "engine/ui/UiImage.h"
-#include "engine/ui/UiRect.h"
 #include "tests/support/GlRig.h"
 
 using namespace engine;
@@ -19,16 +15,9 @@ namespace {
 using RenderMipmap = gltest::GlRig;
 
 TEST_F(RenderMipmap, AMinifiedSpriteShowsTheMeanOfItsTexels) {
-    SceneObject& canvas = e.world().createObject("Canvas");
-    canvas.addComponent<UiCanvas>().scaleWithScreen = false;
     // The built-in checker: 64 texels of 8 x 8 squares, white and 0.6 grey; drawn over 4 x 4
     // pixels it samples level 4, whose every texel covers two squares of each.
-    SceneObject& o = e.world().createObject("Checker", &canvas.transform());
-    UiRect& r = o.addComponent<UiRect>();
-    r.anchorMin = r.anchorMax = r.pivot = {0, 0};
-    r.position = {10, 10};
-    r.size = {4, 4};
-    o.addComponent<UiImage>().sprite = SpriteRef{"builtin:checker"};
+    uiElement("Checker", {10, 10}, {4, 4}).addComponent<UiImage>().sprite = SpriteRef{"builtin:checker"};
     e.frame(0.02);
     const auto rgba = draw();
     const int width = int(e.screenSize().x), height = int(e.screenSize().y);
