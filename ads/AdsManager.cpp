@@ -6,9 +6,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/core/World.h"
 #include "flow/PrefKeys.h"
 #include "packs/ads/AdServices.h"
 
@@ -30,9 +30,13 @@ std::string amountText(double amount) {
 
 } // namespace
 
-AdsManager::Statics& AdsManager::statics(engine::Engine& engine) { return engine.classWide<Statics>(); }
+AdsManager::Statics& AdsManager::statics(engine::Engine& engine) {
+    return engine.classWide<Statics>();
+}
 
-packs::AdServices& AdsManager::services() const { return packs::AdServices::of(engine()); }
+packs::AdServices& AdsManager::services() const {
+    return packs::AdServices::of(engine());
+}
 
 // Survival is decided by the top-level object, which this marks.
 void AdsManager::keepAlive(AdsManager& m) {

@@ -15,7 +15,7 @@
 namespace engine {
 class Engine;
 class World;
-}
+} // namespace engine
 
 namespace packs {
 class AdServices;

@@ -9,15 +9,15 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/gl/GlRenderer.h"
+#include "engine/input/InputScript.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/recast/RecastNavigation.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
-#include "engine/gl/GlRenderer.h"
-#include "engine/input/InputScript.h"
-#include "engine/prefs/Preferences.h"
-#include "engine/recast/RecastNavigation.h"
-#include "engine/platform/Platform.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlPlatform.h"
 #include "engine/sdl/Window.h"
@@ -70,7 +70,8 @@ std::string chooseWindow(Options& opt, std::unique_ptr<engine::sdl::Window>& win
         window = engine::sdl::Window::open({.width = opt.width, .height = opt.height}, why);
         // SDL falls back to drawing off screen when there is no display. That still takes
         // screenshots; otherwise nobody would see the game, nor be able to close it.
-        if (window && window->offscreen() && opt.screenshot.empty() && !(asked && std::string(asked) == "offscreen")) {
+        if (window && window->offscreen() && opt.screenshot.empty() &&
+            !(asked && std::string(asked) == "offscreen")) {
             window.reset();
             why = "no display";
         }
@@ -81,7 +82,8 @@ std::string chooseWindow(Options& opt, std::unique_ptr<engine::sdl::Window>& win
             opt.headless = true;
         }
     }
-    if (!opt.screenshot.empty() && opt.headless) return "--screenshot needs a window; there is none on a headless run";
+    if (!opt.screenshot.empty() && opt.headless)
+        return "--screenshot needs a window; there is none on a headless run";
     return {};
 }
 
@@ -90,19 +92,23 @@ std::unique_ptr<engine::Platform> choosePlatform(const engine::sdl::Window* wind
     if (window) return engine::web::makeWebPlatform();
 #endif
     auto folders = engine::sdl::desktopFolders();
-    return window ? engine::sdl::makeSdlPlatform(std::move(folders)) : engine::makeNullPlatform(std::move(folders));
+    return window ? engine::sdl::makeSdlPlatform(std::move(folders))
+                  : engine::makeNullPlatform(std::move(folders));
 }
 
-std::unique_ptr<engine::PreferencesBackend> openPreferences(const Options& opt, const engine::ScriptStart& start,
+std::unique_ptr<engine::PreferencesBackend> openPreferences(const Options& opt,
+                                                            const engine::ScriptStart& start,
                                                             const engine::PlatformFolders& folders) {
     auto store = start.replay ? engine::makeMemoryPreferences()
-                              : engine::openSqlitePreferences(opt.prefs.empty() ? engine::preferencesPathIn(folders.data) : opt.prefs);
+                              : engine::openSqlitePreferences(
+                                    opt.prefs.empty() ? engine::preferencesPathIn(folders.data) : opt.prefs);
     for (const auto& [key, value] : start.prefs) store->set(key, value);
     return store;
 }
 
 std::string installBackends(engine::Engine& e, engine::sdl::Window* window, const std::string& assets,
-                            engine::gl::GlRenderer*& gl, std::shared_ptr<engine::gl::GlRenderer::Prepared> prepared) {
+                            engine::gl::GlRenderer*& gl,
+                            std::shared_ptr<engine::gl::GlRenderer::Prepared> prepared) {
     e.setPhysics(engine::makeBulletPhysics());
     const std::string& cache = e.platform().folders().cache;
     e.setNavigation(engine::makeRecastNavigation({.cacheDir = cache.empty() ? cache : cache + "/navmesh"}));
@@ -136,7 +142,8 @@ void warmUpRenderer(engine::gl::GlRenderer& gl, const engine::Engine& like) {
     cam.transform().setPosition({0, 2, -6});
     cam.transform().lookAt({0, 0, 0});
     const engine::Vec2 screen = like.screenSize();
-    cam.addComponent<engine::Camera>().rect = {0, 0, 2 / std::max(screen.x, 2.0f), 2 / std::max(screen.y, 2.0f)};
+    cam.addComponent<engine::Camera>().rect = {0, 0, 2 / std::max(screen.x, 2.0f),
+                                               2 / std::max(screen.y, 2.0f)};
     w.createObject("Block").addComponent<engine::MeshRenderer>().mesh = "box";
     e.frame(0); // the components start
     gl.render(e);

@@ -29,11 +29,12 @@ std::unique_ptr<engine::Platform> choosePlatform(const engine::sdl::Window* wind
 // A replay's own preferences, in memory (watching it leaves the saved game alone), or the store
 // on disk (--prefs, else in the platform's data folder); then the preferences the recording
 // started with. The engine of the run takes it.
-std::unique_ptr<engine::PreferencesBackend> openPreferences(const Options& opt, const engine::ScriptStart& start,
-                                                            const engine::PlatformFolders& folders);
+std::unique_ptr<engine::PreferencesBackend>
+openPreferences(const Options& opt, const engine::ScriptStart& start, const engine::PlatformFolders& folders);
 
 // Physics and navigation (its meshes kept in the platform's cache folder) on every run: a
-// headless run is the same game. With a window also the renderer, returned in `gl`, and audio. Returns "" or why the run cannot go on (exit 1).
+// headless run is the same game. With a window also the renderer, returned in `gl`, and audio. Returns "" or
+// why the run cannot go on (exit 1).
 std::string installBackends(engine::Engine& e, engine::sdl::Window* window, const std::string& assets,
                             engine::gl::GlRenderer*& gl,
                             std::shared_ptr<engine::gl::GlRenderer::Prepared> prepared = nullptr);

@@ -17,8 +17,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlRenderer.h"
-#include "engine/platform/Platform.h"
 #include "engine/imgui/Inspector.h"
+#include "engine/platform/Platform.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneManager.h"
@@ -31,7 +31,9 @@ namespace app {
 Host::Host(Options options, std::ostream& out, std::ostream& err)
     : opt_(std::move(options)), out_(out), err_(err), dt_(opt_.dt) {}
 
-Host::~Host() { release(); }
+Host::~Host() {
+    release();
+}
 
 bool Host::start() {
     // The input first: a bad one is refused before anything else is said or opened.
@@ -53,9 +55,12 @@ bool Host::start() {
     const auto prefsAtStart = store->all();
 
     engine_ = std::make_unique<engine::Engine>(
-        engine::EngineConfig{.seed = opt_.seed, .assetsDir = opt_.assets,
+        engine::EngineConfig{.seed = opt_.seed,
+                             .assetsDir = opt_.assets,
                              .screenSize = {float(opt_.width), float(opt_.height)},
-                             .dpi = opt_.dpi > 0 ? opt_.dpi : window_ ? window_->displayDpi() : 0,
+                             .dpi = opt_.dpi > 0 ? opt_.dpi
+                                    : window_    ? window_->displayDpi()
+                                                 : 0,
                              .components = {registerGameComponents}});
     engine_->setPlatform(std::move(platform));
     // The engine closes the store when it goes.
@@ -95,8 +100,10 @@ void Host::planFrames() {
     // one drawn off screen, for 10 seconds unless told otherwise.
     realTimeRun_ = window_ && !opt_.dtGiven;
     frames_ = long(std::ceil(10.0 / opt_.dt - 1e-9));
-    if (opt_.frames) frames_ = *opt_.frames;
-    else if (opt_.seconds && !realTimeRun_) frames_ = long(std::ceil(*opt_.seconds / opt_.dt - 1e-9));
+    if (opt_.frames)
+        frames_ = *opt_.frames;
+    else if (opt_.seconds && !realTimeRun_)
+        frames_ = long(std::ceil(*opt_.seconds / opt_.dt - 1e-9));
     else if (opt_.seconds || (window_ && !window_->offscreen()) || feed_.endsTheRun())
         frames_ = std::numeric_limits<long>::max();
 }
@@ -168,7 +175,8 @@ std::string Host::saveLastMinute() {
     auto* recorder = feed_.recorder();
     if (!recorder) return "nothing is being recorded";
     const std::string path = "salvo-replay-" + std::to_string(std::time(nullptr)) + ".txt";
-    if (auto err = engine::files::writeAtomic(path, recorder->script(realTime_, realTime_ - 60)); !err.empty())
+    if (auto err = engine::files::writeAtomic(path, recorder->script(realTime_, realTime_ - 60));
+        !err.empty())
         return err;
     engine::log::info("replay of the last minute: " + path);
     return "saved " + path;
@@ -207,7 +215,8 @@ int Host::stop() {
     logSummary(*engine_, frame_, realTime_);
     if (opt_.profile) profile_.print(out_);
     if (!opt_.record.empty())
-        if (auto err = engine::files::writeAtomic(opt_.record, feed_.recorder()->script(realTime_)); !err.empty())
+        if (auto err = engine::files::writeAtomic(opt_.record, feed_.recorder()->script(realTime_));
+            !err.empty())
             report(err);
     if (!opt_.dump.empty())
         if (auto err = writeDump(*engine_, opt_.dump); !err.empty()) report(err);

@@ -19,13 +19,18 @@ namespace {
 // An edit a recorded session made between frames, made again before the same frame.
 void applyEdit(engine::Engine& e, const engine::ScriptEdit& x) {
     switch (x.kind) {
-    case engine::ScriptEdit::Kind::TimeScale: e.clock().setScale(float(x.amount)); return;
-    case engine::ScriptEdit::Kind::Pref: e.prefs().setInt(x.path, x.prefValue); return;
+    case engine::ScriptEdit::Kind::TimeScale:
+        e.clock().setScale(float(x.amount));
+        return;
+    case engine::ScriptEdit::Kind::Pref:
+        e.prefs().setInt(x.path, x.prefValue);
+        return;
     case engine::ScriptEdit::Kind::Field: {
         engine::SceneObject* o = e.world().findByPath(x.path);
         const engine::ComponentType* type = e.components().find(x.type);
         engine::Component* c = o && type ? o->getComponent(*type) : nullptr;
-        std::string err = c ? engine::setFieldText(*c, x.field, x.value) : "no " + x.type + " at \"" + x.path + "\"";
+        std::string err =
+            c ? engine::setFieldText(*c, x.field, x.value) : "no " + x.type + " at \"" + x.path + "\"";
         if (!err.empty()) engine::log::warning("replay: cannot set " + x.type + "." + x.field + ": " + err);
         return;
     }
@@ -83,8 +88,10 @@ bool InputFeed::next(engine::Engine& e, const SceneLocator& locator, double real
     if (control.watch) watching_ = true;
     for (const auto& name : control.dumps) {
         const std::string file = folder_.empty() ? name : folder_ + "/" + name;
-        if (auto err = writeDump(e, file); !err.empty()) failures_.push_back(err);
-        else engine::log::info("dump: " + file);
+        if (auto err = writeDump(e, file); !err.empty())
+            failures_.push_back(err);
+        else
+            engine::log::info("dump: " + file);
     }
     merge(in, std::move(s));
     return true;

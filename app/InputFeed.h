@@ -35,7 +35,8 @@ public:
     // Adds the script's events of the frame starting at `realTime` to `in`, and carries out its
     // controls on the engine (frame time, screen size, suspension, recorded edits). False when
     // the recorded session ended before this frame.
-    bool next(engine::Engine& e, const SceneLocator& locator, double realTime, double& dt, engine::FrameInput& in);
+    bool next(engine::Engine& e, const SceneLocator& locator, double realTime, double& dt,
+              engine::FrameInput& in);
     // A replay with a watch mark runs unseen (not presented, not paced) up to it.
     bool watching() const { return watching_; }
     // The script's dumps that could not be written since the last call, one line each.

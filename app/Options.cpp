@@ -54,8 +54,7 @@ In a window F1 opens the developer inspector.
   --help            this text
 )";
 
-template <class T>
-bool number(const std::string& s, T& out) {
+template <class T> bool number(const std::string& s, T& out) {
     const char* end = s.data() + s.size();
     auto r = std::from_chars(s.data(), end, out);
     return r.ec == std::errc() && r.ptr == end;
@@ -65,8 +64,7 @@ bool number(const std::string& s, T& out) {
 constexpr long kMaxFrames = 1'000'000'000;
 constexpr double kMaxSeconds = 1'000'000, kMinDt = 0.0001, kMaxDt = 1;
 
-template <class T>
-bool within(const std::string& s, T low, T high, T& out) {
+template <class T> bool within(const std::string& s, T low, T high, T& out) {
     T v{};
     if (!number(s, v)) return false;
     if constexpr (std::is_floating_point_v<T>)
@@ -84,13 +82,16 @@ std::string defaultAssetsDir() {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const std::filesystem::path installed = (exe.parent_path() / SALVO_INSTALLED_ASSETS).lexically_normal();
+        const std::filesystem::path installed =
+            (exe.parent_path() / SALVO_INSTALLED_ASSETS).lexically_normal();
         if (std::filesystem::is_regular_file(installed / "build.json", ec)) return installed.string();
     }
     return SALVO_ASSETS_DIR;
 }
 
-const char* usageText() { return kUsage; }
+const char* usageText() {
+    return kUsage;
+}
 
 std::string parseOptions(int argc, char** argv, Options& o, bool& help) {
     for (int i = 1; i < argc; ++i) {
@@ -120,14 +121,16 @@ std::string parseOptions(int argc, char** argv, Options& o, bool& help) {
             o.frames = n;
         } else if (a == "--seconds") {
             double s = 0;
-            if (!value(v) || !within(v, 0.0, kMaxSeconds, s)) return "--seconds needs a number of seconds from 0 to 1000000";
+            if (!value(v) || !within(v, 0.0, kMaxSeconds, s))
+                return "--seconds needs a number of seconds from 0 to 1000000";
             o.seconds = s;
         } else if (a == "--dt") {
             if (!value(v) || !within(v, kMinDt, kMaxDt, o.dt))
                 return "--dt needs a frame time in seconds from 0.0001 to 1";
             o.dtGiven = true;
         } else if (a == "--seed") {
-            if (!value(v) || !number(v, o.seed)) return "--seed needs a whole number from 0 to 18446744073709551615";
+            if (!value(v) || !number(v, o.seed))
+                return "--seed needs a whole number from 0 to 18446744073709551615";
             o.seedGiven = true;
         } else if (a == "--prefs") {
             if (!value(o.prefs) || o.prefs.empty()) return "--prefs needs a file path";
@@ -141,12 +144,14 @@ std::string parseOptions(int argc, char** argv, Options& o, bool& help) {
             if (!value(o.screenshot) || o.screenshot.empty()) return "--screenshot needs a file path";
         } else if (a == "--ads") {
             if (!value(v) || !(o.ads = packs::parseAdsArg(v)))
-                return "--ads needs off, or fill=F,result=R,latency=S (any of them, each once): F from 0 to 1, R "
+                return "--ads needs off, or fill=F,result=R,latency=S (any of them, each once): F from 0 to "
+                       "1, R "
                        "failed, skipped or finished, S seconds from 0 to 3600";
         } else if (a == "--size") {
             const auto x = value(v) ? v.find('x') : std::string::npos;
-            if (x == std::string::npos || !number(v.substr(0, x), o.width) || !number(v.substr(x + 1), o.height) ||
-                o.width < 64 || o.height < 64 || o.width > 16384 || o.height > 16384)
+            if (x == std::string::npos || !number(v.substr(0, x), o.width) ||
+                !number(v.substr(x + 1), o.height) || o.width < 64 || o.height < 64 || o.width > 16384 ||
+                o.height > 16384)
                 return "--size needs WIDTHxHEIGHT in pixels, each from 64 to 16384";
         } else if (a == "--dpi") {
             if (!value(v) || !within(v, 50.0f, 2000.0f, o.dpi))

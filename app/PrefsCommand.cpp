@@ -56,7 +56,8 @@ std::string badKey(std::string_view key) {
     if (key.empty()) return "a key cannot be empty";
     for (char ch : key) {
         if (ch == '=') return "a key cannot hold \"=\"";
-        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) return "a key cannot hold a line break or control character";
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f)
+            return "a key cannot hold a line break or control character";
     }
     return {};
 }
@@ -68,7 +69,8 @@ int runPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
     std::vector<std::string> words;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--prefs") {
-            if (i + 1 == args.size() || args[i + 1].empty()) return fail(err, 2, "--prefs needs a file path; " + std::string(kUsage));
+            if (i + 1 == args.size() || args[i + 1].empty())
+                return fail(err, 2, "--prefs needs a file path; " + std::string(kUsage));
             path = args[++i];
         } else if (args[i].size() > 1 && args[i].starts_with("--")) {
             return fail(err, 2, "unknown option \"" + args[i] + "\"; " + kUsage);
@@ -88,7 +90,9 @@ int runPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
         const std::string& text = words[2];
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (ec == std::errc::result_out_of_range)
-            return fail(err, 2, "value out of range: '" + text + "' (must fit in 32 bits, -2147483648 to 2147483647)");
+            return fail(err, 2,
+                        "value out of range: '" + text +
+                            "' (must fit in 32 bits, -2147483648 to 2147483647)");
         if (text.empty() || ec != std::errc() || end != text.data() + text.size())
             return fail(err, 2, "not an integer: '" + text + "'");
     }

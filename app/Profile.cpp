@@ -11,7 +11,8 @@ namespace app {
 std::uint64_t (*allocationCount)() = nullptr;
 HeapCount heapCount;
 
-void ProfileReport::add(const std::string& scene, const engine::FrameProfile& frame, std::uint64_t allocations) {
+void ProfileReport::add(const std::string& scene, const engine::FrameProfile& frame,
+                        std::uint64_t allocations) {
     if (!scenes_.count(scene)) order_.push_back(scene);
     Scene& s = scenes_[scene];
     if (scene != last_) s.seen = 0; // entered (again): settle again
@@ -32,10 +33,11 @@ void ProfileReport::sampleHeap() {
 
 namespace {
 
-double mb(std::int64_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
+double mb(std::int64_t bytes) {
+    return double(bytes) / (1024.0 * 1024.0);
+}
 
-template <class T>
-T quantile(std::vector<T> v, double q) {
+template <class T> T quantile(std::vector<T> v, double q) {
     if (v.empty()) return T{};
     std::size_t i = std::min(v.size() - 1, std::size_t(q * double(v.size() - 1) + 0.5));
     std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(i), v.end());
@@ -44,8 +46,8 @@ T quantile(std::vector<T> v, double q) {
 
 void row(std::ostream& out, const char* name, const std::vector<double>& ms) {
     char line[160];
-    std::snprintf(line, sizeof line, "  %-28s %9.4f %9.4f %9.4f\n", name, quantile(ms, 0.5), quantile(ms, 0.99),
-                  ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()));
+    std::snprintf(line, sizeof line, "  %-28s %9.4f %9.4f %9.4f\n", name, quantile(ms, 0.5),
+                  quantile(ms, 0.99), ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()));
     out << line;
 }
 
@@ -70,20 +72,23 @@ void ProfileReport::print(std::ostream& out) const {
             out << "  heap allocations per frame: p50 " << quantile(s.allocations, 0.5) << ", p99 "
                 << quantile(s.allocations, 0.99) << ", max "
                 << *std::max_element(s.allocations.begin(), s.allocations.end()) << "\n";
-            out << "  heap allocations in any frame after the scene's first: most " << s.mostAfterFirst << "\n";
+            out << "  heap allocations in any frame after the scene's first: most " << s.mostAfterFirst
+                << "\n";
         } else {
             out << "  heap allocations: not counted in this build\n";
         }
     }
     if (heapCount.peakBytes) {
         char line[200];
-        std::snprintf(line, sizeof line, "profile: the game's own heap, at most %.1f MB (%.1f MB at the end)\n",
+        std::snprintf(line, sizeof line,
+                      "profile: the game's own heap, at most %.1f MB (%.1f MB at the end)\n",
                       mb(heapCount.peakBytes()), mb(heapCount.liveBytes()));
         out << line;
         if (othersPeak_ >= 0) {
-            std::snprintf(line, sizeof line,
-                          "profile: the rest of the heap (the GL driver, the system's libraries), at most %.1f MB\n",
-                          mb(othersPeak_));
+            std::snprintf(
+                line, sizeof line,
+                "profile: the rest of the heap (the GL driver, the system's libraries), at most %.1f MB\n",
+                mb(othersPeak_));
             out << line;
         }
     }

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "app/GameComponents.h"
 #include "app/Host.h"
 #include "app/Options.h"
 #include "app/PrefsCommand.h"
-#include "app/GameComponents.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/TypeSchema.h"

@@ -6,14 +6,18 @@
 
 namespace app {
 
-void Spinner::onFrame() { transform().rotate(engine::Vec3::up(), degreesPerSecond * clock().delta()); }
+void Spinner::onFrame() {
+    transform().rotate(engine::Vec3::up(), degreesPerSecond * clock().delta());
+}
 
 void Spinner::reverse() {
     degreesPerSecond = -degreesPerSecond;
     ++reversals;
 }
 
-void Blinker::onStart() { startRoutine("blink"); }
+void Blinker::onStart() {
+    startRoutine("blink");
+}
 
 engine::Routine Blinker::blink() {
     for (;;) {

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/ui/Gui.h" // Rect
-#include "engine/input/InputScript.h"
 #include "engine/core/Math.h"
+#include "engine/input/InputScript.h"
+#include "engine/ui/Gui.h" // Rect
 
 namespace engine {
 class Engine;

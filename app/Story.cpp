@@ -16,7 +16,9 @@
 namespace app {
 namespace {
 
-std::string whole(float v) { return std::to_string(int(std::lround(v))); }
+std::string whole(float v) {
+    return std::to_string(int(std::lround(v)));
+}
 
 } // namespace
 
@@ -34,8 +36,8 @@ void Story::newScene(engine::Engine& e) {
     std::vector<game::TargetBunker*> bunkers;
     e.world().findComponents(bunkers);
     for (game::TargetBunker* b : bunkers)
-        targets_.push_back({&b->object(), e.world().pathOf(b->object()), b->BunkerHealth,
-                            b->object().tag() == "Player"});
+        targets_.push_back(
+            {&b->object(), e.world().pathOf(b->object()), b->BunkerHealth, b->object().tag() == "Player"});
     cash_ = e.prefs().read(game::prefs::kCash);
 }
 

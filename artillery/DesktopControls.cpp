@@ -19,7 +19,8 @@ void DesktopControls::onFrame() {
         prefs().write(prefs::kLeftRight, turn);
         turning_ = turn;
     }
-    const int pitch = (in.keyHeld(Key::W) || in.keyHeld(Key::Up) ? 1 : 0) - (in.keyHeld(Key::S) || in.keyHeld(Key::Down) ? 1 : 0);
+    const int pitch = (in.keyHeld(Key::W) || in.keyHeld(Key::Up) ? 1 : 0) -
+                      (in.keyHeld(Key::S) || in.keyHeld(Key::Down) ? 1 : 0);
     if (pitch != pitching_) {
         prefs().write(prefs::kUpDown, pitch);
         pitching_ = pitch;
@@ -28,7 +29,8 @@ void DesktopControls::onFrame() {
         float steps = in.frame().wheel + (in.keyDown(Key::Plus) ? 1 : 0) - (in.keyDown(Key::Minus) ? 1 : 0);
         if (steps != 0) power->setValue(power->value() + steps * powerStep);
     }
-    if (engine::UiButton* fire = FireButton.get(); fire && in.keyDown(Key::Space) && fire->interactable) fire->onClick.invoke();
+    if (engine::UiButton* fire = FireButton.get(); fire && in.keyDown(Key::Space) && fire->interactable)
+        fire->onClick.invoke();
 }
 
 ENGINE_COMPONENT(DesktopControls) {

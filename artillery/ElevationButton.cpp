@@ -8,7 +8,9 @@ namespace game {
 void ElevationButton::OnPointerDown(const engine::PointerEvent&) {
     prefs().write(prefs::kUpDown, direction > 0 ? 1 : -1);
 }
-void ElevationButton::OnPointerUp(const engine::PointerEvent&) { prefs().write(prefs::kUpDown, 0); }
+void ElevationButton::OnPointerUp(const engine::PointerEvent&) {
+    prefs().write(prefs::kUpDown, 0);
+}
 
 ENGINE_COMPONENT(ElevationButton) {
     ENGINE_FIELD(direction);

@@ -8,11 +8,11 @@
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/input/Input.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
 
 namespace game {
 
@@ -48,18 +48,25 @@ void Fire::fireRocket() {
     if (clock().now() < t + 1) return;
     // The action camera comes on between the copy and its push, as the station's launch goes.
     const float force = FirePower->value() * Power;
-    engine::SceneObject* rocket = launchRocket(world(), Rocket, *FirePos, force, [this](engine::SceneObject&) {
-        if (ActionCam) ActionCam->setActive(true);
-    });
+    engine::SceneObject* rocket =
+        launchRocket(world(), Rocket, *FirePos, force, [this](engine::SceneObject&) {
+            if (ActionCam) ActionCam->setActive(true);
+        });
     t = clock().now();
     if (rocket) announceVolley(world(), *rocket, force, *FirePos);
 }
 
-void Fire::PlusSlider() { FirePower->setValue(FirePower->value() + 0.1f); }
+void Fire::PlusSlider() {
+    FirePower->setValue(FirePower->value() + 0.1f);
+}
 
-void Fire::minusSlider() { FirePower->setValue(FirePower->value() - 0.1f); }
+void Fire::minusSlider() {
+    FirePower->setValue(FirePower->value() - 0.1f);
+}
 
-void Fire::Radar() { toggleRadar(RadarState, Player, Canvas); }
+void Fire::Radar() {
+    toggleRadar(RadarState, Player, Canvas);
+}
 
 ENGINE_COMPONENT(Fire) {
     ENGINE_FIELD(FirePower);

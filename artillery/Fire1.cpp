@@ -5,12 +5,14 @@
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/ui/UiSlider.h"
 #include "engine/core/World.h"
+#include "engine/ui/UiSlider.h"
 
 namespace game {
 
-float Fire1::power() const { return (FirePower ? FirePower->value() : 0) * Power; }
+float Fire1::power() const {
+    return (FirePower ? FirePower->value() : 0) * Power;
+}
 
 void Fire1::onFrame() {
     if (aifire) {
@@ -19,7 +21,8 @@ void Fire1::onFrame() {
             const engine::Transform* t = target.get();
             if (!t || !from) continue;
             const bool inRange = engine::distance(from->position(), t->position()) < maxdistance;
-            const bool ahead = engine::angleBetween(t->position() - transform().position(), transform().forward()) < 60;
+            const bool ahead =
+                engine::angleBetween(t->position() - transform().position(), transform().forward()) < 60;
             if (inRange && ahead) {
                 isAiFollow = true;
                 AIRockerFire();
@@ -53,7 +56,8 @@ void Fire1::AIRockerFire() {
         if (!at) continue;
         // A straight line to the aircraft where it is now: no lead, no allowance for gravity.
         launchRocket(world(), Rocket, *at, power(), [this](engine::SceneObject& rocket) {
-            if (isAiFollow && plann) rocket.transform().lookAt(plann->transform().position(), engine::Vec3::up());
+            if (isAiFollow && plann)
+                rocket.transform().lookAt(plann->transform().position(), engine::Vec3::up());
         });
         lastShot = clock().now();
     }
@@ -67,7 +71,9 @@ void Fire1::minusSlider() {
     if (FirePower) FirePower->setValue(FirePower->value() - 0.1f);
 }
 
-void Fire1::Radar() { toggleRadar(RadarState, Player, Canvas); }
+void Fire1::Radar() {
+    toggleRadar(RadarState, Player, Canvas);
+}
 
 ENGINE_COMPONENT(Fire1) {
     ENGINE_FIELD(FirePower);

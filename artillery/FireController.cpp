@@ -11,7 +11,9 @@
 
 namespace game {
 
-void FireController::onStart() { MouseController = world().findComponent<packs::MouseClickController>(); }
+void FireController::onStart() {
+    MouseController = world().findComponent<packs::MouseClickController>();
+}
 
 void FireController::fire() {
     if (actionCamera && actionCamera->activeInHierarchy()) return;

@@ -14,7 +14,7 @@ namespace game {
 class FireController : public engine::Component {
 public:
     engine::Ref<packs::MouseClickController> MouseController; // the scene's first, found at the start
-    engine::Ref<packs::RocketTurret> SelectedTurret;           // when set, the only turret fired
+    engine::Ref<packs::RocketTurret> SelectedTurret;          // when set, the only turret fired
     engine::ObjectRef actionCamera;
 
     void onStart() override;

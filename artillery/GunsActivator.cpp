@@ -3,8 +3,8 @@
 #include "artillery/Fire.h"
 #include "artillery/Fire1.h"
 #include "engine/core/ComponentType.h"
-#include "engine/ui/UiButton.h"
 #include "engine/core/World.h"
+#include "engine/ui/UiButton.h"
 #include "flow/PrefKeys.h"
 
 namespace game {

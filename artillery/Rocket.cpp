@@ -5,15 +5,15 @@
 
 #include "artillery/RocketLaunch.h"
 
-#include "engine/physics/Collider.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Math.h"
-#include "engine/physics/Physics.h"
-#include "engine/prefs/Preferences.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tag.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/prefs/Preferences.h"
 #include "targets/TargetBunker.h"
 
 namespace game {
@@ -21,7 +21,8 @@ namespace game {
 namespace {
 
 // Matched exactly: case-sensitive, whole names.
-constexpr std::string_view kCashNames[] = {"TargetBunker", "Model_Misc_Tank", "EnemyTurret", "BigShip", "PIBBER_L"};
+constexpr std::string_view kCashNames[] = {"TargetBunker", "Model_Misc_Tank", "EnemyTurret", "BigShip",
+                                           "PIBBER_L"};
 
 bool earnsCash(std::string_view name) {
     for (std::string_view n : kCashNames)
@@ -60,8 +61,7 @@ void Rocket::Detonate(const engine::Ref<engine::Collider>& hit) {
     if (!hit) return;
     hit->object().sendMessage("Damage", RocketDamage);
     // A receiver may have destroyed the target at once.
-    if (hit && earnsCash(hit->object().name()))
-        prefs().setInt("cash", prefs().getInt("cash", 0) + 100);
+    if (hit && earnsCash(hit->object().name())) prefs().setInt("cash", prefs().getInt("cash", 0) + 100);
 }
 
 ENGINE_COMPONENT(Rocket) {

@@ -1,13 +1,14 @@
 #include "artillery/RocketLaunch.h"
 
-#include "engine/physics/RigidBody.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/physics/RigidBody.h"
 
 namespace game {
 
-engine::SceneObject* launchRocket(engine::World& world, const engine::TemplateRef& rocket, const engine::Transform& at,
-                                  float force, const std::function<void(engine::SceneObject&)>& aim) {
+engine::SceneObject* launchRocket(engine::World& world, const engine::TemplateRef& rocket,
+                                  const engine::Transform& at, float force,
+                                  const std::function<void(engine::SceneObject&)>& aim) {
     engine::SceneObject* r = world.instantiate(rocket, at.position(), at.rotation());
     if (!r) return nullptr;
     if (aim) aim(*r);
@@ -18,8 +19,7 @@ engine::SceneObject* launchRocket(engine::World& world, const engine::TemplateRe
 }
 
 namespace {
-template <class F>
-void tellWatchers(engine::World& world, F&& tell) {
+template <class F> void tellWatchers(engine::World& world, F&& tell) {
     // Launches and strikes are rare, so a search of the scene each time costs nothing that matters.
     // Hidden ones too: the HUD that carries the aiming help hides while the radar shows. Those
     // present when it fired hear it (indices: a watcher may add objects or components).
@@ -34,7 +34,8 @@ void tellWatchers(engine::World& world, F&& tell) {
 }
 } // namespace
 
-void announceVolley(engine::World& world, engine::SceneObject& rocket, float force, const engine::Transform& at) {
+void announceVolley(engine::World& world, engine::SceneObject& rocket, float force,
+                    const engine::Transform& at) {
     tellWatchers(world, [&](ShotWatcher& w) {
         w.volleyLaunched(rocket, force, at);
         w.shotFired();

@@ -19,15 +19,16 @@ namespace game {
 constexpr float kRocketLifetime = 16;
 
 // `aim` may turn the rocket before it is pushed. Returns the rocket, or null without a template.
-engine::SceneObject* launchRocket(engine::World& world, const engine::TemplateRef& rocket, const engine::Transform& at,
-                                  float force, const std::function<void(engine::SceneObject&)>& aim = {});
+engine::SceneObject* launchRocket(engine::World& world, const engine::TemplateRef& rocket,
+                                  const engine::Transform& at, float force,
+                                  const std::function<void(engine::SceneObject&)>& aim = {});
 
 // What one rocket's strike did, as the HUD shows it.
 struct Strike {
     engine::Vec3 point;
-    engine::ObjectRef hit; // the object that was sent "Damage"; empty when the collider was gone
-    float damage = 0;      // health the hit object's target component lost (0 without one)
-    int cash = 0;          // cash the strike paid
+    engine::ObjectRef hit;  // the object that was sent "Damage"; empty when the collider was gone
+    float damage = 0;       // health the hit object's target component lost (0 without one)
+    int cash = 0;           // cash the strike paid
     bool destroyed = false; // the strike took the target's last health
 };
 
@@ -49,7 +50,8 @@ public:
 };
 
 // Also a shot.
-void announceVolley(engine::World& world, engine::SceneObject& rocket, float force, const engine::Transform& at);
+void announceVolley(engine::World& world, engine::SceneObject& rocket, float force,
+                    const engine::Transform& at);
 // A shot that is no hand-aimed volley.
 void announceShot(engine::World& world);
 void announceRocket(engine::World& world, engine::SceneObject& rocket);

@@ -2,9 +2,9 @@
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/Math.h"
-#include "engine/physics/RigidBody.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/RigidBody.h"
 
 namespace game {
 

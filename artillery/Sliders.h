@@ -2,8 +2,8 @@
 // Two immediate-mode sliders; the horizontal one slides the object tagged "pointer"
 // sideways — on every GUI pass, so its speed follows the number of passes.
 #include "engine/core/Component.h"
-#include "engine/ui/Gui.h"
 #include "engine/core/Handle.h"
+#include "engine/ui/Gui.h"
 
 namespace game {
 

@@ -41,9 +41,12 @@ void TopViewOrigin::onLateFrame() {
     ahead = ahead * (1 / len);
     // The frame keeps its own height: the station writes the ground's height into the camera's
     // local coordinate as it is.
-    transform().setPosition({launch.x + ahead.x * beyond, transform().position().y, launch.z + ahead.z * beyond});
+    transform().setPosition(
+        {launch.x + ahead.x * beyond, transform().position().y, launch.z + ahead.z * beyond});
 }
 
-ENGINE_COMPONENT(TopViewOrigin) { ENGINE_FIELD(Station); }
+ENGINE_COMPONENT(TopViewOrigin) {
+    ENGINE_FIELD(Station);
+}
 
 } // namespace game

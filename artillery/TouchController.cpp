@@ -50,13 +50,15 @@ void TouchController::onFrame() {
     if (engine::Transform* look = CameraLookAtTransform.get()) {
         // Looks where the point was before this frame's move.
         cam->lookAt(look->position());
-        LookAtPosition.y = engine::lerp(LookAtPosition.y, currentCameraLookingHeight, std::min(4 * clock().delta(), 1.0f));
+        LookAtPosition.y =
+            engine::lerp(LookAtPosition.y, currentCameraLookingHeight, std::min(4 * clock().delta(), 1.0f));
         look->setLocalPosition(LookAtPosition);
     }
 }
 
 void TouchController::onPhysicsTick() {
-    if (engine::Transform* pivot = myTransform.get()) pivot->setRotation(engine::Quat::euler(0, cameraRotationEulers.y, 0));
+    if (engine::Transform* pivot = myTransform.get())
+        pivot->setRotation(engine::Quat::euler(0, cameraRotationEulers.y, 0));
 }
 
 ENGINE_COMPONENT(TouchController) {

@@ -5,11 +5,21 @@
 
 namespace game {
 
-void touchbtn::OnPointerDown(const engine::PointerEvent&) { prefs().write(prefs::kLeftRight, 1); }
-void touchbtn::OnPointerUp(const engine::PointerEvent&) { prefs().write(prefs::kLeftRight, 0); }
-void touchbtn::pointleft() { prefs().write(prefs::kLeftRight, 1); }
-void touchbtn::pointright() { prefs().write(prefs::kLeftRight, -1); }
-void touchbtn::stop() { prefs().write(prefs::kLeftRight, 0); }
+void touchbtn::OnPointerDown(const engine::PointerEvent&) {
+    prefs().write(prefs::kLeftRight, 1);
+}
+void touchbtn::OnPointerUp(const engine::PointerEvent&) {
+    prefs().write(prefs::kLeftRight, 0);
+}
+void touchbtn::pointleft() {
+    prefs().write(prefs::kLeftRight, 1);
+}
+void touchbtn::pointright() {
+    prefs().write(prefs::kLeftRight, -1);
+}
+void touchbtn::stop() {
+    prefs().write(prefs::kLeftRight, 0);
+}
 
 ENGINE_COMPONENT(touchbtn) {
     t.op("OnPointerDown", &touchbtn::OnPointerDown);

@@ -19,15 +19,15 @@
 
 #include "app/GameComponents.h"
 #include "app/SceneLocator.h"
+#include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
-#include "engine/input/InputScript.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/Preferences.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/bullet/BulletPhysics.h"
+#include "engine/input/InputScript.h"
+#include "engine/prefs/Preferences.h"
 #include "engine/recast/RecastNavigation.h"
+#include "engine/scene/SceneManager.h"
 #include "packs/ads/AdServices.h"
 
 #ifndef SALVO_ASSETS_DIR
@@ -90,7 +90,8 @@ struct GameRig {
         e.setNavigation(engine::makeRecastNavigation({.cacheDir = std::move(navCache)}));
         e.scenes().loadBuildList();
     }
-    engine::Engine e{engine::EngineConfig{.seed = 1, .assetsDir = assetsDir(), .components = {app::registerGameComponents}}};
+    engine::Engine e{engine::EngineConfig{
+        .seed = 1, .assetsDir = assetsDir(), .components = {app::registerGameComponents}}};
 };
 
 using app::SceneLocator; // scripted clicks land where the element is laid out, as in the executable
@@ -129,11 +130,11 @@ inline std::string firingScript(double seconds, double period = 3.0) {
 // Wall time of each timed frame, in milliseconds.
 class FrameTimes {
 public:
-    template <class F>
-    void time(F&& f) {
+    template <class F> void time(F&& f) {
         const auto t0 = std::chrono::steady_clock::now();
         f();
-        ms_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms_.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     double quantile(double q) const {
         if (ms_.empty()) return 0;

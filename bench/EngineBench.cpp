@@ -11,10 +11,10 @@
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneDesc.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/core/World.h"
 
 namespace {
 
@@ -25,8 +25,12 @@ public:
     int ticks = 0;
     void onFrame() override { ++ticks; }
 };
-ENGINE_COMPONENT(BenchTicker) { ENGINE_FIELD(ticks); }
-void registerBenchComponents(engine::ComponentRegistry& r) { ENGINE_REGISTER(r, BenchTicker); }
+ENGINE_COMPONENT(BenchTicker) {
+    ENGINE_FIELD(ticks);
+}
+void registerBenchComponents(engine::ComponentRegistry& r) {
+    ENGINE_REGISTER(r, BenchTicker);
+}
 
 // The baseline: objects of a component's size behind a base class. A second class exists so
 // the compiler cannot guess the target and turn the virtual call into a direct one; the list
@@ -35,8 +39,7 @@ struct PlainBase {
     virtual ~PlainBase() = default;
     virtual void tick() = 0;
 };
-template <int Kind>
-struct PlainTicker final : PlainBase {
+template <int Kind> struct PlainTicker final : PlainBase {
     int ticks = 0;
     char sameSizeAsAComponent[sizeof(BenchTicker) - sizeof(void*) - sizeof(int)];
     void tick() override { ticks += Kind; }
@@ -91,9 +94,11 @@ std::string sceneOf(int objects) {
     std::string s = "{\"objects\": [";
     for (int i = 0; i < objects; ++i) {
         if (i) s += ",";
-        s += "{\"name\": \"Obj" + std::to_string(i) + "\", \"tag\": \"Enemy\", \"position\": [" + std::to_string(i) +
-             ", 0, 0], \"components\": [{\"type\": \"BenchTicker\", \"ticks\": 1}], \"children\": [{\"name\": "
-             "\"Child\", \"position\": [0, 1, 0]}]}";
+        s +=
+            "{\"name\": \"Obj" + std::to_string(i) + "\", \"tag\": \"Enemy\", \"position\": [" +
+            std::to_string(i) +
+            ", 0, 0], \"components\": [{\"type\": \"BenchTicker\", \"ticks\": 1}], \"children\": [{\"name\": "
+            "\"Child\", \"position\": [0, 1, 0]}]}";
     }
     return s + "]}";
 }

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "app/GameComponents.h"
-#include "engine/physics/BoxCollider.h"
+#include "engine/bullet/BulletPhysics.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/core/World.h"
-#include "engine/bullet/BulletPhysics.h"
 #include "hud/HealthBar.h"
 #include "targets/TargetBunker.h"
 
@@ -23,7 +23,8 @@
 namespace {
 
 struct Battlefield {
-    engine::Engine e{engine::EngineConfig{.assetsDir = SALVO_ASSETS_DIR, .components = {app::registerGameComponents}}};
+    engine::Engine e{
+        engine::EngineConfig{.assetsDir = SALVO_ASSETS_DIR, .components = {app::registerGameComponents}}};
     Battlefield() {
         engine::log::setStderr(false);
         e.setPhysics(engine::makeBulletPhysics());
@@ -52,13 +53,26 @@ void rocketsInFlight(benchmark::State& state, bool trails) {
     for (auto _ : state) b.e.frame(1.0 / 60);
     state.counters["rockets"] = double(n);
     state.counters["left"] = double(b.e.world().findAllWithTag("Rocket").size());
-    state.counters["per_rocket"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate |
-                                                                        benchmark::Counter::kInvert);
+    state.counters["per_rocket"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-void BM_FrameWithRocketsInFlight(benchmark::State& state) { rocketsInFlight(state, true); }
-BENCHMARK(BM_FrameWithRocketsInFlight)->Arg(10)->Arg(100)->Arg(1000)->Iterations(300)->Unit(benchmark::kMicrosecond);
-void BM_FrameWithRocketsInFlightNoTrails(benchmark::State& state) { rocketsInFlight(state, false); }
-BENCHMARK(BM_FrameWithRocketsInFlightNoTrails)->Arg(100)->Arg(1000)->Iterations(300)->Unit(benchmark::kMicrosecond);
+void BM_FrameWithRocketsInFlight(benchmark::State& state) {
+    rocketsInFlight(state, true);
+}
+BENCHMARK(BM_FrameWithRocketsInFlight)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
+void BM_FrameWithRocketsInFlightNoTrails(benchmark::State& state) {
+    rocketsInFlight(state, false);
+}
+BENCHMARK(BM_FrameWithRocketsInFlightNoTrails)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_FrameWithTargets(benchmark::State& state) {
     Battlefield b;

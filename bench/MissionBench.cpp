@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "engine/scene/Assets.h"
+#include "engine/core/World.h"
 #include "engine/navigation/Navigation.h"
+#include "engine/scene/Assets.h"
 #include "engine/scene/SceneDesc.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/core/World.h"
 #include "targets/TargetBunker.h"
 
 namespace {
@@ -103,8 +103,12 @@ void battle(benchmark::State& state, bool withScene) {
     state.counters["sim_x"] = kBattleFrames * kDt * double(state.iterations()) / wall;
     state.counters["game_s"] = gameTime;
 }
-void BM_Battle120s(benchmark::State& state) { battle(state, true); }
-void BM_Battle120sNoSceneBaseline(benchmark::State& state) { battle(state, false); }
+void BM_Battle120s(benchmark::State& state) {
+    battle(state, true);
+}
+void BM_Battle120sNoSceneBaseline(benchmark::State& state) {
+    battle(state, false);
+}
 BENCHMARK(BM_Battle120s)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Battle120sNoSceneBaseline)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -152,8 +156,12 @@ void sceneLoad(benchmark::State& state, bool coldNavCache) {
     state.counters["nav_cached"] = nav.fromCache;
     state.SetLabel(name);
 }
-void BM_SceneLoadWarmNavCache(benchmark::State& state) { sceneLoad(state, false); }
-void BM_SceneLoadColdNavCache(benchmark::State& state) { sceneLoad(state, true); }
+void BM_SceneLoadWarmNavCache(benchmark::State& state) {
+    sceneLoad(state, false);
+}
+void BM_SceneLoadColdNavCache(benchmark::State& state) {
+    sceneLoad(state, true);
+}
 
 void BM_SceneParseBaseline(benchmark::State& state) {
     bench::GameRig rig;

@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/BoxCollider.h"
+#include "bench/BenchSupport.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/navigation/NavAgent.h"
 #include "engine/navigation/NavObstacle.h"
 #include "engine/navigation/Navigation.h"
-#include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/TerrainCollider.h"
-#include "engine/core/World.h"
 #include "engine/recast/RecastNavigation.h"
-#include "bench/BenchSupport.h"
 #include "engine/scene/SceneManager.h"
 
 namespace {
@@ -56,7 +56,8 @@ void furnish(engine::World& w) {
 }
 
 std::string cacheDir() {
-    return (std::filesystem::temp_directory_path() / ("salvo-navbench-" + std::to_string(::getpid()))).string();
+    return (std::filesystem::temp_directory_path() / ("salvo-navbench-" + std::to_string(::getpid())))
+        .string();
 }
 
 // Argument: build threads (0: the machine's cores, at most 8). The time is wall time.
@@ -88,7 +89,8 @@ void BM_MissionNavMeshBuild(benchmark::State& state) {
     double ms = 0;
     int polygons = 0;
     for (auto _ : state) {
-        rig.e.setNavigation(engine::makeRecastNavigation({.cache = false, .buildThreads = int(state.range(1))}));
+        rig.e.setNavigation(
+            engine::makeRecastNavigation({.cache = false, .buildThreads = int(state.range(1))}));
         rig.e.navigation().rebuild(rig.e.world());
         ms += rig.e.navigation().lastBuild().milliseconds;
         polygons = rig.e.navigation().lastBuild().polygons;
@@ -97,7 +99,10 @@ void BM_MissionNavMeshBuild(benchmark::State& state) {
     state.counters["polygons"] = polygons;
     state.SetLabel(scene);
 }
-BENCHMARK(BM_MissionNavMeshBuild)->ArgsProduct({{2, 4}, {1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MissionNavMeshBuild)
+    ->ArgsProduct({{2, 4}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_NavMeshLoadCached(benchmark::State& state) {
     engine::log::setStderr(false);

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/BoxCollider.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/physics/Physics.h"
-#include "engine/physics/RigidBody.h"
-#include "engine/core/SceneObject.h"
-#include "engine/core/World.h"
 #include "engine/bullet/BulletBaseline.h"
 #include "engine/bullet/BulletPhysics.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
 
 namespace {
 
@@ -29,14 +29,14 @@ constexpr int kSteps = 300;
 constexpr float kStep = 0.02f;
 
 // Columns ten boxes high on a square footprint, each box a little above the one below.
-template <class F>
-void pile(int count, F&& box) {
+template <class F> void pile(int count, F&& box) {
     const int columns = (count + 9) / 10;
     int side = 1;
     while (side * side < columns) ++side;
     for (int i = 0; i < count; ++i) {
         const int column = i / 10, level = i % 10;
-        box(engine::Vec3{float(column % side) * 1.5f, 0.6f + float(level) * 1.1f, float(column / side) * 1.5f});
+        box(engine::Vec3{float(column % side) * 1.5f, 0.6f + float(level) * 1.1f,
+                         float(column / side) * 1.5f});
     }
 }
 
@@ -75,16 +75,28 @@ void BM_PhysicsStepEngine(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_PhysicsStepEngine)->Arg(10)->Arg(100)->Arg(1000)->Iterations(kSteps)->Repetitions(5)
-    ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepEngine)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(kSteps)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PhysicsStepBareBullet(benchmark::State& state) {
     BarePile w(int(state.range(0)));
     for (auto _ : state) w.b.step(kStep);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_PhysicsStepBareBullet)->Arg(10)->Arg(100)->Arg(1000)->Iterations(kSteps)->Repetitions(5)
-    ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepBareBullet)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(kSteps)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 // 1,000 boxes of assorted sizes on a 100 × 100 field, and rays straight down onto it from
 // points on a grid that misses about as often as it hits.

@@ -22,8 +22,8 @@
 #include "bench/BenchSupport.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/gl/GlRenderer.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/Window.h"
 
@@ -43,9 +43,14 @@ struct Gpu {
     }
     void open() {
         engine::log::setStderr(false);
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        window = engine::sdl::Window::open({.title = "salvo bench", .width = 1280, .height = 720, .vsync = false,
-                                            .hidden = true, .capFrameRate = false},
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        window = engine::sdl::Window::open({.title = "salvo bench",
+                                            .width = 1280,
+                                            .height = 720,
+                                            .vsync = false,
+                                            .hidden = true,
+                                            .capFrameRate = false},
                                            error);
         engine::log::setStderr(true);
     }
@@ -68,8 +73,10 @@ void drawScene(benchmark::State& state, const std::string& scene, bool clearOnly
     if (asPlayed)
         rig.emplace();
     else
-        bare.emplace(engine::EngineConfig{
-            .seed = 1, .assetsDir = assetsDir(), .screenSize = {1280, 720}, .components = {app::registerGameComponents}});
+        bare.emplace(engine::EngineConfig{.seed = 1,
+                                          .assetsDir = assetsDir(),
+                                          .screenSize = {1280, 720},
+                                          .components = {app::registerGameComponents}});
     engine::Engine& e = asPlayed ? rig->e : *bare;
     e.setScreenSize({1280, 720});
     std::string err;
@@ -108,9 +115,15 @@ void drawScene(benchmark::State& state, const std::string& scene, bool clearOnly
     state.SetLabel(scene);
 }
 
-void BM_ClearOnlyFrame(benchmark::State& state) { drawScene(state, "RenderCheck", true); }
-void BM_RenderCheckFrame(benchmark::State& state) { drawScene(state, "RenderCheck", false); }
-void BM_FiringRangeFrame(benchmark::State& state) { drawScene(state, "firingrange", false); }
+void BM_ClearOnlyFrame(benchmark::State& state) {
+    drawScene(state, "RenderCheck", true);
+}
+void BM_RenderCheckFrame(benchmark::State& state) {
+    drawScene(state, "RenderCheck", false);
+}
+void BM_FiringRangeFrame(benchmark::State& state) {
+    drawScene(state, "firingrange", false);
+}
 
 BENCHMARK(BM_ClearOnlyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderCheckFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -133,7 +146,9 @@ void BM_LaunchWindowed(benchmark::State& state) {
         return;
     }
     using Clock = std::chrono::steady_clock;
-    auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+    auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
     double window = 0, renderer = 0, audio = 0, firstPresent = 0, mainMenu = 0;
     int frames = 0;
     for (auto _ : state) {
@@ -156,7 +171,8 @@ void BM_LaunchWindowed(benchmark::State& state) {
             }
             rig.e.setRenderer(std::move(r));
             const auto t2 = Clock::now();
-            rig.e.setAudio(engine::openSdlAudio(assetsDir(), err)); // silent if refused, as the executable runs
+            rig.e.setAudio(
+                engine::openSdlAudio(assetsDir(), err)); // silent if refused, as the executable runs
             const auto t3 = Clock::now();
             rig.e.scenes().loadNow(0);
             rig.e.frame(0.1, w->poll(rig.e));

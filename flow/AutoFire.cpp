@@ -32,7 +32,8 @@ void AutoFire::ChangeGuns(int x) {
 }
 
 void AutoFire::AutoFiring() {
-    const std::vector<engine::TransformRef>* points[] = {&FirePosGun1, &FirePosGun2, &FirePosGun3, &FirePosGun4};
+    const std::vector<engine::TransformRef>* points[] = {&FirePosGun1, &FirePosGun2, &FirePosGun3,
+                                                         &FirePosGun4};
     if (ActiveGunNumber < 1 || ActiveGunNumber > 4) return;
     for (const engine::TransformRef& at : *points[ActiveGunNumber - 1]) {
         if (!at) continue;
@@ -53,8 +54,8 @@ ENGINE_COMPONENT(AutoFire) {
     ENGINE_FIELD(Gun4);
     ENGINE_FIELD(Rocket);
     ENGINE_FIELD(ActiveGunNumber);
-    ENGINE_FIELD(Power).atLeast(0).unit("N")
-        .about("launch force of the showcase's rockets per unit of slider value");
+    ENGINE_FIELD(Power).atLeast(0).unit("N").about(
+        "launch force of the showcase's rockets per unit of slider value");
     t.op("ChangeGuns", &AutoFire::ChangeGuns);
     t.op("AutoFiring", &AutoFire::AutoFiring);
 }

@@ -10,7 +10,8 @@ void CardHighlight::onLateFrame() {
     const StoreController* store = Store.get();
     if (!store) return;
     for (int i = 0; i < int(Frames.size()); ++i)
-        if (engine::SceneObject* f = Frames[std::size_t(i)].get(); f && f->activeSelf() != (store->ActiveGun == i + 1))
+        if (engine::SceneObject* f = Frames[std::size_t(i)].get();
+            f && f->activeSelf() != (store->ActiveGun == i + 1))
             f->setActive(store->ActiveGun == i + 1);
 }
 

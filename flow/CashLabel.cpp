@@ -8,9 +8,13 @@
 
 namespace game {
 
-void CashLabel::onEnable() { refresh(true); }
+void CashLabel::onEnable() {
+    refresh(true);
+}
 
-void CashLabel::onFrame() { refresh(false); }
+void CashLabel::onFrame() {
+    refresh(false);
+}
 
 void CashLabel::refresh(bool force) {
     // A read from the store's memory; the text is rebuilt only when the amount moved.
@@ -20,6 +24,8 @@ void CashLabel::refresh(bool force) {
     if (engine::UiText* t = Amount.get()) t->text = std::to_string(cash);
 }
 
-ENGINE_COMPONENT(CashLabel) { ENGINE_FIELD(Amount); }
+ENGINE_COMPONENT(CashLabel) {
+    ENGINE_FIELD(Amount);
+}
 
 } // namespace game

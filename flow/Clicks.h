@@ -9,7 +9,8 @@
 namespace game {
 
 inline void playClick(engine::Component& c, const engine::SoundRef& click) {
-    if (click && c.prefs().read(prefs::kSound) == 1) c.engine().audio().playOneShot(click, engine::Vec3::zero());
+    if (click && c.prefs().read(prefs::kSound) == 1)
+        c.engine().audio().playOneShot(click, engine::Vec3::zero());
 }
 
 } // namespace game

@@ -7,7 +7,9 @@
 
 namespace game {
 
-void ControlSchemeToggle::onStart() { showScheme(); }
+void ControlSchemeToggle::onStart() {
+    showScheme();
+}
 
 void ControlSchemeToggle::ToggleControl() {
     playClick(*this, click);

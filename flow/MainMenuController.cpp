@@ -16,7 +16,6 @@
 
 namespace game {
 
-
 namespace {
 void setFace(const engine::Ref<engine::UiButton>& b, const engine::SpriteRef& s) {
     if (engine::UiButton* button = b.get()) button->sprite = s;
@@ -28,11 +27,15 @@ void MainMenuController::onCreate() {
     if (!prefs().hasKey(prefs::kCash.name)) prefs().write(prefs::kCash, 0);
     if (engine::UiText* t = DollarText.get()) t->text = std::to_string(prefs().read(prefs::kCash));
     const int s = prefs().read(prefs::kSound);
-    if (s == 1) setFace(soundButton, S_on);
-    else if (s == 0) setFace(soundButton, S_off);
+    if (s == 1)
+        setFace(soundButton, S_on);
+    else if (s == 0)
+        setFace(soundButton, S_off);
     const int m = prefs().read(prefs::kMusic);
-    if (m == 1) setFace(MusicButton, Music_on);
-    else if (m == 0) setFace(MusicButton, Music_off);
+    if (m == 1)
+        setFace(MusicButton, Music_on);
+    else if (m == 0)
+        setFace(MusicButton, Music_off);
 }
 
 void MainMenuController::onStart() {
@@ -102,7 +105,9 @@ void MainMenuController::more() {
     engine().openUrl(MoreGamesAddress);
 }
 
-void MainMenuController::Rate() { engine().openUrl(RateAddress); }
+void MainMenuController::Rate() {
+    engine().openUrl(RateAddress);
+}
 
 // A share button that only clicks looks broken to the player: it opens the sharing page, if one is set.
 void MainMenuController::share() {

@@ -6,10 +6,18 @@
 
 namespace game {
 
-void Menu::scene1() { engine().scenes().load("rocketsScene1"); }
-void Menu::scene2() { engine().scenes().load("rocketsScene2"); }
-void Menu::scene3() { engine().scenes().load("rocketsScene3"); }
-void Menu::scene4() { engine().scenes().load("rocketsScene4"); }
+void Menu::scene1() {
+    engine().scenes().load("rocketsScene1");
+}
+void Menu::scene2() {
+    engine().scenes().load("rocketsScene2");
+}
+void Menu::scene3() {
+    engine().scenes().load("rocketsScene3");
+}
+void Menu::scene4() {
+    engine().scenes().load("rocketsScene4");
+}
 
 ENGINE_COMPONENT(Menu) {
     t.op("scene1", &Menu::scene1);

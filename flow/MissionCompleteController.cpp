@@ -2,8 +2,8 @@
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
 #include "flow/Pause.h"
 #include "flow/PrefKeys.h"
 
@@ -25,9 +25,12 @@ void MissionCompleteController::onFrame() {
     // Only upwards, and only from the mission just won.
     const std::string& scene = engine().scenes().currentName();
     const int unlocked = prefs().read(prefs::kUnlockedMissionsForCompletion);
-    if (scene == "rocketsScene1" && unlocked <= 1) prefs().write(prefs::kUnlockedMissionsForCompletion, 2);
-    else if (scene == "rocketsScene2" && unlocked <= 2) prefs().write(prefs::kUnlockedMissionsForCompletion, 3);
-    else if (scene == "rocketsScene3" && unlocked <= 3) prefs().write(prefs::kUnlockedMissionsForCompletion, 4);
+    if (scene == "rocketsScene1" && unlocked <= 1)
+        prefs().write(prefs::kUnlockedMissionsForCompletion, 2);
+    else if (scene == "rocketsScene2" && unlocked <= 2)
+        prefs().write(prefs::kUnlockedMissionsForCompletion, 3);
+    else if (scene == "rocketsScene3" && unlocked <= 3)
+        prefs().write(prefs::kUnlockedMissionsForCompletion, 4);
     chk = true;
 }
 

@@ -24,7 +24,8 @@ void MissionStars::onFrame() {
     done_ = true;
     if (Pause::statics(engine()).Gameover || Mission < 1 || Mission > 4) return;
     const TargetBunker* gun = Gun.get();
-    const float armour = gun && fullArmour_ > 0 ? std::clamp(gun->BunkerHealth / fullArmour_, 0.0f, 1.0f) : 0.0f;
+    const float armour =
+        gun && fullArmour_ > 0 ? std::clamp(gun->BunkerHealth / fullArmour_, 0.0f, 1.0f) : 0.0f;
     won_ = starsFor(Shots, Par, armour);
     const prefs::Key& best = *prefs::kStars[Mission - 1];
     if (won_ > prefs().read(best)) prefs().write(best, won_);

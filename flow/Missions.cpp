@@ -38,7 +38,8 @@ void Missions::LoadLevel(const std::string& name) {
     playClick(*this, click);
     const int unlocked = prefs().read(prefs::kUnlockedMissionsForLoadGate);
     const bool allowed = name == "rocketsScene1" || (name == "rocketsScene2" && unlocked >= 2) ||
-                         (name == "rocketsScene3" && unlocked >= 3) || (name == "rocketsScene4" && unlocked >= 4);
+                         (name == "rocketsScene3" && unlocked >= 3) ||
+                         (name == "rocketsScene4" && unlocked >= 4);
     if (!allowed) return;
     if (engine::SceneObject* panel = loadings.get()) panel->setActive(true);
     asyncvar = engine().scenes().loadAsync(name);

@@ -2,16 +2,18 @@
 
 #include "ads/AdsManager.h"
 #include "engine/audio/Audio.h"
-#include "flow/Clicks.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/core/SceneObject.h"
+#include "engine/scene/SceneManager.h"
+#include "flow/Clicks.h"
 #include "flow/PrefKeys.h"
 
 namespace game {
 
-void Pause::playClick() { game::playClick(*this, click); }
+void Pause::playClick() {
+    game::playClick(*this, click);
+}
 
 void Pause::hideBothBanners() {
     if (AdsManager* ads = AdsManager::Instance(world())) {
@@ -65,7 +67,9 @@ void Pause::unpause() {
     setActive(TopBar, true);
 }
 
-void Pause::Stoptime() { engine().clock().setScale(0); }
+void Pause::Stoptime() {
+    engine().clock().setScale(0);
+}
 
 void Pause::Resume() {
     playClick();
@@ -89,9 +93,12 @@ void Pause::Restart() {
 
 void Pause::next() {
     const std::string& scene = engine().scenes().currentName();
-    if (scene == "rocketsScene1") engine().scenes().load("rocketsScene2");
-    else if (scene == "rocketsScene2") engine().scenes().load("rocketsScene3");
-    else if (scene == "rocketsScene3") engine().scenes().load("rocketsScene4");
+    if (scene == "rocketsScene1")
+        engine().scenes().load("rocketsScene2");
+    else if (scene == "rocketsScene2")
+        engine().scenes().load("rocketsScene3");
+    else if (scene == "rocketsScene3")
+        engine().scenes().load("rocketsScene4");
     hideBothBanners();
 }
 
@@ -122,8 +129,12 @@ engine::Routine Pause::requestAdvertAfter16Frames() {
     if (AdsManager* ads = AdsManager::Instance(world())) ads->ShowTrinelVessa();
 }
 
-engine::Routine Pause::completepaused() { return requestAdvertAfter16Frames(); }
-engine::Routine Pause::failads() { return requestAdvertAfter16Frames(); }
+engine::Routine Pause::completepaused() {
+    return requestAdvertAfter16Frames();
+}
+engine::Routine Pause::failads() {
+    return requestAdvertAfter16Frames();
+}
 
 ENGINE_COMPONENT(Pause) {
     ENGINE_FIELD(TopBar);

@@ -9,9 +9,13 @@
 
 namespace game {
 
-void SettingsApplier::onCreate() { apply(); }
+void SettingsApplier::onCreate() {
+    apply();
+}
 
-void SettingsApplier::apply() { applyTo(engine()); }
+void SettingsApplier::apply() {
+    applyTo(engine());
+}
 
 void SettingsApplier::applyTo(engine::Engine& e) {
     e.graphics() = graphicsFor(storedPreset(e.prefs()), storedFrameCap(e.prefs()));
@@ -22,9 +26,15 @@ void SettingsApplier::applyTo(engine::Engine& e) {
 engine::GraphicsSettings SettingsApplier::graphicsFor(GraphicsPreset preset, int frameCap) {
     engine::GraphicsSettings g;
     switch (preset) {
-    case GraphicsPreset::Low: g = {.shadows = false, .particles = 0.35f, .renderScale = 0.6f}; break;
-    case GraphicsPreset::Medium: g = {.shadows = true, .particles = 0.65f, .renderScale = 0.8f}; break;
-    case GraphicsPreset::High: g = {.shadows = true, .particles = 1, .renderScale = 1}; break;
+    case GraphicsPreset::Low:
+        g = {.shadows = false, .particles = 0.35f, .renderScale = 0.6f};
+        break;
+    case GraphicsPreset::Medium:
+        g = {.shadows = true, .particles = 0.65f, .renderScale = 0.8f};
+        break;
+    case GraphicsPreset::High:
+        g = {.shadows = true, .particles = 1, .renderScale = 1};
+        break;
     }
     g.frameCap = frameCap == 30 ? 30 : 60;
     return g;
@@ -39,17 +49,24 @@ int SettingsApplier::storedFrameCap(const engine::Preferences& store) {
     return store.read(prefs::kFrameCap) == 30 ? 30 : 60;
 }
 
-float SettingsApplier::storedLevel(std::int32_t stored) { return float(std::clamp(stored, 0, 100)) / 100.0f; }
+float SettingsApplier::storedLevel(std::int32_t stored) {
+    return float(std::clamp(stored, 0, 100)) / 100.0f;
+}
 
 std::string_view SettingsApplier::presetName(GraphicsPreset preset) {
     switch (preset) {
-    case GraphicsPreset::Low: return "Low";
-    case GraphicsPreset::Medium: return "Medium";
-    case GraphicsPreset::High: return "High";
+    case GraphicsPreset::Low:
+        return "Low";
+    case GraphicsPreset::Medium:
+        return "Medium";
+    case GraphicsPreset::High:
+        return "High";
     }
     return "High";
 }
 
-ENGINE_COMPONENT(SettingsApplier) { t.op("apply", &SettingsApplier::apply); }
+ENGINE_COMPONENT(SettingsApplier) {
+    t.op("apply", &SettingsApplier::apply);
+}
 
 } // namespace game

@@ -22,7 +22,9 @@ void show(const engine::Ref<engine::UiText>& t, const std::string& s) {
     if (engine::UiText* text = t.get()) text->text = s;
 }
 
-std::int32_t level(float v) { return std::isfinite(v) ? std::int32_t(std::lround(std::clamp(v, 0.0f, 100.0f))) : 0; }
+std::int32_t level(float v) {
+    return std::isfinite(v) ? std::int32_t(std::lround(std::clamp(v, 0.0f, 100.0f))) : 0;
+}
 
 } // namespace
 
@@ -101,7 +103,8 @@ void SettingsPanel::refresh() {
     refreshing_ = false;
     show(SoundValue, std::to_string(sound));
     show(MusicValue, std::to_string(music));
-    show(GraphicsLabel, "Graphics: " + std::string(SettingsApplier::presetName(SettingsApplier::storedPreset(prefs()))));
+    show(GraphicsLabel,
+         "Graphics: " + std::string(SettingsApplier::presetName(SettingsApplier::storedPreset(prefs()))));
     show(FrameCapLabel, "Frame rate: " + std::to_string(SettingsApplier::storedFrameCap(prefs())));
     show(AimArcLabel, prefs().read(prefs::kAimArc) == 1 ? "Aim arc: On" : "Aim arc: Off");
 }

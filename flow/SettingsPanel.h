@@ -16,8 +16,8 @@ namespace game {
 
 class SettingsPanel : public engine::Component {
 public:
-    engine::ObjectRef Panel;     // the settings panel
-    engine::ObjectRef MainPanel; // hidden while the panel shows
+    engine::ObjectRef Panel;                                // the settings panel
+    engine::ObjectRef MainPanel;                            // hidden while the panel shows
     engine::Ref<engine::UiSlider> SoundSlider, MusicSlider; // 0-100
     engine::Ref<engine::UiText> SoundValue, MusicValue;
     engine::Ref<engine::UiText> GraphicsLabel, FrameCapLabel, AimArcLabel;

@@ -4,9 +4,9 @@
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
+#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSlider.h"
-#include "engine/core/World.h"
 
 namespace game {
 

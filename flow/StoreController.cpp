@@ -3,11 +3,11 @@
 #include "ads/AdsManager.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
+#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
-#include "engine/core/World.h"
 #include "flow/AutoFire.h"
 #include "flow/PrefKeys.h"
 
@@ -21,8 +21,11 @@ struct Gun {
     const prefs::Key* owned; // gun 1 has no key: always owned
 };
 // Gun 1's price is written although its price display is hidden.
-const Gun kGuns[5] = {{}, {"10000", 0, nullptr}, {"15000", 15000, &prefs::kGp2},
-                      {"20000", 20000, &prefs::kGp3}, {"25000", 25000, &prefs::kGp4}};
+const Gun kGuns[5] = {{},
+                      {"10000", 0, nullptr},
+                      {"15000", 15000, &prefs::kGp2},
+                      {"20000", 20000, &prefs::kGp3},
+                      {"25000", 25000, &prefs::kGp4}};
 
 constexpr const char* kOwnedText = "OWNED";
 
@@ -65,7 +68,9 @@ void StoreController::onFrame() {
     if (input().keyDown(engine::Key::Escape)) back();
 }
 
-void StoreController::back() { engine().scenes().load("MainMenu"); }
+void StoreController::back() {
+    engine().scenes().load("MainMenu");
+}
 
 void StoreController::Change(int i) {
     emptyString();
@@ -111,9 +116,13 @@ void StoreController::PurchaseGun() {
     callLater("emptyString", 3);
 }
 
-void StoreController::Transaction(int amount) { prefs().write(prefs::kCash, prefs().read(prefs::kCash) - amount); }
+void StoreController::Transaction(int amount) {
+    prefs().write(prefs::kCash, prefs().read(prefs::kCash) - amount);
+}
 
-void StoreController::emptyString() { setText(Info, ""); }
+void StoreController::emptyString() {
+    setText(Info, "");
+}
 
 ENGINE_COMPONENT(StoreController) {
     ENGINE_FIELD(DollarText);

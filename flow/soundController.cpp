@@ -6,7 +6,9 @@
 
 namespace game {
 
-void soundController::onCreate() { obeySwitch(*this, prefs::kSound); }
+void soundController::onCreate() {
+    obeySwitch(*this, prefs::kSound);
+}
 
 ENGINE_COMPONENT(soundController) {}
 

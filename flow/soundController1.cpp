@@ -5,7 +5,9 @@
 
 namespace game {
 
-void soundController1::onCreate() { obeySwitch(*this, prefs::kMusic); }
+void soundController1::onCreate() {
+    obeySwitch(*this, prefs::kMusic);
+}
 
 ENGINE_COMPONENT(soundController1) {}
 

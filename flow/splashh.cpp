@@ -6,8 +6,12 @@
 
 namespace game {
 
-void splashh::aaa() { engine().scenes().load("MainMenu"); }
+void splashh::aaa() {
+    engine().scenes().load("MainMenu");
+}
 
-ENGINE_COMPONENT(splashh) { t.op("aaa", &splashh::aaa); }
+ENGINE_COMPONENT(splashh) {
+    t.op("aaa", &splashh::aaa);
+}
 
 } // namespace game

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/input/InputScript.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputScript.h"
 #include "engine/scene/Assets.h"
 
 namespace {

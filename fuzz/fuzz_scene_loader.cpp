@@ -8,10 +8,10 @@
 #include "app/GameComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneDesc.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/core/World.h"
 
 #ifndef SALVO_SOURCE_DIR
 #define SALVO_SOURCE_DIR "."

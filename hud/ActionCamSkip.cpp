@@ -7,7 +7,9 @@
 
 namespace game {
 
-void ActionCamSkip::onEnable() { enabledFrame_ = clock().frame(); }
+void ActionCamSkip::onEnable() {
+    enabledFrame_ = clock().frame();
+}
 
 void ActionCamSkip::onFrame() {
     // Not the press that fired: the camera comes on in the frame of that press.

@@ -11,8 +11,7 @@
 namespace game {
 
 namespace {
-template <class T>
-void enable(engine::SceneObject& o, bool on) {
+template <class T> void enable(engine::SceneObject& o, bool on) {
     if (T* c = o.getComponent<T>()) c->setEnabled(on);
 }
 } // namespace

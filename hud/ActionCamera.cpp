@@ -14,12 +14,17 @@ void ActionCamera::onEnable() {
     chk = false;
     Trgt = world().findWithTag(rocketTag());
     if (engine::SceneObject* rocket = Trgt.get())
-        if (auto* follow = object().getComponent<packs::SmoothFollow>()) follow->target = &rocket->transform();
+        if (auto* follow = object().getComponent<packs::SmoothFollow>())
+            follow->target = &rocket->transform();
 }
 
-void ActionCamera::onFrame() { scheduleSwitchOffOnceTargetIsGone(*this, Trgt, chk); }
+void ActionCamera::onFrame() {
+    scheduleSwitchOffOnceTargetIsGone(*this, Trgt, chk);
+}
 
-void ActionCamera::Deactive() { deactivateActionCamera(*this); }
+void ActionCamera::Deactive() {
+    deactivateActionCamera(*this);
+}
 
 ENGINE_COMPONENT(ActionCamera) {
     ENGINE_FIELD(Trgt);

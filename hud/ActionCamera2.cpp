@@ -20,9 +20,13 @@ void ActionCamera2::onEnable() {
         if (auto* look = object().getComponent<packs::SmoothLookAt>()) look->target = &rocket->transform();
 }
 
-void ActionCamera2::onFrame() { scheduleSwitchOffOnceTargetIsGone(*this, Trgt, chk); }
+void ActionCamera2::onFrame() {
+    scheduleSwitchOffOnceTargetIsGone(*this, Trgt, chk);
+}
 
-void ActionCamera2::Deactive() { deactivateActionCamera(*this); }
+void ActionCamera2::Deactive() {
+    deactivateActionCamera(*this);
+}
 
 ENGINE_COMPONENT(ActionCamera2) {
     ENGINE_FIELD(Trgt);

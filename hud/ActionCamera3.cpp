@@ -19,10 +19,13 @@ void ActionCamera3::onEnable() {
 
 void ActionCamera3::onFrame() {
     scheduleSwitchOffOnceTargetIsGone(*this, Trgt, chk);
-    if (engine::SceneObject* inner = Trgt.get()) transform().setLocalPosition(inner->transform().position() + engine::Vec3{0, 0.5f, 2});
+    if (engine::SceneObject* inner = Trgt.get())
+        transform().setLocalPosition(inner->transform().position() + engine::Vec3{0, 0.5f, 2});
 }
 
-void ActionCamera3::Deactive() { deactivateActionCamera(*this); }
+void ActionCamera3::Deactive() {
+    deactivateActionCamera(*this);
+}
 
 ENGINE_COMPONENT(ActionCamera3) {
     ENGINE_FIELD(Trgt);

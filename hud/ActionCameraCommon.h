@@ -9,7 +9,6 @@
 
 namespace game {
 
-
 inline engine::TagId rocketTag() {
     static const engine::TagId tag = engine::Tag::id("Rocket");
     return tag;
@@ -21,7 +20,8 @@ inline engine::TagId rocketInnerTag() {
 
 // The first frame that finds the target gone schedules "Deactive" a second later; `chk`
 // keeps it to one per run.
-inline void scheduleSwitchOffOnceTargetIsGone(engine::Component& camera, const engine::ObjectRef& target, bool& chk) {
+inline void scheduleSwitchOffOnceTargetIsGone(engine::Component& camera, const engine::ObjectRef& target,
+                                              bool& chk) {
     if (target.exists() || chk) return;
     camera.callLater("Deactive", 1);
     chk = true;

@@ -1,16 +1,17 @@
 #include "hud/CamBorder.h"
 
-#include "engine/render/Camera.h"
 #include "engine/core/ComponentType.h"
-#include "engine/ui/Gui.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Gui.h"
 #include "packs/aircombat/RadarOverlay.h"
 
 namespace game {
 
 void CamBorder::onGui(engine::Gui& gui) {
     engine::SceneObject& root = transform().root().object();
-    if (auto* radar = root.getComponentInChildren<aircombat::RadarOverlay>(true); radar && radar->enabled()) return;
+    if (auto* radar = root.getComponentInChildren<aircombat::RadarOverlay>(true); radar && radar->enabled())
+        return;
     if (!object().getComponent<engine::Camera>()) return;
     gui.drawTexture(frameRect(gui.screenSize()), Cambrdr);
 }
@@ -24,6 +25,8 @@ engine::Rect CamBorder::frameRect(engine::Vec2 screen) const {
     return {px.x, screen.y - px.y - px.height, px.width, px.height};
 }
 
-ENGINE_COMPONENT(CamBorder) { ENGINE_FIELD(Cambrdr); }
+ENGINE_COMPONENT(CamBorder) {
+    ENGINE_FIELD(Cambrdr);
+}
 
 } // namespace game

@@ -19,9 +19,9 @@ public:
     enum Step { Turn, Power, FireNow, Flying, Done };
 
     engine::ObjectRef TurnHint, PowerHint, FireHint;
-    engine::TransformRef Gun;           // the turning base of the player's gun
+    engine::TransformRef Gun;             // the turning base of the player's gun
     engine::Ref<engine::UiSlider> Slider; // the power slider
-    float TurnDegrees = 2;              // a turn this large counts as aimed
+    float TurnDegrees = 2;                // a turn this large counts as aimed
 
     void onStart() override;
     void onFrame() override;

@@ -7,11 +7,11 @@
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
+#include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/core/World.h"
 #include "targets/TargetBunker.h"
 
 namespace game {
@@ -34,7 +34,8 @@ void HealthBar::onFrame() {
         const engine::Vec2 screen = engine().screenSize();
         const std::uint64_t view = cam->viewSerial(screen);
         engine::Transform& t = transform();
-        if (view != projectedView_ || t.poseChanges() != projectedPose_ || cam->viewport.id() != engine::ObjectId{}) {
+        if (view != projectedView_ || t.poseChanges() != projectedPose_ ||
+            cam->viewport.id() != engine::ObjectId{}) {
             const engine::Vec3 p = t.root().position() + engine::Vec3{0, 0.1f, 0};
             const engine::Vec3 s = cam->worldToScreenPoint(p, screen);
             projected_ = {s.x, s.y};
@@ -87,7 +88,8 @@ void HealthBar::onGui(engine::Gui& gui) {
     if (engine::SceneObject* cam = ActionCam.get(); cam && cam->activeInHierarchy()) return;
     engine::MeshRenderer* model = Itself.get();
     if (!model || !model->isVisible() || ControllerState) return;
-    const engine::Rect bar{HealthbarPos.x - HealthWidth * 0.5f, h - HealthbarPos.y - 0.055f * h, HealthWidth, 0.009f * h};
+    const engine::Rect bar{HealthbarPos.x - HealthWidth * 0.5f, h - HealthbarPos.y - 0.055f * h, HealthWidth,
+                           0.009f * h};
     if (coveredOnScreen(world(), bar)) return;
     gui.drawTexture(bar, HealthTex);
 }

@@ -2,9 +2,9 @@
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
+#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiImage.h"
-#include "engine/core/World.h"
 #include "targets/TargetBunker.h"
 
 namespace game {
@@ -47,7 +47,9 @@ void HealthController::onFrame() {
     empty(pipsEmptiedAt(x));
 }
 
-void HealthController::back() { engine().scenes().load("mainmenu"); }
+void HealthController::back() {
+    engine().scenes().load("mainmenu");
+}
 
 ENGINE_COMPONENT(HealthController) {
     ENGINE_FIELD(I1);

@@ -55,11 +55,13 @@ void HitFeedback::rocketStruck(const engine::SceneObject&, const Strike& strike)
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const bool big = strike.destroyed && i == 0;
         const engine::Vec3 color = big ? kDestroyed : (lines[i][0] == '+' ? kCash : kDamage);
-        below += show(strike.point + engine::Vec3{0, Height, 0}, below, lines[i], color, big ? 40.0f : 32.0f) + 4;
+        below +=
+            show(strike.point + engine::Vec3{0, Height, 0}, below, lines[i], color, big ? 40.0f : 32.0f) + 4;
     }
 }
 
-float HitFeedback::show(engine::Vec3 point, float below, const std::string& text, engine::Vec3 color, float size) {
+float HitFeedback::show(engine::Vec3 point, float below, const std::string& text, engine::Vec3 color,
+                        float size) {
     const float height = size + 14;
     if (Floaters.empty()) return height;
     if (live_.size() != Floaters.size()) live_.assign(Floaters.size(), {});
@@ -72,7 +74,8 @@ float HitFeedback::show(engine::Vec3 point, float below, const std::string& text
     t->color = color;
     t->fontSize = size;
     // The backing fits the line: about half the font size a character, plus a margin.
-    if (auto* r = o->getComponent<engine::UiRect>()) r->size = {float(text.size()) * size * 0.62f + 28, height};
+    if (auto* r = o->getComponent<engine::UiRect>())
+        r->size = {float(text.size()) * size * 0.62f + 28, height};
     o->setActive(true);
     return height;
 }
@@ -112,7 +115,8 @@ void HitFeedback::onLateFrame() {
             // Kept on the canvas and under its top band (the mission's title and armour).
             const float w = area.width / scale, h = area.height / scale;
             const float top = h - TopMargin - f.below - r->size.y * 0.5f;
-            const float x = std::clamp((s.x - area.x) / scale, r->size.x * 0.5f, std::max(r->size.x * 0.5f, w - r->size.x * 0.5f));
+            const float x = std::clamp((s.x - area.x) / scale, r->size.x * 0.5f,
+                                       std::max(r->size.x * 0.5f, w - r->size.x * 0.5f));
             r->position = {x, std::min((s.y - area.y) / scale + Rise * k - f.below, top)};
         }
     }

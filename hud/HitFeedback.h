@@ -25,9 +25,9 @@ public:
     // child) and perhaps a backing image, reused oldest first.
     std::vector<engine::ObjectRef> Floaters;
     engine::ObjectRef ActionCam;
-    float Life = 1.6f;  // seconds a text shows (real time: slow motion does not stretch it)
-    float Rise = 60;    // canvas units a text climbs over its life
-    float Height = 4;   // metres above the strike where the top line starts
+    float Life = 1.6f;         // seconds a text shows (real time: slow motion does not stretch it)
+    float Rise = 60;           // canvas units a text climbs over its life
+    float Height = 4;          // metres above the strike where the top line starts
     float BackingAlpha = 0.6f; // of a floater's backing image at full strength
     float TopMargin = 110;     // canvas units kept clear at the top of the canvas
 

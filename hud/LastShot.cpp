@@ -6,13 +6,13 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
-#include "engine/core/Math.h"
 #include "engine/core/Engine.h"
-#include "engine/physics/Physics.h"
+#include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/ui/UiText.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+#include "engine/ui/UiText.h"
 
 namespace game {
 

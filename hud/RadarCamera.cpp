@@ -13,6 +13,8 @@ void RadarCamera::onFrame() {
     transform().setRotation(p->rotation());
 }
 
-ENGINE_COMPONENT(RadarCamera) { ENGINE_FIELD(player); }
+ENGINE_COMPONENT(RadarCamera) {
+    ENGINE_FIELD(player);
+}
 
 } // namespace game

@@ -10,7 +10,9 @@ namespace packs {
 
 namespace {
 // Heading of a direction about the vertical axis, degrees.
-float heading(engine::Vec3 f) { return std::atan2(f.x, f.z) * engine::kRadToDeg; }
+float heading(engine::Vec3 f) {
+    return std::atan2(f.x, f.z) * engine::kRadToDeg;
+}
 // Eases `from` towards `to` along the shorter way round.
 float easeAngle(float from, float to, float t) {
     float d = std::remainder(to - from, 360.0f);

@@ -14,7 +14,9 @@ namespace {
 struct Shared {
     TouchDispatcher* instance = nullptr;
 };
-TouchDispatcher*& shared(engine::World& world) { return world.engine().classWide<Shared>().instance; }
+TouchDispatcher*& shared(engine::World& world) {
+    return world.engine().classWide<Shared>().instance;
+}
 
 } // namespace
 
@@ -29,7 +31,9 @@ TouchDispatcher& TouchDispatcher::instance(engine::World& world) {
     return d;
 }
 
-TouchDispatcher* TouchDispatcher::existing(engine::World& world) { return shared(world); }
+TouchDispatcher* TouchDispatcher::existing(engine::World& world) {
+    return shared(world);
+}
 
 void TouchDispatcher::onCreate() {
     if (shared(world())) return;
@@ -60,7 +64,8 @@ void TouchDispatcher::unsubscribe(int id) {
 }
 
 std::size_t TouchDispatcher::subscriberCount() const {
-    return std::size_t(std::count_if(subs_.begin(), subs_.end(), [this](const Subscription& s) { return alive(s); }));
+    return std::size_t(
+        std::count_if(subs_.begin(), subs_.end(), [this](const Subscription& s) { return alive(s); }));
 }
 
 void TouchDispatcher::track(const engine::PointerEvent& e) {
@@ -81,8 +86,7 @@ void TouchDispatcher::track(const engine::PointerEvent& e) {
 
 void TouchDispatcher::onFrame() {
     touches_.clear();
-    if (!simulateMouse)
-        std::erase_if(down_, [](const Finger& f) { return f.id == kMousePointerId; });
+    if (!simulateMouse) std::erase_if(down_, [](const Finger& f) { return f.id == kMousePointerId; });
     for (Finger& f : down_) f.reported = false;
     for (const engine::PointerEvent& e : input().frame().pointers) {
         if (e.fingerId == kMousePointerId && !simulateMouse) continue;

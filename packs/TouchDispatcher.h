@@ -13,8 +13,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
-#include "engine/input/Input.h"
 #include "engine/core/Math.h"
+#include "engine/input/Input.h"
 
 namespace engine {
 class World;

@@ -15,6 +15,8 @@ engine::Routine JF17Thunder::Turning() {
     }
 }
 
-ENGINE_COMPONENT(JF17Thunder) { t.routine("Turning", &JF17Thunder::Turning); }
+ENGINE_COMPONENT(JF17Thunder) {
+    t.routine("Turning", &JF17Thunder::Turning);
+}
 
 } // namespace game

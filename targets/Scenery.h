@@ -2,8 +2,8 @@
 // Steps the scripted scenery components share. A missing object makes its step do nothing.
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Handle.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Physics.h"
 
 namespace game::scenery {
 
@@ -14,7 +14,8 @@ inline void ignite(const engine::ObjectRef& fire, const engine::ObjectRef& explo
 
 // One step along the aircraft's own −x axis, so a turned aircraft flies its new way.
 inline void flyStep(const engine::ObjectRef& plane, float distance) {
-    if (engine::SceneObject* p = plane.get()) p->transform().translate({-distance, 0, 0}, engine::Space::Self);
+    if (engine::SceneObject* p = plane.get())
+        p->transform().translate({-distance, 0, 0}, engine::Space::Self);
 }
 
 inline void playOnce(const engine::Ref<engine::AudioSource>& source, const engine::SoundRef& clip) {

@@ -36,7 +36,8 @@ void TargetBunker::ExplodeBunker() {
         wreck->detach(); // becomes top-level, so it outlives the target
         wreck->object().setActive(true);
     }
-    if (ExplosionPrefab) world().instantiate(ExplosionPrefab, transform().position(), engine::Quat::identity());
+    if (ExplosionPrefab)
+        world().instantiate(ExplosionPrefab, transform().position(), engine::Quat::identity());
 
     if (self.hasTag("Enemy")) {
         std::vector<packs::RocketTube*> tubes;
@@ -60,7 +61,9 @@ ENGINE_COMPONENT(TargetBunker) {
     ENGINE_FIELD(BunkerHealth).atLeast(0).about("current health; damage never makes it negative");
     ENGINE_FIELD(BunkerHealthMAX).atLeast(0).about("regeneration stops at this health");
     ENGINE_FIELD(BunkerHealthRegen).atLeast(0).about("health added by one regeneration step");
-    ENGINE_FIELD(healthRegenTimer).atLeast(0).unit("s")
+    ENGINE_FIELD(healthRegenTimer)
+        .atLeast(0)
+        .unit("s")
         .about("time gathered towards the next regeneration step");
     ENGINE_FIELD(BunkerHealthReginFreq).atLeast(0).unit("s").about("time between regeneration steps");
     t.op("Damage", &TargetBunker::Damage);

@@ -3,11 +3,11 @@
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tag.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics.h"
 #include "packs/aircombat/WeaponLauncher.h"
 
 namespace game {

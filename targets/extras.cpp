@@ -21,14 +21,30 @@ void extras::onFrame() {
     callLater("flyplan2", 23);
 }
 
-void extras::firstexplode() { scenery::ignite(fire1, explosion1); }
-void extras::secondexplode() { scenery::ignite(fire2, explosion2); }
-void extras::thirdexplode() { scenery::ignite(fire3, explosion3); }
-void extras::forthexplode() { scenery::ignite(fire4, explosion4); }
-void extras::flyplan1() { scenery::flyStep(plan1, 1); }
-void extras::flyplan2() { scenery::flyStep(plan2, 1); }
-void extras::flyplan1sound() { scenery::playOnce(aud1, helisound); }
-void extras::flyplan2sound() { scenery::playOnce(aud1, helisound); }
+void extras::firstexplode() {
+    scenery::ignite(fire1, explosion1);
+}
+void extras::secondexplode() {
+    scenery::ignite(fire2, explosion2);
+}
+void extras::thirdexplode() {
+    scenery::ignite(fire3, explosion3);
+}
+void extras::forthexplode() {
+    scenery::ignite(fire4, explosion4);
+}
+void extras::flyplan1() {
+    scenery::flyStep(plan1, 1);
+}
+void extras::flyplan2() {
+    scenery::flyStep(plan2, 1);
+}
+void extras::flyplan1sound() {
+    scenery::playOnce(aud1, helisound);
+}
+void extras::flyplan2sound() {
+    scenery::playOnce(aud1, helisound);
+}
 
 ENGINE_COMPONENT(extras) {
     ENGINE_FIELD(fire1);

@@ -9,7 +9,9 @@
 
 namespace game {
 
-void patrolBehaviour::onCreate() { callLater("SelectFirstDest", 0); }
+void patrolBehaviour::onCreate() {
+    callLater("SelectFirstDest", 0);
+}
 
 void patrolBehaviour::SelectFirstDest() {
     if (AllDestinations.empty()) return;

@@ -6,7 +6,8 @@
 namespace game {
 
 void returnheli::onContact(const engine::Contact& contact) {
-    if (engine::SceneObject* heli = scenery::heliIn(contact)) heli->transform().setLocalEulerAngles({0, 180, 0});
+    if (engine::SceneObject* heli = scenery::heliIn(contact))
+        heli->transform().setLocalEulerAngles({0, 180, 0});
 }
 
 ENGINE_COMPONENT(returnheli) {}

@@ -6,14 +6,30 @@
 
 namespace game {
 
-void scene2extra::flyplan1() { scenery::flyStep(plan1, statics(engine()).speed); }
-void scene2extra::flyplan2() { scenery::flyStep(plan2, statics(engine()).speed); }
-void scene2extra::flyplan3() { scenery::flyStep(plan3, statics(engine()).speed); }
-void scene2extra::flyplan4() { scenery::flyStep(plan4, statics(engine()).speed); }
-void scene2extra::plan1sound() { scenery::playOnce(aud2, helishot); }
-void scene2extra::plan2sound() { scenery::playOnce(aud2, helishot); }
-void scene2extra::plan3sound() { scenery::playOnce(aud2, helishot); }
-void scene2extra::plan4sound() { scenery::playOnce(aud2, helishot); }
+void scene2extra::flyplan1() {
+    scenery::flyStep(plan1, statics(engine()).speed);
+}
+void scene2extra::flyplan2() {
+    scenery::flyStep(plan2, statics(engine()).speed);
+}
+void scene2extra::flyplan3() {
+    scenery::flyStep(plan3, statics(engine()).speed);
+}
+void scene2extra::flyplan4() {
+    scenery::flyStep(plan4, statics(engine()).speed);
+}
+void scene2extra::plan1sound() {
+    scenery::playOnce(aud2, helishot);
+}
+void scene2extra::plan2sound() {
+    scenery::playOnce(aud2, helishot);
+}
+void scene2extra::plan3sound() {
+    scenery::playOnce(aud2, helishot);
+}
+void scene2extra::plan4sound() {
+    scenery::playOnce(aud2, helishot);
+}
 
 ENGINE_COMPONENT(scene2extra) {
     ENGINE_FIELD(plan1);

@@ -6,7 +6,9 @@
 
 namespace game {
 
-void shakerCS::onEnable() { _transform = &transform(); }
+void shakerCS::onEnable() {
+    _transform = &transform();
+}
 
 void shakerCS::Shake() {
     engine::Transform* t = _transform.get();
@@ -27,8 +29,8 @@ engine::Routine shakerCS::ShakeIt() {
             auto jitter = [&] { return random().range(-s, s) * 0.2f; };
             // Offsets on each component leave a quaternion of other than unit length; the
             // transform normalises it.
-            engine::Quat q{originRotation.x + jitter(), originRotation.y + jitter(), originRotation.z + jitter(),
-                           originRotation.w + jitter()};
+            engine::Quat q{originRotation.x + jitter(), originRotation.y + jitter(),
+                           originRotation.z + jitter(), originRotation.w + jitter()};
             t->setLocalRotation(q);
             shake_intensity -= shakeDecay;
             co_await engine::waitFrame();

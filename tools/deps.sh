@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs, only those that are missing.
 set -euo pipefail
-PKGS=(cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
+PKGS=(cmake ninja-build pkg-config g++ clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev
   libepoxy-dev libegl-dev libgles-dev libgl1-mesa-dri libegl1 libgles2 xvfb xauth

@@ -53,9 +53,10 @@ std::string jsonString(std::string_view s) {
 std::string pageState(engine::Engine& e, const std::vector<std::pair<std::string, std::int32_t>>& prefs) {
     std::ostringstream s;
     const engine::Vec2 screen = e.screenSize();
-    s << "{\"scene\":" << jsonString(e.scenes().currentName()) << ",\"time\":" << e.clock().now() << ",\"suspended\":" << (e.suspended() ? "true" : "false")
-      << ",\"portraitPrompt\":" << (e.portraitPrompt().showing() ? "true" : "false") << ",\"screen\":[" << screen.x
-      << "," << screen.y << "],\"prefs\":{";
+    s << "{\"scene\":" << jsonString(e.scenes().currentName()) << ",\"time\":" << e.clock().now()
+      << ",\"suspended\":" << (e.suspended() ? "true" : "false")
+      << ",\"portraitPrompt\":" << (e.portraitPrompt().showing() ? "true" : "false") << ",\"screen\":["
+      << screen.x << "," << screen.y << "],\"prefs\":{";
     bool first = true;
     for (const auto& [key, value] : prefs) {
         s << (first ? "" : ",") << jsonString(key) << ":" << value;
@@ -68,16 +69,19 @@ std::string pageState(engine::Engine& e, const std::vector<std::pair<std::string
     for (const engine::UiElement& el : elements) {
         const engine::SceneObject& o = *el.object;
         const engine::UiText* text = o.getComponent<engine::UiText>();
-        const char* kind = o.getComponent<engine::UiButton>() ? "button"
+        const char* kind = o.getComponent<engine::UiButton>()   ? "button"
                            : o.getComponent<engine::UiSlider>() ? "slider"
-                           : text && text->enabled() ? "text" : nullptr;
+                           : text && text->enabled()            ? "text"
+                                                                : nullptr;
         if (!kind) continue;
         const engine::Rect& r = el.screen; // y up
-        s << (first ? "" : ",") << jsonString(e.world().pathOf(o)) << ":{\"kind\":\"" << kind << "\",\"rect\":[" << r.x
-          << "," << (screen.y - r.y - r.height) << "," << r.width << "," << r.height << "]";
+        s << (first ? "" : ",") << jsonString(e.world().pathOf(o)) << ":{\"kind\":\"" << kind
+          << "\",\"rect\":[" << r.x << "," << (screen.y - r.y - r.height) << "," << r.width << "," << r.height
+          << "]";
         if (text && text->enabled()) s << ",\"text\":" << jsonString(text->text);
         if (const engine::UiSlider* slider = o.getComponent<engine::UiSlider>())
-            s << ",\"value\":" << slider->value() << ",\"range\":[" << slider->minValue << "," << slider->maxValue << "]";
+            s << ",\"value\":" << slider->value() << ",\"range\":[" << slider->minValue << ","
+              << slider->maxValue << "]";
         s << "}";
         first = false;
     }
@@ -98,7 +102,8 @@ void frame() {
     }
     meshesSeen = mesh.builds;
     const std::string state = pageState(e, prefs);
-    EM_ASM({ Module.salvoState && Module.salvoState(UTF8ToString($0), $1); }, state.c_str(), host->framesRun());
+    EM_ASM({ Module.salvoState&& Module.salvoState(UTF8ToString($0), $1); }, state.c_str(),
+           host->framesRun());
     if (!more) {
         // A page cannot close itself: the game stops where it is, its store synced.
         emscripten_cancel_main_loop();
@@ -112,21 +117,22 @@ void frame() {
 // env(safe-area-inset-*), again only when the window's size changes (a turn of the phone):
 // CSS pixels left, top, right, bottom, then the window's CSS width they were read at.
 EM_JS(int, salvoSafeAreaChanged, (), {
-    if (typeof document === 'undefined' || !document.body) return 0;
+    if (typeof document == = 'undefined' || !document.body) return 0;
     let probe = Module.salvoSafeProbe;
     if (!probe) {
         probe = document.createElement('div');
-        probe.style.cssText = 'position:fixed;left:0;top:0;visibility:hidden;pointer-events:none;' +
+        probe.style.cssText =
+            'position:fixed;left:0;top:0;visibility:hidden;pointer-events:none;' +
             'padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) ' +
             'env(safe-area-inset-left)';
         document.body.appendChild(probe);
         Module.salvoSafeProbe = probe;
     }
     const key = innerWidth + 'x' + innerHeight;
-    if (Module.salvoSafeKey === key) return 0;
+    if (Module.salvoSafeKey == = key) return 0;
     Module.salvoSafeKey = key;
     const s = getComputedStyle(probe);
-    Module.salvoSafeInsets = [s.paddingLeft, s.paddingTop, s.paddingRight, s.paddingBottom].map(
+    Module.salvoSafeInsets = [ s.paddingLeft, s.paddingTop, s.paddingRight, s.paddingBottom ].map(
         function(v) { return parseFloat(v) || 0; });
     Module.salvoSafeInsets.push(innerWidth);
     return 1;
@@ -140,7 +146,8 @@ void followSafeArea() {
         for (int i = 0; i < 5; ++i) css[i] = float(salvoSafeInset(i));
     engine::Engine& e = host->engine();
     const float scale = css[4] > 0 ? e.screenSize().x / css[4] : 1.0f;
-    e.setSafeArea({.left = scale * css[0], .top = scale * css[1], .right = scale * css[2], .bottom = scale * css[3]});
+    e.setSafeArea(
+        {.left = scale * css[0], .top = scale * css[1], .right = scale * css[2], .bottom = scale * css[3]});
 }
 
 void tick() {

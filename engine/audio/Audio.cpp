@@ -17,7 +17,9 @@ VoiceId nextVoiceId() {
     return id;
 }
 
-float unitVolume(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+float unitVolume(float v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
 
 // Room kept in each stored clip name: every clip the game plays has a shorter one.
 constexpr std::size_t kClipNameRoom = 64;
@@ -39,8 +41,10 @@ SpatialMix spatialMix(Vec3 listenerPosition, Quat listenerRotation, Vec3 point, 
     Vec3 local = listenerRotation.inverse() * (point - listenerPosition);
     float d = local.length();
     float minD = std::max(rolloff.minDistance, 1e-3f);
-    if (!std::isfinite(d) || d > rolloff.maxDistance) m.gain = 0;
-    else if (d > minD) m.gain = minD / d;
+    if (!std::isfinite(d) || d > rolloff.maxDistance)
+        m.gain = 0;
+    else if (d > minD)
+        m.gain = minD / d;
     // Only the horizontal direction pans: a sound straight above or below is centred.
     if (std::fabs(local.x) > 1e-6f || std::fabs(local.z) > 1e-6f) {
         float a = std::atan2(local.x, local.z) * kRadToDeg;
@@ -51,7 +55,8 @@ SpatialMix spatialMix(Vec3 listenerPosition, Quat listenerRotation, Vec3 point, 
 }
 
 VoiceId AudioSystem::playOneShot(const SoundRef& clip, Vec3 worldPoint, float volumeScale) {
-    return play(clip, VoiceParams{.volume = volumeScale, .oneShot = true, .positional = true, .point = worldPoint});
+    return play(clip,
+                VoiceParams{.volume = volumeScale, .oneShot = true, .positional = true, .point = worldPoint});
 }
 
 RecentSounds::RecentSounds() : items_(kCapacity) {
@@ -93,8 +98,7 @@ VoiceId AudioSystem::play(const SoundRef& clip, const VoiceParams& params) {
 }
 
 // Keeps the order of those that go on; the ended ones move past them with their storage.
-template <class Ended>
-void AudioSystem::dropVoices(Ended&& ended) {
+template <class Ended> void AudioSystem::dropVoices(Ended&& ended) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < liveVoices_; ++i)
         if (!ended(voices_[i])) {
@@ -111,7 +115,9 @@ AudioSystem::Voice* AudioSystem::find(VoiceId id) {
     return nullptr;
 }
 
-const AudioSystem::Voice* AudioSystem::find(VoiceId id) const { return const_cast<AudioSystem*>(this)->find(id); }
+const AudioSystem::Voice* AudioSystem::find(VoiceId id) const {
+    return const_cast<AudioSystem*>(this)->find(id);
+}
 
 void AudioSystem::prune() {
     dropVoices([this](const Voice& v) { return !running(v); });
@@ -136,7 +142,8 @@ SpatialMix AudioSystem::mixOf(VoiceId id) const {
 
 std::size_t AudioSystem::voiceCount() const {
     const auto live = playing();
-    return std::size_t(std::count_if(live.begin(), live.end(), [this](const Voice& v) { return running(v); }));
+    return std::size_t(
+        std::count_if(live.begin(), live.end(), [this](const Voice& v) { return running(v); }));
 }
 
 void AudioSystem::setVoiceVolume(VoiceId id, float volume) {
@@ -147,8 +154,7 @@ void AudioSystem::setVoiceVolume(VoiceId id, float volume) {
 }
 
 namespace {
-template <class T>
-bool sameBits(const T& a, const T& b) {
+template <class T> bool sameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 } // namespace
@@ -221,6 +227,8 @@ void AudioSystem::setSuspended(bool s) {
     updateOutput();
 }
 
-std::unique_ptr<AudioSystem> makeNullAudio() { return std::make_unique<NullAudio>(); }
+std::unique_ptr<AudioSystem> makeNullAudio() {
+    return std::make_unique<NullAudio>();
+}
 
 } // namespace engine

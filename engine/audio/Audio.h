@@ -39,7 +39,7 @@ struct SpatialMix {
 SpatialMix spatialMix(Vec3 listenerPosition, Quat listenerRotation, Vec3 point, Rolloff rolloff = {});
 
 struct VoiceParams {
-    float volume = 1; // 0 to 1
+    float volume = 1;   // 0 to 1
     bool music = false; // on the music volume, else on the sound-effects volume
     bool loop = false;
     bool oneShot = false;    // fire and forget: an audio source's playOneShot, a clip at a point
@@ -83,7 +83,11 @@ public:
         reference operator*() const { return (*r_)[i_]; }
         pointer operator->() const { return &(*r_)[i_]; }
         const_iterator& operator++() { return ++i_, *this; }
-        const_iterator operator++(int) { const_iterator was = *this; ++i_; return was; }
+        const_iterator operator++(int) {
+            const_iterator was = *this;
+            ++i_;
+            return was;
+        }
         bool operator==(const const_iterator& o) const { return i_ == o.i_; }
 
     private:
@@ -165,7 +169,9 @@ protected:
     // Output is held by the pause or the suspension.
     bool held() const { return paused_ || suspended_; }
     // What a backend plays a voice at: its own volume times its level.
-    float levelOf(const Voice& v) const { return v.params.volume * (v.params.music ? musicVolume_ : soundVolume_); }
+    float levelOf(const Voice& v) const {
+        return v.params.volume * (v.params.music ? musicVolume_ : soundVolume_);
+    }
 
     // Backend side. start makes a voice audible (held when held() says so) and may set its
     // channel; false when it cannot (no such clip, no free channel).
@@ -187,8 +193,7 @@ private:
     // their storage, so a voice started in play takes nothing from the heap.
     std::span<Voice> playing() { return {voices_.data(), liveVoices_}; }
     std::span<const Voice> playing() const { return {voices_.data(), liveVoices_}; }
-    template <class Ended>
-    void dropVoices(Ended&& ended);
+    template <class Ended> void dropVoices(Ended&& ended);
 
     std::vector<Voice> voices_;
     std::size_t liveVoices_ = 0;

@@ -7,10 +7,14 @@
 
 namespace engine {
 
-void AudioListener::report() { engine().audio().setListener(transform().position(), transform().rotation()); }
+void AudioListener::report() {
+    engine().audio().setListener(transform().position(), transform().rotation());
+}
 
 // Another listener still enabled reports itself again after the next late work.
-void AudioListener::onDisable() { engine().audio().resetListener(); }
+void AudioListener::onDisable() {
+    engine().audio().resetListener();
+}
 
 ENGINE_COMPONENT(AudioListener) {}
 

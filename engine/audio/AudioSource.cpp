@@ -19,7 +19,9 @@ VoiceParams AudioSource::params(bool oneShot, float volumeScale) const {
 
 // Playable as soon as its object is in the scene and active, even before its own onEnable:
 // another component's creation step may start it (a switch reading the sound settings).
-bool AudioSource::audible() const { return enabled() && object().activeInHierarchy() && !object().building(); }
+bool AudioSource::audible() const {
+    return enabled() && object().activeInHierarchy() && !object().building();
+}
 
 void AudioSource::play() {
     told_ = true;
@@ -46,7 +48,9 @@ void AudioSource::playOneShot(const SoundRef& oneShot, float volumeScale) {
     if (audio.isPlaying(v)) oneShots_.push_back(v);
 }
 
-bool AudioSource::isPlaying() const { return voice_ != 0 && engine().audio().isPlaying(voice_); }
+bool AudioSource::isPlaying() const {
+    return voice_ != 0 && engine().audio().isPlaying(voice_);
+}
 
 void AudioSource::setVolume(float v) {
     volume = v;

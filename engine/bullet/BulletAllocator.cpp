@@ -8,8 +8,12 @@
 namespace engine {
 namespace {
 
-void* take(std::size_t size, int alignment) { return blocks::take(size, std::size_t(alignment)); }
-void give(void* block) { blocks::give(block); }
+void* take(std::size_t size, int alignment) {
+    return blocks::take(size, std::size_t(alignment));
+}
+void give(void* block) {
+    blocks::give(block);
+}
 
 // Chosen before main, so no block Bullet holds can have come from another allocator.
 [[maybe_unused]] const bool chosen = [] {

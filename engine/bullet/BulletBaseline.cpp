@@ -55,27 +55,32 @@ void BulletBaseline::addBox(Vec3 position, Vec3 size, float mass) {
         object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
         object->setWorldTransform(pose);
         m.world.addCollisionObject(object.get(), btBroadphaseProxy::StaticFilter,
-                                   btBroadphaseProxy::AllFilter ^
-                                       (btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter));
+                                   btBroadphaseProxy::AllFilter ^ (btBroadphaseProxy::StaticFilter |
+                                                                   btBroadphaseProxy::KinematicFilter));
         object->forceActivationState(ISLAND_SLEEPING);
         m.objects.push_back(std::move(object));
     }
     m.shapes.push_back(std::move(shape));
 }
 
-void BulletBaseline::step(float dt) { impl_->world.stepSimulation(dt, 0); }
+void BulletBaseline::step(float dt) {
+    impl_->world.stepSimulation(dt, 0);
+}
 
 bool BulletBaseline::raycast(Vec3 from, Vec3 to, Vec3& point) {
     const btVector3 a(from.x, from.y, from.z), b(to.x, to.y, to.z);
     btCollisionWorld::ClosestRayResultCallback cb(a, b);
     cb.m_collisionFilterMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::SensorTrigger;
-    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    cb.m_flags =
+        btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     impl_->world.rayTest(a, b, cb);
     if (!cb.hasHit()) return false;
     point = {cb.m_hitPointWorld.x(), cb.m_hitPointWorld.y(), cb.m_hitPointWorld.z()};
     return true;
 }
 
-int BulletBaseline::bodyCount() const { return impl_->bodies; }
+int BulletBaseline::bodyCount() const {
+    return impl_->bodies;
+}
 
 } // namespace engine

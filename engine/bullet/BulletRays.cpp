@@ -41,8 +41,8 @@ bool enterSphere(const btVector3& centre, btScalar radius, const btVector3& from
     return true;
 }
 
-bool enterBox(const btTransform& pose, const btVector3& half, const btVector3& fromWorld, const btVector3& deltaWorld,
-              btScalar& fraction, btVector3& normal) {
+bool enterBox(const btTransform& pose, const btVector3& half, const btVector3& fromWorld,
+              const btVector3& deltaWorld, btScalar& fraction, btVector3& normal) {
     const btMatrix3x3& basis = pose.getBasis();
     const btVector3 from = basis.transpose() * (fromWorld - pose.getOrigin());
     const btVector3 delta = basis.transpose() * deltaWorld;
@@ -94,8 +94,8 @@ struct RayQuery final : btBroadphaseRayCallback {
         result.m_collisionFilterMask = hitTriggers ? kAll : kAll ^ kGroupTrigger;
         // For the shapes left to Bullet: GJK finds the surface of rounded shapes exactly, the
         // default cast is a few mm off.
-        result.m_flags =
-            btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        result.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces |
+                         btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
@@ -164,8 +164,8 @@ void Broadphase::rayTest(const btVector3& from, const btVector3& to, btBroadphas
     lo += aabbMin;
     hi += aabbMax;
     // Wider than the box by far more than the leaf test's rounding, so no leaf it takes is cut off.
-    const btScalar size = std::max({btFabs(lo.x()), btFabs(lo.y()), btFabs(lo.z()), btFabs(hi.x()), btFabs(hi.y()),
-                                    btFabs(hi.z()), btScalar(1)});
+    const btScalar size = std::max({btFabs(lo.x()), btFabs(lo.y()), btFabs(lo.z()), btFabs(hi.x()),
+                                    btFabs(hi.y()), btFabs(hi.z()), btScalar(1)});
     const btVector3 pad(size, size, size);
     const btDbvtVolume box = btDbvtVolume::FromMM(lo - pad * btScalar(1e-5), hi + pad * btScalar(1e-5));
     for (const btDbvt& set : m_sets) {
@@ -205,7 +205,8 @@ bool BulletWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float ma
     // A segment with both ends in that space (a shot's step) would come out of the cut as it
     // went in: the cut's box is a unit wider on every side, far beyond any rounding.
     const auto within = [&](Vec3 p) {
-        return lo.x() <= p.x && p.x <= hi.x() && lo.y() <= p.y && p.y <= hi.y() && lo.z() <= p.z && p.z <= hi.z();
+        return lo.x() <= p.x && p.x <= hi.x() && lo.y() <= p.y && p.y <= hi.y() && lo.z() <= p.z &&
+               p.z <= hi.z();
     };
     if (!within(origin) || !within(origin + dir * maxDistance)) {
         for (int axis = 0; axis < 3; ++axis) {

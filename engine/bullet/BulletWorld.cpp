@@ -35,8 +35,7 @@ template <class T> void swapRemove(std::vector<T*>& v, T* item, std::size_t T::*
 
 namespace {
 // A proxy kept from a removed body or collider, or a new one.
-template <class Proxy>
-std::unique_ptr<Proxy> reuseOr(std::vector<std::unique_ptr<Proxy>>& spare) {
+template <class Proxy> std::unique_ptr<Proxy> reuseOr(std::vector<std::unique_ptr<Proxy>>& spare) {
     if (spare.empty()) return std::make_unique<Proxy>();
     std::unique_ptr<Proxy> p = std::move(spare.back());
     spare.pop_back();

@@ -63,7 +63,8 @@ constexpr int kTagCollider = 2;
 struct Broadphase final : btDbvtBroadphase {
     Broadphase() { stack.reserve(128); }
     void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
-                 const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
+                 const btVector3& aabbMin = btVector3(0, 0, 0),
+                 const btVector3& aabbMax = btVector3(0, 0, 0)) override;
     std::vector<const btDbvtNode*> stack;
 };
 

@@ -8,8 +8,7 @@ namespace engine::detail {
 
 std::uint32_t nextClassKey();
 
-template <class T>
-std::uint32_t classKey() {
+template <class T> std::uint32_t classKey() {
     static const std::uint32_t key = nextClassKey();
     return key;
 }

@@ -21,13 +21,14 @@ public:
     ClassWide& operator=(const ClassWide&) = delete;
     ~ClassWide() { clear(); }
 
-    template <class T>
-    T& get(Engine& engine) {
+    template <class T> T& get(Engine& engine) {
         const std::uint32_t key = detail::classKey<T>();
         if (key < byKey_.size() && byKey_[key]) return *static_cast<T*>(byKey_[key]);
         std::unique_ptr<T> made;
-        if constexpr (std::is_constructible_v<T, Engine&>) made = std::make_unique<T>(engine);
-        else made = std::make_unique<T>();
+        if constexpr (std::is_constructible_v<T, Engine&>)
+            made = std::make_unique<T>(engine);
+        else
+            made = std::make_unique<T>();
         keep(key, made.get(), [](void* p) { delete static_cast<T*>(p); });
         return *made.release();
     }

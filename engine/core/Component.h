@@ -38,13 +38,13 @@ public:
     bool activeAndEnabled() const;
 
     // Lifecycle, in the order the engine calls them (see docs/ARCHITECTURE.md).
-    virtual void onCreate() {}      // once, when its object is first active
-    virtual void onEnable() {}      // each time it becomes enabled and active
-    virtual void onStart() {}       // once, before its first frame tick
-    virtual void onPhysicsTick() {} // each fixed physics step
-    virtual void onFrame() {}       // each frame tick
-    virtual void onLateFrame() {}   // after all frame ticks (camera follow)
-    virtual void onGui(Gui&) {}     // each GUI pass, several a frame
+    virtual void onCreate() {}                // once, when its object is first active
+    virtual void onEnable() {}                // each time it becomes enabled and active
+    virtual void onStart() {}                 // once, before its first frame tick
+    virtual void onPhysicsTick() {}           // each fixed physics step
+    virtual void onFrame() {}                 // each frame tick
+    virtual void onLateFrame() {}             // after all frame ticks (camera follow)
+    virtual void onGui(Gui&) {}               // each GUI pass, several a frame
     virtual void onContact(const Contact&) {} // first touch of one of its object's colliders
     virtual void onDisable() {}
     virtual void onDestroy() {}
@@ -74,13 +74,13 @@ private:
     SceneObject* object_ = nullptr;
     const ComponentType* type_ = nullptr;
     bool enabled_ = true;
-    bool created_ = false;  // onCreate has run
-    bool live_ = false;     // onEnable has run and onDisable not since
+    bool created_ = false; // onCreate has run
+    bool live_ = false;    // onEnable has run and onDisable not since
     bool started_ = false;
-    bool ticking_ = false;  // live and started: the one flag the tick loops test
+    bool ticking_ = false; // live and started: the one flag the tick loops test
     bool destroyed_ = false;
     std::uint32_t slot_[4] = {~0u, ~0u, ~0u, ~0u}; // positions in the world's hook lists
-    std::uint32_t typeSlot_ = ~0u;                  // position in the world's list of its class
+    std::uint32_t typeSlot_ = ~0u;                 // position in the world's list of its class
 };
 
 } // namespace engine

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <system_error>
 
+#include "engine/core/Engine.h"
+#include "engine/core/World.h"
 #include "engine/input/InputScript.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/core/World.h"
-#include "engine/core/Engine.h"
 
 namespace engine {
 
@@ -131,7 +131,8 @@ std::string FieldTraits<Quat>::read(const Value& v, Quat& out, LoadContext&) {
         out = Quat::euler(deg);
         return {};
     }
-    if (auto err = detail::readFloats(v, &out.x, 4); !err.empty()) return "expected [x, y, z, w] or {\"euler\": [x, y, z]}";
+    if (auto err = detail::readFloats(v, &out.x, 4); !err.empty())
+        return "expected [x, y, z, w] or {\"euler\": [x, y, z]}";
     if (dot(out, out) < 1e-12f) return "a rotation must not be all zeros";
     out = out.normalized();
     return {};
@@ -148,7 +149,10 @@ std::string readArg(const Value& a, ArgKind kind, OpArg& out) {
     case ArgKind::Float:
     case ArgKind::Int:
     case ArgKind::Bool:
-        if (a.kind() == Value::Kind::Bool) { out = a.asBool() ? 1.0 : 0.0; return {}; }
+        if (a.kind() == Value::Kind::Bool) {
+            out = a.asBool() ? 1.0 : 0.0;
+            return {};
+        }
         if (!a.isNumber()) return "this operation takes a number";
         if (kind == ArgKind::Int && a.kind() != Value::Kind::Int) return "this operation takes an integer";
         out = a.asNumber();
@@ -171,12 +175,14 @@ std::string FieldTraits<UiEvent>::read(const Value& v, UiEvent& out, LoadContext
         std::string at = "binding " + std::to_string(i) + ": ";
         if (b.kind() != Value::Kind::Object) return at + "expected {\"target\", \"component\", \"op\"}";
         for (auto& [k, _] : b.members())
-            if (k != "target" && k != "component" && k != "op" && k != "arg") return at + "unknown key \"" + k + "\"";
+            if (k != "target" && k != "component" && k != "op" && k != "arg")
+                return at + "unknown key \"" + k + "\"";
         const Value* target = b.find("target");
         const Value* comp = b.find("component");
         const Value* op = b.find("op");
         if (!target || target->kind() != Value::Kind::String) return at + "\"target\" must be an object path";
-        if (!comp || comp->kind() != Value::Kind::String) return at + "\"component\" must be a component type";
+        if (!comp || comp->kind() != Value::Kind::String)
+            return at + "\"component\" must be a component type";
         if (!op || op->kind() != Value::Kind::String) return at + "\"op\" must be an operation name";
         BoundCall& call = out.bound[i];
         call.type = ctx.components().find(comp->asString());

@@ -16,8 +16,8 @@
 // registration call listing its classes (ENGINE_REGISTER(r, Fire); ...), and the engine's
 // registry holds what those calls added. Nothing registers itself.
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -70,25 +70,23 @@ public:
 
 // A field takes a template copy's value on a reused component: assigned, so the storage the
 // component had in its last life (moved in beforehand) serves again; references re-aimed.
-template <class M>
-void renewField(M& out, const M& pristine, const CopyMap&) {
+template <class M> void renewField(M& out, const M& pristine, const CopyMap&) {
     out = pristine;
 }
 inline void renewField(ObjectRef& out, const ObjectRef& pristine, const CopyMap& map) {
     SceneObject* o = map.object(pristine);
     out = o ? ObjectRef(o) : pristine;
 }
-template <class T>
-void renewField(Ref<T>& out, const Ref<T>& pristine, const CopyMap& map) {
+template <class T> void renewField(Ref<T>& out, const Ref<T>& pristine, const CopyMap& map) {
     if constexpr (std::is_same_v<T, Transform>) {
         if (SceneObject* o = map.object(pristine.objectRef())) return void(out = &o->transform());
     } else {
-        if (Component* c = map.component(pristine.objectRef(), pristine.unchecked())) return void(out = dynamic_cast<T*>(c));
+        if (Component* c = map.component(pristine.objectRef(), pristine.unchecked()))
+            return void(out = dynamic_cast<T*>(c));
     }
     out = pristine;
 }
-template <class T>
-void renewField(std::vector<T>& out, const std::vector<T>& pristine, const CopyMap& map) {
+template <class T> void renewField(std::vector<T>& out, const std::vector<T>& pristine, const CopyMap& map) {
     out.resize(pristine.size());
     for (std::size_t i = 0; i < out.size(); ++i) renewField(out[i], pristine[i], map);
 }
@@ -97,8 +95,7 @@ void renewField(std::vector<T>& out, const std::vector<T>& pristine, const CopyM
 template <class T, class Enable = void>
 struct FieldTraits; // a field of an unsupported type fails to compile here
 
-template <>
-struct FieldTraits<bool> {
+template <> struct FieldTraits<bool> {
     static std::string name() { return "boolean"; }
     static std::string read(const Value& v, bool& out, LoadContext&) {
         if (v.kind() != Value::Kind::Bool) return "expected a boolean, got " + std::string(v.kindName());
@@ -108,8 +105,7 @@ struct FieldTraits<bool> {
     static Value write(const bool& b, const DumpContext&) { return Value::boolean(b); }
 };
 
-template <>
-struct FieldTraits<int> {
+template <> struct FieldTraits<int> {
     static std::string name() { return "integer"; }
     static std::string read(const Value& v, int& out, LoadContext&) {
         if (v.kind() != Value::Kind::Int) return "expected an integer, got " + std::string(v.kindName());
@@ -121,21 +117,20 @@ struct FieldTraits<int> {
     static Value write(const int& i, const DumpContext&) { return Value::integer(i); }
 };
 
-template <>
-struct FieldTraits<float> {
+template <> struct FieldTraits<float> {
     static std::string name() { return "number"; }
     static std::string read(const Value& v, float& out, LoadContext&) {
         if (!v.isNumber()) return "expected a number, got " + std::string(v.kindName());
         double d = v.asNumber();
-        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return "number out of range";
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+            return "number out of range";
         out = float(d);
         return {};
     }
     static Value write(const float& f, const DumpContext&) { return Value::number(f); }
 };
 
-template <>
-struct FieldTraits<std::string> {
+template <> struct FieldTraits<std::string> {
     static std::string name() { return "string"; }
     static std::string read(const Value& v, std::string& out, LoadContext&) {
         if (v.kind() != Value::Kind::String) return "expected a string, got " + std::string(v.kindName());
@@ -151,30 +146,30 @@ Value writeFloats(const float* in, int n);
 std::string readObjectPath(const Value& v, std::string& path, bool& isNull);
 } // namespace detail
 
-template <>
-struct FieldTraits<Vec2> {
+template <> struct FieldTraits<Vec2> {
     static std::string name() { return "2-vector"; }
-    static std::string read(const Value& v, Vec2& out, LoadContext&) { return detail::readFloats(v, &out.x, 2); }
+    static std::string read(const Value& v, Vec2& out, LoadContext&) {
+        return detail::readFloats(v, &out.x, 2);
+    }
     static Value write(const Vec2& p, const DumpContext&) { return detail::writeFloats(&p.x, 2); }
 };
 
-template <>
-struct FieldTraits<Vec3> {
+template <> struct FieldTraits<Vec3> {
     static std::string name() { return "3-vector"; }
-    static std::string read(const Value& v, Vec3& out, LoadContext&) { return detail::readFloats(v, &out.x, 3); }
+    static std::string read(const Value& v, Vec3& out, LoadContext&) {
+        return detail::readFloats(v, &out.x, 3);
+    }
     static Value write(const Vec3& p, const DumpContext&) { return detail::writeFloats(&p.x, 3); }
 };
 
 // A rotation: [x, y, z, w], or {"euler": [x, y, z]} in degrees.
-template <>
-struct FieldTraits<Quat> {
+template <> struct FieldTraits<Quat> {
     static std::string name() { return "rotation"; }
     static std::string read(const Value& v, Quat& out, LoadContext&);
     static Value write(const Quat& q, const DumpContext&) { return detail::writeFloats(&q.x, 4); }
 };
 
-template <>
-struct FieldTraits<ObjectRef> {
+template <> struct FieldTraits<ObjectRef> {
     static std::string name() { return "scene object"; }
     static std::string read(const Value& v, ObjectRef& out, LoadContext& ctx) {
         std::string path;
@@ -195,11 +190,12 @@ struct FieldTraits<ObjectRef> {
 };
 
 // A transform or a component, by the path of its object.
-template <class T>
-struct FieldTraits<Ref<T>> {
+template <class T> struct FieldTraits<Ref<T>> {
     static std::string name() {
-        if constexpr (std::is_same_v<T, Transform>) return "transform";
-        else return "component";
+        if constexpr (std::is_same_v<T, Transform>)
+            return "transform";
+        else
+            return "component";
     }
     static std::string read(const Value& v, Ref<T>& out, LoadContext& ctx) {
         std::string path;
@@ -225,12 +221,15 @@ struct FieldTraits<Ref<T>> {
     }
 };
 
-template <>
-struct FieldTraits<TemplateRef> {
+template <> struct FieldTraits<TemplateRef> {
     static std::string name() { return "template"; }
     static std::string read(const Value& v, TemplateRef& out, LoadContext& ctx) {
-        if (v.isNull()) { out = {}; return {}; }
-        if (v.kind() != Value::Kind::String) return "expected a template name, got " + std::string(v.kindName());
+        if (v.isNull()) {
+            out = {};
+            return {};
+        }
+        if (v.kind() != Value::Kind::String)
+            return "expected a template name, got " + std::string(v.kindName());
         return ctx.loadTemplate(v.asString(), out);
     }
     static Value write(const TemplateRef& t, const DumpContext&) {
@@ -238,29 +237,32 @@ struct FieldTraits<TemplateRef> {
     }
 };
 
-template <AssetKind K>
-struct FieldTraits<Asset<K>> {
+template <AssetKind K> struct FieldTraits<Asset<K>> {
     static std::string name() { return "asset"; }
     static std::string read(const Value& v, Asset<K>& out, LoadContext& ctx) {
-        if (v.isNull()) { out = {}; return {}; }
-        if (v.kind() != Value::Kind::String) return "expected an asset name, got " + std::string(v.kindName());
+        if (v.isNull()) {
+            out = {};
+            return {};
+        }
+        if (v.kind() != Value::Kind::String)
+            return "expected an asset name, got " + std::string(v.kindName());
         if (auto err = ctx.checkAsset(K, v.asString()); !err.empty()) return err;
         out.name = v.asString();
         return {};
     }
-    static Value write(const Asset<K>& a, const DumpContext&) { return a.exists() ? Value::string(a.name) : Value(); }
+    static Value write(const Asset<K>& a, const DumpContext&) {
+        return a.exists() ? Value::string(a.name) : Value();
+    }
 };
 
 // [{"target": "path", "component": "Type", "op": "name", "arg": value?}, ...]
-template <>
-struct FieldTraits<UiEvent> {
+template <> struct FieldTraits<UiEvent> {
     static std::string name() { return "event bindings"; }
     static std::string read(const Value& v, UiEvent& out, LoadContext& ctx);
     static Value write(const UiEvent& e, const DumpContext& ctx);
 };
 
-template <class T>
-struct FieldTraits<std::vector<T>> {
+template <class T> struct FieldTraits<std::vector<T>> {
     static std::string name() { return "array of " + FieldTraits<T>::name(); }
     static std::string read(const Value& v, std::vector<T>& out, LoadContext& ctx) {
         if (v.kind() != Value::Kind::Array) return "expected an array, got " + std::string(v.kindName());
@@ -291,7 +293,8 @@ public:
     virtual std::string read(Component& c, const Value& v, LoadContext& ctx) const = 0;
     virtual Value write(const Component& c, const DumpContext& ctx) const = 0;
     // Gives `fresh` the value `pristine` holds, in the storage `previous` held it in (see renewField).
-    virtual void renew(Component& fresh, Component& previous, const Component& pristine, const CopyMap& map) const = 0;
+    virtual void renew(Component& fresh, Component& previous, const Component& pristine,
+                       const CopyMap& map) const = 0;
     // The template the field names, for fields that name one.
     virtual const TemplateRef* templateOf(const Component&) const { return nullptr; }
     // "" when every number in `v` lies in the range (or there is none), else the reason.
@@ -317,7 +320,10 @@ public:
 };
 
 enum HookMask : std::uint32_t {
-    HookPhysics = 1, HookFrame = 2, HookLate = 4, HookGui = 8,
+    HookPhysics = 1,
+    HookFrame = 2,
+    HookLate = 4,
+    HookGui = 8,
 };
 
 class ComponentType {
@@ -346,8 +352,7 @@ private:
     std::unordered_map<std::string, const OpInfo*, Hash, std::equal_to<>> opIndex_;
 };
 
-template <class C>
-class TypeBuilder;
+template <class C> class TypeBuilder;
 
 // The component classes one engine knows, by name and by C++ class.
 class ComponentRegistry {
@@ -358,17 +363,13 @@ public:
 
     const ComponentType* find(std::string_view name) const;
     // The registered type of a class; nullptr when it is not registered here.
-    template <class C>
-    const ComponentType* find() const {
-        return findClass(detail::classKey<C>());
-    }
+    template <class C> const ComponentType* find() const { return findClass(detail::classKey<C>()); }
     const ComponentType* findClass(std::uint32_t classKey) const {
         return classKey < byClass_.size() ? byClass_[classKey] : nullptr;
     }
     // Describes `C` under `name`. A name registered twice stops the program: scene data
     // naming it would be ambiguous.
-    template <class C>
-    const ComponentType& add(const char* name, void (*describe)(TypeBuilder<C>&));
+    template <class C> const ComponentType& add(const char* name, void (*describe)(TypeBuilder<C>&));
     std::vector<const ComponentType*> all() const;
 
 private:
@@ -395,8 +396,7 @@ double argNumber(const OpArg& a);
 std::string argString(const OpArg& a);
 PointerEvent argPointer(const OpArg& a);
 
-template <class C, class M>
-class FieldImpl final : public FieldInfo {
+template <class C, class M> class FieldImpl final : public FieldInfo {
 public:
     FieldImpl(std::string n, M C::*m) : FieldInfo(std::move(n), FieldTraits<M>::name()), member_(m) {}
     std::string read(Component& c, const Value& v, LoadContext& ctx) const override {
@@ -406,22 +406,24 @@ public:
     Value write(const Component& c, const DumpContext& ctx) const override {
         return FieldTraits<M>::write(static_cast<const C&>(c).*member_, ctx);
     }
-    void renew(Component& fresh, Component& previous, const Component& pristine, const CopyMap& map) const override {
+    void renew(Component& fresh, Component& previous, const Component& pristine,
+               const CopyMap& map) const override {
         M& out = static_cast<C&>(fresh).*member_;
         out = std::move(static_cast<C&>(previous).*member_);
         renewField(out, static_cast<const C&>(pristine).*member_, map);
     }
     const TemplateRef* templateOf(const Component& c) const override {
-        if constexpr (std::is_same_v<M, TemplateRef>) return &(static_cast<const C&>(c).*member_);
-        else return nullptr;
+        if constexpr (std::is_same_v<M, TemplateRef>)
+            return &(static_cast<const C&>(c).*member_);
+        else
+            return nullptr;
     }
 
 private:
     M C::*member_;
 };
 
-template <class C, class Fn>
-class OpImpl final : public OpInfo {
+template <class C, class Fn> class OpImpl final : public OpInfo {
 public:
     OpImpl(std::string n, ArgKind a, bool r, Fn f) : OpInfo(std::move(n), a, r), fn_(std::move(f)) {}
     void invoke(Component& c, const OpArg& arg) const override { fn_(static_cast<C&>(c), arg); }
@@ -434,12 +436,10 @@ private:
 template <class M>
 struct HoldsNumbers : std::bool_constant<std::is_same_v<M, int> || std::is_same_v<M, float> ||
                                          std::is_same_v<M, Vec2> || std::is_same_v<M, Vec3>> {};
-template <class M>
-struct HoldsNumbers<std::vector<M>> : HoldsNumbers<M> {};
+template <class M> struct HoldsNumbers<std::vector<M>> : HoldsNumbers<M> {};
 
 // What a registration may say about one field beyond its name and member.
-template <class M>
-class FieldSpec {
+template <class M> class FieldSpec {
 public:
     explicit FieldSpec(FieldInfo& f) : f_(f) {}
     FieldSpec& range(double min, double max) {
@@ -465,59 +465,53 @@ private:
     FieldInfo& f_;
 };
 
-template <class C>
-class TypeBuilder {
+template <class C> class TypeBuilder {
 public:
     using Class = C;
     explicit TypeBuilder(ComponentType& t) : t_(t) {}
 
     // The old form that wrote a name twice; a leftover stops the build with what to do.
-    template <class M, class B>
-    void field(const char*, M B::*) {
-        static_assert(sizeof(M) == 0, "name each field once: ENGINE_FIELD(member) or ENGINE_FIELD_VIA(Accessor, "
-                                      "member); tools/name_fields_once.py rewrites t.field(\"x\", &C::x)");
+    template <class M, class B> void field(const char*, M B::*) {
+        static_assert(sizeof(M) == 0,
+                      "name each field once: ENGINE_FIELD(member) or ENGINE_FIELD_VIA(Accessor, "
+                      "member); tools/name_fields_once.py rewrites t.field(\"x\", &C::x)");
     }
     // Through ENGINE_FIELD and ENGINE_FIELD_VIA, which take the name from the member.
-    template <class M, class B>
-    FieldSpec<M> namedField(const char* name, M B::*member) {
+    template <class M, class B> FieldSpec<M> namedField(const char* name, M B::*member) {
         static_assert(std::is_base_of_v<B, C>);
         t_.fields.push_back(std::make_unique<detail::FieldImpl<C, M>>(name, static_cast<M C::*>(member)));
         return FieldSpec<M>(*t_.fields.back());
     }
 
-    template <class B>
-    TypeBuilder& op(const char* name, void (B::*f)()) {
+    template <class B> TypeBuilder& op(const char* name, void (B::*f)()) {
         return add(name, ArgKind::None, false, [f](C& c, const OpArg&) { (c.*f)(); });
     }
-    template <class B>
-    TypeBuilder& op(const char* name, void (B::*f)(float)) {
-        return add(name, ArgKind::Float, false, [f](C& c, const OpArg& a) { (c.*f)(float(detail::argNumber(a))); });
+    template <class B> TypeBuilder& op(const char* name, void (B::*f)(float)) {
+        return add(name, ArgKind::Float, false,
+                   [f](C& c, const OpArg& a) { (c.*f)(float(detail::argNumber(a))); });
     }
-    template <class B>
-    TypeBuilder& op(const char* name, void (B::*f)(int)) {
-        return add(name, ArgKind::Int, false, [f](C& c, const OpArg& a) { (c.*f)(int(detail::argNumber(a))); });
+    template <class B> TypeBuilder& op(const char* name, void (B::*f)(int)) {
+        return add(name, ArgKind::Int, false,
+                   [f](C& c, const OpArg& a) { (c.*f)(int(detail::argNumber(a))); });
     }
-    template <class B>
-    TypeBuilder& op(const char* name, void (B::*f)(bool)) {
-        return add(name, ArgKind::Bool, false, [f](C& c, const OpArg& a) { (c.*f)(detail::argNumber(a) != 0); });
+    template <class B> TypeBuilder& op(const char* name, void (B::*f)(bool)) {
+        return add(name, ArgKind::Bool, false,
+                   [f](C& c, const OpArg& a) { (c.*f)(detail::argNumber(a) != 0); });
     }
-    template <class B>
-    TypeBuilder& op(const char* name, void (B::*f)(const std::string&)) {
+    template <class B> TypeBuilder& op(const char* name, void (B::*f)(const std::string&)) {
         return add(name, ArgKind::String, false, [f](C& c, const OpArg& a) { (c.*f)(detail::argString(a)); });
     }
-    template <class B>
-    TypeBuilder& op(const char* name, void (B::*f)(const PointerEvent&)) {
-        return add(name, ArgKind::Pointer, false, [f](C& c, const OpArg& a) { (c.*f)(detail::argPointer(a)); });
+    template <class B> TypeBuilder& op(const char* name, void (B::*f)(const PointerEvent&)) {
+        return add(name, ArgKind::Pointer, false,
+                   [f](C& c, const OpArg& a) { (c.*f)(detail::argPointer(a)); });
     }
     // A timed routine, started by name (and from UI bindings or delayed calls).
-    template <class B>
-    TypeBuilder& routine(const char* name, Routine (B::*f)()) {
+    template <class B> TypeBuilder& routine(const char* name, Routine (B::*f)()) {
         return add(name, ArgKind::None, true, [f](C& c, const OpArg&) { c.startRoutine((c.*f)()); });
     }
 
 private:
-    template <class Fn>
-    TypeBuilder& add(const char* name, ArgKind a, bool routine, Fn fn) {
+    template <class Fn> TypeBuilder& add(const char* name, ArgKind a, bool routine, Fn fn) {
         static_assert(std::is_invocable_v<Fn, C&, const OpArg&>);
         t_.ops.push_back(std::make_unique<detail::OpImpl<C, Fn>>(name, a, routine, std::move(fn)));
         return *this;
@@ -532,9 +526,10 @@ const ComponentType& ComponentRegistry::add(const char* name, void (*describe)(T
     type->name = name;
     type->create = [] { return std::unique_ptr<Component>(new C()); };
     type->construct = [](void* storage) -> Component* { return new (storage) C(); };
-    static_assert(alignof(C) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "construct's storage has the default alignment");
+    static_assert(alignof(C) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+                  "construct's storage has the default alignment");
     type->size = sizeof(C);
-    if constexpr (requires(C& c, C* previous) { c.reserveStorage(previous); })
+    if constexpr (requires(C & c, C * previous) { c.reserveStorage(previous); })
         type->reserveStorage = [](Component& c, Component* previous) {
             static_cast<C&>(c).reserveStorage(static_cast<C*>(previous));
         };
@@ -560,17 +555,17 @@ const ComponentType& ComponentRegistry::add(const char* name, void (*describe)(T
 // Describes a component class; the block that follows receives the builder as `t`. It
 // defines engineRegister_Class(ComponentRegistry&) in the enclosing namespace, which the
 // folder's registration call reaches through ENGINE_REGISTER.
-#define ENGINE_COMPONENT(Class)                                                                         \
-    static void engineDescribe_##Class(::engine::TypeBuilder<Class>&);                                  \
-    void engineRegister_##Class(::engine::ComponentRegistry& registry) {                                \
-        registry.add<Class>(#Class, &engineDescribe_##Class);                                           \
-    }                                                                                                   \
+#define ENGINE_COMPONENT(Class)                                                                              \
+    static void engineDescribe_##Class(::engine::TypeBuilder<Class>&);                                       \
+    void engineRegister_##Class(::engine::ComponentRegistry& registry) {                                     \
+        registry.add<Class>(#Class, &engineDescribe_##Class);                                                \
+    }                                                                                                        \
     static void engineDescribe_##Class([[maybe_unused]] ::engine::TypeBuilder<Class>& t)
 
 // One line of a registration call: adds the class that ENGINE_COMPONENT(Class) described in
 // the namespace of the calling function.
-#define ENGINE_REGISTER(registry, Class)                                                                \
-    do {                                                                                                \
-        void engineRegister_##Class(::engine::ComponentRegistry&);                                      \
-        engineRegister_##Class(registry);                                                               \
+#define ENGINE_REGISTER(registry, Class)                                                                     \
+    do {                                                                                                     \
+        void engineRegister_##Class(::engine::ComponentRegistry&);                                           \
+        engineRegister_##Class(registry);                                                                    \
     } while (false)

@@ -36,8 +36,7 @@ private:
 enum class AssetKind { Texture, Sprite, Sound, Font };
 
 // An asset by its name under assets/ ("sounds/click.wav"), or a built-in ("builtin:white").
-template <AssetKind K>
-struct Asset {
+template <AssetKind K> struct Asset {
     std::string name;
     bool exists() const { return !name.empty(); }
     explicit operator bool() const { return exists(); }

@@ -7,18 +7,20 @@
 #include "engine/core/ComponentType.h"
 #include "engine/core/EngineComponents.h"
 #include "engine/core/Log.h"
-#include "engine/ui/Overlay.h"
+#include "engine/core/World.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Overlay.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/core/World.h"
 
 namespace engine {
 
 Engine::Engine(EngineConfig config)
-    : config_(std::move(config)), components_(std::make_unique<ComponentRegistry>()), random_(config_.seed), scheduler_(clock_), platform_(makeNullPlatform()), physics_(makeNullPhysics()), navigation_(makeNullNavigation()), audio_(makeNullAudio()),
-      world_(std::make_unique<World>(*this)), scenes_(std::make_unique<SceneManager>(*this)) {
+    : config_(std::move(config)), components_(std::make_unique<ComponentRegistry>()), random_(config_.seed),
+      scheduler_(clock_), platform_(makeNullPlatform()), physics_(makeNullPhysics()),
+      navigation_(makeNullNavigation()), audio_(makeNullAudio()), world_(std::make_unique<World>(*this)),
+      scenes_(std::make_unique<SceneManager>(*this)) {
     setDpi(config_.dpi);
     setSafeArea(config_.safeArea);
     registerEngineComponents(*components_);
@@ -34,8 +36,12 @@ Engine::~Engine() {
     classWide_.clear();
 }
 
-void Engine::setAudio(std::unique_ptr<AudioSystem> a) { audio_ = a ? std::move(a) : makeNullAudio(); }
-void Engine::setRenderer(std::unique_ptr<Renderer> r) { renderer_ = std::move(r); }
+void Engine::setAudio(std::unique_ptr<AudioSystem> a) {
+    audio_ = a ? std::move(a) : makeNullAudio();
+}
+void Engine::setRenderer(std::unique_ptr<Renderer> r) {
+    renderer_ = std::move(r);
+}
 
 namespace {
 SafeArea sane(SafeArea a) {
@@ -45,21 +51,29 @@ SafeArea sane(SafeArea a) {
 }
 } // namespace
 
-void Engine::setSafeArea(SafeArea a) { config_.safeArea = sane(a); }
-void Engine::setReservedArea(SafeArea a) { reserved_ = sane(a); }
+void Engine::setSafeArea(SafeArea a) {
+    config_.safeArea = sane(a);
+}
+void Engine::setReservedArea(SafeArea a) {
+    reserved_ = sane(a);
+}
 
 SafeArea Engine::uiInsets() const {
     const SafeArea& s = config_.safeArea;
-    return {std::max(s.left, reserved_.left), std::max(s.top, reserved_.top), std::max(s.right, reserved_.right),
-            std::max(s.bottom, reserved_.bottom)};
+    return {std::max(s.left, reserved_.left), std::max(s.top, reserved_.top),
+            std::max(s.right, reserved_.right), std::max(s.bottom, reserved_.bottom)};
 }
 
-void Engine::setDpi(float dpi) { config_.dpi = dpi >= 50 && dpi <= 2000 ? dpi : 0; }
+void Engine::setDpi(float dpi) {
+    config_.dpi = dpi >= 50 && dpi <= 2000 ? dpi : 0;
+}
 
 void Engine::addOverlay(Overlay* o) {
     if (o && std::find(overlays_.begin(), overlays_.end(), o) == overlays_.end()) overlays_.push_back(o);
 }
-void Engine::removeOverlay(Overlay* o) { std::erase(overlays_, o); }
+void Engine::removeOverlay(Overlay* o) {
+    std::erase(overlays_, o);
+}
 
 void Engine::runOverlays(double realDt) {
     // A copy (its storage kept): an overlay may remove itself while it runs.
@@ -146,7 +160,9 @@ void Engine::frame(double realDt, FrameInput in) {
     timer.lap(FramePhase::Destruction);
 }
 
-void Engine::queueUiPress(ObjectRef element, bool down) { uiPresses_.push_back({element, down}); }
+void Engine::queueUiPress(ObjectRef element, bool down) {
+    uiPresses_.push_back({element, down});
+}
 
 void Engine::dispatchUi() {
     if (uiPresses_.empty()) return;
@@ -173,7 +189,8 @@ namespace {
 std::string_view unsafeAddress(std::string_view url) {
     if (url.substr(0, 8) != "https://") return "only https addresses are opened";
     for (char ch : url)
-        if (static_cast<unsigned char>(ch) <= 0x20 || ch == 0x7f) return "it contains spaces or control characters";
+        if (static_cast<unsigned char>(ch) <= 0x20 || ch == 0x7f)
+            return "it contains spaces or control characters";
     std::string_view host = url.substr(8, url.find_first_of("/?#", 8) - 8);
     if (auto at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
     if (host.empty() || host.front() == ':') return "it names no host";

@@ -9,17 +9,17 @@
 #include "engine/core/ClassWide.h"
 #include "engine/core/Clock.h"
 #include "engine/core/FrameProfile.h"
-#include "engine/render/GraphicsSettings.h"
-#include "engine/ui/Gui.h"
-#include "engine/ui/PortraitPrompt.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scheduler.h"
 #include "engine/input/Input.h"
 #include "engine/navigation/Navigation.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/prefs/SaveWatch.h"
-#include "engine/core/Random.h"
-#include "engine/core/Scheduler.h"
+#include "engine/render/GraphicsSettings.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/PortraitPrompt.h"
 
 namespace engine {
 
@@ -65,10 +65,7 @@ public:
     Preferences& prefs() { return prefs_; }
     const SaveWatch& saveWatch() const { return saveWatch_; }
     // One T for this engine's world: the home of class-wide values (see ClassWide.h).
-    template <class T>
-    T& classWide() {
-        return classWide_.get<T>(*this);
-    }
+    template <class T> T& classWide() { return classWide_.get<T>(*this); }
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }
     Scheduler& scheduler() { return scheduler_; }
@@ -80,7 +77,9 @@ public:
     void setPhysics(std::unique_ptr<PhysicsWorld> p) { physics_ = std::move(p); }
     // Install before the scene loads; agents join a replacing world at their next frame tick.
     NavigationWorld& navigation() { return *navigation_; }
-    void setNavigation(std::unique_ptr<NavigationWorld> n) { navigation_ = n ? std::move(n) : makeNullNavigation(); }
+    void setNavigation(std::unique_ptr<NavigationWorld> n) {
+        navigation_ = n ? std::move(n) : makeNullNavigation();
+    }
     AudioSystem& audio() { return *audio_; }
     void setAudio(std::unique_ptr<AudioSystem> a);
     // Null on a headless run.

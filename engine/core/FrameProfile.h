@@ -7,8 +7,20 @@
 namespace engine {
 
 enum class FramePhase : std::uint8_t {
-    Input, SceneLoad, Starts, PhysicsTicks, PhysicsStep, Contacts, Ui, FrameTicks, Scheduled, LateWork, Gui,
-    Render, Destruction, Count
+    Input,
+    SceneLoad,
+    Starts,
+    PhysicsTicks,
+    PhysicsStep,
+    Contacts,
+    Ui,
+    FrameTicks,
+    Scheduled,
+    LateWork,
+    Gui,
+    Render,
+    Destruction,
+    Count
 };
 
 const char* framePhaseName(FramePhase p);

@@ -38,13 +38,12 @@ private:
 
 // A handle to something that lives on a scene object: its transform or one of its components.
 // It reads as empty once the object is destroyed (components die only with their object).
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : object_(p ? &p->object() : nullptr), ptr_(p) {} // NOLINT
-    Ref(T& p) : Ref(&p) {}                                       // NOLINT
+    Ref(T& p) : Ref(&p) {}                                      // NOLINT
 
     T* get() const { return object_.exists() ? ptr_ : nullptr; }
     bool exists() const { return get() != nullptr; }

@@ -20,7 +20,9 @@ std::uint32_t classOf(std::size_t n) {
     return c;
 }
 
-std::size_t sizeOf(std::uint32_t c) { return c < kSmallClasses ? (c + 1) * kStep : kSmall << (c - kSmallClasses + 1); }
+std::size_t sizeOf(std::uint32_t c) {
+    return c < kSmallClasses ? (c + 1) * kStep : kSmall << (c - kSmallClasses + 1);
+}
 
 // Just before each block, which starts as far in as its alignment asks (16 bytes at least).
 struct Header {
@@ -30,7 +32,9 @@ struct Header {
 };
 static_assert(sizeof(Header) <= kStep);
 
-const Header& headerOf(const void* p) { return *(static_cast<const Header*>(p) - 1); }
+const Header& headerOf(const void* p) {
+    return *(static_cast<const Header*>(p) - 1);
+}
 
 struct FreeBlock {
     FreeBlock* next;
@@ -100,7 +104,9 @@ void give(void* p) {
     ++kept.count[c];
 }
 
-std::size_t capacity(const void* p) { return headerOf(p).size; }
+std::size_t capacity(const void* p) {
+    return headerOf(p).size;
+}
 
 std::size_t roundUp(std::size_t n) {
     const std::uint32_t c = classOf(n);

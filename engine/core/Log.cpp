@@ -22,9 +22,12 @@ Sinks& sinks() {
 
 const char* prefix(LogLevel level) {
     switch (level) {
-    case LogLevel::Info: return "";
-    case LogLevel::Warning: return "warning: ";
-    case LogLevel::Error: return "error: ";
+    case LogLevel::Info:
+        return "";
+    case LogLevel::Warning:
+        return "warning: ";
+    case LogLevel::Error:
+        return "error: ";
     }
     return "";
 }
@@ -40,9 +43,15 @@ void write(LogLevel level, std::string_view line) {
     for (auto& [id, sink] : s.list) sink(level, line);
 }
 
-void info(std::string_view line) { write(LogLevel::Info, line); }
-void warning(std::string_view line) { write(LogLevel::Warning, line); }
-void error(std::string_view line) { write(LogLevel::Error, line); }
+void info(std::string_view line) {
+    write(LogLevel::Info, line);
+}
+void warning(std::string_view line) {
+    write(LogLevel::Warning, line);
+}
+void error(std::string_view line) {
+    write(LogLevel::Error, line);
+}
 
 int addSink(Sink sink) {
     auto& s = sinks();
@@ -68,7 +77,9 @@ void setStderr(bool on) {
 LogCapture::LogCapture()
     : id_(log::addSink([this](LogLevel, std::string_view line) { lines_.emplace_back(line); })) {}
 
-LogCapture::~LogCapture() { log::removeSink(id_); }
+LogCapture::~LogCapture() {
+    log::removeSink(id_);
+}
 
 bool LogCapture::contains(std::string_view part) const {
     for (auto& l : lines_)

@@ -10,7 +10,9 @@ std::uint64_t splitmix(std::uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+std::uint64_t rotl(std::uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 
 } // namespace
 
@@ -37,7 +39,8 @@ int Random::range(int lo, int hi) {
     // Rejection keeps every value equally likely.
     std::uint64_t limit = ~0ull - (~0ull % span);
     std::uint64_t r;
-    do r = next(); while (r >= limit);
+    do r = next();
+    while (r >= limit);
     return int(lo + std::int64_t(r % span));
 }
 
@@ -47,7 +50,9 @@ float Random::value() {
     return float(r) / float(1u << 24);
 }
 
-float Random::range(float lo, float hi) { return lo + (hi - lo) * value(); }
+float Random::range(float lo, float hi) {
+    return lo + (hi - lo) * value();
+}
 
 Vec3 Random::insideUnitSphere() {
     for (;;) {

@@ -14,8 +14,7 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
-template <std::size_t Size>
-struct Blocks {
+template <std::size_t Size> struct Blocks {
     alignas(std::max_align_t) unsigned char storage[kBlocks][Size];
     FreeBlock* free = nullptr;
     Blocks() {
@@ -44,9 +43,12 @@ void* allocateRoutineFrame(std::size_t bytes) {
 }
 
 void freeRoutineFrame(void* frame, std::size_t) noexcept {
-    if (small.owns(frame)) small.give(frame);
-    else if (large.owns(frame)) large.give(frame);
-    else ::operator delete(frame);  // unsized: clang builds without sized deallocation
+    if (small.owns(frame))
+        small.give(frame);
+    else if (large.owns(frame))
+        large.give(frame);
+    else
+        ::operator delete(frame); // unsized: clang builds without sized deallocation
 }
 
 } // namespace engine::detail

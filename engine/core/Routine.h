@@ -31,7 +31,9 @@ public:
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
         static void* operator new(std::size_t bytes) { return detail::allocateRoutineFrame(bytes); }
-        static void operator delete(void* frame, std::size_t bytes) noexcept { detail::freeRoutineFrame(frame, bytes); }
+        static void operator delete(void* frame, std::size_t bytes) noexcept {
+            detail::freeRoutineFrame(frame, bytes);
+        }
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -58,7 +60,9 @@ private:
 struct WaitSeconds {
     double seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept { h.promise().waitSeconds = seconds < 0 ? 0 : seconds; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().waitSeconds = seconds < 0 ? 0 : seconds;
+    }
     void await_resume() const noexcept {}
 };
 
@@ -68,7 +72,11 @@ struct WaitFrame {
     void await_resume() const noexcept {}
 };
 
-inline WaitSeconds waitSeconds(double s) { return {s}; }
-inline WaitFrame waitFrame() { return {}; }
+inline WaitSeconds waitSeconds(double s) {
+    return {s};
+}
+inline WaitFrame waitFrame() {
+    return {};
+}
 
 } // namespace engine

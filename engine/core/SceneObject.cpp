@@ -16,7 +16,9 @@ ObjectRef::ObjectRef(const SceneObject* o) {
     }
 }
 
-SceneObject* ObjectRef::get() const { return world_ ? world_->resolve(id_) : nullptr; }
+SceneObject* ObjectRef::get() const {
+    return world_ ? world_->resolve(id_) : nullptr;
+}
 
 SceneObject::SceneObject(World& world, ObjectId id, std::string name)
     : world_(&world), id_(id), name_(std::move(name)), transform_(*this) {}
@@ -29,11 +31,17 @@ void SceneObject::setActive(bool on) {
     world_->refreshActive(*this);
 }
 
-void SceneObject::setTag(std::string_view t) { world_->retag(*this, Tag::id(t)); }
+void SceneObject::setTag(std::string_view t) {
+    world_->retag(*this, Tag::id(t));
+}
 
-void SceneObject::onParentChanged() { world_->refreshActive(*this); }
+void SceneObject::onParentChanged() {
+    world_->refreshActive(*this);
+}
 
-void SceneObject::keepAcrossLoads() { transform_.root().object().keepAcrossLoads_ = true; }
+void SceneObject::keepAcrossLoads() {
+    transform_.root().object().keepAcrossLoads_ = true;
+}
 
 bool SceneObject::keptAcrossLoads() const {
     const Transform& root = const_cast<Transform&>(transform_).root();
@@ -49,7 +57,8 @@ Component* SceneObject::getComponent(const ComponentType& type) const {
 const ComponentType& SceneObject::registeredType(std::uint32_t classKey) const {
     const ComponentType* type = world_->engine().components().findClass(classKey);
     if (!type) {
-        std::fprintf(stderr, "a component class was added to an object but never registered with its engine\n");
+        std::fprintf(stderr,
+                     "a component class was added to an object but never registered with its engine\n");
         std::abort();
     }
     return *type;

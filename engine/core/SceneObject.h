@@ -56,27 +56,22 @@ public:
     void keepAcrossLoads();
     bool keptAcrossLoads() const;
 
-    template <class T>
-    T* getComponent() const {
+    template <class T> T* getComponent() const {
         for (auto& c : components_)
             if (T* t = as<T>(c.get())) return t;
         return nullptr;
     }
-    template <class T>
-    void getComponents(std::vector<T*>& out) const {
+    template <class T> void getComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
             if (T* t = as<T>(c.get())) out.push_back(t);
     }
     // This object first, then its descendants depth first; inactive ones only if asked.
-    template <class T>
-    T* getComponentInChildren(bool includeInactive = false) const;
-    template <class T>
-    void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    template <class T> T* getComponentInChildren(bool includeInactive = false) const;
+    template <class T> void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
     Component* getComponent(const ComponentType& type) const;
 
     // A class its engine has not registered is a programming error: the program stops.
-    template <class T>
-    T& addComponent();
+    template <class T> T& addComponent();
     Component& addComponent(const ComponentType& type);
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
@@ -90,8 +85,7 @@ private:
     // A class no other derives from is matched by its exact type: a failed dynamic_cast walks the
     // component's whole class tree, and the UI's layout asks every element for a handful of
     // classes each frame (a fifth of a mission frame natively, more in wasm).
-    template <class T>
-    static T* as(Component* c) {
+    template <class T> static T* as(Component* c) {
         if constexpr (std::is_final_v<T>)
             return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
         else
@@ -108,7 +102,7 @@ private:
     TagId tag_ = Tag::untagged();
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
-    bool dormant_ = true;          // being built: no lifecycle calls until the world wakes it
+    bool dormant_ = true; // being built: no lifecycle calls until the world wakes it
     bool destroyPending_ = false;
     bool destroyed_ = false;
     bool keepAcrossLoads_ = false;
@@ -119,13 +113,11 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
-template <class T>
-T& SceneObject::addComponent() {
+template <class T> T& SceneObject::addComponent() {
     return static_cast<T&>(addComponent(registeredType(detail::classKey<T>())));
 }
 
-template <class T>
-T* SceneObject::getComponentInChildren(bool includeInactive) const {
+template <class T> T* SceneObject::getComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return nullptr;
     if (T* t = getComponent<T>()) return t;
     for (Transform* c : transform_.children())

@@ -90,17 +90,26 @@ void Scheduler::runDue() {
         std::pop_heap(calls_.begin(), calls_.end(), later);
         Call c = calls_.back();
         calls_.pop_back();
-        if (c.seq >= seqLimit) { deferred.push_back(c); continue; }
+        if (c.seq >= seqLimit) {
+            deferred.push_back(c);
+            continue;
+        }
         if (!c.owner.exists()) continue; // ended with its component
         if (c.period >= 0) push({c.due + c.period, seq_++, c.period, c.owner, c.component, c.op});
         c.op->invoke(*c.component, {});
     }
-    for (auto& c : deferred) { calls_.push_back(c); std::push_heap(calls_.begin(), calls_.end(), later); }
+    for (auto& c : deferred) {
+        calls_.push_back(c);
+        std::push_heap(calls_.begin(), calls_.end(), later);
+    }
 
     // Routines: a routine never resumes in the frame in which it went to sleep.
     due_.clear();
     std::erase_if(sleepers_, [&](Sleeper& s) {
-        if (!s.owner.exists()) { s.handle.destroy(); return true; }
+        if (!s.owner.exists()) {
+            s.handle.destroy();
+            return true;
+        }
         if (s.frame >= frame) return false;
         if (!s.frameWait && s.due > now + 1e-9) return false;
         due_.push_back(s);
@@ -108,7 +117,10 @@ void Scheduler::runDue() {
     });
     for (std::size_t i = 0; i < due_.size(); ++i) {
         Sleeper s = due_[i];
-        if (!s.owner.exists()) { s.handle.destroy(); continue; }
+        if (!s.owner.exists()) {
+            s.handle.destroy();
+            continue;
+        }
         resume(s);
     }
 }

@@ -54,11 +54,13 @@ private:
         Routine::Handle handle;
         ObjectRef owner;
         Component* component;
-        double due;           // game time, for waits of seconds
-        std::uint64_t frame;  // frame in which it went to sleep
+        double due;          // game time, for waits of seconds
+        std::uint64_t frame; // frame in which it went to sleep
         bool frameWait;
     };
-    static bool later(const Call& a, const Call& b) { return a.due > b.due || (a.due == b.due && a.seq > b.seq); }
+    static bool later(const Call& a, const Call& b) {
+        return a.due > b.due || (a.due == b.due && a.seq > b.seq);
+    }
     void push(Call c);
     // Resumes a routine and files it again, or finishes it.
     void resume(Sleeper s);
@@ -66,7 +68,7 @@ private:
     const Clock& clock_;
     std::vector<Call> calls_; // min-heap on (due, seq)
     std::vector<Sleeper> sleepers_;
-    std::vector<Sleeper> due_; // reused each frame
+    std::vector<Sleeper> due_;        // reused each frame
     std::vector<Call> deferredCalls_; // likewise
     std::uint64_t seq_ = 0;
     std::size_t limit_ = kMaxPendingCalls;

@@ -17,9 +17,9 @@ struct PooledCopy {
     TemplatePool* pool = nullptr;
     std::vector<SceneObject*> members;
     std::vector<std::unique_ptr<SceneObject>> parked; // owned here while it waits in the pool
-    std::vector<void*> spare;  // for each component in member order, the storage of its next life
+    std::vector<void*> spare; // for each component in member order, the storage of its next life
     bool live = false;
-    bool retiring = false;     // being given back, now
+    bool retiring = false; // being given back, now
     ~PooledCopy();
 };
 

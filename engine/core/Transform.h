@@ -102,8 +102,7 @@ private:
     void refresh() const;
     // A part set to what it holds, to the bit, changes no world pose: nothing below is marked
     // (many components set the same pose every frame, and each mark costs a walk on the next read).
-    template <class T>
-    void setLocal(T& part, const T& value) {
+    template <class T> void setLocal(T& part, const T& value) {
         if (std::memcmp(&part, &value, sizeof(T)) == 0) return;
         part = value;
         moved();

@@ -14,12 +14,41 @@ public:
     enum class Kind : std::uint8_t { Null, Bool, Int, Float, String, Array, Object };
 
     Value() = default;
-    static Value boolean(bool b) { Value v; v.kind_ = Kind::Bool; v.b_ = b; return v; }
-    static Value integer(std::int64_t i) { Value v; v.kind_ = Kind::Int; v.i_ = i; return v; }
-    static Value number(double d) { Value v; v.kind_ = Kind::Float; v.d_ = d; return v; }
-    static Value string(std::string s) { Value v; v.kind_ = Kind::String; v.s_ = std::move(s); return v; }
-    static Value array(std::vector<Value> a = {}) { Value v; v.kind_ = Kind::Array; v.arr_ = std::move(a); return v; }
-    static Value object() { Value v; v.kind_ = Kind::Object; return v; }
+    static Value boolean(bool b) {
+        Value v;
+        v.kind_ = Kind::Bool;
+        v.b_ = b;
+        return v;
+    }
+    static Value integer(std::int64_t i) {
+        Value v;
+        v.kind_ = Kind::Int;
+        v.i_ = i;
+        return v;
+    }
+    static Value number(double d) {
+        Value v;
+        v.kind_ = Kind::Float;
+        v.d_ = d;
+        return v;
+    }
+    static Value string(std::string s) {
+        Value v;
+        v.kind_ = Kind::String;
+        v.s_ = std::move(s);
+        return v;
+    }
+    static Value array(std::vector<Value> a = {}) {
+        Value v;
+        v.kind_ = Kind::Array;
+        v.arr_ = std::move(a);
+        return v;
+    }
+    static Value object() {
+        Value v;
+        v.kind_ = Kind::Object;
+        return v;
+    }
 
     Kind kind() const { return kind_; }
     bool isNull() const { return kind_ == Kind::Null; }
@@ -53,13 +82,20 @@ private:
 
 inline const char* Value::kindName() const {
     switch (kind_) {
-    case Kind::Null: return "null";
-    case Kind::Bool: return "a boolean";
-    case Kind::Int: return "an integer";
-    case Kind::Float: return "a number";
-    case Kind::String: return "a string";
-    case Kind::Array: return "an array";
-    case Kind::Object: return "an object";
+    case Kind::Null:
+        return "null";
+    case Kind::Bool:
+        return "a boolean";
+    case Kind::Int:
+        return "an integer";
+    case Kind::Float:
+        return "a number";
+    case Kind::String:
+        return "a string";
+    case Kind::Array:
+        return "an array";
+    case Kind::Object:
+        return "an object";
     }
     return "?";
 }

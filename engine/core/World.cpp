@@ -58,7 +58,9 @@ SceneObject& World::createObject(std::string name, Transform* parent) {
     return o;
 }
 
-SceneObject& World::buildObject(std::string name, Transform* parent) { return allocate(std::move(name), parent); }
+SceneObject& World::buildObject(std::string name, Transform* parent) {
+    return allocate(std::move(name), parent);
+}
 
 SceneObject* World::instantiate(const TemplateRef& templ, Vec3 position, Quat rotation, Transform* parent) {
     if (!templ.exists()) return nullptr;
@@ -98,7 +100,8 @@ void World::attach(SceneObject& o, std::unique_ptr<Component> component, const C
 
 void World::refreshLive(Component& c) {
     SceneObject& o = *c.object_;
-    bool should = c.enabled_ && c.created_ && !c.destroyed_ && !o.dormant_ && !o.destroyed_ && o.activeInHierarchy_;
+    bool should =
+        c.enabled_ && c.created_ && !c.destroyed_ && !o.dormant_ && !o.destroyed_ && o.activeInHierarchy_;
     if (should && !c.live_) {
         c.live_ = true;
         c.ticking_ = c.started_;
@@ -154,7 +157,9 @@ void World::wake(SceneObject& root) {
     wake(roots, 1);
 }
 
-void World::wake(const std::vector<SceneObject*>& roots) { wake(roots.data(), roots.size()); }
+void World::wake(const std::vector<SceneObject*>& roots) {
+    wake(roots.data(), roots.size());
+}
 
 void World::wake(SceneObject* const* roots, std::size_t count) {
     // First every object of the load leaves the built state, so a hook that looks for another
@@ -179,13 +184,16 @@ void World::wake(SceneObject* const* roots, std::size_t count) {
                 c.onCreate();
             }
             refreshLive(c);
-            if (o->destroyed_ || !o->activeInHierarchy_) break; // a hook removed or hid it: that path did the rest
+            if (o->destroyed_ || !o->activeInHierarchy_)
+                break; // a hook removed or hid it: that path did the rest
         }
     }
     waking_.resize(first);
 }
 
-void World::discard(SceneObject& root) { destroyNow(root, false); }
+void World::discard(SceneObject& root) {
+    destroyNow(root, false);
+}
 
 void World::destroy(SceneObject& o) {
     if (o.destroyPending_ || o.destroyed_) return;
@@ -200,7 +208,9 @@ void World::destroy(SceneObject& o, float delay) {
                    [](const TimedDestroy& a, const TimedDestroy& b) { return a.due > b.due; });
 }
 
-void World::destroyImmediate(SceneObject& o) { destroyNow(o, true); }
+void World::destroyImmediate(SceneObject& o) {
+    destroyNow(o, true);
+}
 
 void World::runTimedDestroys(double now) {
     auto later = [](const TimedDestroy& a, const TimedDestroy& b) { return a.due > b.due; };
@@ -235,8 +245,10 @@ void World::destroyNow(SceneObject& o, bool runHooks) {
     // The objects of a pooled copy wait in its pool for the rest of it, and the copy goes back
     // to the pool with its root, unless play moved one of them out or added to them.
     if (PooledCopy* copy = o.pooled_; copy && !copy->retiring) {
-        if (!runHooks || (o.pooledIndex_ == 0 && !whole(*copy))) dissolve(*copy);
-        else if (o.pooledIndex_ == 0) copy->retiring = true;
+        if (!runHooks || (o.pooledIndex_ == 0 && !whole(*copy)))
+            dissolve(*copy);
+        else if (o.pooledIndex_ == 0)
+            copy->retiring = true;
     }
     const bool parks = o.pooled_ != nullptr;
     // Children go first, so a parent's onDestroy still finds its own components intact. Each
@@ -266,8 +278,10 @@ void World::destroyNow(SceneObject& o, bool runHooks) {
     }
     Slot& slot = slots_[o.id_.index];
     if (++slot.generation == 0) slot.generation = 1;
-    if (parks) park(o, std::move(slot.object));
-    else graveyard_.push_back(std::move(slot.object));
+    if (parks)
+        park(o, std::move(slot.object));
+    else
+        graveyard_.push_back(std::move(slot.object));
     freeSlots_.push_back(o.id_.index);
     --liveCount_;
     orderHoles_ = true;
@@ -326,8 +340,7 @@ void World::runStarts() {
     startQueueComponents_.clear();
 }
 
-template <class F>
-void World::forEachTicking(List list, F&& f) {
+template <class F> void World::forEachTicking(List list, F&& f) {
     auto& v = lists_[list];
     // Index loop and a null test: a tick may add components (they wait for their start)
     // or destroy them at once (their entry becomes null).
@@ -357,7 +370,9 @@ void World::deliverContact(SceneObject& o, const Contact& contact) {
     }
 }
 
-bool World::findable(const SceneObject& o) { return o.activeInHierarchy_ && !o.destroyed_ && !o.dormant_; }
+bool World::findable(const SceneObject& o) {
+    return o.activeInHierarchy_ && !o.destroyed_ && !o.dormant_;
+}
 
 const std::vector<SceneObject*>& World::taggedWith(TagId tag) const {
     // "Untagged" is kept in no list: it is most objects, and looked up by no one that cares for speed.

@@ -36,7 +36,8 @@ public:
     // A copy of a template at a world position and rotation; its components are created at once.
     // It comes from the template's pool when one is waiting there, reset to the template: as
     // a new copy in every field, hook and handle.
-    SceneObject* instantiate(const TemplateRef& templ, Vec3 position, Quat rotation, Transform* parent = nullptr);
+    SceneObject* instantiate(const TemplateRef& templ, Vec3 position, Quat rotation,
+                             Transform* parent = nullptr);
 
     // Destroys the object and its children at the end of the frame; it still exists until then.
     void destroy(SceneObject& object);
@@ -59,10 +60,8 @@ public:
     SceneObject* findByPath(std::string_view path) const;
     // Components of exactly this registered class (or, for a class that is not registered
     // itself, of any class deriving from it) on active objects, in the order they were added.
-    template <class T>
-    T* findComponent() const;
-    template <class T>
-    void findComponents(std::vector<T*>& out) const;
+    template <class T> T* findComponent() const;
+    template <class T> void findComponents(std::vector<T*>& out) const;
 
     // Every object that exists, in creation order (inactive ones too).
     const std::vector<SceneObject*>& objects() const { return order_; }
@@ -148,8 +147,7 @@ private:
     const std::vector<SceneObject*>& taggedWith(TagId tag) const;
     void destroyNow(SceneObject& object, bool runHooks);
     void detachComponents(SceneObject& object);
-    template <class F>
-    void forEachTicking(List list, F&& f);
+    template <class F> void forEachTicking(List list, F&& f);
 
     Engine& engine_;
     std::vector<Slot> slots_;
@@ -158,7 +156,8 @@ private:
     std::size_t liveCount_ = 0;
     std::vector<Component*> lists_[ListCount];
     bool listHoles_ = false;
-    // Every component by its registered class, for lookups; entries of destroyed ones are null until the flush.
+    // Every component by its registered class, for lookups; entries of destroyed ones are null until the
+    // flush.
     std::unordered_map<const ComponentType*, std::vector<Component*>> byType_;
     std::vector<ObjectRef> startQueue_;
     std::vector<Component*> startQueueComponents_;
@@ -167,7 +166,7 @@ private:
         double due;
         ObjectRef object;
     };
-    std::vector<TimedDestroy> timedDestroys_; // min-heap on due
+    std::vector<TimedDestroy> timedDestroys_;             // min-heap on due
     std::vector<std::unique_ptr<SceneObject>> graveyard_; // freed at the end of the frame
     std::vector<SceneObject*> waking_;
     std::unordered_map<const ObjectDesc*, std::unique_ptr<TemplatePool>> pools_;
@@ -183,8 +182,7 @@ private:
 
 // A registered class is found through its own list (no scan of every object); an
 // interface or base class through every object's components.
-template <class T>
-T* World::findComponent() const {
+template <class T> T* World::findComponent() const {
     if (const ComponentType* type = typeOfClass(detail::classKey<T>())) {
         for (Component* c : componentsOf(*type))
             if (c && findable(c->object())) return static_cast<T*>(c);
@@ -196,8 +194,7 @@ T* World::findComponent() const {
     return nullptr;
 }
 
-template <class T>
-void World::findComponents(std::vector<T*>& out) const {
+template <class T> void World::findComponents(std::vector<T*>& out) const {
     out.clear();
     if (const ComponentType* type = typeOfClass(detail::classKey<T>())) {
         for (Component* c : componentsOf(*type))

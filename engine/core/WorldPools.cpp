@@ -18,8 +18,7 @@ PooledCopy::~PooledCopy() {
 
 namespace {
 
-template <class F>
-void forEachObject(SceneObject& o, F&& f) {
+template <class F> void forEachObject(SceneObject& o, F&& f) {
     f(o);
     for (Transform* c : o.transform().children()) forEachObject(c->object(), f);
 }
@@ -80,8 +79,10 @@ void World::unbuild(PooledCopy& copy, std::size_t slotsBefore) {
         if (o.tag_ != Tag::untagged()) std::erase(byTag_[o.tag_], &o);
         const std::uint32_t index = o.id_.index;
         copy.parked[i] = std::move(slots_[index].object);
-        if (index >= slotsBefore) slots_.pop_back();
-        else freeSlots_.push_back(index);
+        if (index >= slotsBefore)
+            slots_.pop_back();
+        else
+            freeSlots_.push_back(index);
         order_.pop_back();
         --liveCount_;
     }
@@ -149,7 +150,8 @@ void World::warmPools(const std::vector<SceneObject*>& roots, std::size_t copies
     objects += order_.size();
     // A copy made in play may go under any object of the scene (a tube, a muzzle): each has room for two.
     for (SceneObject* r : roots)
-        forEachObject(*r, [](SceneObject& o) { o.transform_.children_.reserve(o.transform_.children_.size() + 2); });
+        forEachObject(
+            *r, [](SceneObject& o) { o.transform_.children_.reserve(o.transform_.children_.size() + 2); });
     components += startQueue_.size();
     order_.reserve(objects);
     waking_.reserve(objects);

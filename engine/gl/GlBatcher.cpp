@@ -45,7 +45,8 @@ bool GlBatcher::Key::operator<(const Key& o) const {
 std::size_t GlBatcher::KeyHash::operator()(const Key& k) const {
     // 64-bit whatever size_t is (the web build's is 32), folded at the end.
     std::uint64_t h = 1469598103934665603u;
-    for (std::uint32_t v : {k.anchorIndex, k.anchorGeneration, std::uint32_t(k.cellX), std::uint32_t(k.cellZ), k.material})
+    for (std::uint32_t v :
+         {k.anchorIndex, k.anchorGeneration, std::uint32_t(k.cellX), std::uint32_t(k.cellZ), k.material})
         h = (h ^ v) * 1099511628211u;
     return std::size_t(h ^ (h >> 32));
 }
@@ -67,7 +68,8 @@ bool GlBatcher::moving(const Transform& t) {
             fresh_.push_back(id.index);
         } else {
             ++known_;
-            if (!p.exactlyEquals(m.position) || !s.exactlyEquals(m.scale) || !(q == m.rotation)) m.movedAt = frame_;
+            if (!p.exactlyEquals(m.position) || !s.exactlyEquals(m.scale) || !(q == m.rotation))
+                m.movedAt = frame_;
         }
         m.seen = frame_;
         m.position = p;
@@ -98,16 +100,18 @@ std::uint32_t GlBatcher::materialOf(const MeshRenderer& r) {
 }
 
 bool GlBatcher::Shape::operator==(const Shape& o) const {
-    return object == o.object && kind == o.kind && size.exactlyEquals(o.size) && color.exactlyEquals(o.color) &&
-           tiling == o.tiling && segments == o.segments && seed == o.seed && frequency == o.frequency && flat == o.flat;
+    return object == o.object && kind == o.kind && size.exactlyEquals(o.size) &&
+           color.exactlyEquals(o.color) && tiling == o.tiling && segments == o.segments && seed == o.seed &&
+           frequency == o.frequency && flat == o.flat;
 }
 
 GlBatcher::Shape GlBatcher::shapeOf(const MeshRenderer& r) {
-    return {r.object().id(), r.kind(), r.size, r.color, r.tiling, r.segments, r.terrainSeed, r.terrainFrequency,
-            r.terrainFlatRadius};
+    return {r.object().id(),    r.kind(),           r.size, r.color, r.tiling, r.segments, r.terrainSeed,
+            r.terrainFrequency, r.terrainFlatRadius};
 }
 
-void GlBatcher::update(const std::vector<MeshRenderer*>& renderers, GlMeshCache& meshes, std::vector<Draw>& out) {
+void GlBatcher::update(const std::vector<MeshRenderer*>& renderers, GlMeshCache& meshes,
+                       std::vector<Draw>& out) {
     ++frame_;
     out.clear();
     entries_.clear();
@@ -171,7 +175,8 @@ void GlBatcher::update(const std::vector<MeshRenderer*>& renderers, GlMeshCache&
             bake(g, &entries_[a], &entries_[b - 1] + 1, meshes);
             g.members = shapes_;
         }
-        Draw d{&g.mesh, first.renderer, true, first.anchor ? first.anchor->localToWorld() : Mat4{}, {}, {}, 0};
+        Draw d{&g.mesh, first.renderer, true, first.anchor ? first.anchor->localToWorld() : Mat4{}, {}, {},
+               0};
         d.normal = normalMatrix(d.model);
         d.centre = d.model.transformPoint(g.centre);
         d.radius = g.radius * maxScale(d.model);
@@ -208,8 +213,10 @@ void GlBatcher::bake(Group& g, const Entry* first, const Entry* last, GlMeshCach
         const MeshData& data = meshes.data(r);
         const auto base = std::uint32_t(vertices_.size());
         for (const MeshData::Vertex& v : data.vertices)
-            vertices_.push_back(
-                {{place.transformPoint(v.position), turn(n, v.normal), {v.uv.x * r.tiling.x, v.uv.y * r.tiling.y}}, r.color});
+            vertices_.push_back({{place.transformPoint(v.position),
+                                  turn(n, v.normal),
+                                  {v.uv.x * r.tiling.x, v.uv.y * r.tiling.y}},
+                                 r.color});
         for (std::uint32_t i : data.indices) indices_.push_back(base + i);
         const Vec3 c = place.transformPoint(r.localCentre());
         const float rad = r.localHalfExtents().length() * maxScale(place);
@@ -223,8 +230,8 @@ void GlBatcher::bake(Group& g, const Entry* first, const Entry* last, GlMeshCach
     for (std::size_t i = 0; i < centres_.size(); ++i)
         g.radius = std::max(g.radius, (centres_[i] - g.centre).length() + radii_[i]);
 
-    fillMesh(g.mesh, vertices_.data(), vertices_.size(), GLsizei(sizeof(BakedVertex)), offsetof(BakedVertex, color),
-             indices_);
+    fillMesh(g.mesh, vertices_.data(), vertices_.size(), GLsizei(sizeof(BakedVertex)),
+             offsetof(BakedVertex, color), indices_);
 }
 
 } // namespace engine::gl

@@ -50,8 +50,15 @@ std::string GlFont::bake(const std::string& path, std::span<StripImage> strip) {
     glyphs_.resize(kCount);
     for (int i = 0; i < kCount; ++i) {
         const stbtt_packedchar& p = packed[std::size_t(i)];
-        glyphs_[std::size_t(i)] = {p.xoff, p.yoff, p.xoff2, p.yoff2, float(p.x0) / kAtlas, float(p.y0) / kAtlas,
-                                   float(p.x1) / kAtlas, float(p.y1) / kAtlas, p.xadvance};
+        glyphs_[std::size_t(i)] = {p.xoff,
+                                   p.yoff,
+                                   p.xoff2,
+                                   p.yoff2,
+                                   float(p.x0) / kAtlas,
+                                   float(p.y0) / kAtlas,
+                                   float(p.x1) / kAtlas,
+                                   float(p.y1) / kAtlas,
+                                   p.xadvance};
     }
     int asc, desc, gap;
     stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
@@ -108,7 +115,9 @@ float GlFont::measure(std::string_view line, float px) const {
     return w * px / kBakePx;
 }
 
-float GlFont::lineHeight(float px) const { return (ascent_ + descent_ + gap_) * px / kBakePx; }
+float GlFont::lineHeight(float px) const {
+    return (ascent_ + descent_ + gap_) * px / kBakePx;
+}
 
 void GlFont::layout(std::string_view line, float px, float x, std::vector<Quad>& out) const {
     const float k = px / kBakePx;
@@ -118,7 +127,8 @@ void GlFont::layout(std::string_view line, float px, float x, std::vector<Quad>&
         const Glyph* g = glyph(nextCodepoint(line, i));
         if (!g) continue;
         if (g->x1 > g->x0)
-            out.push_back({pen + g->x0 * k, base + g->y0 * k, pen + g->x1 * k, base + g->y1 * k, g->u0, g->v0, g->u1, g->v1});
+            out.push_back({pen + g->x0 * k, base + g->y0 * k, pen + g->x1 * k, base + g->y1 * k, g->u0, g->v0,
+                           g->u1, g->v1});
         pen += g->advance * k;
     }
 }

@@ -7,7 +7,7 @@
 namespace engine::gl {
 
 std::size_t GlMeshCache::KeyHash::operator()(const Key& k) const {
-    std::uint64_t h = std::uint64_t(k.kind) * 1000003u;  // 64-bit on the web build too
+    std::uint64_t h = std::uint64_t(k.kind) * 1000003u; // 64-bit on the web build too
     auto mix = [&](float f) {
         std::uint32_t b;
         std::memcpy(&b, &f, 4);
@@ -70,8 +70,14 @@ GlMeshCache::Key GlMeshCache::keyOf(const MeshRenderer& r) {
     const bool round = kind == MeshKind::Sphere || kind == MeshKind::Cylinder || kind == MeshKind::Cone ||
                        kind == MeshKind::Capsule || kind == MeshKind::Terrain;
     const bool terrain = kind == MeshKind::Terrain;
-    return {kind, r.size.x, r.size.y, r.size.z, round ? r.segments : 0, terrain ? r.terrainSeed : 0,
-            terrain ? r.terrainFrequency : 0.0f, terrain ? r.terrainFlatRadius : 0.0f};
+    return {kind,
+            r.size.x,
+            r.size.y,
+            r.size.z,
+            round ? r.segments : 0,
+            terrain ? r.terrainSeed : 0,
+            terrain ? r.terrainFrequency : 0.0f,
+            terrain ? r.terrainFlatRadius : 0.0f};
 }
 
 const GlMesh& GlMeshCache::get(const MeshRenderer& r) {
@@ -80,7 +86,8 @@ const GlMesh& GlMeshCache::get(const MeshRenderer& r) {
 
     const MeshData data = MeshBuilder::build(r);
     GlMesh m;
-    fillMesh(m, data.vertices.data(), data.vertices.size(), GLsizei(sizeof(MeshData::Vertex)), 0, data.indices);
+    fillMesh(m, data.vertices.data(), data.vertices.size(), GLsizei(sizeof(MeshData::Vertex)), 0,
+             data.indices);
     return meshes_[key] = m;
 }
 

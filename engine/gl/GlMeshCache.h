@@ -3,8 +3,8 @@
 // for the same shape.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/gl/GlApi.h"
 #include "engine/gl/MeshBuilder.h"

@@ -51,10 +51,12 @@ std::string GlQuadBatch::init() {
     idx.reserve(kMaxQuads * 6);
     for (int q = 0; q < kMaxQuads; ++q) {
         const auto b = std::uint16_t(q * 4);
-        idx.insert(idx.end(), {b, std::uint16_t(b + 1), std::uint16_t(b + 2), b, std::uint16_t(b + 2), std::uint16_t(b + 3)});
+        idx.insert(idx.end(), {b, std::uint16_t(b + 1), std::uint16_t(b + 2), b, std::uint16_t(b + 2),
+                               std::uint16_t(b + 3)});
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(std::uint16_t)), idx.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(std::uint16_t)), idx.data(),
+                 GL_STATIC_DRAW);
     const auto stride = GLsizei(sizeof(Vertex));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
@@ -78,8 +80,10 @@ void GlQuadBatch::begin(const float* mvp) {
 void GlQuadBatch::quad(GLuint texture, const Vertex (&v)[4]) {
     if (vertices_.size() >= std::size_t(kMaxQuads) * 4) flush();
     const int index = int(vertices_.size() / 4);
-    if (!runs_.empty() && runs_.back().texture == texture) ++runs_.back().quads;
-    else runs_.push_back({texture, index, 1});
+    if (!runs_.empty() && runs_.back().texture == texture)
+        ++runs_.back().quads;
+    else
+        runs_.push_back({texture, index, 1});
     vertices_.insert(vertices_.end(), v, v + 4);
 }
 
@@ -88,7 +92,8 @@ void GlQuadBatch::flush() {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     // Orphaned: the driver need not wait for the last batch's draws to finish.
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                 GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     for (const Run& r : runs_) {
         glBindTexture(GL_TEXTURE_2D, r.texture);
@@ -101,6 +106,8 @@ void GlQuadBatch::flush() {
     runs_.clear();
 }
 
-void GlQuadBatch::end() { flush(); }
+void GlQuadBatch::end() {
+    flush();
+}
 
 } // namespace engine::gl

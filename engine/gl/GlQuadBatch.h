@@ -1,7 +1,7 @@
 #pragma once
 // Textured, coloured quads gathered into as few draw calls as the textures allow: a run of
-// quads with one texture is one draw, and a batch uploads its vertices once. Colours are premultiplied by alpha; a colour with
-// alpha 0 adds light (fire, sparks) where one with alpha 1 covers.
+// quads with one texture is one draw, and a batch uploads its vertices once. Colours are premultiplied by
+// alpha; a colour with alpha 0 adds light (fire, sparks) where one with alpha 1 covers.
 #include <cstdint>
 #include <vector>
 

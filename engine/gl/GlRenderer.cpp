@@ -8,20 +8,9 @@
 
 #include "engine/gl/GlApi.h"
 
-#include "engine/render/Camera.h"
 #include "engine/core/Engine.h"
-#include "engine/ui/Gui.h"
-#include "engine/render/Light.h"
 #include "engine/core/Log.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/render/ParticleEmitter.h"
 #include "engine/core/SceneObject.h"
-#include "engine/ui/UiButton.h"
-#include "engine/ui/UiImage.h"
-#include "engine/ui/UiRect.h"
-#include "engine/ui/UiSystem.h"
-#include "engine/ui/UiText.h"
-#include "engine/ui/UiTextureElement.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlBatcher.h"
 #include "engine/gl/GlFont.h"
@@ -29,6 +18,17 @@
 #include "engine/gl/GlQuadBatch.h"
 #include "engine/gl/GlShader.h"
 #include "engine/gl/GlTextureCache.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiText.h"
+#include "engine/ui/UiTextureElement.h"
 
 namespace engine::gl {
 namespace {
@@ -170,7 +170,8 @@ Mat4 lookAlong(Vec3 eye, Vec3 forward) {
     const Quat q = Quat::lookRotation(forward, std::fabs(forward.y) > 0.99f ? Vec3::forward() : Vec3::up());
     const Vec3 r = q * Vec3::right(), u = q * Vec3::up(), f = q * Vec3::forward();
     Mat4 v;
-    const float m[16] = {r.x, u.x, -f.x, 0, r.y, u.y, -f.y, 0, r.z, u.z, -f.z, 0, -dot(r, eye), -dot(u, eye), dot(f, eye), 1};
+    const float m[16] = {r.x, u.x, -f.x, 0, r.y,          u.y,          -f.y,        0,
+                         r.z, u.z, -f.z, 0, -dot(r, eye), -dot(u, eye), dot(f, eye), 1};
     std::copy(m, m + 16, v.m);
     return v;
 }
@@ -229,7 +230,8 @@ struct GlRenderer::Impl {
     void uiQuad(const Sprite2D& s, Rect r, Vec3 color, float alpha);
     void uiText(const UiText& t, const UiElement& el);
     // Lines of text in `r` (y-up pixels), centred vertically; align < 0 left, 0 centre, > 0 right.
-    void textBlock(const GlFont& f, std::string_view text, float px, Rect r, int align, Vec3 color, float alpha);
+    void textBlock(const GlFont& f, std::string_view text, float px, Rect r, int align, Vec3 color,
+                   float alpha);
 
     GlTextureCache textures;
     Assets assets;
@@ -303,8 +305,10 @@ std::shared_ptr<GlRenderer::Prepared> GlRenderer::prepare() {
     GlTextureCache::builtin("builtin:smoke", bw, bh, b);
     p->puffs.resize(std::size_t(aw + bw) * std::size_t(ah) * 4);
     for (int y = 0; y < ah; ++y) {
-        std::copy_n(a.data() + std::size_t(y * aw) * 4, aw * 4, p->puffs.data() + std::size_t(y * (aw + bw)) * 4);
-        std::copy_n(b.data() + std::size_t(y * bw) * 4, bw * 4, p->puffs.data() + std::size_t(y * (aw + bw) + aw) * 4);
+        std::copy_n(a.data() + std::size_t(y * aw) * 4, aw * 4,
+                    p->puffs.data() + std::size_t(y * (aw + bw)) * 4);
+        std::copy_n(b.data() + std::size_t(y * bw) * 4, bw * 4,
+                    p->puffs.data() + std::size_t(y * (aw + bw) + aw) * 4);
     }
     p->puffsWidth = aw + bw;
     p->puffsHeight = ah;
@@ -325,21 +329,22 @@ std::string GlRenderer::Impl::initPasses() {
     if (auto err = depthShader.build("depth", kDepthVertex, kDepthFragment); !err.empty()) return err;
     if (auto err = skyShader.build("sky", kSkyVertex, kSkyFragment); !err.empty()) return err;
     const GlShader& s = meshShader;
-    mu = {s.uniform("uModel"),    s.uniform("uViewProj"),  s.uniform("uLightViewProj"), s.uniform("uNormalMat"),
-          s.uniform("uTiling"),   s.uniform("uTex"),           s.uniform("uShadow"),
-          s.uniform("uLightDir"), s.uniform("uLightColor"), s.uniform("uAmbient"),      s.uniform("uSkyTop"),
-          s.uniform("uGround"),   s.uniform("uFogColor"),  s.uniform("uFogDensity"),    s.uniform("uCamPos"),
-          s.uniform("uEmission"), s.uniform("uShadowMix")};
+    mu = {s.uniform("uModel"),     s.uniform("uViewProj"),   s.uniform("uLightViewProj"),
+          s.uniform("uNormalMat"), s.uniform("uTiling"),     s.uniform("uTex"),
+          s.uniform("uShadow"),    s.uniform("uLightDir"),   s.uniform("uLightColor"),
+          s.uniform("uAmbient"),   s.uniform("uSkyTop"),     s.uniform("uGround"),
+          s.uniform("uFogColor"),  s.uniform("uFogDensity"), s.uniform("uCamPos"),
+          s.uniform("uEmission"),  s.uniform("uShadowMix")};
     depthMvp = depthShader.uniform("uMvp");
-    su = {skyShader.uniform("uRayX"),   skyShader.uniform("uRayY"),     skyShader.uniform("uRayZ"),
-          skyShader.uniform("uSkyTop"), skyShader.uniform("uHorizon"),  skyShader.uniform("uGround"),
+    su = {skyShader.uniform("uRayX"),     skyShader.uniform("uRayY"),      skyShader.uniform("uRayZ"),
+          skyShader.uniform("uSkyTop"),   skyShader.uniform("uHorizon"),   skyShader.uniform("uGround"),
           skyShader.uniform("uLightDir"), skyShader.uniform("uLightColor")};
     glGenVertexArrays(1, &emptyVao);
 
     glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -398,7 +403,8 @@ GlRenderer::Impl::Sprite2D GlRenderer::Impl::particleSprite(const std::string& n
 GlFont* GlRenderer::Impl::font(const std::string& name) {
     if (auto it = fonts.find(name); it != fonts.end()) return it->second ? it->second.get() : font("");
     auto f = std::make_unique<GlFont>();
-    std::string path = name.empty() || name.rfind("builtin:", 0) == 0 ? std::string(kDefaultFont) : assets.pathOf(name);
+    std::string path =
+        name.empty() || name.rfind("builtin:", 0) == 0 ? std::string(kDefaultFont) : assets.pathOf(name);
     std::string err = path.empty() ? "\"" + name + "\" is not a valid asset name" : f->load(path);
     if (!err.empty()) {
         log::warning("renderer: " + err + (name.empty() ? "" : "; using the built-in font"));
@@ -425,11 +431,12 @@ void GlRenderer::Impl::uiQuad(const Sprite2D& sp, Rect r, Vec3 c, float a) {
 void GlRenderer::Impl::uiText(const UiText& t, const UiElement& el) {
     if (t.text.empty() || t.alpha <= 0) return;
     if (GlFont* f = font(t.font.name))
-        textBlock(*f, t.text, t.fontSize * el.pixelScale.y, el.screen, t.horizontalAlignment(), t.color, t.alpha);
+        textBlock(*f, t.text, t.fontSize * el.pixelScale.y, el.screen, t.horizontalAlignment(), t.color,
+                  t.alpha);
 }
 
-void GlRenderer::Impl::textBlock(const GlFont& f, std::string_view all, float px, Rect r, int align, Vec3 color,
-                                 float a) {
+void GlRenderer::Impl::textBlock(const GlFont& f, std::string_view all, float px, Rect r, int align,
+                                 Vec3 color, float a) {
     if (px < 1 || a <= 0) return;
     const float lh = f.lineHeight(px);
     int lines = 1;
@@ -589,8 +596,11 @@ void GlRenderer::Impl::drawCamera(const Camera& cam, Vec2 screen, int width, int
         glClearColor(cam.background.x, cam.background.y, cam.background.z, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
-    case Camera::Clear::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
-    case Camera::Clear::None: break;
+    case Camera::Clear::Depth:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+    case Camera::Clear::None:
+        break;
     }
 
     glEnable(GL_DEPTH_TEST);
@@ -661,7 +671,8 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Vec2 screen) {
         }
     if (sprites.empty()) return;
     // Far to near, so smoke in front covers what is behind it.
-    std::sort(sprites.begin(), sprites.end(), [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
+    std::sort(sprites.begin(), sprites.end(),
+              [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
     const Quat q = cam.transform().rotation();
     const Vec3 right = q * Vec3::right(), up = q * Vec3::up();
     glEnable(GL_BLEND);
@@ -679,12 +690,15 @@ void GlRenderer::Impl::drawParticles(const Camera& cam, Vec2 screen) {
         const float cs = std::cos(p.spin), sn = std::sin(p.spin);
         const Vec3 rx = (right * cs + up * sn) * half, uy = (up * cs - right * sn) * half;
         const float out = e.additive ? 0.0f : a; // additive light covers nothing
-        const Vec3 corners[4] = {p.position - rx - uy, p.position + rx - uy, p.position + rx + uy, p.position - rx + uy};
+        const Vec3 corners[4] = {p.position - rx - uy, p.position + rx - uy, p.position + rx + uy,
+                                 p.position - rx + uy};
         const Sprite2D sp = particleSprite(e.texture.name);
-        const float uv[4][2] = {{sp.uv[0], sp.uv[3]}, {sp.uv[2], sp.uv[3]}, {sp.uv[2], sp.uv[1]}, {sp.uv[0], sp.uv[1]}};
+        const float uv[4][2] = {
+            {sp.uv[0], sp.uv[3]}, {sp.uv[2], sp.uv[3]}, {sp.uv[2], sp.uv[1]}, {sp.uv[0], sp.uv[1]}};
         GlQuadBatch::Vertex v[4];
         for (int k = 0; k < 4; ++k)
-            v[k] = {corners[k].x, corners[k].y, corners[k].z, uv[k][0], uv[k][1], c.x * a, c.y * a, c.z * a, out};
+            v[k] = {corners[k].x, corners[k].y, corners[k].z, uv[k][0], uv[k][1],
+                    c.x * a,      c.y * a,      c.z * a,      out};
         batch.quad(sp.texture, v);
     }
     batch.end();
@@ -792,7 +806,8 @@ void GlRenderer::Impl::render(Engine& e) {
     int sw = width, sh = height;
     GLuint target = 0;
     if (k < 1) {
-        const int w = std::max(1, int(std::lround(float(width) * k))), h = std::max(1, int(std::lround(float(height) * k)));
+        const int w = std::max(1, int(std::lround(float(width) * k))),
+                  h = std::max(1, int(std::lround(float(height) * k)));
         if (sceneTarget(w, h)) {
             target = sceneFbo;
             sw = w;
@@ -834,11 +849,21 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const std::string& assetsDir, std
     return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
 }
 
-void GlRenderer::render(Engine& engine) { impl_->render(engine); }
-int GlRenderer::drawCalls() const { return impl_->drawCalls; }
-Vec2 GlRenderer::sceneSize() const { return impl_->lastSceneSize; }
-void GlRenderer::setClearOnly(bool on) { impl_->clearOnly = on; }
-void GlRenderer::finish() const { glFinish(); }
+void GlRenderer::render(Engine& engine) {
+    impl_->render(engine);
+}
+int GlRenderer::drawCalls() const {
+    return impl_->drawCalls;
+}
+Vec2 GlRenderer::sceneSize() const {
+    return impl_->lastSceneSize;
+}
+void GlRenderer::setClearOnly(bool on) {
+    impl_->clearOnly = on;
+}
+void GlRenderer::finish() const {
+    glFinish();
+}
 
 void GlRenderer::readPixels(int width, int height, std::vector<unsigned char>& rgba) const {
     rgba.assign(std::size_t(width) * std::size_t(height) * 4, 0);

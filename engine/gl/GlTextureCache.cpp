@@ -15,7 +15,8 @@ namespace engine::gl {
 namespace {
 
 float hash01(int x, int y, int seed) {
-    std::uint32_t h = std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u ^ std::uint32_t(seed) * 83492791u;
+    std::uint32_t h =
+        std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u ^ std::uint32_t(seed) * 83492791u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return float((h ^ (h >> 16)) & 0xffff) / 65535.0f;
 }
@@ -26,7 +27,9 @@ float tileNoise(float x, float y, int period, int seed) {
     float tx = x - float(ix), ty = y - float(iy);
     tx = tx * tx * (3 - 2 * tx);
     ty = ty * ty * (3 - 2 * ty);
-    auto at = [&](int a, int b) { return hash01(((a % period) + period) % period, ((b % period) + period) % period, seed); };
+    auto at = [&](int a, int b) {
+        return hash01(((a % period) + period) % period, ((b % period) + period) % period, seed);
+    };
     const float a = at(ix, iy), b = at(ix + 1, iy), c = at(ix, iy + 1), d = at(ix + 1, iy + 1);
     return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
 }
@@ -42,14 +45,17 @@ void halve(const unsigned char* src, int w, int h, std::vector<unsigned char>& d
         const unsigned char* r1 = src + std::size_t(std::min(2 * y + 1, h - 1)) * std::size_t(w) * 4;
         unsigned char* out = dst.data() + std::size_t(y) * std::size_t(nw) * 4;
         for (int x = 0; x < nw; ++x) {
-            const std::size_t a = std::size_t(std::min(2 * x, w - 1)) * 4, b = std::size_t(std::min(2 * x + 1, w - 1)) * 4;
+            const std::size_t a = std::size_t(std::min(2 * x, w - 1)) * 4,
+                              b = std::size_t(std::min(2 * x + 1, w - 1)) * 4;
             for (int k = 0; k < 4; ++k)
                 out[x * 4 + k] = (unsigned char)((r0[a + k] + r0[b + k] + r1[a + k] + r1[b + k] + 2) / 4);
         }
     }
 }
 
-unsigned char byte(float v) { return (unsigned char)std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f); }
+unsigned char byte(float v) {
+    return (unsigned char)std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f);
+}
 
 } // namespace
 
@@ -75,7 +81,8 @@ GlTexture GlTextureCache::upload(const unsigned char* rgba, int width, int heigh
     return t;
 }
 
-std::vector<std::vector<unsigned char>> GlTextureCache::mipLevels(const unsigned char* rgba, int width, int height) {
+std::vector<std::vector<unsigned char>> GlTextureCache::mipLevels(const unsigned char* rgba, int width,
+                                                                  int height) {
     std::vector<std::vector<unsigned char>> levels;
     const unsigned char* above = rgba;
     while (width > 1 || height > 1) {
@@ -116,11 +123,16 @@ bool GlTextureCache::builtin(const std::string& name, int& w, int& h, std::vecto
             }
     };
     const std::string n = name.substr(8);
-    if (n == "white") fill(4, [](float, float, int, int, float*) {});
-    else if (n == "black") fill(4, [](float, float, int, int, float* c) { c[0] = c[1] = c[2] = 0; });
-    else if (n == "clear") fill(4, [](float, float, int, int, float* c) { c[3] = 0; });
+    if (n == "white")
+        fill(4, [](float, float, int, int, float*) {});
+    else if (n == "black")
+        fill(4, [](float, float, int, int, float* c) { c[0] = c[1] = c[2] = 0; });
+    else if (n == "clear")
+        fill(4, [](float, float, int, int, float* c) { c[3] = 0; });
     else if (n == "checker")
-        fill(64, [](float, float, int x, int y, float* c) { c[0] = c[1] = c[2] = ((x / 8 + y / 8) % 2) ? 1.0f : 0.6f; });
+        fill(64, [](float, float, int x, int y, float* c) {
+            c[0] = c[1] = c[2] = ((x / 8 + y / 8) % 2) ? 1.0f : 0.6f;
+        });
     else if (n == "particle")
         fill(64, [](float u, float v, int, int, float* c) {
             const float r = std::hypot(u * 2 - 1, v * 2 - 1);
@@ -130,7 +142,8 @@ bool GlTextureCache::builtin(const std::string& name, int& w, int& h, std::vecto
     else if (n == "smoke")
         fill(64, [](float u, float v, int, int, float* c) {
             const float r = std::hypot(u * 2 - 1, v * 2 - 1);
-            const float wobble = 0.75f + 0.25f * tileNoise(u * 6, v * 6, 6, 7) + 0.15f * tileNoise(u * 12, v * 12, 12, 9);
+            const float wobble =
+                0.75f + 0.25f * tileNoise(u * 6, v * 6, 6, 7) + 0.15f * tileNoise(u * 12, v * 12, 12, 9);
             const float a = std::clamp(1 - r / std::max(0.2f, wobble), 0.0f, 1.0f);
             c[3] = a * a;
             c[0] = c[1] = c[2] = 0.85f + 0.15f * tileNoise(u * 8, v * 8, 8, 3);
@@ -144,10 +157,12 @@ bool GlTextureCache::builtin(const std::string& name, int& w, int& h, std::vecto
     else if (n == "button")
         fill(64, [](float u, float v, int, int, float* c) {
             // A rounded panel: lighter at the top, with a darker rim.
-            const float dx = std::max(std::fabs(u * 2 - 1) - 0.7f, 0.0f), dy = std::max(std::fabs(v * 2 - 1) - 0.7f, 0.0f);
+            const float dx = std::max(std::fabs(u * 2 - 1) - 0.7f, 0.0f),
+                        dy = std::max(std::fabs(v * 2 - 1) - 0.7f, 0.0f);
             const float d = std::hypot(dx, dy) / 0.3f;
             c[3] = std::clamp((1 - d) * 10, 0.0f, 1.0f);
-            const float rim = d > 0.55f || std::fabs(u * 2 - 1) > 0.93f || std::fabs(v * 2 - 1) > 0.93f ? 0.78f : 1.0f;
+            const float rim =
+                d > 0.55f || std::fabs(u * 2 - 1) > 0.93f || std::fabs(v * 2 - 1) > 0.93f ? 0.78f : 1.0f;
             c[0] = c[1] = c[2] = rim * (1.0f - 0.18f * v);
         });
     else if (n == "round")
@@ -161,7 +176,8 @@ bool GlTextureCache::builtin(const std::string& name, int& w, int& h, std::vecto
             const float e = std::min({u, v, 1 - u, 1 - v});
             c[3] = e < 0.05f ? 1.0f : 0.0f;
         });
-    else return false;
+    else
+        return false;
     return true;
 }
 
@@ -189,7 +205,8 @@ const GlTexture& GlTextureCache::get(const std::string& key) {
             stbi_image_free(data);
             ok = true;
         } else {
-            log::warning("texture \"" + name + "\" cannot be read: " + (err.empty() ? stbi_failure_reason() : err));
+            log::warning("texture \"" + name +
+                         "\" cannot be read: " + (err.empty() ? stbi_failure_reason() : err));
         }
     }
     if (!ok) {

@@ -34,7 +34,8 @@ public:
     // The mip levels below an RGBA image, level 1 first, each a box filter of the one above.
     // Made here rather than by the GL: a software GL compiles a blit shader for each new size
     // it makes mipmaps of, which cost more than the whole rest of a launch.
-    static std::vector<std::vector<unsigned char>> mipLevels(const unsigned char* rgba, int width, int height);
+    static std::vector<std::vector<unsigned char>> mipLevels(const unsigned char* rgba, int width,
+                                                             int height);
     // Fills the bound 2D texture with the image and the levels below it (made here unless given).
     static void uploadLevels(const unsigned char* rgba, int width, int height,
                              const std::vector<std::vector<unsigned char>>* below = nullptr);

@@ -26,7 +26,9 @@ void quad(MeshData& m, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::u
     tri(m, a, c, d);
 }
 
-int clampSegments(int s) { return std::clamp(s, 3, 128); }
+int clampSegments(int s) {
+    return std::clamp(s, 3, 128);
+}
 
 // A disc of radius (rx, rz) at height y facing `up` (+1) or down (-1).
 void cap(MeshData& m, float rx, float rz, float y, float up, int seg) {
@@ -56,8 +58,9 @@ void roundBody(MeshData& m, Vec3 r, int seg, float lift) {
                 const float th = 2 * kPi * float(i) / float(seg);
                 const Vec3 u{std::cos(phi) * std::cos(th), std::sin(phi), std::cos(phi) * std::sin(th)};
                 const Vec3 p{u.x * r.x, u.y * r.y + off, u.z * r.z};
-                const Vec3 n = Vec3{u.x / std::max(r.x, 1e-6f), u.y / std::max(r.y, 1e-6f), u.z / std::max(r.z, 1e-6f)}
-                                   .normalized();
+                const Vec3 n =
+                    Vec3{u.x / std::max(r.x, 1e-6f), u.y / std::max(r.y, 1e-6f), u.z / std::max(r.z, 1e-6f)}
+                        .normalized();
                 add(m, p, n, {float(i) / float(seg), float(j) / float(rings)});
             }
             ++rows;
@@ -66,11 +69,15 @@ void roundBody(MeshData& m, Vec3 r, int seg, float lift) {
     const std::uint32_t w = std::uint32_t(seg + 1);
     for (int row = 0; row + 1 < rows; ++row)
         for (int i = 0; i < seg; ++i) {
-            const std::uint32_t a = base + std::uint32_t(row) * w + std::uint32_t(i), b = a + 1, c = a + w + 1, d = a + w;
+            const std::uint32_t a = base + std::uint32_t(row) * w + std::uint32_t(i), b = a + 1,
+                                c = a + w + 1, d = a + w;
             const bool degenerateBottom = row == 0, degenerateTop = row + 2 == rows;
-            if (degenerateBottom) tri(m, a, c, d);
-            else if (degenerateTop) tri(m, a, b, c);
-            else quad(m, a, b, c, d);
+            if (degenerateBottom)
+                tri(m, a, c, d);
+            else if (degenerateTop)
+                tri(m, a, b, c);
+            else
+                quad(m, a, b, c, d);
         }
 }
 
@@ -171,14 +178,16 @@ MeshData MeshBuilder::terrain(const MeshRenderer& r) {
     const int g = n + 3;
     std::vector<float> heights(std::size_t(g) * std::size_t(g));
     for (int j = -1; j <= n + 1; ++j)
-        for (int i = -1; i <= n + 1; ++i) heights[std::size_t((j + 1) * g + i + 1)] = r.heightAt(xAt(i), zAt(j));
+        for (int i = -1; i <= n + 1; ++i)
+            heights[std::size_t((j + 1) * g + i + 1)] = r.heightAt(xAt(i), zAt(j));
     auto height = [&](int i, int j) { return heights[std::size_t((j + 1) * g + i + 1)]; };
     auto slope = [](float rise, float run) { return run != 0 ? rise / run : 0.0f; };
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i) {
             const float gx = slope(height(i + 1, j) - height(i - 1, j), xAt(i + 1) - xAt(i - 1));
             const float gz = slope(height(i, j + 1) - height(i, j - 1), zAt(j + 1) - zAt(j - 1));
-            add(m, {xAt(i), height(i, j), zAt(j)}, Vec3{-gx, 1, -gz}.normalized(), {float(i) / float(n), float(j) / float(n)});
+            add(m, {xAt(i), height(i, j), zAt(j)}, Vec3{-gx, 1, -gz}.normalized(),
+                {float(i) / float(n), float(j) / float(n)});
         }
     const std::uint32_t w = std::uint32_t(n + 1);
     for (int j = 0; j < n; ++j)
@@ -191,13 +200,20 @@ MeshData MeshBuilder::terrain(const MeshRenderer& r) {
 
 MeshData MeshBuilder::build(const MeshRenderer& r) {
     switch (r.kind()) {
-    case MeshKind::Box: return box(r.size);
-    case MeshKind::Sphere: return sphere(r.size, r.segments);
-    case MeshKind::Cylinder: return cylinder(r.size, r.segments);
-    case MeshKind::Cone: return cone(r.size, r.segments);
-    case MeshKind::Capsule: return capsule(r.size, r.segments);
-    case MeshKind::Plane: return plane(r.size);
-    case MeshKind::Terrain: return terrain(r);
+    case MeshKind::Box:
+        return box(r.size);
+    case MeshKind::Sphere:
+        return sphere(r.size, r.segments);
+    case MeshKind::Cylinder:
+        return cylinder(r.size, r.segments);
+    case MeshKind::Cone:
+        return cone(r.size, r.segments);
+    case MeshKind::Capsule:
+        return capsule(r.size, r.segments);
+    case MeshKind::Plane:
+        return plane(r.size);
+    case MeshKind::Terrain:
+        return terrain(r);
     }
     return box(r.size);
 }

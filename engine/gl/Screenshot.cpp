@@ -15,7 +15,9 @@ std::string writePng(const std::string& path, int width, int height, const std::
     std::vector<unsigned char> px(rgba);
     for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
     std::string png;
-    auto append = [](void* to, void* data, int size) { static_cast<std::string*>(to)->append(static_cast<char*>(data), std::size_t(size)); };
+    auto append = [](void* to, void* data, int size) {
+        static_cast<std::string*>(to)->append(static_cast<char*>(data), std::size_t(size));
+    };
     if (!stbi_write_png_to_func(append, &png, width, height, 4, px.data(), width * 4))
         return "cannot encode the picture for " + path;
     return files::writeAtomic(path, png);

@@ -16,12 +16,12 @@
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameProfile.h"
-#include "engine/prefs/Preferences.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/scene/SceneSave.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneSave.h"
 
 namespace engine::imgui {
 namespace {
@@ -44,11 +44,16 @@ std::vector<float> floats(std::string_view text) {
 // References and the other kinds shown as they would be written in a scene file.
 std::string summary(const Value& v) {
     switch (v.kind()) {
-    case Value::Kind::Null: return "null";
-    case Value::Kind::Bool: return v.asBool() ? "true" : "false";
-    case Value::Kind::Int: return std::to_string(v.asInt());
-    case Value::Kind::Float: return formatScriptNumber(v.asNumber());
-    case Value::Kind::String: return "\"" + v.asString() + "\"";
+    case Value::Kind::Null:
+        return "null";
+    case Value::Kind::Bool:
+        return v.asBool() ? "true" : "false";
+    case Value::Kind::Int:
+        return std::to_string(v.asInt());
+    case Value::Kind::Float:
+        return formatScriptNumber(v.asNumber());
+    case Value::Kind::String:
+        return "\"" + v.asString() + "\"";
     case Value::Kind::Array: {
         std::string out = "[";
         for (std::size_t i = 0; i < v.items().size(); ++i) out += (i ? ", " : "") + summary(v.items()[i]);
@@ -70,8 +75,10 @@ std::string fieldNote(const FieldInfo& f) {
     if (!f.unit.empty()) note += (note.empty() ? "" : "\n") + std::string("unit: ") + f.unit;
     if (f.range) {
         char buf[64];
-        if (std::isinf(f.range->max)) std::snprintf(buf, sizeof buf, "at least %g", f.range->min);
-        else std::snprintf(buf, sizeof buf, "%g to %g", f.range->min, f.range->max);
+        if (std::isinf(f.range->max))
+            std::snprintf(buf, sizeof buf, "at least %g", f.range->min);
+        else
+            std::snprintf(buf, sizeof buf, "%g to %g", f.range->min, f.range->max);
         note += (note.empty() ? "" : "\n") + std::string("range: ") + buf;
     }
     return note;
@@ -98,7 +105,9 @@ Inspector::~Inspector() {
     ImGui::DestroyContext();
 }
 
-void Inspector::toggle() { open_ = !open_; }
+void Inspector::toggle() {
+    open_ = !open_;
+}
 
 bool Inspector::takes(const SDL_Event& ev) {
     if (!open_) return false;
@@ -115,11 +124,15 @@ bool Inspector::takes(const SDL_Event& ev) {
     switch (ev.type) {
     // Ups always reach the game, so nothing it saw go down stays held.
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEWHEEL: return io.WantCaptureMouse;
-    case SDL_MOUSEMOTION: return io.WantCaptureMouse && !(ev.motion.state & SDL_BUTTON_LMASK);
+    case SDL_MOUSEWHEEL:
+        return io.WantCaptureMouse;
+    case SDL_MOUSEMOTION:
+        return io.WantCaptureMouse && !(ev.motion.state & SDL_BUTTON_LMASK);
     case SDL_KEYDOWN:
-    case SDL_TEXTINPUT: return io.WantCaptureKeyboard;
-    default: return false;
+    case SDL_TEXTINPUT:
+        return io.WantCaptureKeyboard;
+    default:
+        return false;
     }
 }
 
@@ -171,7 +184,8 @@ void Inspector::drawScene(Engine& engine) {
         ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
         if (children.empty()) flags |= ImGuiTreeNodeFlags_Leaf;
         if (selected_.get() == &o) flags |= ImGuiTreeNodeFlags_Selected;
-        if (!o.activeInHierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+        if (!o.activeInHierarchy())
+            ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
         const bool tagged = o.tag() != "Untagged" && !o.tag().empty();
         const bool opened = ImGui::TreeNodeEx(&o, flags, "%s%s%s%s", o.name().c_str(), tagged ? "  [" : "",
                                               tagged ? o.tag().c_str() : "", tagged ? "]" : "");
@@ -203,7 +217,8 @@ void Inspector::drawObject(Engine& engine) {
     const std::string path = world.pathOf(*o);
     ImGui::TextWrapped("%s", path.c_str());
     ImGui::Text("tag %s, %s", o->tag().c_str(),
-                o->activeInHierarchy() ? "active" : (o->activeSelf() ? "inactive (a parent is)" : "inactive"));
+                o->activeInHierarchy() ? "active"
+                                       : (o->activeSelf() ? "inactive (a parent is)" : "inactive"));
     const Vec3 p = o->transform().position();
     ImGui::Text("position %.2f %.2f %.2f", p.x, p.y, p.z);
     ImGui::PushItemWidth(-ImGui::GetWindowWidth() * 0.42f); // room for the field names
@@ -239,7 +254,8 @@ void Inspector::drawObject(Engine& engine) {
                     const int n = kind == "2-vector" ? 2 : kind == "3-vector" ? 3 : 4;
                     if (ImGui::DragScalarN(name, ImGuiDataType_Float, v.data(), n, 0.05f)) {
                         std::string joined;
-                        for (int i = 0; i < n; ++i) joined += (i ? " " : "") + formatScriptNumber(double(v[i]));
+                        for (int i = 0; i < n; ++i)
+                            joined += (i ? " " : "") + formatScriptNumber(double(v[i]));
                         edited = joined;
                     }
                 }
@@ -310,7 +326,8 @@ void Inspector::drawPreferences(Preferences& store) {
             int v = value;
             ImGui::PushID(key.c_str());
             ImGui::SetNextItemWidth(-1);
-            if (ImGui::InputInt("##v", &v, 1, 100, ImGuiInputTextFlags_EnterReturnsTrue) && v != value) set(key, v);
+            if (ImGui::InputInt("##v", &v, 1, 100, ImGuiInputTextFlags_EnterReturnsTrue) && v != value)
+                set(key, v);
             ImGui::PopID();
         }
         ImGui::EndTable();

@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "engine/input/InputScript.h"
 #include "engine/core/Handle.h"
+#include "engine/input/InputScript.h"
 #include "engine/sdl/Window.h"
 
 namespace engine {
 class Engine;
 class Preferences;
-}
+} // namespace engine
 
 namespace engine::imgui {
 

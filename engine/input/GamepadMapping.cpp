@@ -6,7 +6,9 @@ namespace engine {
 namespace {
 
 // Past `press` turns on, under `release` turns off, in between keeps what it was.
-bool hysteresis(bool was, float v, float press, float release) { return was ? v > release : v > press; }
+bool hysteresis(bool was, float v, float press, float release) {
+    return was ? v > release : v > press;
+}
 
 } // namespace
 

@@ -14,7 +14,9 @@ constexpr std::array<const char*, std::size_t(Key::Count)> kNames = {
     "d",       "w",      "s",     "+",     "-",    "p",     "f1", "f11",
 };
 
-bool contains(const std::vector<Key>& keys, Key k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); }
+bool contains(const std::vector<Key>& keys, Key k) {
+    return std::find(keys.begin(), keys.end(), k) != keys.end();
+}
 
 } // namespace
 
@@ -31,9 +33,15 @@ Key keyFromName(std::string_view name) {
     return Key::Unknown;
 }
 
-bool Input::keyDown(Key k) const { return contains(frame_.keysDown, k); }
-bool Input::keyUp(Key k) const { return contains(frame_.keysUp, k); }
-bool Input::keyHeld(Key k) const { return contains(frame_.keysHeld, k); }
+bool Input::keyDown(Key k) const {
+    return contains(frame_.keysDown, k);
+}
+bool Input::keyUp(Key k) const {
+    return contains(frame_.keysUp, k);
+}
+bool Input::keyHeld(Key k) const {
+    return contains(frame_.keysHeld, k);
+}
 
 bool Input::anyKeyDown() const {
     return !frame_.keysDown.empty() ||
@@ -41,6 +49,8 @@ bool Input::anyKeyDown() const {
                        [](const PointerEvent& p) { return p.phase == PointerPhase::Began; });
 }
 
-bool Input::anyKeyboardKeyDown() const { return !frame_.keysDown.empty(); }
+bool Input::anyKeyboardKeyDown() const {
+    return !frame_.keysDown.empty();
+}
 
 } // namespace engine

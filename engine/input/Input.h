@@ -12,7 +12,24 @@ namespace engine {
 
 // Keys the game and its desktop controls use. Escape is the phone's back key.
 enum class Key : std::uint8_t {
-    Unknown, Escape, Space, Enter, Left, Right, Up, Down, A, D, W, S, Plus, Minus, P, F1, F11, Count
+    Unknown,
+    Escape,
+    Space,
+    Enter,
+    Left,
+    Right,
+    Up,
+    Down,
+    A,
+    D,
+    W,
+    S,
+    Plus,
+    Minus,
+    P,
+    F1,
+    F11,
+    Count
 };
 
 const char* keyName(Key key);
@@ -38,9 +55,9 @@ struct UiPress {
 
 // Everything that happened between two frames.
 struct FrameInput {
-    std::vector<Key> keysDown;  // went down this frame
-    std::vector<Key> keysUp;    // went up this frame
-    std::vector<Key> keysHeld;  // held at the end of the frame
+    std::vector<Key> keysDown; // went down this frame
+    std::vector<Key> keysUp;   // went up this frame
+    std::vector<Key> keysHeld; // held at the end of the frame
     std::vector<PointerEvent> pointers;
     std::vector<UiPress> uiPresses;
     float wheel = 0;

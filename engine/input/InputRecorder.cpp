@@ -5,9 +5,13 @@
 namespace engine {
 namespace {
 
-std::string num(double v) { return formatScriptNumber(v); }
+std::string num(double v) {
+    return formatScriptNumber(v);
+}
 // Through double, so the float that reads back is the one recorded.
-std::string num(float v) { return formatScriptNumber(double(v)); }
+std::string num(float v) {
+    return formatScriptNumber(double(v));
+}
 
 } // namespace
 
@@ -15,7 +19,8 @@ InputRecorder::InputRecorder(const ScriptStart& start) {
     text_ = "# a recorded session: salvo --input FILE replays it\n";
     text_ += "0 scene " + start.scene + "\n";
     text_ += "0 seed " + std::to_string(start.seed.value_or(1)) + "\n";
-    for (const auto& [key, value] : start.prefs) text_ += "0 pref " + key + " " + std::to_string(value) + "\n";
+    for (const auto& [key, value] : start.prefs)
+        text_ += "0 pref " + key + " " + std::to_string(value) + "\n";
 }
 
 void InputRecorder::line(double t, std::string_view rest) {
@@ -25,12 +30,18 @@ void InputRecorder::line(double t, std::string_view rest) {
     text_ += '\n';
 }
 
-void InputRecorder::suspend(bool on) { pending_.push_back(on ? "suspend" : "resume"); }
+void InputRecorder::suspend(bool on) {
+    pending_.push_back(on ? "suspend" : "resume");
+}
 
 void InputRecorder::edit(ScriptEdit e) {
     switch (e.kind) {
-    case ScriptEdit::Kind::TimeScale: pending_.push_back("timescale " + num(e.amount)); break;
-    case ScriptEdit::Kind::Pref: pending_.push_back("pref " + e.path + " " + std::to_string(e.prefValue)); break;
+    case ScriptEdit::Kind::TimeScale:
+        pending_.push_back("timescale " + num(e.amount));
+        break;
+    case ScriptEdit::Kind::Pref:
+        pending_.push_back("pref " + e.path + " " + std::to_string(e.prefValue));
+        break;
     case ScriptEdit::Kind::Field:
         pending_.push_back("set " + quoteScriptPath(e.path) + " " + e.type + " " + e.field + " " +
                            quoteScriptPath(e.value));
@@ -61,8 +72,10 @@ void InputRecorder::frame(double t, double dt, const FrameInput& in, Vec2 screen
     std::vector<Key> later;
     for (Key k : in.keysUp) {
         if (std::size_t(k) >= std::size_t(Key::Count)) continue;
-        if (held_[std::size_t(k)]) release(k);
-        else later.push_back(k);
+        if (held_[std::size_t(k)])
+            release(k);
+        else
+            later.push_back(k);
     }
     for (Key k : in.keysDown) {
         if (std::size_t(k) >= std::size_t(Key::Count) || held_[std::size_t(k)]) continue;
@@ -76,7 +89,8 @@ void InputRecorder::frame(double t, double dt, const FrameInput& in, Vec2 screen
         line(t, "pointer " + std::to_string(p.fingerId) + " " + std::string(scriptPhaseName(p.phase)) + " " +
                     num(p.position.x) + " " + num(p.position.y));
     if (in.wheel != 0) line(t, "wheel " + num(in.wheel));
-    for (const UiPress& u : in.uiPresses) line(t, "ui " + quoteScriptPath(u.path) + (u.down ? " down" : " up"));
+    for (const UiPress& u : in.uiPresses)
+        line(t, "ui " + quoteScriptPath(u.path) + (u.down ? " down" : " up"));
     if (in.quitRequested) line(t, "quit");
 }
 

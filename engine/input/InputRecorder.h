@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
-#include "engine/core/Math.h"
 
 namespace engine {
 

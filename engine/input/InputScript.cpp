@@ -19,8 +19,12 @@ constexpr double kTolerance = 1e-9;
 // Long tokens are cut short in messages so one bad line cannot flood the log.
 constexpr std::size_t kMaxQuotedBytes = 40;
 
-bool isSeparator(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSeparator(char c) {
+    return c == ' ' || c == '\t';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // A token is empty (raw.empty()) at the end of the line or where a comment starts.
 struct Token {
@@ -182,21 +186,26 @@ struct VerbName {
     ScriptVerb verb;
 };
 constexpr VerbName kVerbs[] = {
-    {"key", ScriptVerb::Key},         {"press", ScriptVerb::Press},     {"release", ScriptVerb::Release},
-    {"tap", ScriptVerb::Tap},         {"drag", ScriptVerb::Drag},       {"click", ScriptVerb::Click},
-    {"hold", ScriptVerb::Hold},       {"quit", ScriptVerb::Quit},       {"dt", ScriptVerb::Dt},
-    {"pointer", ScriptVerb::Pointer}, {"wheel", ScriptVerb::Wheel},     {"ui", ScriptVerb::Ui},
-    {"screen", ScriptVerb::Screen},   {"suspend", ScriptVerb::Suspend}, {"resume", ScriptVerb::Resume},
-    {"timescale", ScriptVerb::TimeScale}, {"set", ScriptVerb::Set},     {"pref", ScriptVerb::Pref},
-    {"watch", ScriptVerb::Watch},     {"stop", ScriptVerb::Stop},       {"scene", ScriptVerb::Scene},
-    {"seed", ScriptVerb::Seed},       {"dump", ScriptVerb::Dump},
+    {"key", ScriptVerb::Key},         {"press", ScriptVerb::Press},
+    {"release", ScriptVerb::Release}, {"tap", ScriptVerb::Tap},
+    {"drag", ScriptVerb::Drag},       {"click", ScriptVerb::Click},
+    {"hold", ScriptVerb::Hold},       {"quit", ScriptVerb::Quit},
+    {"dt", ScriptVerb::Dt},           {"pointer", ScriptVerb::Pointer},
+    {"wheel", ScriptVerb::Wheel},     {"ui", ScriptVerb::Ui},
+    {"screen", ScriptVerb::Screen},   {"suspend", ScriptVerb::Suspend},
+    {"resume", ScriptVerb::Resume},   {"timescale", ScriptVerb::TimeScale},
+    {"set", ScriptVerb::Set},         {"pref", ScriptVerb::Pref},
+    {"watch", ScriptVerb::Watch},     {"stop", ScriptVerb::Stop},
+    {"scene", ScriptVerb::Scene},     {"seed", ScriptVerb::Seed},
+    {"dump", ScriptVerb::Dump},
 };
 
 ScriptVerb takeVerb(LineReader& r) {
     Token t = r.take();
     for (const auto& v : kVerbs)
         if (t.text == v.name) return v.verb;
-    r.failAt(t, "a verb (key, press, release, tap, drag, click, hold, dump, quit, or one of a recorded session)");
+    r.failAt(
+        t, "a verb (key, press, release, tap, drag, click, hold, dump, quit, or one of a recorded session)");
 }
 
 constexpr std::string_view kPhaseNames[] = {"began", "moved", "stationary", "ended", "cancelled"};
@@ -208,8 +217,7 @@ PointerPhase takePhase(LineReader& r) {
     r.failAt(t, "a pointer phase (began, moved, stationary, ended or cancelled)");
 }
 
-template <class T>
-T takeWhole(LineReader& r, T low, T high, std::string_view what) {
+template <class T> T takeWhole(LineReader& r, T low, T high, std::string_view what) {
     Token t = r.take();
     T v{};
     auto [ptr, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), v);
@@ -244,18 +252,25 @@ ScriptEvent parseLine(LineReader& r) {
     switch (e.verb) {
     case ScriptVerb::Key:
     case ScriptVerb::Press:
-    case ScriptVerb::Release: e.key = takeKey(r); break;
-    case ScriptVerb::Tap: e.a = takePoint(r); break;
+    case ScriptVerb::Release:
+        e.key = takeKey(r);
+        break;
+    case ScriptVerb::Tap:
+        e.a = takePoint(r);
+        break;
     case ScriptVerb::Drag:
         e.a = takePoint(r);
         e.b = takePoint(r);
         e.duration = takeDuration(r, e.time);
         break;
-    case ScriptVerb::Click: e.path = takePath(r); break;
+    case ScriptVerb::Click:
+        e.path = takePath(r);
+        break;
     case ScriptVerb::Dump: {
         // A shared replay must not write outside the folder it sits in.
         Token t = r.takePath();
-        if (!Assets::safeName(t.text)) r.failAt(t, "a file name beside the script (relative, no . or .. steps)");
+        if (!Assets::safeName(t.text))
+            r.failAt(t, "a file name beside the script (relative, no . or .. steps)");
         e.path = std::string(t.text);
         break;
     }
@@ -267,14 +282,19 @@ ScriptEvent parseLine(LineReader& r) {
     case ScriptVerb::Suspend:
     case ScriptVerb::Resume:
     case ScriptVerb::Watch:
-    case ScriptVerb::Stop: break;
-    case ScriptVerb::Dt: e.amount = takeNumber(r, false, 1e-9, 1, "a frame time in seconds (0 to 1)"); break;
+    case ScriptVerb::Stop:
+        break;
+    case ScriptVerb::Dt:
+        e.amount = takeNumber(r, false, 1e-9, 1, "a frame time in seconds (0 to 1)");
+        break;
     case ScriptVerb::Pointer:
         e.finger = takeWhole<int>(r, 0, 1000, "a pointer id (0 to 1000)");
         e.phase = takePhase(r);
         e.a = takePoint(r);
         break;
-    case ScriptVerb::Wheel: e.amount = takeNumber(r, true, -1e6, 1e6, "wheel steps"); break;
+    case ScriptVerb::Wheel:
+        e.amount = takeNumber(r, true, -1e6, 1e6, "wheel steps");
+        break;
     case ScriptVerb::Ui: {
         e.path = takePath(r);
         Token t = r.take();
@@ -286,7 +306,9 @@ ScriptEvent parseLine(LineReader& r) {
         e.a.x = float(takeNumber(r, false, 1, 100000, "a screen width in pixels"));
         e.a.y = float(takeNumber(r, false, 1, 100000, "a screen height in pixels"));
         break;
-    case ScriptVerb::TimeScale: e.amount = takeNumber(r, false, 0, 1000, "a time scale (0 to 1000)"); break;
+    case ScriptVerb::TimeScale:
+        e.amount = takeNumber(r, false, 0, 1000, "a time scale (0 to 1000)");
+        break;
     case ScriptVerb::Set: {
         e.path = takePath(r);
         e.type = takeName(r, "a component type");
@@ -305,8 +327,11 @@ ScriptEvent parseLine(LineReader& r) {
     case ScriptVerb::Seed:
         // The start of the run: nothing ran before it to have a time.
         if (e.time != 0) r.failAt(timeToken, "time 0 for the start of the run");
-        if (e.verb == ScriptVerb::Scene) e.path = takeName(r, "a scene name");
-        else e.seed = takeWhole<std::uint64_t>(r, 0, std::numeric_limits<std::uint64_t>::max(), "a whole number");
+        if (e.verb == ScriptVerb::Scene)
+            e.path = takeName(r, "a scene name");
+        else
+            e.seed =
+                takeWhole<std::uint64_t>(r, 0, std::numeric_limits<std::uint64_t>::max(), "a whole number");
         break;
     }
     r.expectEnd();
@@ -337,8 +362,7 @@ std::vector<ScriptEvent> parseInputScript(std::string_view text, std::string_vie
         if (nl == std::string_view::npos) nl = text.size();
         std::string_view line = text.substr(pos, nl - pos);
         pos = nl + 1;
-        if (lineNo == std::numeric_limits<int>::max())
-            fail(fileName, lineNo, 1, "fewer lines", "more");
+        if (lineNo == std::numeric_limits<int>::max()) fail(fileName, lineNo, 1, "fewer lines", "more");
         ++lineNo;
         if (line.size() > kMaxScriptLineBytes)
             fail(fileName, lineNo, int(kMaxScriptLineBytes) + 1,
@@ -362,11 +386,13 @@ ScriptedInput::ScriptedInput(std::vector<ScriptEvent> events) : events_(std::mov
 }
 
 bool ScriptedInput::hasWatchMark() const {
-    return std::any_of(events_.begin(), events_.end(), [](const ScriptEvent& e) { return e.verb == ScriptVerb::Watch; });
+    return std::any_of(events_.begin(), events_.end(),
+                       [](const ScriptEvent& e) { return e.verb == ScriptVerb::Watch; });
 }
 
 bool ScriptedInput::hasStop() const {
-    return std::any_of(events_.begin(), events_.end(), [](const ScriptEvent& e) { return e.verb == ScriptVerb::Stop; });
+    return std::any_of(events_.begin(), events_.end(),
+                       [](const ScriptEvent& e) { return e.verb == ScriptVerb::Stop; });
 }
 
 ScriptStart scriptStart(const std::vector<ScriptEvent>& events) {
@@ -428,19 +454,45 @@ void ScriptedInput::begin(const ScriptEvent& e, FrameInput& out, const UiLocator
         a.key = e.key;
         a.end = e.time;
         break;
-    case ScriptVerb::Press: pressKey(e.key, out); return;
-    case ScriptVerb::Release: releaseKey(e.key, out); return;
-    case ScriptVerb::Quit: out.quitRequested = true; return;
-    case ScriptVerb::Dt: control_.dt = e.amount; return;
-    case ScriptVerb::Pointer: out.pointers.push_back({e.finger, e.phase, e.a}); return;
-    case ScriptVerb::Wheel: out.wheel += float(e.amount); return;
-    case ScriptVerb::Ui: out.uiPresses.push_back({e.path, e.down}); return;
-    case ScriptVerb::Screen: control_.screen = e.a; return;
-    case ScriptVerb::Suspend: control_.suspend = true; return;
-    case ScriptVerb::Resume: control_.suspend = false; return;
-    case ScriptVerb::Watch: control_.watch = true; return;
-    case ScriptVerb::Stop: control_.stop = true; return;
-    case ScriptVerb::Dump: control_.dumps.push_back(e.path); return;
+    case ScriptVerb::Press:
+        pressKey(e.key, out);
+        return;
+    case ScriptVerb::Release:
+        releaseKey(e.key, out);
+        return;
+    case ScriptVerb::Quit:
+        out.quitRequested = true;
+        return;
+    case ScriptVerb::Dt:
+        control_.dt = e.amount;
+        return;
+    case ScriptVerb::Pointer:
+        out.pointers.push_back({e.finger, e.phase, e.a});
+        return;
+    case ScriptVerb::Wheel:
+        out.wheel += float(e.amount);
+        return;
+    case ScriptVerb::Ui:
+        out.uiPresses.push_back({e.path, e.down});
+        return;
+    case ScriptVerb::Screen:
+        control_.screen = e.a;
+        return;
+    case ScriptVerb::Suspend:
+        control_.suspend = true;
+        return;
+    case ScriptVerb::Resume:
+        control_.suspend = false;
+        return;
+    case ScriptVerb::Watch:
+        control_.watch = true;
+        return;
+    case ScriptVerb::Stop:
+        control_.stop = true;
+        return;
+    case ScriptVerb::Dump:
+        control_.dumps.push_back(e.path);
+        return;
     case ScriptVerb::TimeScale:
         control_.edits.push_back({ScriptEdit::Kind::TimeScale, e.amount, {}, {}, {}, {}, 0});
         return;
@@ -449,10 +501,12 @@ void ScriptedInput::begin(const ScriptEvent& e, FrameInput& out, const UiLocator
         return;
     case ScriptVerb::Pref:
         // At time 0 it is the start of the run, which the runner sets up before the scene loads.
-        if (e.time > 0) control_.edits.push_back({ScriptEdit::Kind::Pref, 0, e.path, {}, {}, {}, e.prefValue});
+        if (e.time > 0)
+            control_.edits.push_back({ScriptEdit::Kind::Pref, 0, e.path, {}, {}, {}, e.prefValue});
         return;
     case ScriptVerb::Scene:
-    case ScriptVerb::Seed: return;
+    case ScriptVerb::Seed:
+        return;
     case ScriptVerb::Tap:
     case ScriptVerb::Drag:
         a.kind = Active::Kind::Pointer;

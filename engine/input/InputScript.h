@@ -36,8 +36,8 @@
 // Screen points are pixels, origin top-left. A PATH is slash-separated object names from a
 // top-level object; where siblings share a name, "Name[i]" is the i-th of them from 0 (as
 // dumps write it: "Targets/TargetBunker[2]"), and "Name" alone the first. A PATH (or FILE)
-// containing spaces is written in double quotes. Times and durations are non-negative decimals without a sign or exponent;
-// coordinates may carry a sign.
+// containing spaces is written in double quotes. Times and durations are non-negative decimals without a sign
+// or exponent; coordinates may carry a sign.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -47,37 +47,58 @@
 #include <utility>
 #include <vector>
 
-#include "engine/input/Input.h"
 #include "engine/core/Math.h"
+#include "engine/input/Input.h"
 
 namespace engine {
 
 enum class ScriptVerb : std::uint8_t {
-    Key, Press, Release, Tap, Drag, Click, Hold, Quit,
-    Dt, Pointer, Wheel, Ui, Screen, Suspend, Resume, TimeScale, Set, Pref, Watch, Stop, Scene, Seed, Dump
+    Key,
+    Press,
+    Release,
+    Tap,
+    Drag,
+    Click,
+    Hold,
+    Quit,
+    Dt,
+    Pointer,
+    Wheel,
+    Ui,
+    Screen,
+    Suspend,
+    Resume,
+    TimeScale,
+    Set,
+    Pref,
+    Watch,
+    Stop,
+    Scene,
+    Seed,
+    Dump
 };
 
 struct ScriptEvent {
-    double time = 0;          // seconds of real run time
+    double time = 0; // seconds of real run time
     ScriptVerb verb = ScriptVerb::Quit;
-    Key key = Key::Unknown;   // key, press, release
-    Vec2 a, b;                // tap: a; drag: from a to b; pointer: a; screen: a
-    double duration = 0;      // drag, hold
-    double amount = 0;        // dt, wheel, timescale
-    std::string path;         // click, hold, ui, set: a scene path; scene: its name; pref: the key; dump: the file
-    std::string type, field;  // set
-    std::string value;        // set: the value as written, quotes removed
-    int finger = 0;           // pointer
+    Key key = Key::Unknown; // key, press, release
+    Vec2 a, b;              // tap: a; drag: from a to b; pointer: a; screen: a
+    double duration = 0;    // drag, hold
+    double amount = 0;      // dt, wheel, timescale
+    std::string path; // click, hold, ui, set: a scene path; scene: its name; pref: the key; dump: the file
+    std::string type, field;                  // set
+    std::string value;                        // set: the value as written, quotes removed
+    int finger = 0;                           // pointer
     PointerPhase phase = PointerPhase::Began; // pointer
-    bool down = true;         // ui
+    bool down = true;                         // ui
     std::int32_t prefValue = 0;
     std::uint64_t seed = 0;
-    int line = 0;             // 1-based, for messages
+    int line = 0; // 1-based, for messages
 };
 
 // What a script says about the run before its first frame.
 struct ScriptStart {
-    bool replay = false;      // the script names a start scene
+    bool replay = false; // the script names a start scene
     std::string scene;
     std::optional<std::uint64_t> seed;
     std::vector<std::pair<std::string, std::int32_t>> prefs;
@@ -181,10 +202,10 @@ private:
         enum class Kind : std::uint8_t { KeyUp, Pointer };
         Kind kind = Kind::KeyUp;
         Key key = Key::Unknown;
-        Vec2 from, to;          // pointer: moves from `from` at `start` to `to` at `end`
+        Vec2 from, to; // pointer: moves from `from` at `start` to `to` at `end`
         double start = 0, end = 0;
-        bool moves = false;     // drag: Moved between; otherwise Stationary
-        bool uiPress = false;   // click, hold: report the UiPress up at the end
+        bool moves = false;   // drag: Moved between; otherwise Stationary
+        bool uiPress = false; // click, hold: report the UiPress up at the end
         std::string path;
     };
 

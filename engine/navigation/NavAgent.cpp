@@ -5,8 +5,8 @@
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/navigation/Navigation.h"
 #include "engine/core/Transform.h"
+#include "engine/navigation/Navigation.h"
 
 namespace engine {
 
@@ -18,8 +18,12 @@ void NavAgent::setDestination(Vec3 target) {
     ++destinationVersion_;
 }
 
-void NavAgent::stop() { stopped_ = true; }
-void NavAgent::resume() { stopped_ = false; }
+void NavAgent::stop() {
+    stopped_ = true;
+}
+void NavAgent::resume() {
+    stopped_ = false;
+}
 
 float NavAgent::remainingDistance() const {
     const NavigationWorld& n = engine().navigation();
@@ -44,7 +48,9 @@ NavigationWorld* NavAgent::joined() {
     return nav_;
 }
 
-void NavAgent::onEnable() { joined(); }
+void NavAgent::onEnable() {
+    joined();
+}
 
 void NavAgent::onDisable() {
     NavigationWorld& n = engine().navigation();
@@ -63,7 +69,8 @@ void NavAgent::applyMotion(Vec3 position, Vec3 velocity, float dt) {
     velocity_ = velocity;
     if (dt <= 0 || velocity.x * velocity.x + velocity.z * velocity.z < 1e-4f) return;
     const Vec3 f = t.forward();
-    const float have = std::atan2(f.x, f.z) * kRadToDeg, want = std::atan2(velocity.x, velocity.z) * kRadToDeg;
+    const float have = std::atan2(f.x, f.z) * kRadToDeg,
+                want = std::atan2(velocity.x, velocity.z) * kRadToDeg;
     const float most = std::max(angularSpeed, 0.0f) * dt;
     const float turn = std::clamp(std::remainder(want - have, 360.0f), -most, most);
     if (std::fabs(turn) > 1e-4f) t.rotate(Vec3::up(), turn, Space::World);

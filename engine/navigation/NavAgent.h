@@ -16,12 +16,12 @@ class NavigationWorld;
 
 class NavAgent : public Component {
 public:
-    float speed = 3.5f;          // the most, in units per second
-    float angularSpeed = 120;    // turning, degrees per second
-    float acceleration = 8;      // also the braking
+    float speed = 3.5f;       // the most, in units per second
+    float angularSpeed = 120; // turning, degrees per second
+    float acceleration = 8;   // also the braking
     float radius = 0.5f;
     float height = 2;
-    float stoppingDistance = 0;  // it halts this far along its path short of the destination
+    float stoppingDistance = 0; // it halts this far along its path short of the destination
 
     // Heads for `target`. Giving the same point again changes nothing.
     void setDestination(Vec3 target);

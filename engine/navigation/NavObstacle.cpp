@@ -8,7 +8,8 @@ namespace engine {
 void NavObstacle::worldCorners(Vec3 (&out)[8]) const {
     const Vec3 h = size * 0.5f;
     for (int i = 0; i < 8; ++i) {
-        const Vec3 local{center.x + (i & 1 ? h.x : -h.x), center.y + (i & 2 ? h.y : -h.y), center.z + (i & 4 ? h.z : -h.z)};
+        const Vec3 local{center.x + (i & 1 ? h.x : -h.x), center.y + (i & 2 ? h.y : -h.y),
+                         center.z + (i & 4 ? h.z : -h.z)};
         out[i] = transform().transformPoint(local);
     }
 }

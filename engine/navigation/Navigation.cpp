@@ -6,19 +6,19 @@
 #include <cstddef>
 #include <utility>
 
-#include "engine/physics/BoxCollider.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
-#include "engine/physics/MeshCollider.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/navigation/NavAgent.h"
 #include "engine/navigation/NavBounds.h"
 #include "engine/navigation/NavObstacle.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/TerrainCollider.h"
-#include "engine/core/Transform.h"
-#include "engine/core/World.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/SceneManager.h"
 
 namespace engine {
 namespace {
@@ -27,7 +27,8 @@ namespace {
 struct Pose {
     Vec3 position, scale;
     Quat rotation;
-    explicit Pose(const Transform& t) : position(t.position()), scale(t.lossyScale()), rotation(t.rotation()) {}
+    explicit Pose(const Transform& t)
+        : position(t.position()), scale(t.lossyScale()), rotation(t.rotation()) {}
     Vec3 operator()(Vec3 local) const { return position + rotation * engine::scale(scale, local); }
     bool mirrors() const { return scale.x * scale.y * scale.z < 0; }
 };
@@ -43,21 +44,22 @@ public:
     void triangle(int a, int b, int c) { g_.triangles.insert(g_.triangles.end(), {a, b, c}); }
     // A triangle turned to face up: ground faces are walked on from above whatever their winding.
     void groundTriangle(int a, int b, int c) {
-        const Vec3 &pa = g_.vertices[std::size_t(a)], &pb = g_.vertices[std::size_t(b)], &pc = g_.vertices[std::size_t(c)];
+        const Vec3 &pa = g_.vertices[std::size_t(a)], &pb = g_.vertices[std::size_t(b)],
+                   &pc = g_.vertices[std::size_t(c)];
         if (cross(pb - pa, pc - pa).y < 0) std::swap(b, c);
         triangle(a, b, c);
     }
     // A quad on a solid's surface, turned to face away from the solid's centre.
     void outwardQuad(int a, int b, int c, int d, Vec3 centre) {
-        const Vec3 &pa = g_.vertices[std::size_t(a)], &pb = g_.vertices[std::size_t(b)], &pc = g_.vertices[std::size_t(c)];
+        const Vec3 &pa = g_.vertices[std::size_t(a)], &pb = g_.vertices[std::size_t(b)],
+                   &pc = g_.vertices[std::size_t(c)];
         const Vec3 mid = (pa + pc) * 0.5f;
         if (dot(cross(pb - pa, pc - pa), mid - centre) < 0) std::swap(b, d);
         triangle(a, b, c);
         triangle(a, c, d);
     }
     // Samples (i, j) of an (n + 1) × (m + 1) grid, two up-facing triangles a cell.
-    template <class F>
-    void grid(int n, int m, F&& point) {
+    template <class F> void grid(int n, int m, F&& point) {
         const int base = int(g_.vertices.size());
         for (int j = 0; j <= m; ++j)
             for (int i = 0; i <= n; ++i) vertex(point(i, j));
@@ -75,9 +77,11 @@ public:
         const Vec3 h = c.size() * 0.5f, o = c.center();
         int v[8];
         for (int i = 0; i < 8; ++i)
-            v[i] = vertex(pose({o.x + (i & 1 ? h.x : -h.x), o.y + (i & 2 ? h.y : -h.y), o.z + (i & 4 ? h.z : -h.z)}));
+            v[i] = vertex(
+                pose({o.x + (i & 1 ? h.x : -h.x), o.y + (i & 2 ? h.y : -h.y), o.z + (i & 4 ? h.z : -h.z)}));
         const Vec3 centre = pose(o);
-        static constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+        static constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                             {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
         for (const auto& f : kFaces) outwardQuad(v[f[0]], v[f[1]], v[f[2]], v[f[3]], centre);
     }
 
@@ -104,7 +108,8 @@ public:
         const Pose pose(c.transform());
         const Vec3 s = c.size(), o = c.center();
         grid(nx - 1, nz - 1, [&](int i, int j) {
-            return pose({o.x + s.x * float(i) / float(nx - 1), o.y + c.sampleHeight(i, j), o.z + s.z * float(j) / float(nz - 1)});
+            return pose({o.x + s.x * float(i) / float(nx - 1), o.y + c.sampleHeight(i, j),
+                         o.z + s.z * float(j) / float(nz - 1)});
         });
     }
 
@@ -114,7 +119,8 @@ public:
         const Pose pose(r.transform());
         const Vec3 s = r.size;
         grid(n, n, [&](int i, int j) {
-            const float x = -s.x * 0.5f + s.x * float(i) / float(n), z = -s.z * 0.5f + s.z * float(j) / float(n);
+            const float x = -s.x * 0.5f + s.x * float(i) / float(n),
+                        z = -s.z * 0.5f + s.z * float(j) / float(n);
             return pose({x, r.heightAt(x, z), z});
         });
     }
@@ -138,7 +144,9 @@ private:
         std::vector<Vec3> p(std::begin(pts), std::end(pts));
         for (Vec3& v : p) v.y = 0;
         std::sort(p.begin(), p.end(), [](Vec3 a, Vec3 b) { return a.x < b.x || (a.x == b.x && a.z < b.z); });
-        auto turn = [](Vec3 o, Vec3 a, Vec3 b) { return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x); };
+        auto turn = [](Vec3 o, Vec3 a, Vec3 b) {
+            return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x);
+        };
         std::vector<Vec3> h(2 * p.size());
         std::size_t k = 0;
         for (std::size_t i = 0; i < p.size(); ++i) {
@@ -186,9 +194,12 @@ NavGeometry NavGeometry::collect(const World& world, std::vector<ObjectRef>* sou
                     checked = true;
                 }
                 if (agent) continue;
-                if (auto* box = dynamic_cast<BoxCollider*>(col)) b.box(*box);
-                else if (auto* mesh = dynamic_cast<MeshCollider*>(col)) b.mesh(*mesh);
-                else if (auto* terrain = dynamic_cast<TerrainCollider*>(col)) b.terrain(*terrain);
+                if (auto* box = dynamic_cast<BoxCollider*>(col))
+                    b.box(*box);
+                else if (auto* mesh = dynamic_cast<MeshCollider*>(col))
+                    b.mesh(*mesh);
+                else if (auto* terrain = dynamic_cast<TerrainCollider*>(col))
+                    b.terrain(*terrain);
             } else if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
                 if (r->kind() == MeshKind::Terrain && !o->getComponent<TerrainCollider>()) b.terrain(*r);
             } else if (auto* ob = dynamic_cast<NavObstacle*>(c)) {
@@ -197,8 +208,10 @@ NavGeometry NavGeometry::collect(const World& world, std::vector<ObjectRef>* sou
                 Vec3 lo, hi;
                 nb->worldBox(lo, hi);
                 if (g.bounded) {
-                    lo = {std::min(lo.x, g.boundsMin.x), std::min(lo.y, g.boundsMin.y), std::min(lo.z, g.boundsMin.z)};
-                    hi = {std::max(hi.x, g.boundsMax.x), std::max(hi.y, g.boundsMax.y), std::max(hi.z, g.boundsMax.z)};
+                    lo = {std::min(lo.x, g.boundsMin.x), std::min(lo.y, g.boundsMin.y),
+                          std::min(lo.z, g.boundsMin.z)};
+                    hi = {std::max(hi.x, g.boundsMax.x), std::max(hi.y, g.boundsMax.y),
+                          std::max(hi.z, g.boundsMax.z)};
                 }
                 g.boundsMin = lo;
                 g.boundsMax = hi;
@@ -228,7 +241,8 @@ bool NavigationWorld::stale(const World& world) const {
     const SceneManager& scenes = world.engine().scenes();
     if (scenes.currentIndex() != sceneIndex_ || scenes.currentName() != sceneName_) return true;
     // The same scene loaded again has new objects: the old ones that gave the geometry are gone.
-    return !sources_.empty() && std::none_of(sources_.begin(), sources_.end(), [](const ObjectRef& r) { return r.exists(); });
+    return !sources_.empty() &&
+           std::none_of(sources_.begin(), sources_.end(), [](const ObjectRef& r) { return r.exists(); });
 }
 
 void NavigationWorld::prepare(World& world) {
@@ -304,6 +318,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<NavigationWorld> makeNullNavigation() { return std::make_unique<NullNavigation>(); }
+std::unique_ptr<NavigationWorld> makeNullNavigation() {
+    return std::make_unique<NullNavigation>();
+}
 
 } // namespace engine

@@ -26,7 +26,7 @@ class NavAgent;
 
 // How the walkable mesh is made. Lengths in world units, the slope in degrees.
 struct NavMeshSettings {
-    float cellSize = 0.4f;      // horizontal voxel; grown when the ground is larger than maxCellsPerSide cells
+    float cellSize = 0.4f; // horizontal voxel; grown when the ground is larger than maxCellsPerSide cells
     float cellHeight = 0.1f;
     float agentHeight = 2.0f;   // the lowest clearance walked under
     float agentRadius = 0.8f;   // clearance kept from walls, ledges and obstacles
@@ -60,8 +60,8 @@ struct NavGeometry {
 
 struct NavBuildReport {
     bool hasMesh = false;
-    bool fromCache = false;  // loaded, not built
-    std::uint64_t key = 0;   // of the geometry and the settings
+    bool fromCache = false; // loaded, not built
+    std::uint64_t key = 0;  // of the geometry and the settings
     int polygons = 0;
     float cellSize = 0;      // as used
     double milliseconds = 0; // building or loading

@@ -1,9 +1,9 @@
 #include "engine/physics/Collider.h"
 
 #include "engine/core/Engine.h"
-#include "engine/physics/RigidBody.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/RigidBody.h"
 
 namespace engine {
 
@@ -28,7 +28,11 @@ RigidBody* Collider::attachedBody() const {
     return nullptr;
 }
 
-void Collider::onEnable() { engine().physics().addCollider(*this); }
-void Collider::onDisable() { engine().physics().removeCollider(*this); }
+void Collider::onEnable() {
+    engine().physics().addCollider(*this);
+}
+void Collider::onDisable() {
+    engine().physics().removeCollider(*this);
+}
 
 } // namespace engine

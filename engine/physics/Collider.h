@@ -23,7 +23,9 @@ public:
     Shape shape() const { return shape_; }
     // Boxes, spheres and capsules join their body's shape; meshes and terrains (and triggers)
     // stay shapes of their own that follow their object.
-    bool isConvex() const { return shape_ == Shape::Box || shape_ == Shape::Sphere || shape_ == Shape::Capsule; }
+    bool isConvex() const {
+        return shape_ == Shape::Box || shape_ == Shape::Sphere || shape_ == Shape::Capsule;
+    }
 
     // Offset of the shape from the object's origin, in the object's frame.
     Vec3 center() const { return center_; }

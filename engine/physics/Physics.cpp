@@ -4,9 +4,13 @@
 
 namespace engine {
 
-ObjectRef Contact::otherObject() const { return otherBody.exists() ? otherBody.objectRef() : otherCollider.objectRef(); }
+ObjectRef Contact::otherObject() const {
+    return otherBody.exists() ? otherBody.objectRef() : otherCollider.objectRef();
+}
 
-ObjectRef RaycastHit::object() const { return collider.objectRef(); }
+ObjectRef RaycastHit::object() const {
+    return collider.objectRef();
+}
 
 namespace {
 
@@ -50,6 +54,8 @@ bool sweepPast(PhysicsWorld& physics, Vec3 from, Vec3 delta, const SceneObject* 
     return false;
 }
 
-std::unique_ptr<PhysicsWorld> makeNullPhysics() { return std::make_unique<NullPhysics>(); }
+std::unique_ptr<PhysicsWorld> makeNullPhysics() {
+    return std::make_unique<NullPhysics>();
+}
 
 } // namespace engine

@@ -8,7 +8,9 @@
 namespace engine {
 
 namespace {
-float nonNegative(float v) { return std::isfinite(v) && v > 0 ? v : 0; }
+float nonNegative(float v) {
+    return std::isfinite(v) && v > 0 ? v : 0;
+}
 } // namespace
 
 void RigidBody::changed() {
@@ -66,7 +68,9 @@ void RigidBody::onEnable() {
     engine().physics().addBody(*this);
 }
 
-void RigidBody::onDisable() { engine().physics().removeBody(*this); }
+void RigidBody::onDisable() {
+    engine().physics().removeBody(*this);
+}
 
 struct RigidBodyFields {
     static constexpr auto mass = &RigidBody::mass_;

@@ -53,7 +53,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<PreferencesBackend> makeMemoryPreferences() { return std::make_unique<MemoryPreferences>(); }
+std::unique_ptr<PreferencesBackend> makeMemoryPreferences() {
+    return std::make_unique<MemoryPreferences>();
+}
 
 Preferences::Preferences() : backend_(makeMemoryPreferences()) {}
 Preferences::~Preferences() = default;
@@ -67,10 +69,16 @@ std::int32_t Preferences::getInt(std::string_view key, std::int32_t defaultValue
     return backend_->get(key, value) ? value : defaultValue;
 }
 
-void Preferences::setInt(std::string_view key, std::int32_t value) { backend_->set(key, value); }
+void Preferences::setInt(std::string_view key, std::int32_t value) {
+    backend_->set(key, value);
+}
 
-bool Preferences::hasKey(std::string_view key) const { return backend_->has(key); }
+bool Preferences::hasKey(std::string_view key) const {
+    return backend_->has(key);
+}
 
-void Preferences::flush() { backend_->flush(); }
+void Preferences::flush() {
+    backend_->flush();
+}
 
 } // namespace engine

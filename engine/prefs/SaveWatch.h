@@ -11,7 +11,7 @@ class Engine;
 
 class SaveWatch {
 public:
-    static constexpr double kRetrySeconds = 2;  // of real time, so a paused game retries too
+    static constexpr double kRetrySeconds = 2; // of real time, so a paused game retries too
     static constexpr double kNoticeSeconds = 4;
     static constexpr const char* kNotice = "Progress could not be saved";
 

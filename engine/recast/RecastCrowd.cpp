@@ -68,7 +68,8 @@ void RecastWorld::step(float dt) {
     const int want = int(agents_.size());
     float widest = settings_.agentRadius;
     for (const Agent& r : agents_) widest = std::max(widest, paramsOf(*r.agent).radius);
-    if (!crowd_ || want > capacity_ || widest > crowdRadius_) makeCrowd(std::max(32, want * 2), std::max(widest, crowdRadius_));
+    if (!crowd_ || want > capacity_ || widest > crowdRadius_)
+        makeCrowd(std::max(32, want * 2), std::max(widest, crowdRadius_));
     if (!crowd_) return;
 
     for (Agent& r : agents_) sync(r);
@@ -84,8 +85,9 @@ void RecastWorld::step(float dt) {
 
 const RecastWorld::Agent* RecastWorld::find(const NavAgent& a) const {
     const int i = a.navSlot;
-    return i >= 0 && std::size_t(i) < agents_.size() && agents_[std::size_t(i)].agent == &a ? &agents_[std::size_t(i)]
-                                                                                          : nullptr;
+    return i >= 0 && std::size_t(i) < agents_.size() && agents_[std::size_t(i)].agent == &a
+               ? &agents_[std::size_t(i)]
+               : nullptr;
 }
 
 void RecastWorld::makeCrowd(int capacity, float radius) {
@@ -159,7 +161,8 @@ bool RecastWorld::wayLeft(const dtCrowdAgent& ag, float& left) {
     if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) return false;
     if (ag.ncorners == 0 || !(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) return false;
     left = distance(vec(ag.npos), vec(ag.cornerVerts));
-    for (int i = 1; i < ag.ncorners; ++i) left += distance(vec(ag.cornerVerts + i * 3), vec(ag.cornerVerts + (i - 1) * 3));
+    for (int i = 1; i < ag.ncorners; ++i)
+        left += distance(vec(ag.cornerVerts + i * 3), vec(ag.cornerVerts + (i - 1) * 3));
     return true;
 }
 

@@ -10,7 +10,8 @@ RecastWorld::RecastWorld(RecastNavigationOptions o) : settings_(o.mesh) {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     threads_ = 1; // a page not served for threads has only its own
 #else
-    threads_ = o.buildThreads > 0 ? o.buildThreads : int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    threads_ =
+        o.buildThreads > 0 ? o.buildThreads : int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 #endif
     if (o.cache) cacheDir_ = o.cacheDir;
     NavMeshSettings& s = settings_;
@@ -92,10 +93,11 @@ void RecastWorld::build(const NavGeometry& g, NavBuildReport& report) {
     report.hasMesh = true;
     report.fromCache = fromCache;
     report.polygons = int(islands_.size());
-    report.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    report.milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     log::info(std::string("navigation mesh ") + (fromCache ? "loaded" : "built") + " in " +
-              std::to_string(int(std::lround(report.milliseconds))) + " ms: " + std::to_string(report.polygons) +
-              " polygons");
+              std::to_string(int(std::lround(report.milliseconds))) +
+              " ms: " + std::to_string(report.polygons) + " polygons");
 }
 
 void RecastWorld::finish() {
@@ -106,7 +108,8 @@ void RecastWorld::finish() {
     tileOffsets_.assign(std::size_t(maxTiles) + 1, 0);
     for (int i = 0; i < maxTiles; ++i) {
         const dtMeshTile* t = mesh.getTile(i);
-        tileOffsets_[std::size_t(i) + 1] = tileOffsets_[std::size_t(i)] + (t && t->header ? t->header->polyCount : 0);
+        tileOffsets_[std::size_t(i) + 1] =
+            tileOffsets_[std::size_t(i)] + (t && t->header ? t->header->polyCount : 0);
     }
     islands_.assign(std::size_t(tileOffsets_.back()), -1);
     Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
@@ -115,8 +118,10 @@ void RecastWorld::finish() {
     for (int i = 0; i < maxTiles; ++i) {
         const dtMeshTile* t = mesh.getTile(i);
         if (!t || !t->header) continue;
-        lo = {std::min(lo.x, t->header->bmin[0]), std::min(lo.y, t->header->bmin[1]), std::min(lo.z, t->header->bmin[2])};
-        hi = {std::max(hi.x, t->header->bmax[0]), std::max(hi.y, t->header->bmax[1]), std::max(hi.z, t->header->bmax[2])};
+        lo = {std::min(lo.x, t->header->bmin[0]), std::min(lo.y, t->header->bmin[1]),
+              std::min(lo.z, t->header->bmin[2])};
+        hi = {std::max(hi.x, t->header->bmax[0]), std::max(hi.y, t->header->bmax[1]),
+              std::max(hi.z, t->header->bmax[2])};
         const dtPolyRef base = mesh.getPolyRefBase(t);
         for (int p = 0; p < t->header->polyCount; ++p) {
             const dtPolyRef start = base | dtPolyRef(p);
@@ -188,11 +193,13 @@ bool RecastWorld::resolve(dtPolyRef start, Vec3 dest, dtPolyRef& ref, float* pos
     return ref != 0;
 }
 
-float RecastWorld::straightPath(dtPolyRef start, const float* from, dtPolyRef end, const float* to, std::vector<Vec3>* corners) const {
+float RecastWorld::straightPath(dtPolyRef start, const float* from, dtPolyRef end, const float* to,
+                                std::vector<Vec3>* corners) const {
     if (!query_ || !start || !end) return -1;
     dtPolyRef path[kMaxPath];
     int n = 0;
-    if (dtStatusFailed(query_->findPath(start, end, from, to, &filter_, path, &n, kMaxPath)) || n == 0) return -1;
+    if (dtStatusFailed(query_->findPath(start, end, from, to, &filter_, path, &n, kMaxPath)) || n == 0)
+        return -1;
     float pts[kMaxCorners * 3];
     int m = 0;
     if (dtStatusFailed(query_->findStraightPath(from, to, path, n, pts, nullptr, nullptr, &m, kMaxCorners)))

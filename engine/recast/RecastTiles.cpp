@@ -28,7 +28,8 @@ std::vector<float> grownOutline(const NavGeometry::Obstacle& ob, float by) {
     // The offset direction follows the winding: turn the outline round if it shrank.
     if (m >= 3 && std::fabs(planArea(out.data(), m)) < std::fabs(planArea(in.data(), n))) {
         std::vector<float> rev;
-        for (int i = n - 1; i >= 0; --i) rev.insert(rev.end(), {in[std::size_t(i) * 3], 0.0f, in[std::size_t(i) * 3 + 2]});
+        for (int i = n - 1; i >= 0; --i)
+            rev.insert(rev.end(), {in[std::size_t(i) * 3], 0.0f, in[std::size_t(i) * 3 + 2]});
         m = rcOffsetPoly(rev.data(), n, by, out.data(), maxOut);
     }
     if (m < 3) return in;
@@ -90,7 +91,8 @@ rcConfig RecastWorld::baseConfig(float cs) const {
     return cfg;
 }
 
-bool RecastWorld::buildTiles(const NavGeometry& g, float cs, Vec3 lo, Vec3 hi, dtNavMeshParams& params, std::vector<Tile>& tiles) {
+bool RecastWorld::buildTiles(const NavGeometry& g, float cs, Vec3 lo, Vec3 hi, dtNavMeshParams& params,
+                             std::vector<Tile>& tiles) {
     const rcConfig base = baseConfig(cs);
     // Room above the highest face, so a top surface has its clearance.
     const float b0[3] = {lo.x, lo.y - 1, lo.z}, b1[3] = {hi.x, hi.y + settings_.agentHeight + 1, hi.z};
@@ -103,7 +105,8 @@ bool RecastWorld::buildTiles(const NavGeometry& g, float cs, Vec3 lo, Vec3 hi, d
     std::vector<unsigned char> areas(std::size_t(nt), 0);
     {
         rcContext ctx(false);
-        rcMarkWalkableTriangles(&ctx, base.walkableSlopeAngle, raw(g.vertices[0]), nv, g.triangles.data(), nt, areas.data());
+        rcMarkWalkableTriangles(&ctx, base.walkableSlopeAngle, raw(g.vertices[0]), nv, g.triangles.data(), nt,
+                                areas.data());
     }
     // Each face and obstacle goes to every tile its footprint reaches, border included.
     tiles.assign(std::size_t(tw) * std::size_t(th), Tile{});
@@ -114,7 +117,8 @@ bool RecastWorld::buildTiles(const NavGeometry& g, float cs, Vec3 lo, Vec3 hi, d
         }
     const float pad = float(base.borderSize) * cs;
     auto spread = [&](float x0, float z0, float x1, float z1, auto&& add) {
-        if (x1 + pad < b0[0] || z1 + pad < b0[2] || x0 - pad > b1[0] || z0 - pad > b1[2]) return; // out of bounds
+        if (x1 + pad < b0[0] || z1 + pad < b0[2] || x0 - pad > b1[0] || z0 - pad > b1[2])
+            return; // out of bounds
         const int tx0 = std::clamp(int(std::floor((x0 - pad - b0[0]) / tileSide)), 0, tw - 1);
         const int tx1 = std::clamp(int(std::floor((x1 + pad - b0[0]) / tileSide)), 0, tw - 1);
         const int tz0 = std::clamp(int(std::floor((z0 - pad - b0[2]) / tileSide)), 0, th - 1);
@@ -124,9 +128,10 @@ bool RecastWorld::buildTiles(const NavGeometry& g, float cs, Vec3 lo, Vec3 hi, d
     };
     for (int t = 0; t < nt; ++t) {
         const int* i = &g.triangles[std::size_t(t) * 3];
-        const Vec3 &a = g.vertices[std::size_t(i[0])], &b = g.vertices[std::size_t(i[1])], &c = g.vertices[std::size_t(i[2])];
-        spread(std::min({a.x, b.x, c.x}), std::min({a.z, b.z, c.z}), std::max({a.x, b.x, c.x}), std::max({a.z, b.z, c.z}),
-               [&](Tile& tile) {
+        const Vec3 &a = g.vertices[std::size_t(i[0])], &b = g.vertices[std::size_t(i[1])],
+                   &c = g.vertices[std::size_t(i[2])];
+        spread(std::min({a.x, b.x, c.x}), std::min({a.z, b.z, c.z}), std::max({a.x, b.x, c.x}),
+               std::max({a.z, b.z, c.z}), [&](Tile& tile) {
                    tile.triangles.insert(tile.triangles.end(), i, i + 3);
                    tile.areas.push_back(areas[std::size_t(t)]);
                });
@@ -185,14 +190,14 @@ bool RecastWorld::buildTiles(const NavGeometry& g, float cs, Vec3 lo, Vec3 hi, d
     return true;
 }
 
-const char* RecastWorld::buildTile(rcContext& ctx, const rcConfig& cfg, const NavGeometry& g, const float* keepMin,
-                      const float* keepMax, Tile& tile) const {
+const char* RecastWorld::buildTile(rcContext& ctx, const rcConfig& cfg, const NavGeometry& g,
+                                   const float* keepMin, const float* keepMax, Tile& tile) const {
     const NavMeshSettings& s = settings_;
     Heightfield hf(rcAllocHeightfield());
     if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return "the heightfield";
-    if (!rcRasterizeTriangles(&ctx, raw(g.vertices[0]), int(g.vertices.size()), tile.triangles.data(), tile.areas.data(),
-                              int(tile.areas.size()), *hf, cfg.walkableClimb))
+    if (!rcRasterizeTriangles(&ctx, raw(g.vertices[0]), int(g.vertices.size()), tile.triangles.data(),
+                              tile.areas.data(), int(tile.areas.size()), *hf, cfg.walkableClimb))
         return "rasterising";
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
@@ -210,7 +215,8 @@ const char* RecastWorld::buildTile(rcContext& ctx, const rcConfig& cfg, const Na
                                     {{-far, -far, -far}, {far, far, keepMin[2]}},
                                     {{-far, -far, keepMax[2]}, {far, far, far}}};
         for (const auto& box : cut)
-            if (box[0][0] < cfg.bmax[0] && box[1][0] > cfg.bmin[0] && box[0][2] < cfg.bmax[2] && box[1][2] > cfg.bmin[2])
+            if (box[0][0] < cfg.bmax[0] && box[1][0] > cfg.bmin[0] && box[0][2] < cfg.bmax[2] &&
+                box[1][2] > cfg.bmin[2])
                 rcMarkBoxArea(&ctx, box[0], box[1], RC_NULL_AREA, *chf);
     }
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return "the erosion";
@@ -218,14 +224,15 @@ const char* RecastWorld::buildTile(rcContext& ctx, const rcConfig& cfg, const Na
     for (int o : tile.obstacles) {
         const auto& ob = g.obstacles[std::size_t(o)];
         const std::vector<float> outline = grownOutline(ob, s.agentRadius);
-        rcMarkConvexPolyArea(&ctx, outline.data(), int(outline.size() / 3), ob.minY - s.agentMaxClimb, ob.maxY,
-                             RC_NULL_AREA, *chf);
+        rcMarkConvexPolyArea(&ctx, outline.data(), int(outline.size() / 3), ob.minY - s.agentMaxClimb,
+                             ob.maxY, RC_NULL_AREA, *chf);
     }
     // Layers: the quickest partition that still makes sound polygons in small tiles.
     if (!rcBuildLayerRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea)) return "the regions";
 
     ContourSet cset(rcAllocContourSet());
-    if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return "the contours";
+    if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
+        return "the contours";
     if (cset->nconts == 0) return nullptr;
     PolyMesh pm(rcAllocPolyMesh());
     if (!pm || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pm)) return "the polygons";

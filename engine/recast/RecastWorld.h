@@ -42,14 +42,14 @@ static_assert(sizeof(engine::Vec3) == 3 * sizeof(float), "vertices are handed to
 namespace engine::recast {
 
 constexpr std::uint32_t kFileMagic = 0x56414e53; // "SNAV"
-constexpr std::uint32_t kFileVersion = 2; // part of every key: change it when the build changes
-constexpr unsigned short kWalkable = 1; // Detour's default filter skips polygons with no flags
+constexpr std::uint32_t kFileVersion = 2;        // part of every key: change it when the build changes
+constexpr unsigned short kWalkable = 1;          // Detour's default filter skips polygons with no flags
 constexpr int kQueryNodes = 8192;
 constexpr int kMaxPath = 1024;
 constexpr int kMaxCorners = 256;
-constexpr float kArrived = 0.05f;  // what "at the destination" means with no stopping distance
-constexpr float kRearm = 0.25f;    // pushed this far past its stopping distance, an agent moves again
-constexpr float kMoved = 1e-3f;    // an object moved by hand farther than this is placed again
+constexpr float kArrived = 0.05f; // what "at the destination" means with no stopping distance
+constexpr float kRearm = 0.25f;   // pushed this far past its stopping distance, an agent moves again
+constexpr float kMoved = 1e-3f;   // an object moved by hand farther than this is placed again
 // Cells along a side of a tile. Small: making polygons costs far more than linearly in a tile's
 // contour lengths (128 took four times as long as 48 on a hilly mission ground).
 constexpr int kTileCells = 48;
@@ -60,8 +60,7 @@ struct Fnv {
         const auto* b = static_cast<const unsigned char*>(p);
         for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
     }
-    template <class T>
-    void add(const T& v) { bytes(&v, sizeof v); }
+    template <class T> void add(const T& v) { bytes(&v, sizeof v); }
 };
 
 struct FileHeader {
@@ -71,12 +70,10 @@ struct FileHeader {
     std::uint32_t size, reserved;
 };
 
-template <class T, void (*Free)(T*)>
-struct Freer {
+template <class T, void (*Free)(T*)> struct Freer {
     void operator()(T* p) const { Free(p); }
 };
-template <class T, void (*Free)(T*)>
-using Owned = std::unique_ptr<T, Freer<T, Free>>;
+template <class T, void (*Free)(T*)> using Owned = std::unique_ptr<T, Freer<T, Free>>;
 
 using Heightfield = Owned<rcHeightfield, rcFreeHeightField>;
 using CompactHeightfield = Owned<rcCompactHeightfield, rcFreeCompactHeightfield>;
@@ -87,8 +84,12 @@ using NavMesh = Owned<dtNavMesh, dtFreeNavMesh>;
 using NavQuery = Owned<dtNavMeshQuery, dtFreeNavMeshQuery>;
 using Crowd = Owned<dtCrowd, dtFreeCrowd>;
 
-inline const float* raw(const Vec3& v) { return &v.x; }
-inline Vec3 vec(const float* p) { return {p[0], p[1], p[2]}; }
+inline const float* raw(const Vec3& v) {
+    return &v.x;
+}
+inline Vec3 vec(const float* p) {
+    return {p[0], p[1], p[2]};
+}
 
 class RecastWorld final : public NavigationWorld {
 public:
@@ -99,17 +100,19 @@ public:
     void removeAgent(NavAgent& a) override;
     float remainingDistance(const NavAgent& a) const override;
     bool hasPath(const NavAgent& a) const override;
+
 protected:
     void build(const NavGeometry& g, NavBuildReport& report) override;
     void step(float dt) override;
+
 private:
     struct Agent {
         NavAgent* agent;
         int crowd = -1;
         std::uint32_t version = 0;
-        bool fresh = false;     // just placed: its request is made again
+        bool fresh = false; // just placed: its request is made again
         bool hasTarget = false;
-        bool moving = false;    // the crowd has its target (else it is braking or standing)
+        bool moving = false; // the crowd has its target (else it is braking or standing)
         bool arrived = false;
         dtPolyRef targetRef = 0;
         float targetPos[3] = {0, 0, 0};
@@ -130,7 +133,8 @@ private:
         const char* failed = nullptr;
     };
     rcConfig baseConfig(float cs) const;
-    bool buildTiles(const NavGeometry& g, float cs, Vec3 lo, Vec3 hi, dtNavMeshParams& params, std::vector<Tile>& tiles);
+    bool buildTiles(const NavGeometry& g, float cs, Vec3 lo, Vec3 hi, dtNavMeshParams& params,
+                    std::vector<Tile>& tiles);
     // Returns what failed, or null; a tile with nothing to walk on gets no data.
     // `keepMin`..`keepMax` is the mesh's whole extent: cells past it are left out.
     const char* buildTile(rcContext& ctx, const rcConfig& cfg, const NavGeometry& g, const float* keepMin,
@@ -154,7 +158,8 @@ private:
     // the crowd never searches a whole island again and again for a way that is not there.
     bool resolve(dtPolyRef start, Vec3 dest, dtPolyRef& ref, float* pos) const;
     // Length of the path between two points on the mesh (its corners too, if asked); -1 if none.
-    float straightPath(dtPolyRef start, const float* from, dtPolyRef end, const float* to, std::vector<Vec3>* corners) const;
+    float straightPath(dtPolyRef start, const float* from, dtPolyRef end, const float* to,
+                       std::vector<Vec3>* corners) const;
     void makeCrowd(int capacity, float radius);
     // Brings the crowd's view of an agent up to date with the component.
     void sync(Agent& r);

@@ -36,13 +36,17 @@ void SurfaceGrid::build(const NavGeometry& g, float minUp) {
         }
         for (std::size_t i = 0; i < faces_.size(); ++i) {
             const Face& f = faces_[i];
-            const int x0 = cellX(std::min({f.a.x, f.b.x, f.c.x})), x1 = cellX(std::max({f.a.x, f.b.x, f.c.x}));
-            const int z0 = cellZ(std::min({f.a.z, f.b.z, f.c.z})), z1 = cellZ(std::max({f.a.z, f.b.z, f.c.z}));
+            const int x0 = cellX(std::min({f.a.x, f.b.x, f.c.x})),
+                      x1 = cellX(std::max({f.a.x, f.b.x, f.c.x}));
+            const int z0 = cellZ(std::min({f.a.z, f.b.z, f.c.z})),
+                      z1 = cellZ(std::max({f.a.z, f.b.z, f.c.z}));
             for (int z = z0; z <= z1; ++z)
                 for (int x = x0; x <= x1; ++x) {
                     const std::size_t c = std::size_t(z) * std::size_t(nx_) + std::size_t(x);
-                    if (pass == 0) ++start_[c + 1];
-                    else items_[std::size_t(fill[c]++)] = int(i);
+                    if (pass == 0)
+                        ++start_[c + 1];
+                    else
+                        items_[std::size_t(fill[c]++)] = int(i);
                 }
         }
     }
@@ -52,7 +56,8 @@ bool SurfaceGrid::height(Vec3 p, float reach, float& out) const {
     if (start_.empty()) return false;
     const float fx = (p.x - lo_.x) / cell_, fz = (p.z - lo_.y) / cell_;
     if (fx < 0 || fz < 0 || fx > float(nx_) || fz > float(nz_)) return false;
-    const std::size_t c = std::size_t(std::min(int(fz), nz_ - 1)) * std::size_t(nx_) + std::size_t(std::min(int(fx), nx_ - 1));
+    const std::size_t c =
+        std::size_t(std::min(int(fz), nz_ - 1)) * std::size_t(nx_) + std::size_t(std::min(int(fx), nx_ - 1));
     bool found = false;
     for (int k = start_[c]; k < start_[c + 1]; ++k) {
         const Face& f = faces_[std::size_t(items_[std::size_t(k)])];

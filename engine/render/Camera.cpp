@@ -20,18 +20,23 @@ Camera::Clear Camera::clear() const {
     return Clear::Sky;
 }
 
-Rect Camera::pixelRect() const { return pixelRect(engine().screenSize()); }
+Rect Camera::pixelRect() const {
+    return pixelRect(engine().screenSize());
+}
 
 Rect Camera::pixelRect(Vec2 screen) const {
     if (viewport.id() != ObjectId{}) {
         const SceneObject* element = viewport.get();
-        const std::optional<Rect> r = element ? UiSystem::screenRectOf(world(), *element, screen) : std::nullopt;
+        const std::optional<Rect> r =
+            element ? UiSystem::screenRectOf(world(), *element, screen) : std::nullopt;
         return r ? *r : Rect{};
     }
     // The part of the normalised rectangle that is on the screen.
     const float x0 = std::clamp(rect.x, 0.0f, 1.0f), y0 = std::clamp(rect.y, 0.0f, 1.0f);
-    const float x1 = std::clamp(rect.x + rect.width, 0.0f, 1.0f), y1 = std::clamp(rect.y + rect.height, 0.0f, 1.0f);
-    return {x0 * screen.x, y0 * screen.y, std::max(0.0f, x1 - x0) * screen.x, std::max(0.0f, y1 - y0) * screen.y};
+    const float x1 = std::clamp(rect.x + rect.width, 0.0f, 1.0f),
+                y1 = std::clamp(rect.y + rect.height, 0.0f, 1.0f);
+    return {x0 * screen.x, y0 * screen.y, std::max(0.0f, x1 - x0) * screen.x,
+            std::max(0.0f, y1 - y0) * screen.y};
 }
 
 float Camera::aspect(Vec2 screen) const {
@@ -44,7 +49,8 @@ Mat4 Camera::viewMatrix() const {
     const Quat q = t.rotation();
     const Vec3 r = q * Vec3::right(), u = q * Vec3::up(), f = q * Vec3::forward(), p = t.position();
     Mat4 v;
-    const float m[16] = {r.x, u.x, -f.x, 0, r.y, u.y, -f.y, 0, r.z, u.z, -f.z, 0, -dot(r, p), -dot(u, p), dot(f, p), 1};
+    const float m[16] = {r.x, u.x, -f.x, 0, r.y,        u.y,        -f.y,      0,
+                         r.z, u.z, -f.z, 0, -dot(r, p), -dot(u, p), dot(f, p), 1};
     std::copy(m, m + 16, v.m);
     return v;
 }
@@ -73,8 +79,17 @@ Mat4 Camera::projectionMatrix(float a) const {
 }
 
 Camera::LensKey Camera::lensKey(Vec2 screen) const {
-    return {screen.x,   screen.y,    rect.x,   rect.y,  rect.width,       rect.height,
-            fieldOfView, nearClip, farClip, orthographicSize, orthographic ? 1.0f : 0.0f};
+    return {screen.x,
+            screen.y,
+            rect.x,
+            rect.y,
+            rect.width,
+            rect.height,
+            fieldOfView,
+            nearClip,
+            farClip,
+            orthographicSize,
+            orthographic ? 1.0f : 0.0f};
 }
 
 namespace {
@@ -87,7 +102,8 @@ struct ViewSerials {
 const Camera::View& Camera::view(Vec2 screen) const {
     const Transform& t = transform();
     const LensKey key = lensKey(screen);
-    if (viewKept_ && pose_ == t.poseChanges() && std::memcmp(key.data(), lens_.data(), sizeof key) == 0) return view_;
+    if (viewKept_ && pose_ == t.poseChanges() && std::memcmp(key.data(), lens_.data(), sizeof key) == 0)
+        return view_;
     view_.viewProjection = projectionMatrix(aspect(screen)) * viewMatrix();
     view_.rect = pixelRect(screen);
     view_.position = t.position();
@@ -109,7 +125,9 @@ Vec3 projectPoint(const Mat4& m, Vec3 p, float& w) {
     return {x / d, y / d, z / d};
 }
 
-Vec3 Camera::worldToScreenPoint(Vec3 world) const { return worldToScreenPoint(world, engine().screenSize()); }
+Vec3 Camera::worldToScreenPoint(Vec3 world) const {
+    return worldToScreenPoint(world, engine().screenSize());
+}
 
 Vec3 Camera::worldToScreenPoint(Vec3 world, Vec2 screen) const {
     const View& v = view(screen);
@@ -149,15 +167,21 @@ struct MainCache {
     Camera* found = nullptr;
     std::uint64_t cameraChanges = 0, keptAtChanges = ~std::uint64_t(0), keptAtTags = 0;
 };
-MainCache& mainCache(const World& world) { return world.engine().classWide<MainCache>(); }
+MainCache& mainCache(const World& world) {
+    return world.engine().classWide<MainCache>();
+}
 const TagId& mainTag() {
     static const TagId tag = Tag::id("MainCamera");
     return tag;
 }
 } // namespace
 
-void Camera::onEnable() { ++mainCache(world()).cameraChanges; }
-void Camera::onDisable() { ++mainCache(world()).cameraChanges; }
+void Camera::onEnable() {
+    ++mainCache(world()).cameraChanges;
+}
+void Camera::onDisable() {
+    ++mainCache(world()).cameraChanges;
+}
 
 Camera* Camera::main(const World& world) {
     // Many health bars and texts ask each frame. A tagged camera stays the answer while no
@@ -187,7 +211,8 @@ void Camera::drawOrder(const World& world, std::vector<Camera*>& out) {
     // Stable, by insertion: std::stable_sort takes a buffer from the heap on every call, and a
     // scene has a handful of cameras (health bars ask for this order in every GUI pass).
     for (std::size_t i = 1; i < out.size(); ++i)
-        for (std::size_t j = i; j > 0 && out[j]->depth < out[j - 1]->depth; --j) std::swap(out[j], out[j - 1]);
+        for (std::size_t j = i; j > 0 && out[j]->depth < out[j - 1]->depth; --j)
+            std::swap(out[j], out[j - 1]);
 }
 
 void Camera::viewportsOver(Vec2 screen, std::vector<Rect>& out) const {

@@ -10,8 +10,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
-#include "engine/ui/Gui.h"
 #include "engine/core/Math.h"
+#include "engine/ui/Gui.h"
 #include "engine/ui/UiRect.h" // the rectangle field
 
 namespace engine {
@@ -68,7 +68,9 @@ public:
     };
     Frustum frustum(Vec2 screen) const;
     // Whether a sphere is at least partly inside the view volume.
-    bool seesSphere(Vec3 centre, float radius, Vec2 screen) const { return frustum(screen).sees(centre, radius); }
+    bool seesSphere(Vec3 centre, float radius, Vec2 screen) const {
+        return frustum(screen).sees(centre, radius);
+    }
 
     // The main camera: the first enabled one on an object tagged "MainCamera", else the
     // enabled one with the lowest depth; nullptr when there is none.

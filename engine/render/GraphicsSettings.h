@@ -5,9 +5,9 @@ namespace engine {
 
 struct GraphicsSettings {
     bool shadows = true;
-    float particles = 1;    // share of particles emitted, 0 to 1
-    float renderScale = 1;  // the 3D scene's resolution against the window's, 0.5 to 1
-    int frameCap = 60;      // frames a second at most: 30 or 60
+    float particles = 1;   // share of particles emitted, 0 to 1
+    float renderScale = 1; // the 3D scene's resolution against the window's, 0.5 to 1
+    int frameCap = 60;     // frames a second at most: 30 or 60
 };
 
 } // namespace engine

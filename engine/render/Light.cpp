@@ -2,14 +2,16 @@
 
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
 namespace engine {
 
-Vec3 Light::direction() const { return transform().forward(); }
+Vec3 Light::direction() const {
+    return transform().forward();
+}
 
 Light* Light::main(const World& world) {
     // Reused, one per engine, so the per-frame lookup allocates nothing.

@@ -20,7 +20,7 @@ public:
     Vec3 skyTop{0.22f, 0.42f, 0.78f};
     Vec3 skyHorizon{0.72f, 0.82f, 0.93f};
     Vec3 groundColor{0.42f, 0.4f, 0.36f}; // the sky below the horizon
-    float fogDensity = 0.004f;          // exponential-squared; 0 for none, fog takes the horizon's colour
+    float fogDensity = 0.004f;            // exponential-squared; 0 for none, fog takes the horizon's colour
 
     Vec3 direction() const;
     static Light* main(const World& world);

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Engine.h"
-#include "engine/render/Camera.h"
 #include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 
 namespace engine {
 namespace {
@@ -19,13 +19,14 @@ struct KindName {
     const char* name;
     MeshKind kind;
 };
-constexpr KindName kKinds[] = {{"box", MeshKind::Box},         {"sphere", MeshKind::Sphere},
+constexpr KindName kKinds[] = {{"box", MeshKind::Box},           {"sphere", MeshKind::Sphere},
                                {"cylinder", MeshKind::Cylinder}, {"cone", MeshKind::Cone},
                                {"capsule", MeshKind::Capsule},   {"plane", MeshKind::Plane},
                                {"terrain", MeshKind::Terrain}};
 
 float lattice(int x, int z, int seed) {
-    std::uint32_t h = std::uint32_t(x) * 374761393u + std::uint32_t(z) * 668265263u + std::uint32_t(seed) * 2246822519u;
+    std::uint32_t h =
+        std::uint32_t(x) * 374761393u + std::uint32_t(z) * 668265263u + std::uint32_t(seed) * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return float(h & 0xffffff) / float(0xffffff);
@@ -53,7 +54,8 @@ MeshKind MeshRenderer::kind() const {
 void MeshRenderer::onCreate() {
     for (const KindName& k : kKinds)
         if (mesh == k.name) return;
-    log::warning("mesh renderer on \"" + object().name() + "\": unknown mesh \"" + mesh + "\", drawn as a box");
+    log::warning("mesh renderer on \"" + object().name() + "\": unknown mesh \"" + mesh +
+                 "\", drawn as a box");
 }
 
 float MeshRenderer::terrainHeight(float x, float z, Vec3 size, int seed, float frequency, float flatRadius) {
@@ -76,13 +78,17 @@ float MeshRenderer::terrainHeight(float x, float z, Vec3 size, int seed, float f
 }
 
 float MeshRenderer::heightAt(float x, float z) const {
-    return kind() == MeshKind::Terrain ? terrainHeight(x, z, size, terrainSeed, terrainFrequency, terrainFlatRadius) : 0;
+    return kind() == MeshKind::Terrain
+               ? terrainHeight(x, z, size, terrainSeed, terrainFrequency, terrainFlatRadius)
+               : 0;
 }
 
 Vec3 MeshRenderer::localCentre() const {
     switch (kind()) {
-    case MeshKind::Terrain: return {0, size.y * 0.5f, 0};
-    default: return Vec3::zero();
+    case MeshKind::Terrain:
+        return {0, size.y * 0.5f, 0};
+    default:
+        return Vec3::zero();
     }
 }
 

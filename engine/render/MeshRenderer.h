@@ -22,11 +22,11 @@ class MeshRenderer : public Component {
 public:
     std::string mesh = "box";
     Vec3 size = Vec3::one();
-    int segments = 24;          // around a round mesh; a terrain's cells along each side
+    int segments = 24; // around a round mesh; a terrain's cells along each side
     Vec3 color = Vec3::one();
-    TextureRef texture;         // none: plain colour
-    Vec2 tiling{1, 1};          // texture repeats across the mesh
-    float emission = 0;         // 0 lit, 1 shows its colour at full strength whatever the light
+    TextureRef texture; // none: plain colour
+    Vec2 tiling{1, 1};  // texture repeats across the mesh
+    float emission = 0; // 0 lit, 1 shows its colour at full strength whatever the light
     bool castShadows = true;
     bool receiveShadows = true;
     int terrainSeed = 1;

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/core/ComponentType.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/Clock.h"
+#include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -15,7 +15,8 @@ namespace engine {
 void ParticleEmitter::onEnable() {
     if (!seeded_) {
         const ObjectId id = object().id();
-        random_.reseed(seed != 0 ? std::uint64_t(seed) : (std::uint64_t(id.index) << 32 | id.generation) + 0x9e37u);
+        random_.reseed(seed != 0 ? std::uint64_t(seed)
+                                 : (std::uint64_t(id.index) << 32 | id.generation) + 0x9e37u);
         seeded_ = true;
     }
     if (emitting) play();
@@ -40,7 +41,9 @@ void ParticleEmitter::play() {
     emit(burst);
 }
 
-void ParticleEmitter::stop() { active_ = false; }
+void ParticleEmitter::stop() {
+    active_ = false;
+}
 
 void ParticleEmitter::emit(int count) {
     const Vec3 here = transform().position();
@@ -193,8 +196,10 @@ void ParticleEmitter::simulate(float dt) {
             emitAlong(n, from, here, dt);
         }
         if (duration > 0 && elapsed_ >= duration) {
-            if (loop) play();
-            else active_ = false;
+            if (loop)
+                play();
+            else
+                active_ = false;
         }
     }
 }
@@ -205,8 +210,12 @@ void ParticleEmitter::onFrame() {
     if (destroyWhenDone && done() && !object().destroyPending()) world().destroy(object());
 }
 
-Vec3 ParticleEmitter::colorOf(const Particle& p) const { return lerp(startColor, endColor, clamp01(p.age / p.life)); }
-float ParticleEmitter::alphaOf(const Particle& p) const { return lerp(startAlpha, endAlpha, clamp01(p.age / p.life)); }
+Vec3 ParticleEmitter::colorOf(const Particle& p) const {
+    return lerp(startColor, endColor, clamp01(p.age / p.life));
+}
+float ParticleEmitter::alphaOf(const Particle& p) const {
+    return lerp(startAlpha, endAlpha, clamp01(p.age / p.life));
+}
 float ParticleEmitter::sizeOf(const Particle& p) const {
     return lerp(startSize, endSize, clamp01(p.age / p.life)) * p.size;
 }

@@ -4,8 +4,8 @@
 // quads. Each emitter has its own random stream, so particles never disturb the game's.
 //
 // On enable it emits `burst` particles at once, then `rate` a second for `duration` seconds
-// (0: until stopped), again and again when it loops. Particles leave along `direction` (local) within a cone of `spread`
-// degrees, in world space so a moving emitter leaves a trail behind it.
+// (0: until stopped), again and again when it loops. Particles leave along `direction` (local) within a cone
+// of `spread` degrees, in world space so a moving emitter leaves a trail behind it.
 //
 // The device's graphics settings thin every emission to their particle share (the rest of a
 // fraction carries over, so a low rate still emits now and then).
@@ -31,15 +31,15 @@ public:
     float rate = 20;
     int burst = 0;
     float duration = 0;
-    bool loop = false;              // with a duration: starts over (burst included) when it ends
+    bool loop = false; // with a duration: starts over (burst included) when it ends
     float lifetime = 1.5f;
     float lifetimeVariation = 0.3f; // fraction of lifetime, either way
     float speed = 2;
-    float speedVariation = 0.5f;    // fraction of speed, either way
+    float speedVariation = 0.5f; // fraction of speed, either way
     Vec3 direction = Vec3::up();
-    float spread = 25;              // cone half-angle in degrees; 180 all around
-    Vec3 acceleration;              // world units per second squared (smoke rises, sparks fall)
-    float drag = 0.5f;              // share of velocity lost per second
+    float spread = 25; // cone half-angle in degrees; 180 all around
+    Vec3 acceleration; // world units per second squared (smoke rises, sparks fall)
+    float drag = 0.5f; // share of velocity lost per second
     float startSize = 0.5f;
     float endSize = 1.5f;
     float sizeVariation = 0.3f;
@@ -47,11 +47,11 @@ public:
     Vec3 endColor = Vec3::one();
     float startAlpha = 1;
     float endAlpha = 0;
-    bool additive = false;          // glows (fire, sparks) rather than covers (smoke)
-    TextureRef texture;             // none: a soft round puff
+    bool additive = false; // glows (fire, sparks) rather than covers (smoke)
+    TextureRef texture;    // none: a soft round puff
     int maxParticles = 400;
-    bool destroyWhenDone = false;   // removes its object once it has stopped and every particle is gone
-    int seed = 0;                   // 0: from the object's id
+    bool destroyWhenDone = false; // removes its object once it has stopped and every particle is gone
+    int seed = 0;                 // 0: from the object's id
 
     void onEnable() override;
     void onFrame() override;

@@ -4,8 +4,8 @@
 // and no link on the way that leads out of it.
 #include <functional>
 #include <string>
-#include <unordered_set>
 #include <string_view>
+#include <unordered_set>
 
 #include "engine/core/DataTypes.h"
 

@@ -7,8 +7,8 @@
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
 
 namespace engine {
 namespace {
@@ -16,8 +16,8 @@ namespace {
 // Where paths in a file resolve: a scene file names top-level objects first, a template
 // file names descendants of its own root ("." is the root).
 struct Scope {
-    std::string file;               // a scene's file, or empty: the template's file
-    std::string_view templateName;  // a template scope's template (in storage that outlives the build)
+    std::string file;              // a scene's file, or empty: the template's file
+    std::string_view templateName; // a template scope's template (in storage that outlives the build)
     const std::vector<SceneObject*>* roots = nullptr; // scene scope
     SceneObject* root = nullptr;                      // template scope
 };
@@ -52,7 +52,9 @@ public:
     void deferObject(std::string path, std::function<std::string(SceneObject*)> apply) override {
         deferred_.push_back({scope_, std::move(path), std::move(apply), fieldText()});
     }
-    std::string loadTemplate(const std::string& name, TemplateRef& out) override { return lib_.get(name, out); }
+    std::string loadTemplate(const std::string& name, TemplateRef& out) override {
+        return lib_.get(name, out);
+    }
     std::string checkAsset(AssetKind kind, const std::string& name) override {
         return lib_.assets().checkAsset(kind, name);
     }
@@ -70,11 +72,13 @@ public:
 
     std::string build(const ObjectDesc& d, Transform* parent, const ObjectPath* up, SceneObject*& out) {
         out = nullptr;
-        const ObjectPath path{up, d.name.empty() ? std::string_view(d.templateName) : std::string_view(d.name)};
+        const ObjectPath path{up,
+                              d.name.empty() ? std::string_view(d.templateName) : std::string_view(d.name)};
         const Site here{scope_, &path, {}};
         SceneObject* o = nullptr;
         if (!d.templateName.empty()) {
-            if (depth_ >= 16) return text(here) + ": templates nest more than 16 deep (does a template copy itself?)";
+            if (depth_ >= 16)
+                return text(here) + ": templates nest more than 16 deep (does a template copy itself?)";
             TemplateRef t;
             if (auto err = lib_.get(d.templateName, t); !err.empty()) return text(here) + ": " + err;
             Scope* outer = scope_;
@@ -105,7 +109,8 @@ public:
         if (auto err = components(*o, d.components, here, copy); !err.empty()) return err;
         for (auto& [childPath, comps] : d.overrides) {
             Transform* t = o->transform().find(childPath);
-            if (!t || childPath.empty()) return text(here) + ": override of \"" + childPath + "\": no such descendant";
+            if (!t || childPath.empty())
+                return text(here) + ": override of \"" + childPath + "\": no such descendant";
             if (auto err = components(t->object(), comps, Site{scope_, &path, childPath}, true); !err.empty())
                 return err;
         }
@@ -151,7 +156,9 @@ private:
         return {};
     }
 
-    std::string fileOf(const Scope& s) const { return s.templateName.empty() ? s.file : lib_.fileOf(std::string(s.templateName)); }
+    std::string fileOf(const Scope& s) const {
+        return s.templateName.empty() ? s.file : lib_.fileOf(std::string(s.templateName));
+    }
     std::string text(const Site& at) const {
         std::string out = fileOf(*at.scope) + ": object \"";
         appendPath(out, at.path);
@@ -160,7 +167,8 @@ private:
     }
     // The field being read, as messages name it.
     std::string fieldText() const {
-        return text(*field_.site) + ": component \"" + std::string(field_.type) + "\": field \"" + std::string(field_.name) + "\"";
+        return text(*field_.site) + ": component \"" + std::string(field_.type) + "\": field \"" +
+               std::string(field_.name) + "\"";
     }
 
     // The objects at `path` (two at most: one more than a reference may name).
@@ -184,7 +192,8 @@ private:
         }
     }
 
-    static void collect(const std::vector<Transform*>& level, std::string_view path, std::vector<SceneObject*>& found) {
+    static void collect(const std::vector<Transform*>& level, std::string_view path,
+                        std::vector<SceneObject*>& found) {
         std::size_t slash = path.find('/');
         std::string_view name = path.substr(0, slash);
         std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
@@ -259,7 +268,9 @@ std::string SceneBuild::step(std::size_t maxObjects) {
     return {};
 }
 
-bool SceneBuild::built() const { return impl_->next >= impl_->scene.objects.size(); }
+bool SceneBuild::built() const {
+    return impl_->next >= impl_->scene.objects.size();
+}
 
 float SceneBuild::fraction() const {
     auto total = impl_->scene.objects.size();
@@ -273,7 +284,9 @@ std::string SceneBuild::finish() {
     return err;
 }
 
-std::vector<SceneObject*> SceneBuild::take() { return std::exchange(impl_->roots, {}); }
+std::vector<SceneObject*> SceneBuild::take() {
+    return std::exchange(impl_->roots, {});
+}
 
 std::string SceneBuilder::buildScene(World& world, const SceneDesc& scene, TemplateLibrary& templates,
                                      std::vector<SceneObject*>& roots) {

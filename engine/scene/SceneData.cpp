@@ -9,12 +9,12 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
+#include "engine/core/World.h"
 #include "engine/scene/SceneDesc.h"
 #include "engine/scene/SceneDump.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneSave.h"
 #include "engine/scene/TypeSchema.h"
-#include "engine/core/World.h"
 
 namespace engine {
 namespace {
@@ -32,8 +32,11 @@ struct Failure {
 std::string lineCol(std::string_view text, std::size_t offset) {
     std::size_t line = 1, col = 1;
     for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') { ++line; col = 1; }
-        else ++col;
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else
+            ++col;
     }
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
@@ -43,7 +46,8 @@ std::string lineCol(std::string_view text, std::size_t offset) {
 // when the value holding it moves), with the first key it repeats.
 using Repeats = std::unordered_map<const json::object_t*, std::string>;
 
-bool parseJson(std::string_view text, const std::string& file, json& out, std::string& error, Repeats& repeats) {
+bool parseJson(std::string_view text, const std::string& file, json& out, std::string& error,
+               Repeats& repeats) {
     // The keys of the objects still open, innermost last, and where each object's keys begin.
     std::vector<std::string> keys;
     struct Open {
@@ -57,7 +61,8 @@ bool parseJson(std::string_view text, const std::string& file, json& out, std::s
         } else if (event == json::parse_event_t::key) {
             const auto& key = parsed.get_ref<const std::string&>();
             Open& o = open.back();
-            if (!o.repeat && std::find(keys.begin() + std::ptrdiff_t(o.firstKey), keys.end(), key) != keys.end())
+            if (!o.repeat &&
+                std::find(keys.begin() + std::ptrdiff_t(o.firstKey), keys.end(), key) != keys.end())
                 o.repeat = key;
             keys.push_back(key);
         } else if (event == json::parse_event_t::object_end) {
@@ -103,15 +108,20 @@ struct Reader {
     Value toValue(const json& j, int depth) const {
         if (depth > kMaxDepth) throw Failure{"values nested deeper than " + std::to_string(kMaxDepth)};
         switch (j.type()) {
-        case json::value_t::null: return {};
-        case json::value_t::boolean: return Value::boolean(j.get<bool>());
-        case json::value_t::number_integer: return Value::integer(j.get<std::int64_t>());
+        case json::value_t::null:
+            return {};
+        case json::value_t::boolean:
+            return Value::boolean(j.get<bool>());
+        case json::value_t::number_integer:
+            return Value::integer(j.get<std::int64_t>());
         case json::value_t::number_unsigned: {
             auto u = j.get<std::uint64_t>();
             return u > std::uint64_t(INT64_MAX) ? Value::number(double(u)) : Value::integer(std::int64_t(u));
         }
-        case json::value_t::number_float: return Value::number(j.get<double>());
-        case json::value_t::string: return Value::string(j.get<std::string>());
+        case json::value_t::number_float:
+            return Value::number(j.get<double>());
+        case json::value_t::string:
+            return Value::string(j.get<std::string>());
         case json::value_t::array: {
             Value a = Value::array();
             for (auto& x : j) a.push(toValue(x, depth + 1));
@@ -123,7 +133,8 @@ struct Reader {
             for (auto& [k, x] : j.items()) o.set(k, toValue(x, depth + 1));
             return o;
         }
-        default: throw Failure{"unsupported value"};
+        default:
+            throw Failure{"unsupported value"};
         }
     }
 
@@ -138,7 +149,8 @@ struct Reader {
         for (int i = 0; i < 3; ++i) {
             if (!j[i].is_number()) fail(where, std::string("\"") + key + "\" must be [x, y, z]");
             double d = j[i].get<double>();
-            if (!std::isfinite(d) || std::fabs(d) > 3.4e38) fail(where, std::string("\"") + key + "\" out of range");
+            if (!std::isfinite(d) || std::fabs(d) > 3.4e38)
+                fail(where, std::string("\"") + key + "\" out of range");
             p[i] = float(d);
         }
         return v;
@@ -146,7 +158,8 @@ struct Reader {
 
     // `ofCopy`: the list sets a template copy's components, where one entry per type is all there is
     // (a second would write over the first), rather than adding components.
-    std::vector<ComponentDesc> components(const json& j, const std::string& where, int depth, bool ofCopy) const {
+    std::vector<ComponentDesc> components(const json& j, const std::string& where, int depth,
+                                          bool ofCopy) const {
         if (!j.is_array()) fail(where, "\"components\" must be an array");
         std::vector<ComponentDesc> out;
         for (auto& c : j) {
@@ -158,14 +171,17 @@ struct Reader {
             d.type = t->get<std::string>();
             if (const std::string* key = repeated(c)) {
                 const bool field = *key != "type" && *key != "enabled";
-                fail(where, "component " + quoted(d.type) + ": " + (field ? "field " : "") + quoted(*key) + " is written twice");
+                fail(where, "component " + quoted(d.type) + ": " + (field ? "field " : "") + quoted(*key) +
+                                " is written twice");
             }
-            if (ofCopy && std::any_of(out.begin(), out.end(), [&](const ComponentDesc& o) { return o.type == d.type; }))
+            if (ofCopy &&
+                std::any_of(out.begin(), out.end(), [&](const ComponentDesc& o) { return o.type == d.type; }))
                 fail(where, "component " + quoted(d.type) + " is written twice");
             for (auto& [k, v] : c.items()) {
                 if (k == "type") continue;
                 if (k == "enabled") {
-                    if (!v.is_boolean()) fail(where, "component \"" + d.type + "\": \"enabled\" must be true or false");
+                    if (!v.is_boolean())
+                        fail(where, "component \"" + d.type + "\": \"enabled\" must be true or false");
                     d.enabled = v.get<bool>();
                     continue;
                 }
@@ -181,18 +197,22 @@ struct Reader {
     }
 
     ObjectDesc object(const json& j, const std::string& parentPath, int depth) const {
-        if (depth > kMaxDepth) throw Failure{file + ": objects nested deeper than " + std::to_string(kMaxDepth)};
+        if (depth > kMaxDepth)
+            throw Failure{file + ": objects nested deeper than " + std::to_string(kMaxDepth)};
         std::string where = parentPath.empty() ? "?" : parentPath + "/?";
         if (!j.is_object()) fail(where, "expected an object description");
         ObjectDesc d;
         if (auto t = j.find("template"); t != j.end()) {
-            if (!t->is_string() || t->get<std::string>().empty()) fail(where, "\"template\" must be a template name");
+            if (!t->is_string() || t->get<std::string>().empty())
+                fail(where, "\"template\" must be a template name");
             d.templateName = t->get<std::string>();
         }
         if (auto n = j.find("name"); n != j.end()) {
-            if (!n->is_string() || n->get<std::string>().empty()) fail(where, "\"name\" must be a non-empty string");
+            if (!n->is_string() || n->get<std::string>().empty())
+                fail(where, "\"name\" must be a non-empty string");
             d.name = n->get<std::string>();
-            if (d.name.find('/') != std::string::npos) fail(where, "a name must not contain '/': \"" + d.name + "\"");
+            if (d.name.find('/') != std::string::npos)
+                fail(where, "a name must not contain '/': \"" + d.name + "\"");
         } else if (d.templateName.empty()) {
             fail(where, "an object needs a \"name\"");
         }
@@ -224,14 +244,16 @@ struct Reader {
                     q[i] = float(v[i].get<double>());
                 }
                 Quat r{q[0], q[1], q[2], q[3]};
-                if (!std::isfinite(dot(r, r)) || dot(r, r) < 1e-12f) fail(where, "\"rotation\" is not a rotation");
+                if (!std::isfinite(dot(r, r)) || dot(r, r) < 1e-12f)
+                    fail(where, "\"rotation\" is not a rotation");
                 d.rotation = r.normalized();
             } else if (k == "components") {
                 d.components = components(v, where, depth, !d.templateName.empty());
             } else if (k == "overrides") {
                 if (d.templateName.empty()) fail(where, "\"overrides\" applies to template copies only");
                 if (!v.is_object()) fail(where, "\"overrides\" must map child paths to component lists");
-                if (const std::string* path = repeated(v)) fail(where, "\"overrides\": " + quoted(*path) + " is written twice");
+                if (const std::string* path = repeated(v))
+                    fail(where, "\"overrides\": " + quoted(*path) + " is written twice");
                 for (auto& [path, comps] : v.items())
                     d.overrides.emplace_back(path, components(comps, where + "/" + path, depth, true));
             } else if (k == "children") {
@@ -256,10 +278,12 @@ ParseResult parseScene(std::string_view text, const std::string& file, SceneDesc
     try {
         if (!j.is_object()) return {file + ": a scene file holds {\"objects\": [...]}"};
         Reader r{file, repeats};
-        if (const std::string* key = r.repeated(j)) return {file + ": " + Reader::quoted(*key) + " is written twice"};
+        if (const std::string* key = r.repeated(j))
+            return {file + ": " + Reader::quoted(*key) + " is written twice"};
         for (auto& [k, v] : j.items()) {
             if (k == kGenerated && v.is_string()) continue;
-            if (k != "objects") return {file + ": unknown key \"" + k + "\" (a scene file holds {\"objects\": [...]})"};
+            if (k != "objects")
+                return {file + ": unknown key \"" + k + "\" (a scene file holds {\"objects\": [...]})"};
         }
         auto objs = j.find("objects");
         if (objs == j.end() || !objs->is_array()) return {file + ": a scene file holds {\"objects\": [...]}"};
@@ -290,12 +314,14 @@ ParseResult parseBuildList(std::string_view text, const std::string& file, std::
     std::string err;
     Repeats repeats;
     if (!parseJson(text, file, j, err, repeats)) return {err};
-    if (const std::string* key = Reader{file, repeats}.repeated(j)) return {file + ": " + Reader::quoted(*key) + " is written twice"};
+    if (const std::string* key = Reader{file, repeats}.repeated(j))
+        return {file + ": " + Reader::quoted(*key) + " is written twice"};
     auto s = j.is_object() ? j.find("scenes") : j.end();
     if (s == j.end() || !s->is_array()) return {file + ": a build list holds {\"scenes\": [names]}"};
     out.clear();
     for (auto& n : *s) {
-        if (!n.is_string() || n.get<std::string>().empty()) return {file + ": scene names must be non-empty strings"};
+        if (!n.is_string() || n.get<std::string>().empty())
+            return {file + ": scene names must be non-empty strings"};
         out.push_back(n.get<std::string>());
     }
     return {};
@@ -306,14 +332,18 @@ ParseResult parseBuildList(std::string_view text, const std::string& file, std::
 namespace {
 
 // Dumps sort keys (json); the schema keeps the order it was built in (ordered_json).
-template <class J = json>
-J toJson(const Value& v) {
+template <class J = json> J toJson(const Value& v) {
     switch (v.kind()) {
-    case Value::Kind::Null: return nullptr;
-    case Value::Kind::Bool: return v.asBool();
-    case Value::Kind::Int: return v.asInt();
-    case Value::Kind::Float: return v.asNumber();
-    case Value::Kind::String: return v.asString();
+    case Value::Kind::Null:
+        return nullptr;
+    case Value::Kind::Bool:
+        return v.asBool();
+    case Value::Kind::Int:
+        return v.asInt();
+    case Value::Kind::Float:
+        return v.asNumber();
+    case Value::Kind::String:
+        return v.asString();
     case Value::Kind::Array: {
         J a = J::array();
         for (auto& x : v.items()) a.push_back(toJson<J>(x));
@@ -334,7 +364,9 @@ struct WorldDump final : DumpContext {
     std::string pathOf(const SceneObject& o) const override { return world.pathOf(o); }
 };
 
-json vec(Vec3 v) { return json::array({v.x, v.y, v.z}); }
+json vec(Vec3 v) {
+    return json::array({v.x, v.y, v.z});
+}
 
 json dumpObject(const SceneObject& o, const WorldDump& ctx) {
     json j;
@@ -390,7 +422,9 @@ std::string dumpWorld(const World& world, const SceneDumpInfo& info) {
     json out;
     out["scene"] = info.sceneName;
     out["buildIndex"] = info.buildIndex;
-    out["clock"] = {{"frame", info.frame}, {"gameTime", info.gameTime}, {"timeScale", info.timeScale},
+    out["clock"] = {{"frame", info.frame},
+                    {"gameTime", info.gameTime},
+                    {"timeScale", info.timeScale},
                     {"realTime", info.realTime}};
     out["audio"] = {{"volume", info.volume}, {"paused", info.paused}};
     out["load"] = info.loadScene.empty() ? json(nullptr)
@@ -398,7 +432,8 @@ std::string dumpWorld(const World& world, const SceneDumpInfo& info) {
     for (auto& [name, value] : info.sections) out[name] = toJson(value);
     json objs = json::array();
     for (SceneObject* o : world.objects())
-        if (!o->destroyed() && !o->building() && !o->transform().parent()) objs.push_back(dumpObject(*o, ctx));
+        if (!o->destroyed() && !o->building() && !o->transform().parent())
+            objs.push_back(dumpObject(*o, ctx));
     out["objects"] = std::move(objs);
     return out.dump(2);
 }
@@ -437,7 +472,8 @@ std::string pretty(const ordered& v, std::size_t indent, std::size_t width) {
     bool first = true;
     for (auto& [k, x] : v.items()) {
         out += first ? "" : ",\n";
-        out += pad + (v.is_object() ? ordered(k).dump(-1, ' ', true) + ": " : "") + pretty(x, indent + 2, width);
+        out +=
+            pad + (v.is_object() ? ordered(k).dump(-1, ' ', true) + ": " : "") + pretty(x, indent + 2, width);
         first = false;
     }
     return out + "\n" + std::string(indent, ' ') + (v.is_array() ? "]" : "}");
@@ -470,7 +506,10 @@ std::string locate(ordered& root, const std::string& path, ordered*& list, bool&
         int matches = 0;
         if (level && level->is_array())
             for (auto& o : *level)
-                if (nameOf(o) == segs[i]) { found = found ? found : &o; ++matches; }
+                if (nameOf(o) == segs[i]) {
+                    found = found ? found : &o;
+                    ++matches;
+                }
         if (matches > 1) return "\"" + path + "\" names more than one object of the file";
         if (!found && obj && obj->contains("template")) {
             // Inside a template copy: the file sets its descendants through overrides.
@@ -501,16 +540,20 @@ std::string editSceneText(std::string_view text, const std::string& file, const 
     } catch (const ordered::exception& e) {
         return file + ": malformed JSON: " + e.what();
     }
-    if (!root.is_object() || !root.contains("objects")) return file + ": a scene file holds {\"objects\": [...]}";
+    if (!root.is_object() || !root.contains("objects"))
+        return file + ": a scene file holds {\"objects\": [...]}";
     for (const FieldEdit& e : edits) {
-        const std::string at = file + ": object \"" + e.objectPath + "\": component \"" + e.component + "\": field \"" +
-                               e.field + "\": ";
+        const std::string at = file + ": object \"" + e.objectPath + "\": component \"" + e.component +
+                               "\": field \"" + e.field + "\": ";
         ordered* list = nullptr;
         bool copyList = false;
         if (auto err = locate(root, e.objectPath, list, copyList); !err.empty()) return at + err;
         ordered* entry = nullptr;
         for (auto& c : *list)
-            if (c.is_object() && c.value("type", "") == e.component) { entry = &c; break; }
+            if (c.is_object() && c.value("type", "") == e.component) {
+                entry = &c;
+                break;
+            }
         if (!entry && !copyList) return at + "the component is not in the scene file";
         if (!entry) entry = &list->emplace_back(ordered{{"type", e.component}});
         (*entry)[e.field] = toJson<ordered>(e.value);

@@ -3,11 +3,11 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/Log.h"
-#include "engine/scene/SceneBuilder.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/navigation/Navigation.h"
+#include "engine/scene/SceneBuilder.h"
 
 namespace engine {
 namespace {
@@ -65,9 +65,13 @@ struct SceneManager::Async {
 SceneManager::SceneManager(Engine& engine)
     : engine_(engine), assets_(engine.config().assetsDir), templates_(engine, assets_) {}
 
-SceneManager::~SceneManager() { cancelAsync(); }
+SceneManager::~SceneManager() {
+    cancelAsync();
+}
 
-const SceneLoad* SceneManager::asyncLoad() const { return async_ ? async_->op.get() : nullptr; }
+const SceneLoad* SceneManager::asyncLoad() const {
+    return async_ ? async_->op.get() : nullptr;
+}
 
 std::string SceneManager::loadBuildList() {
     std::string text;
@@ -87,7 +91,9 @@ std::string SceneManager::loadBuildList() {
     return {};
 }
 
-int SceneManager::buildIndexOf(std::string_view name) const { return indexIn(buildList_, name); }
+int SceneManager::buildIndexOf(std::string_view name) const {
+    return indexIn(buildList_, name);
+}
 
 int SceneManager::resolveIndex(std::string_view name) const {
     int i = buildIndexOf(name);
@@ -184,13 +190,15 @@ std::string SceneManager::loadNow(std::string_view name) {
 }
 
 std::string SceneManager::loadNow(int index) {
-    if (index < 0 || index >= int(buildList_.size())) return "no scene with build index " + std::to_string(index);
+    if (index < 0 || index >= int(buildList_.size()))
+        return "no scene with build index " + std::to_string(index);
     // A load in progress is superseded; its half-built objects go before anything else happens.
     cancelAsync();
     SceneDesc desc;
     if (auto err = read(index, desc); !err.empty()) return err;
     std::vector<SceneObject*> roots;
-    if (auto err = SceneBuilder::buildScene(engine_.world(), desc, templates_, roots); !err.empty()) return err;
+    if (auto err = SceneBuilder::buildScene(engine_.world(), desc, templates_, roots); !err.empty())
+        return err;
     return replaceWith(index, roots);
 }
 

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/scene/Assets.h"
 #include "engine/core/DataTypes.h"
+#include "engine/scene/Assets.h"
 #include "engine/scene/SceneDesc.h"
 
 namespace engine {
@@ -24,7 +24,9 @@ public:
     TemplateLibrary(Engine& engine, const Assets& assets) : engine_(engine), assets_(assets) {}
     // Finds, reads and checks a template; returns an error text or "".
     std::string get(const std::string& name, TemplateRef& out);
-    std::string fileOf(const std::string& name) const { return assets_.dir() + "/templates/" + name + ".json"; }
+    std::string fileOf(const std::string& name) const {
+        return assets_.dir() + "/templates/" + name + ".json";
+    }
     const Assets& assets() const { return assets_; }
 
 private:

@@ -1,8 +1,8 @@
 #include "engine/scene/SceneSave.h"
 
 #include "engine/core/ComponentType.h"
-#include "engine/core/Files.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Files.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 
@@ -13,7 +13,8 @@ std::string saveScene(Engine& engine, const std::string& file) {
     const std::string source = scenes.currentFile();
     if (source.empty()) return "no scene is open";
     std::string text;
-    if (auto err = scenes.assets().readText("scenes/" + scenes.currentName() + ".json", text); !err.empty()) return err;
+    if (auto err = scenes.assets().readText("scenes/" + scenes.currentName() + ".json", text); !err.empty())
+        return err;
     std::vector<FieldEdit> edits;
     for (const SceneManager::Edit& e : scenes.edits()) {
         SceneObject* o = e.object.get();

@@ -34,12 +34,18 @@ Value shortest(Value v) {
 
 const char* argName(ArgKind a) {
     switch (a) {
-    case ArgKind::None: return "none";
-    case ArgKind::Float: return "number";
-    case ArgKind::Int: return "integer";
-    case ArgKind::Bool: return "boolean";
-    case ArgKind::String: return "string";
-    case ArgKind::Pointer: return "pointer event";
+    case ArgKind::None:
+        return "none";
+    case ArgKind::Float:
+        return "number";
+    case ArgKind::Int:
+        return "integer";
+    case ArgKind::Bool:
+        return "boolean";
+    case ArgKind::String:
+        return "string";
+    case ArgKind::Pointer:
+        return "pointer event";
     }
     return "none";
 }

@@ -14,9 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/scene/Assets.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Assets.h"
 
 namespace engine {
 namespace {
@@ -29,7 +29,9 @@ constexpr int kBufferFrames = 1024; // about 23 ms
 // engines on threads of their own cannot both take it.
 std::atomic<bool> g_open{false};
 
-std::string sdlError() { return SDL_GetError(); }
+std::string sdlError() {
+    return SDL_GetError();
+}
 
 // Brings up SDL's audio and the mixer, falling back to the dummy driver. False if even that fails.
 bool openMixer() {
@@ -54,7 +56,9 @@ bool openMixer() {
     return true;
 }
 
-int mixVolume(float unit) { return int(std::lround(std::clamp(unit, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int mixVolume(float unit) {
+    return int(std::lround(std::clamp(unit, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 
 class SdlAudio final : public AudioSystem {
 public:
@@ -87,7 +91,8 @@ protected:
         if (!chunk) return false;
         const int ch = Mix_GroupAvailable(-1);
         if (ch < 0 || ch >= kChannels) {
-            if (!warnedFull_) log::warning("audio: all " + std::to_string(kChannels) + " channels busy, sounds dropped");
+            if (!warnedFull_)
+                log::warning("audio: all " + std::to_string(kChannels) + " channels busy, sounds dropped");
             warnedFull_ = true;
             return false;
         }
@@ -115,7 +120,9 @@ protected:
         owner_[std::size_t(v.channel)] = 0;
     }
 
-    bool running(const Voice& v) const override { return owns(v) && Mix_Playing(v.channel) != 0; }
+    bool running(const Voice& v) const override {
+        return owns(v) && Mix_Playing(v.channel) != 0;
+    }
 
     void update(const Voice& v) override {
         if (!owns(v)) return;
@@ -125,8 +132,10 @@ protected:
 
     void updateOutput() override {
         Mix_MasterVolume(mixVolume(volume()));
-        if (held()) Mix_Pause(-1);
-        else Mix_Resume(-1);
+        if (held())
+            Mix_Pause(-1);
+        else
+            Mix_Resume(-1);
     }
 
 private:

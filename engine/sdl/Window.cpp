@@ -10,37 +10,53 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
-#include "engine/input/GamepadMapping.h"
 #include "engine/core/Log.h"
+#include "engine/input/GamepadMapping.h"
 
 namespace engine::sdl {
 namespace {
 
-
 Key mapKey(SDL_Keycode k) {
     switch (k) {
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return Key::Escape;
-    case SDLK_SPACE: return Key::Space;
+    case SDLK_AC_BACK:
+        return Key::Escape;
+    case SDLK_SPACE:
+        return Key::Space;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Enter;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_a: return Key::A;
-    case SDLK_d: return Key::D;
-    case SDLK_w: return Key::W;
-    case SDLK_s: return Key::S;
+    case SDLK_KP_ENTER:
+        return Key::Enter;
+    case SDLK_LEFT:
+        return Key::Left;
+    case SDLK_RIGHT:
+        return Key::Right;
+    case SDLK_UP:
+        return Key::Up;
+    case SDLK_DOWN:
+        return Key::Down;
+    case SDLK_a:
+        return Key::A;
+    case SDLK_d:
+        return Key::D;
+    case SDLK_w:
+        return Key::W;
+    case SDLK_s:
+        return Key::S;
     case SDLK_PLUS:
     case SDLK_EQUALS:
-    case SDLK_KP_PLUS: return Key::Plus;
+    case SDLK_KP_PLUS:
+        return Key::Plus;
     case SDLK_MINUS:
-    case SDLK_KP_MINUS: return Key::Minus;
-    case SDLK_p: return Key::P;
-    case SDLK_F1: return Key::F1;
-    case SDLK_F11: return Key::F11;
-    default: return Key::Unknown;
+    case SDLK_KP_MINUS:
+        return Key::Minus;
+    case SDLK_p:
+        return Key::P;
+    case SDLK_F1:
+        return Key::F1;
+    case SDLK_F11:
+        return Key::F11;
+    default:
+        return Key::Unknown;
     }
 }
 
@@ -161,7 +177,8 @@ struct Window::Impl {
         return {float(x) * d.x / float(std::max(ww, 1)), float(y) * d.y / float(std::max(wh, 1))};
     }
     void pointer(FrameInput& in, int id, PointerPhase phase, Vec2 p) {
-        auto it = std::find_if(pointers.begin(), pointers.end(), [&](const Pointer& q) { return q.id == id; });
+        auto it =
+            std::find_if(pointers.begin(), pointers.end(), [&](const Pointer& q) { return q.id == id; });
         if (phase == PointerPhase::Began) {
             if (it != pointers.end()) return;
             pointers.push_back({id, p, true});
@@ -212,8 +229,8 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
-    impl->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                                    config.height, flags);
+    impl->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    config.width, config.height, flags);
     if (!impl->window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
@@ -248,15 +265,22 @@ FrameInput Window::poll(Engine& engine) {
     while (SDL_PollEvent(&ev)) {
         if (w.filter && w.filter->takes(ev)) continue;
         switch (ev.type) {
-        case SDL_QUIT: in.quitRequested = true; break;
+        case SDL_QUIT:
+            in.quitRequested = true;
+            break;
         case SDL_WINDOWEVENT:
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN: w.setMinimised(engine, true); break;
+            case SDL_WINDOWEVENT_HIDDEN:
+                w.setMinimised(engine, true);
+                break;
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_MAXIMIZED: w.setMinimised(engine, false); break;
-            default: break;
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                w.setMinimised(engine, false);
+                break;
+            default:
+                break;
             }
             break;
         case SDL_KEYDOWN: {
@@ -275,7 +299,9 @@ FrameInput Window::poll(Engine& engine) {
             w.keyUp(in, k);
             break;
         }
-        case SDL_CONTROLLERDEVICEADDED: w.openPad(ev.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEADDED:
+            w.openPad(ev.cdevice.which);
+            break;
         case SDL_CONTROLLERDEVICEREMOVED: {
             auto it = w.pads.find(ev.cdevice.which);
             if (it == w.pads.end()) break;
@@ -291,7 +317,8 @@ FrameInput Window::poll(Engine& engine) {
             // Per event, so a press and release between two frames both reach the game.
             auto it = w.pads.find(ev.type == SDL_CONTROLLERAXISMOTION ? ev.caxis.which : ev.cbutton.which);
             if (it == w.pads.end()) break;
-            it->second.mapping.update(readPad(it->second.controller), double(SDL_GetTicks64()) / 1000.0, w.edges);
+            it->second.mapping.update(readPad(it->second.controller), double(SDL_GetTicks64()) / 1000.0,
+                                      w.edges);
             w.padEdges(in);
             break;
         }
@@ -307,7 +334,9 @@ FrameInput Window::poll(Engine& engine) {
             if ((ev.motion.state & SDL_BUTTON_LMASK) && ev.motion.which != SDL_TOUCH_MOUSEID)
                 w.pointer(in, 0, PointerPhase::Moved, w.toPixels(ev.motion.x, ev.motion.y));
             break;
-        case SDL_MOUSEWHEEL: in.wheel += float(ev.wheel.y); break;
+        case SDL_MOUSEWHEEL:
+            in.wheel += float(ev.wheel.y);
+            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
@@ -316,18 +345,21 @@ FrameInput Window::poll(Engine& engine) {
             auto it = w.fingerIds.find(ev.tfinger.fingerId);
             if (ev.type == SDL_FINGERDOWN && it == w.fingerIds.end()) {
                 int id = 1; // the lowest number no finger holds
-                while (std::any_of(w.fingerIds.begin(), w.fingerIds.end(), [&](auto& f) { return f.second == id; })) ++id;
+                while (std::any_of(w.fingerIds.begin(), w.fingerIds.end(),
+                                   [&](auto& f) { return f.second == id; }))
+                    ++id;
                 it = w.fingerIds.emplace(ev.tfinger.fingerId, id).first;
             }
             if (it == w.fingerIds.end()) break;
-            const PointerPhase phase = ev.type == SDL_FINGERDOWN   ? PointerPhase::Began
+            const PointerPhase phase = ev.type == SDL_FINGERDOWN ? PointerPhase::Began
                                        : ev.type == SDL_FINGERUP ? PointerPhase::Ended
                                                                  : PointerPhase::Moved;
             w.pointer(in, it->second, phase, p);
             if (ev.type == SDL_FINGERUP) w.fingerIds.erase(it);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     const double now = double(SDL_GetTicks64()) / 1000.0;
@@ -363,7 +395,9 @@ double Window::present(int frameCap) {
     return dt;
 }
 
-bool Window::minimised() const { return impl_->minimised; }
+bool Window::minimised() const {
+    return impl_->minimised;
+}
 void Window::waitForEvent(int ms) {
 #ifdef __EMSCRIPTEN__
     (void)ms; // the browser's thread never waits: it stops the animation frames of a hidden page itself
@@ -377,7 +411,9 @@ void Window::toggleFullscreen() {
     SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-Vec2 Window::drawableSize() const { return impl_->drawable(); }
+Vec2 Window::drawableSize() const {
+    return impl_->drawable();
+}
 
 float Window::displayDpi() const {
     float diagonal = 0;
@@ -385,17 +421,27 @@ float Window::displayDpi() const {
     if (display < 0 || SDL_GetDisplayDPI(display, &diagonal, nullptr, nullptr) != 0) return 0;
     return diagonal;
 }
-const FrameStats& Window::stats() const { return impl_->stats; }
+const FrameStats& Window::stats() const {
+    return impl_->stats;
+}
 
 std::string Window::description() const {
     return std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " on " +
            reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + " (" + SDL_GetCurrentVideoDriver() + ")";
 }
 
-void Window::setEventFilter(EventFilter* filter) { impl_->filter = filter; }
-SDL_Window* Window::sdlWindow() const { return impl_->window; }
-void* Window::glContext() const { return impl_->context; }
-int Window::gamepads() const { return int(impl_->pads.size()); }
+void Window::setEventFilter(EventFilter* filter) {
+    impl_->filter = filter;
+}
+SDL_Window* Window::sdlWindow() const {
+    return impl_->window;
+}
+void* Window::glContext() const {
+    return impl_->context;
+}
+int Window::gamepads() const {
+    return int(impl_->pads.size());
+}
 
 bool Window::offscreen() const {
     const char* d = SDL_GetCurrentVideoDriver();

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/input/Input.h"
 #include "engine/core/Math.h"
+#include "engine/input/Input.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -24,8 +24,8 @@ struct WindowConfig {
     std::string title = "Salvo";
     int width = 1280, height = 720;
     bool vsync = true;
-    bool hidden = false;        // benchmarks draw with no window shown
-    bool capFrameRate = true;   // hold the frame rate to present()'s cap, whatever the swap does
+    bool hidden = false;      // benchmarks draw with no window shown
+    bool capFrameRate = true; // hold the frame rate to present()'s cap, whatever the swap does
 };
 
 struct FrameStats {

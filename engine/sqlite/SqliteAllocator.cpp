@@ -10,11 +10,21 @@
 namespace engine {
 namespace {
 
-void* take(int n) { return n <= 0 ? nullptr : blocks::take(std::size_t(n)); }
-void give(void* p) { blocks::give(p); }
-int size(void* p) { return p ? int(blocks::capacity(p)) : 0; }
-int roundUp(int n) { return int(blocks::roundUp(std::size_t(n))); }
-int init(void*) { return SQLITE_OK; }
+void* take(int n) {
+    return n <= 0 ? nullptr : blocks::take(std::size_t(n));
+}
+void give(void* p) {
+    blocks::give(p);
+}
+int size(void* p) {
+    return p ? int(blocks::capacity(p)) : 0;
+}
+int roundUp(int n) {
+    return int(blocks::roundUp(std::size_t(n)));
+}
+int init(void*) {
+    return SQLITE_OK;
+}
 void shutdown(void*) {}
 
 void* resize(void* p, int n) {

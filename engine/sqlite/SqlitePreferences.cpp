@@ -35,7 +35,6 @@ constexpr const char* kSelectAll = "SELECT key, value FROM prefs";
 // only an OS crash could lose the last commits, and flush() (a checkpoint, which syncs) bounds that.
 constexpr const char* kSynchronous = "PRAGMA synchronous = NORMAL";
 
-
 struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
@@ -70,7 +69,7 @@ using Wait = std::unique_ptr<LockWait>; // the connection's busy handler holds i
 
 struct Entry {
     std::int32_t value;
-    bool saved; // false after a failed write, so the next set or flush retries it
+    bool saved;          // false after a failed write, so the next set or flush retries it
     bool present = true; // false: reserved for a first write in play, not in the file
 };
 using Values = std::map<std::string, Entry, std::less<>>;
@@ -98,8 +97,8 @@ public:
         auto it = values_.find(key);
         // Live controls rewrite the same value often; one already committed needs no disk write.
         // Not so for a one-shot writer: another process may have changed the row since it was read.
-        if (!options_.writeEverySet && it != values_.end() && it->second.present && it->second.value == value &&
-            it->second.saved)
+        if (!options_.writeEverySet && it != values_.end() && it->second.present &&
+            it->second.value == value && it->second.saved)
             return true;
         const bool saved = write(key, value);
         const bool wasUnsaved = it != values_.end() && !it->second.saved;
@@ -162,7 +161,8 @@ private:
         lastError_ = sqlite3_errmsg(db_.get());
         // Once per run of failures: a full disk would otherwise log on every button press.
         if (!failing_ && !options_.quiet)
-            log::error("preferences: could not save '" + std::string(key) + "' to " + path_ + ": " + lastError_);
+            log::error("preferences: could not save '" + std::string(key) + "' to " + path_ + ": " +
+                       lastError_);
         failing_ = true;
         return false;
     }
@@ -207,8 +207,10 @@ Verdict classify(int rc) {
     case SQLITE_PROTOCOL:
     case SQLITE_NOLFS:
     case SQLITE_AUTH:
-    case SQLITE_PERM: return Verdict::Unusable;
-    default: return Verdict::Damaged;
+    case SQLITE_PERM:
+        return Verdict::Unusable;
+    default:
+        return Verdict::Damaged;
     }
 }
 
@@ -282,10 +284,14 @@ bool tableHasOurShape(sqlite3* db, int& rc) {
 
 std::string describeValue(sqlite3_stmt* s, int col) {
     switch (sqlite3_column_type(s, col)) {
-    case SQLITE_NULL: return "NULL";
-    case SQLITE_BLOB: return "a blob";
-    case SQLITE_TEXT: return "'" + columnText(s, col) + "'";
-    default: return columnText(s, col);
+    case SQLITE_NULL:
+        return "NULL";
+    case SQLITE_BLOB:
+        return "a blob";
+    case SQLITE_TEXT:
+        return "'" + columnText(s, col) + "'";
+    default:
+        return columnText(s, col);
     }
 }
 

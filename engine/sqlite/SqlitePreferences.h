@@ -17,7 +17,7 @@ struct SqlitePreferencesReport {
     };
     Outcome outcome = Outcome::Opened;
     std::string movedTo;
-    std::string reason; // InMemory: why no file could be used
+    std::string reason;    // InMemory: why no file could be used
     int skippedValues = 0; // rows ignored because their value is not a 32-bit integer
 };
 

@@ -103,10 +103,14 @@ std::string readLook(const Value& v, GuiLook& out, LoadContext& ctx) {
     if (v.kind() != Value::Kind::Object) return "expected an object, got " + std::string(v.kindName());
     for (const auto& [key, item] : v.members()) {
         std::string err;
-        if (key == "color") err = FieldTraits<Vec3>::read(item, out.color, ctx);
-        else if (key == "alpha") err = FieldTraits<float>::read(item, out.alpha, ctx);
-        else if (key == "texture") err = FieldTraits<TextureRef>::read(item, out.texture, ctx);
-        else return "unknown key \"" + key + "\" (expected color, alpha or texture)";
+        if (key == "color")
+            err = FieldTraits<Vec3>::read(item, out.color, ctx);
+        else if (key == "alpha")
+            err = FieldTraits<float>::read(item, out.alpha, ctx);
+        else if (key == "texture")
+            err = FieldTraits<TextureRef>::read(item, out.texture, ctx);
+        else
+            return "unknown key \"" + key + "\" (expected color, alpha or texture)";
         if (!err.empty()) return key + ": " + err;
     }
     return {};
@@ -133,7 +137,9 @@ constexpr LookKey kLooks[] = {
 
 } // namespace
 
-std::string FieldTraits<GuiSkin, void>::name() { return "GUI skin"; }
+std::string FieldTraits<GuiSkin, void>::name() {
+    return "GUI skin";
+}
 
 std::string FieldTraits<GuiSkin, void>::read(const Value& v, GuiSkin& out, LoadContext& ctx) {
     out = GuiSkin{};
@@ -143,14 +149,17 @@ std::string FieldTraits<GuiSkin, void>::read(const Value& v, GuiSkin& out, LoadC
         const std::string& key = member.first;
         const Value& item = member.second;
         if (key == "thumbLength") {
-            if (auto err = FieldTraits<float>::read(item, out.thumbLength, ctx); !err.empty()) return key + ": " + err;
+            if (auto err = FieldTraits<float>::read(item, out.thumbLength, ctx); !err.empty())
+                return key + ": " + err;
             if (out.thumbLength < 0) return key + ": expected 0 or more";
             continue;
         }
-        auto k = std::find_if(std::begin(kLooks), std::end(kLooks), [&key](const LookKey& l) { return key == l.name; });
+        auto k = std::find_if(std::begin(kLooks), std::end(kLooks),
+                              [&key](const LookKey& l) { return key == l.name; });
         if (k == std::end(kLooks))
             return "unknown skin key \"" + key +
-                   "\" (expected horizontalTrack, horizontalThumb, verticalTrack, verticalThumb or thumbLength)";
+                   "\" (expected horizontalTrack, horizontalThumb, verticalTrack, verticalThumb or "
+                   "thumbLength)";
         if (auto err = readLook(item, out.*(k->look), ctx); !err.empty()) return key + "." + err;
     }
     return {};

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/core/DataTypes.h"
-#include "engine/input/Input.h"
 #include "engine/core/Math.h"
+#include "engine/input/Input.h"
 
 namespace engine {
 
@@ -25,7 +25,9 @@ struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
     bool contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
     // Whether the two share any area (touching edges do not count).
-    bool overlaps(const Rect& o) const { return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height; }
+    bool overlaps(const Rect& o) const {
+        return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height;
+    }
     bool operator==(const Rect&) const = default;
 };
 
@@ -122,10 +124,8 @@ private:
 };
 
 // A skin as a component field in scene data (defined with the reader in Gui.cpp).
-template <class T, class Enable>
-struct FieldTraits;
-template <>
-struct FieldTraits<GuiSkin, void> {
+template <class T, class Enable> struct FieldTraits;
+template <> struct FieldTraits<GuiSkin, void> {
     static std::string name();
     static std::string read(const Value& v, GuiSkin& out, LoadContext& ctx);
     static Value write(const GuiSkin& s, const DumpContext& ctx);

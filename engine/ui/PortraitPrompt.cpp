@@ -39,8 +39,9 @@ void PortraitPrompt::draw(Gui& gui) {
     gui.drawTexture(phone, {}, light, 1);
     gui.drawTexture({phone.x + line, phone.y + line, phone.width - 2 * line, phone.height - 2 * line}, {},
                     {0.06f, 0.07f, 0.09f}, 1);
-    gui.drawTexture({phone.x + phone.width - line * 3.5f, phone.y + phone.height * 0.35f, line, phone.height * 0.3f}, {},
-                    light, 1);
+    gui.drawTexture(
+        {phone.x + phone.width - line * 3.5f, phone.y + phone.height * 0.35f, line, phone.height * 0.3f}, {},
+        light, 1);
     gui.drawText({0, h * 0.55f, w, unit * 0.12f}, kText, unit * 0.075f, light, 1);
 }
 

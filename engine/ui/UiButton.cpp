@@ -23,7 +23,9 @@ Vec3 UiButton::tint() const {
     return pressed_ ? pressedTint : Vec3::one();
 }
 
-float UiButton::tintAlpha() const { return interactable ? 1.0f : disabledAlpha; }
+float UiButton::tintAlpha() const {
+    return interactable ? 1.0f : disabledAlpha;
+}
 
 ENGINE_COMPONENT(UiButton) {
     ENGINE_FIELD(interactable);

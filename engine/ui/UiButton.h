@@ -4,8 +4,8 @@
 // the sprite of a UiImage on the same object); pressed and disabled states tint that image.
 #include "engine/core/Component.h"
 #include "engine/core/DataTypes.h"
-#include "engine/input/Input.h"
 #include "engine/core/Math.h"
+#include "engine/input/Input.h"
 
 namespace engine {
 

@@ -9,10 +9,12 @@
 namespace engine {
 
 float UiCanvas::scaleFactor(Vec2 screen) const {
-    if (!scaleWithScreen || referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
+    if (!scaleWithScreen || referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 ||
+        screen.y <= 0)
         return 1;
     const float m = clamp01(matchWidthOrHeight);
-    const float lw = std::log2(screen.x / referenceResolution.x), lh = std::log2(screen.y / referenceResolution.y);
+    const float lw = std::log2(screen.x / referenceResolution.x),
+                lh = std::log2(screen.y / referenceResolution.y);
     const float fit = std::exp2(lerp(lw, lh, m));
     const float dpi = engine().dpi();
     if (!(minUnitMillimetres > 0) || dpi <= 0) return fit;
@@ -22,7 +24,8 @@ float UiCanvas::scaleFactor(Vec2 screen) const {
 Rect UiCanvas::area(Vec2 screen) const {
     const SafeArea a = engine().uiInsets();
     // Insets wider than the screen leave an empty area rather than a negative one.
-    const float w = std::max(0.0f, screen.x - a.left - a.right), h = std::max(0.0f, screen.y - a.top - a.bottom);
+    const float w = std::max(0.0f, screen.x - a.left - a.right),
+                h = std::max(0.0f, screen.y - a.top - a.bottom);
     return {std::min(a.left, screen.x), std::min(a.bottom, screen.y), w, h};
 }
 

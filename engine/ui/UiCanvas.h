@@ -4,8 +4,8 @@
 // element authored for that resolution keeps its share of any screen. The canvas covers the
 // screen less the engine's safe-area insets and reserved strips, and scales to what is left.
 #include "engine/core/Component.h"
-#include "engine/ui/Gui.h"
 #include "engine/core/Math.h"
+#include "engine/ui/Gui.h"
 
 namespace engine {
 

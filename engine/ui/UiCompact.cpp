@@ -9,7 +9,9 @@ bool UiCompact::appliesTo(Vec2 canvas) const {
     return (belowWidth > 0 && canvas.x < belowWidth) || (belowHeight > 0 && canvas.y < belowHeight);
 }
 
-Rect UiCompact::layoutIn(const Rect& parent) const { return placeIn(parent, anchorMin, anchorMax, pivot, position, size); }
+Rect UiCompact::layoutIn(const Rect& parent) const {
+    return placeIn(parent, anchorMin, anchorMax, pivot, position, size);
+}
 
 ENGINE_COMPONENT(UiCompact) {
     ENGINE_FIELD(belowWidth);

@@ -12,7 +12,9 @@ Rect placeIn(const Rect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec
     return {px - w * pivot.x, py - h * pivot.y, w, h};
 }
 
-Rect UiRect::layoutIn(const Rect& parent) const { return placeIn(parent, anchorMin, anchorMax, pivot, position, size); }
+Rect UiRect::layoutIn(const Rect& parent) const {
+    return placeIn(parent, anchorMin, anchorMax, pivot, position, size);
+}
 
 ENGINE_COMPONENT(UiRect) {
     ENGINE_FIELD(anchorMin);

@@ -7,16 +7,17 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/ComponentType.h"
-#include "engine/ui/Gui.h"
 #include "engine/core/Math.h"
+#include "engine/ui/Gui.h"
 
 namespace engine {
 
 // [x, y, width, height] in data.
-template <>
-struct FieldTraits<Rect> {
+template <> struct FieldTraits<Rect> {
     static std::string name() { return "rectangle"; }
-    static std::string read(const Value& v, Rect& out, LoadContext&) { return detail::readFloats(v, &out.x, 4); }
+    static std::string read(const Value& v, Rect& out, LoadContext&) {
+        return detail::readFloats(v, &out.x, 4);
+    }
     static Value write(const Rect& r, const DumpContext&) { return detail::writeFloats(&r.x, 4); }
 };
 
@@ -27,9 +28,9 @@ class UiRect final : public Component {
 public:
     Vec2 anchorMin{0.5f, 0.5f}; // parent-relative, 0..1
     Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};     // own-relative, 0..1
-    Vec2 position;              // of the pivot from the anchors' reference point
-    Vec2 size{100, 100};        // added to the anchors' span
+    Vec2 pivot{0.5f, 0.5f}; // own-relative, 0..1
+    Vec2 position;          // of the pivot from the anchors' reference point
+    Vec2 size{100, 100};    // added to the anchors' span
 
     // This element's rectangle inside a parent rectangle, before scaling.
     Rect layoutIn(const Rect& parent) const;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiCanvas.h"
 #include "engine/ui/UiCompact.h"
@@ -11,7 +12,6 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
-#include "engine/core/World.h"
 
 namespace engine {
 namespace {
@@ -45,7 +45,8 @@ bool place(SceneObject& o, Rect& own, Frame& frame, Vec2 canvasUnits, float fact
     const Vec2 p{own.x + own.width * pivot.x, own.y + own.height * pivot.y};
     frame.offset = parentFrame.apply({p.x - s.x * p.x, p.y - s.y * p.y});
     frame.k = {parentFrame.k.x * s.x, parentFrame.k.y * s.y};
-    const Rect c = normalised(frame.apply({own.x, own.y}), frame.apply({own.x + own.width, own.y + own.height}));
+    const Rect c =
+        normalised(frame.apply({own.x, own.y}), frame.apply({own.x + own.width, own.y + own.height}));
     px = {c.x * factor, c.y * factor, c.width * factor, c.height * factor};
     scale = {std::abs(frame.k.x) * factor, std::abs(frame.k.y) * factor};
     r->setLayout(px, scale);
@@ -59,8 +60,8 @@ Rect canvasRoot(const UiCanvas& c, Vec2 screen, float& factor) {
     return {area.x / factor, area.y / factor, area.width / factor, area.height / factor};
 }
 
-void walk(SceneObject& o, const Rect& parentRect, const Frame& parentFrame, const UiCanvas& canvas, Vec2 canvasUnits,
-          float factor, std::vector<UiElement>& out) {
+void walk(SceneObject& o, const Rect& parentRect, const Frame& parentFrame, const UiCanvas& canvas,
+          Vec2 canvasUnits, float factor, std::vector<UiElement>& out) {
     if (!o.activeInHierarchy()) return;
     Rect own = parentRect;
     Frame frame = parentFrame;
@@ -85,7 +86,9 @@ bool takesPointers(const SceneObject& o) {
 }
 
 // A pointer's place along a horizontal rect, 0 at its left edge (x is the same from either origin).
-float along(const Rect& r, Vec2 point) { return r.width > 0 ? (point.x - r.x) / r.width : 0.0f; }
+float along(const Rect& r, Vec2 point) {
+    return r.width > 0 ? (point.x - r.x) / r.width : 0.0f;
+}
 
 // Storage reused from frame to frame, one set per engine, so layout and dispatch allocate nothing.
 struct Scratch {
@@ -94,7 +97,9 @@ struct Scratch {
     std::vector<UiButton*> buttons;
     std::vector<UiSlider*> sliders;
 };
-Scratch& scratch(const World& world) { return world.engine().classWide<Scratch>(); }
+Scratch& scratch(const World& world) {
+    return world.engine().classWide<Scratch>();
+}
 
 } // namespace
 
@@ -134,7 +139,8 @@ SceneObject* UiSystem::hitTest(const std::vector<UiElement>& elements, Vec2 p, V
 }
 
 SceneObject* UiSystem::handlerOf(SceneObject* hit) {
-    for (SceneObject* o = hit; o; o = o->transform().parent() ? &o->transform().parent()->object() : nullptr) {
+    for (SceneObject* o = hit; o;
+         o = o->transform().parent() ? &o->transform().parent()->object() : nullptr) {
         if (o->getComponent<UiButton>() || o->getComponent<UiSlider>()) return o;
         if (o->getComponent<UiCanvas>()) break;
     }

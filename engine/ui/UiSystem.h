@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "engine/ui/Gui.h"
-#include "engine/input/Input.h"
 #include "engine/core/Math.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Gui.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 // in pixels from there. Drawn over the 3D view and under the canvases.
 #include "engine/core/Component.h"
 #include "engine/core/DataTypes.h"
-#include "engine/ui/Gui.h"
 #include "engine/core/Math.h"
+#include "engine/ui/Gui.h"
 #include "engine/ui/UiRect.h" // the rectangle field
 
 namespace engine {

@@ -21,6 +21,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Platform> makeWebPlatform() { return std::make_unique<WebPlatform>(); }
+std::unique_ptr<Platform> makeWebPlatform() {
+    return std::make_unique<WebPlatform>();
+}
 
 } // namespace engine::web

@@ -1,8 +1,8 @@
 #pragma once
 // Where the house adverts go on a screen of a given size in pixels (origin top-left), and
 // how they look.
-#include "engine/ui/Gui.h"
 #include "engine/core/Math.h"
+#include "engine/ui/Gui.h"
 #include "packs/ads/AdTypes.h"
 
 namespace packs::adlayout {

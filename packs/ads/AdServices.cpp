@@ -11,7 +11,9 @@
 
 namespace packs {
 
-AdServices& AdServices::of(engine::Engine& engine) { return engine.classWide<AdServices>(); }
+AdServices& AdServices::of(engine::Engine& engine) {
+    return engine.classWide<AdServices>();
+}
 
 void AdServices::install(std::unique_ptr<AdvertSdk> sdk, std::unique_ptr<VideoAdService> video) {
     uninstall();
@@ -54,7 +56,8 @@ void AdServices::configure(float latency, float fillRate) {
     if (fillFromCommandLine_)
         settings_.fillRate = *fillFromCommandLine_;
     else
-        settings_.fillRate = std::isfinite(fillRate) ? std::clamp(fillRate, 0.0f, 1.0f) : AdSettings{}.fillRate;
+        settings_.fillRate =
+            std::isfinite(fillRate) ? std::clamp(fillRate, 0.0f, 1.0f) : AdSettings{}.fillRate;
 }
 
 namespace {
@@ -63,8 +66,8 @@ namespace {
 std::optional<float> parseNumber(std::string_view text, double lo, double hi) {
     double v = 0;
     auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v) || v < lo ||
-        v > hi)
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v) ||
+        v < lo || v > hi)
         return std::nullopt;
     return float(v);
 }
@@ -88,7 +91,9 @@ std::optional<AdsChoice> parseAdsArg(const std::string& arg) {
         const std::size_t eq = item.find('=');
         if (eq == std::string_view::npos) return std::nullopt;
         const std::string_view key = item.substr(0, eq), value = item.substr(eq + 1);
-        std::optional<float>* number = key == "fill" ? &choice.fillRate : key == "latency" ? &choice.latency : nullptr;
+        std::optional<float>* number = key == "fill"      ? &choice.fillRate
+                                       : key == "latency" ? &choice.latency
+                                                          : nullptr;
         if (number) {
             if (*number || !(*number = parseNumber(value, 0, key == "fill" ? 1 : 3600))) return std::nullopt;
         } else if (key == "result") {

@@ -13,9 +13,12 @@ AdUnit::AdUnit(AdvertSdk& sdk, Kind kind, std::string adUnitId)
 
 std::string_view AdUnit::kindName() const {
     switch (kind_) {
-    case Kind::Banner: return "banner";
-    case Kind::Interstitial: return "interstitial";
-    case Kind::RewardedVideo: return "rewarded video";
+    case Kind::Banner:
+        return "banner";
+    case Kind::Interstitial:
+        return "interstitial";
+    case Kind::RewardedVideo:
+        return "rewarded video";
     }
     return "advert";
 }
@@ -40,7 +43,8 @@ void AdUnit::finishLoad(bool filled, std::string_view message) {
     if (state_ != State::Loading) return;
     state_ = filled ? State::Loaded : State::Empty;
     engine::log::info(filled ? "advert loaded: " + std::string(kindName())
-                             : "advert not loaded: " + std::string(kindName()) + " (" + std::string(message) + ")");
+                             : "advert not loaded: " + std::string(kindName()) + " (" + std::string(message) +
+                                   ")");
     if (filled)
         loaded();
     else
@@ -64,7 +68,8 @@ void AdUnit::reportRewarded(const Reward& reward) {
     rewarded_ = true;
     char amount[32];
     std::snprintf(amount, sizeof amount, "%g", reward.amount);
-    engine::log::info("advert result: " + std::string(kindName()) + " rewarded " + amount + " " + reward.type);
+    engine::log::info("advert result: " + std::string(kindName()) + " rewarded " + amount + " " +
+                      reward.type);
     rewarded(reward);
 }
 

@@ -45,8 +45,10 @@ std::vector<std::string> AdvertSdk::showing() const {
     for (auto& w : units_) {
         auto u = w.lock();
         if (!u) continue;
-        const auto* banner = u->kind() == AdUnit::Kind::Banner ? static_cast<const BannerView*>(u.get()) : nullptr;
-        if (banner ? banner->isOnScreen() : u->state() == AdUnit::State::Showing) out.emplace_back(u->kindName());
+        const auto* banner =
+            u->kind() == AdUnit::Kind::Banner ? static_cast<const BannerView*>(u.get()) : nullptr;
+        if (banner ? banner->isOnScreen() : u->state() == AdUnit::State::Showing)
+            out.emplace_back(u->kindName());
     }
     return out;
 }

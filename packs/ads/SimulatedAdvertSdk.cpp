@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/ui/Gui.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Gui.h"
 #include "packs/ads/AdLayout.h"
 #include "packs/ads/AdServices.h"
 #include "packs/ads/BannerView.h"
@@ -24,7 +24,8 @@ SimulatedAdvertSdk::~SimulatedAdvertSdk() {
 }
 
 void SimulatedAdvertSdk::startLoad(AdUnit& unit) {
-    pending_.push_back({unit.weak_from_this(), engine_.clock().realTime() + AdServices::of(engine_).settings().latency});
+    pending_.push_back(
+        {unit.weak_from_this(), engine_.clock().realTime() + AdServices::of(engine_).settings().latency});
 }
 
 bool SimulatedAdvertSdk::present(AdUnit& unit) {

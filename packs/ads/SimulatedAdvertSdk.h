@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/ui/Overlay.h"
 #include "engine/core/Random.h"
+#include "engine/ui/Overlay.h"
 #include "packs/ads/AdvertSdk.h"
 #include "packs/ads/FullScreenAd.h"
 

@@ -62,7 +62,8 @@ void SimulatedVideoAdService::update(engine::Engine& engine, double realDt) {
         const AdSettings& s = AdServices::of(engine).settings();
         const auto how = screen_.update(engine, realDt);
         if (how != FullScreenAd::Outcome::None) {
-            const bool finished = how == FullScreenAd::Outcome::Finished && s.videoResult != ShowResult::Skipped;
+            const bool finished =
+                how == FullScreenAd::Outcome::Finished && s.videoResult != ShowResult::Skipped;
             end(finished ? ShowResult::Finished : ShowResult::Skipped);
         } else if (s.videoResult == ShowResult::Skipped && screen_.elapsed() >= s.videoSeconds / 2) {
             screen_.close(engine);

@@ -3,14 +3,16 @@
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics.h"
 
 namespace aircombat {
 
-void Projectile::onCreate() { world().destroy(object(), Lifetime); }
+void Projectile::onCreate() {
+    world().destroy(object(), Lifetime);
+}
 
 void Projectile::launch(engine::ObjectRef owner) {
     owner_ = owner;

@@ -13,8 +13,8 @@ namespace aircombat {
 class Projectile : public engine::Component {
 public:
     int Damage = 10;
-    float Speed = 120;   // world units per second along its forward axis
-    float Lifetime = 3;  // seconds of game time before it goes unspent
+    float Speed = 120;  // world units per second along its forward axis
+    float Lifetime = 3; // seconds of game time before it goes unspent
     bool UseGravity = false;
     engine::TemplateRef ImpactEffect;
     float EffectLifetime = 2;

@@ -10,7 +10,7 @@ namespace aircombat {
 
 class RadarOverlay : public engine::Component {
 public:
-    float range = 250;      // world units from the centre to the rim
+    float range = 250;        // world units from the centre to the rim
     float screenShare = 0.7f; // of the screen's shorter side
     engine::Vec3 panelColor{0.05f, 0.2f, 0.1f};
     engine::Vec3 blipColor{1.0f, 0.25f, 0.2f};

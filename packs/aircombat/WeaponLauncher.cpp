@@ -4,12 +4,12 @@
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/prefs/Preferences.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tag.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/prefs/Preferences.h"
 #include "packs/aircombat/Projectile.h"
 
 namespace aircombat {
@@ -51,13 +51,14 @@ void WeaponLauncher::fireFrom(engine::Transform& muzzle, const engine::ObjectRef
     for (int i = 0; i < NumBullet; ++i) {
         engine::Quat rot = aim;
         // Only a spreading launcher draws numbers, so others leave the game's stream alone.
-        if (Spread > 0) rot = aim * engine::Quat::euler(random().range(-Spread, Spread), random().range(-Spread, Spread), 0);
+        if (Spread > 0)
+            rot = aim *
+                  engine::Quat::euler(random().range(-Spread, Spread), random().range(-Spread, Spread), 0);
         engine::SceneObject* shot = world().instantiate(Projectile, at, rot);
         if (!shot) break;
         if (auto* p = shot->getComponent<aircombat::Projectile>()) p->launch(owner);
     }
-    if (engine::SceneObject* flash =
-            world().instantiate(MuzzleFlash, at, aim, &muzzle))
+    if (engine::SceneObject* flash = world().instantiate(MuzzleFlash, at, aim, &muzzle))
         world().destroy(*flash, FlashLifetime);
 }
 

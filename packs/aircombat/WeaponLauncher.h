@@ -14,13 +14,13 @@ class WeaponLauncher : public engine::Component {
 public:
     engine::TemplateRef Projectile;
     engine::TemplateRef MuzzleFlash;
-    engine::SoundRef Sound;                     // heard only while "sound" is 1
+    engine::SoundRef Sound;                         // heard only while "sound" is 1
     std::vector<engine::TransformRef> MuzzlePoints; // none: the launcher itself
-    float FireInterval = 0.5f;                  // seconds of game time between salvos
-    int Ammo = 30;                              // salvos left
+    float FireInterval = 0.5f;                      // seconds of game time between salvos
+    int Ammo = 30;                                  // salvos left
     bool InfinityAmmo = false;
-    int NumBullet = 1;                          // projectiles from each muzzle per salvo
-    float Spread = 0;                           // degrees either way, drawn per projectile
+    int NumBullet = 1; // projectiles from each muzzle per salvo
+    float Spread = 0;  // degrees either way, drawn per projectile
     float FlashLifetime = 0.5f;
     // Whose colliders the projectiles fly through; unset: the launcher's nearest tagged
     // ancestor (or itself), else its top-level object.

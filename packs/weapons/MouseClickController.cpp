@@ -1,14 +1,14 @@
 #include "packs/weapons/MouseClickController.h"
 
-#include "engine/render/Camera.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/input/Input.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/ui/UiSystem.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UiSystem.h"
 #include "packs/weapons/RocketTurret.h"
 #include "packs/weapons/ScreenRay.h"
 
@@ -26,7 +26,8 @@ bool taggedWithin(const engine::SceneObject& o, const std::string& tag) {
 
 void MouseClickController::onStart() {
     if (!TargetMarker)
-        if (engine::SceneObject* m = world().instantiate(Marker, engine::Vec3::zero(), engine::Quat::identity()))
+        if (engine::SceneObject* m =
+                world().instantiate(Marker, engine::Vec3::zero(), engine::Quat::identity()))
             TargetMarker = &m->transform();
     if (engine::Transform* m = TargetMarker.get()) m->setPosition(engine::Vec3::zero());
 

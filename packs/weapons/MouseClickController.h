@@ -17,8 +17,8 @@ class RocketTurret;
 
 class MouseClickController : public engine::Component {
 public:
-    engine::TemplateRef Marker;         // copied at the start when TargetMarker is not set
-    engine::TransformRef TargetMarker;  // the target-location marker
+    engine::TemplateRef Marker;        // copied at the start when TargetMarker is not set
+    engine::TransformRef TargetMarker; // the target-location marker
     std::vector<engine::Ref<RocketTurret>> availableTurrets; // collected at the start
     // Turrets on objects with this tag (or below them) are left out; empty: every turret.
     std::string ExcludeTag;

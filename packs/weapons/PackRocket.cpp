@@ -5,10 +5,10 @@
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics.h"
 
 namespace packs {
 
@@ -19,7 +19,8 @@ engine::Vec3 turnTowards(engine::Vec3 from, engine::Vec3 to, float maxDegrees) {
     const float angle = engine::angleBetween(from, to);
     if (angle <= maxDegrees) return to;
     engine::Vec3 axis = engine::cross(from, to);
-    if (axis.sqrLength() < 1e-12f) axis = engine::cross(from, std::fabs(from.y) < 0.9f ? engine::Vec3::up() : engine::Vec3::right());
+    if (axis.sqrLength() < 1e-12f)
+        axis = engine::cross(from, std::fabs(from.y) < 0.9f ? engine::Vec3::up() : engine::Vec3::right());
     return (engine::Quat::angleAxis(maxDegrees, axis) * from).normalized();
 }
 
@@ -74,7 +75,8 @@ void PackRocket::explode(const engine::RaycastHit* hit) {
     flying_ = false;
     if (hit)
         if (engine::SceneObject* target = hit->object().get()) target->sendMessage("Damage", Damage);
-    if (engine::SceneObject* fx = world().instantiate(Explosion, transform().position(), engine::Quat::identity()))
+    if (engine::SceneObject* fx =
+            world().instantiate(Explosion, transform().position(), engine::Quat::identity()))
         world().destroy(*fx, ExplosionLifetime);
     world().destroy(object());
 }

@@ -4,17 +4,19 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/prefs/Preferences.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/prefs/Preferences.h"
 #include "packs/weapons/PackRocket.h"
 
 namespace packs {
 
 namespace {
 // The pack reads the switch itself; an absent value counts as on.
-bool soundOn(const engine::Preferences& store) { return store.getInt("sound", 1) == 1; }
+bool soundOn(const engine::Preferences& store) {
+    return store.getInt("sound", 1) == 1;
+}
 } // namespace
 
 PackRocket* PackRocketTube::loadedRocket() const {
@@ -35,7 +37,8 @@ void PackRocketTube::onStart() {
 
 void PackRocketTube::Reload() {
     if (isLoaded() || object().destroyPending()) return;
-    engine::SceneObject* r = world().instantiate(Rocket, transform().position(), transform().rotation(), &transform());
+    engine::SceneObject* r =
+        world().instantiate(Rocket, transform().position(), transform().rotation(), &transform());
     if (!r) return;
     loaded_ = r;
     if (engine::SceneObject* s = loadingSound_.get())

@@ -29,7 +29,8 @@ public:
     // Loads a rocket if the tube is empty.
     void Reload();
     // Sends the loaded rocket off along the tube's axis; null when the tube is empty.
-    PackRocket* launch(float speed, engine::TransformRef homingTarget, engine::ObjectRef owner, const std::string& tag);
+    PackRocket* launch(float speed, engine::TransformRef homingTarget, engine::ObjectRef owner,
+                       const std::string& tag);
     void detonateLoadedRocket() override;
 
     void onStart() override;

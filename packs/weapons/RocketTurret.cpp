@@ -6,11 +6,11 @@
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/physics/Physics.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tag.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics.h"
 #include "packs/weapons/PackRocket.h"
 #include "packs/weapons/PackRocketTube.h"
 
@@ -54,7 +54,9 @@ void RocketTurret::onStart() {
     desiredPitch_ = pitch_;
 }
 
-void RocketTurret::onPhysicsTick() { aim(clock().delta()); }
+void RocketTurret::onPhysicsTick() {
+    aim(clock().delta());
+}
 
 void RocketTurret::aim(float dt) {
     // Each handle resolved once: the lookups were a quarter of a settled tick.
@@ -178,7 +180,9 @@ ENGINE_COMPONENT(RocketTurret) {
     ENGINE_FIELD(ElevationSpeed).atLeast(0).unit("degrees per second");
     ENGINE_FIELD(MinElevation).range(-90, 90).unit("degrees");
     ENGINE_FIELD(MaxElevation).range(-90, 90).unit("degrees");
-    ENGINE_FIELD(AimTolerance).atLeast(0).unit("degrees")
+    ENGINE_FIELD(AimTolerance)
+        .atLeast(0)
+        .unit("degrees")
         .about("how far off on each axis still counts as aimed");
     ENGINE_FIELD(RocketSpeed).atLeast(0).about("launch speed, world units per second");
     ENGINE_FIELD(Homing);

@@ -25,10 +25,10 @@ public:
     float ElevationSpeed = 45;   // degrees per second
     float MinElevation = -10;
     float MaxElevation = 70;
-    float AimTolerance = 0.25f;  // degrees, on each axis
-    float RocketSpeed = 45;      // launch speed, world units per second
+    float AimTolerance = 0.25f; // degrees, on each axis
+    float RocketSpeed = 45;     // launch speed, world units per second
     bool Homing = false;
-    float HomingElevation = 20;  // launch elevation of homing rockets
+    float HomingElevation = 20; // launch elevation of homing rockets
     bool VolleyFire = false;
     float VolleyInterval = 0.2f; // seconds between the tubes of a volley
     float ReloadTime = 3;        // seconds from a tube's launch to its next rocket
@@ -79,7 +79,8 @@ private:
 
     void aim(float dt);
     void solve(engine::Vec3 to, float g);
-    template <class Rotation> static void setAngle(engine::Transform& part, float angle, Pose& last, Rotation rotation);
+    template <class Rotation>
+    static void setAngle(engine::Transform& part, float angle, Pose& last, Rotation rotation);
     bool launchNext();
     bool launch(PackRocketTube& tube);
     engine::Routine volley();

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/render/Camera.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 
 namespace packs {
 
@@ -16,7 +16,8 @@ Ray screenPointToRay(const engine::Camera& camera, engine::Vec2 point, engine::V
     const float ny = r.height > 0 ? (fromBottom - r.y) / r.height * 2 - 1 : 0;
     const engine::Transform& t = camera.transform();
     const engine::Quat q = t.rotation();
-    const engine::Vec3 right = q * engine::Vec3::right(), up = q * engine::Vec3::up(), forward = q * engine::Vec3::forward();
+    const engine::Vec3 right = q * engine::Vec3::right(), up = q * engine::Vec3::up(),
+                       forward = q * engine::Vec3::forward();
     if (camera.orthographic) {
         const float h = camera.orthographicSize;
         return {t.position() + right * (nx * h * a) + up * (ny * h), forward};

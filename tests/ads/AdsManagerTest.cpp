@@ -14,10 +14,10 @@
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/Preferences.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/scene/SceneManager.h"
 #include "packs/ads/AdServices.h"
 #include "packs/ads/FakeAdvertSdk.h"
 #include "packs/ads/FakeVideoAdService.h"
@@ -179,11 +179,11 @@ TEST_F(AdsManagerTest, RewardedVideoEventsLogTheirLinesAndAClosedOneAsksForTheNe
     ads().ShowRewardBasedVideo();
     sdk->finishShowing(false); // skipped: no reward
     EXPECT_EQ(managerLines(), (std::vector<std::string>{
-                               "HandleRewardBasedVideoLoaded event received.",
-                               "HandleRewardBasedVideoOpened event received",
-                               "HandleRewardBasedVideoStarted event received",
-                               "HandleRewardBasedVideoClosed event received",
-                           }));
+                                  "HandleRewardBasedVideoLoaded event received.",
+                                  "HandleRewardBasedVideoOpened event received",
+                                  "HandleRewardBasedVideoStarted event received",
+                                  "HandleRewardBasedVideoClosed event received",
+                              }));
     EXPECT_EQ(cash(), 0);
     EXPECT_TRUE(flushes.empty());
     EXPECT_EQ(sdk->loadsStarted(Kind::RewardedVideo), 3);
@@ -405,7 +405,8 @@ TEST_F(AdsManagerTest, CallsBeforeStartUpOrWithoutAManagerDoNothing) {
     // No manager: every button operation is safe.
     engine::SceneObject& o = e->world().createObject("Buttons");
     auto& init = o.addComponent<adInitialize>();
-    EXPECT_TRUE(adInitialize::statics(*e).initializeOnce) << "no manager yet: start-up is left to a scene with one";
+    EXPECT_TRUE(adInitialize::statics(*e).initializeOnce)
+        << "no manager yet: start-up is left to a scene with one";
     for (auto op :
          {&adInitialize::hideInterstitial, &adInitialize::requestTrinelRewarded,
           &adInitialize::showTrinelRewarded, &adInitialize::showTrinelBanner, &adInitialize::hideTrinelBanner,

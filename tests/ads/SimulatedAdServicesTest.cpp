@@ -12,11 +12,11 @@
 #include "ads/AdsManager.h"
 #include "ads/adInitialize.h"
 #include "engine/core/Engine.h"
-#include "engine/ui/Gui.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/core/World.h"
+#include "engine/ui/Gui.h"
 #include "packs/ads/AdLayout.h"
 #include "packs/ads/AdServices.h"
 #include "packs/ads/BannerView.h"
@@ -261,7 +261,8 @@ TEST_F(SimulatedAdServicesTest, BannersDrawWhereTheyArePlacedOnceShownAndLoadedA
         layout::bannerRect(AdSize::MediumRectangle, AdPosition::TopRight, screen());
     EXPECT_TRUE(drawnAt(topRect, layout::kBannerLook));
     EXPECT_FALSE(drawnAt(mediumRect, layout::kBannerLook)) << "hidden before it loaded";
-    EXPECT_EQ(e->reservedArea(), (engine::SafeArea{.top = topRect.height})) << "the UI keeps clear of the banner";
+    EXPECT_EQ(e->reservedArea(), (engine::SafeArea{.top = topRect.height}))
+        << "the UI keeps clear of the banner";
 
     tap(centre(topRect));
     tap({10, topRect.height + 10});
@@ -352,11 +353,20 @@ TEST_F(SimulatedAdServicesTest, CommandLineChoiceParsesAndWinsOverSceneData) {
         std::optional<float> fill = std::nullopt;
     };
     const Case cases[] = {
-        {"off", true, true},     {"fill=0", true, false, 0.0f}, {"fill=1", true, false, 1.0f},
+        {"off", true, true},
+        {"fill=0", true, false, 0.0f},
+        {"fill=1", true, false, 1.0f},
         {"fill=0.25", true, false, 0.25f},
-        {"fill=", false},        {"fill=1.5", false}, {"fill=-0.1", false}, {"fill=abc", false},
-        {"fill=0.5x", false},    {"fill=nan", false}, {"on", false},        {"", false},
-        {"Fill=1", false},       {"fill= 1", false},
+        {"fill=", false},
+        {"fill=1.5", false},
+        {"fill=-0.1", false},
+        {"fill=abc", false},
+        {"fill=0.5x", false},
+        {"fill=nan", false},
+        {"on", false},
+        {"", false},
+        {"Fill=1", false},
+        {"fill= 1", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arg);

@@ -26,10 +26,11 @@ protected:
 
 TEST_P(BattleAllocations, NoFrameAfterTheFirstAllocates) {
     const std::string mission = "rocketsScene" + std::to_string(GetParam());
-    const testproc::RunResult r = testproc::runSalvo(
-        {"--headless", "--scene", mission, "--seconds", "120", "--seed", "7", "--ads", "off", "--profile", "--prefs",
-         (dir_ / "prefs.db").string(), "--input", std::string(SALVO_SOURCE_DIR) + "/assets/scripts/mission1_win.txt"},
-        dir_);
+    const testproc::RunResult r =
+        testproc::runSalvo({"--headless", "--scene", mission, "--seconds", "120", "--seed", "7", "--ads",
+                            "off", "--profile", "--prefs", (dir_ / "prefs.db").string(), "--input",
+                            std::string(SALVO_SOURCE_DIR) + "/assets/scripts/mission1_win.txt"},
+                           dir_);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string all = r.out + r.err;
     if (all.find("heap allocations: not counted in this build") != std::string::npos)

@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <set>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,7 +36,8 @@ protected:
         std::vector<std::string> out;
         for (const auto& f : fs::directory_iterator(dir_)) {
             const std::string name = f.path().filename().string();
-            if (name != "stdout" && name != "stderr" && name.find(".db") == std::string::npos && !keep_.count(name))
+            if (name != "stdout" && name != "stderr" && name.find(".db") == std::string::npos &&
+                !keep_.count(name))
                 out.push_back(name);
         }
         return out;
@@ -121,7 +122,8 @@ TEST_F(CommandLineTest, EveryRefusalIsOneLineAndLeavesNothingBehind) {
         {{"--dump", ""}, 2, "--dump needs a file path"},
         {{"--headless", "--screenshot", path("x.png")}, 2, "--screenshot needs a window"},
         // Input: special files are refused before a byte is read.
-        {withRun({"--input", path("missing.txt")}), 2, "input script " + path("missing.txt") + ": cannot be read"},
+        {withRun({"--input", path("missing.txt")}), 2,
+         "input script " + path("missing.txt") + ": cannot be read"},
         {withRun({"--input", path("folder")}), 2, "input script " + path("folder") + ": is a directory"},
         {withRun({"--input", "/dev/zero"}), 2, "input script /dev/zero: is a device, not a file"},
         {withRun({"--input", path("pipe")}), 2, "input script " + path("pipe") + ": is a pipe, not a file"},
@@ -135,10 +137,12 @@ TEST_F(CommandLineTest, EveryRefusalIsOneLineAndLeavesNothingBehind) {
         {{"--ads", "fill=1,fill=1"}, 2, "--ads needs"},
         {{"--ads", "fill=1,"}, 2, "--ads needs"},
         // Outputs that cannot be written: the run says so and exits 1; no file appears.
-        {withRun({"--dump", path("no-folder/out.json")}), 1, path("no-folder/out.json") + ": cannot be written"},
+        {withRun({"--dump", path("no-folder/out.json")}), 1,
+         path("no-folder/out.json") + ": cannot be written"},
         {withRun({"--dump", path("folder")}), 1, path("folder") + ": is a directory"},
         {withRun({"--dump", "/dev/null"}), 1, "/dev/null: is a device, not a file"},
-        {withRun({"--record", path("no-folder/rec.txt")}), 1, path("no-folder/rec.txt") + ": cannot be written"},
+        {withRun({"--record", path("no-folder/rec.txt")}), 1,
+         path("no-folder/rec.txt") + ": cannot be written"},
         {withRun({"--input", path("ok.txt"), "--dump", path("pipe")}), 1, path("pipe") + ": is a pipe"},
         // The preferences command.
         {{"prefs"}, 2, "usage: salvo prefs"},
@@ -148,10 +152,16 @@ TEST_F(CommandLineTest, EveryRefusalIsOneLineAndLeavesNothingBehind) {
         {{"prefs", "set", "a=b", "1", "--prefs", prefs()}, 2, "invalid key: a key cannot hold \"=\""},
         {{"prefs", "set", "a\nb", "1", "--prefs", prefs()}, 2, "invalid key: a key cannot hold a line break"},
         {{"prefs", "get", "nope", "--prefs", prefs()}, 1, "no such key: nope"},
-        {{"prefs", "list", "--prefs", path("folder")}, 1, "cannot use the store " + path("folder") + ": is a directory"},
-        {{"prefs", "set", "cash", "1", "--prefs", "/dev/null"}, 1, "cannot use the store /dev/null: is a device"},
+        {{"prefs", "list", "--prefs", path("folder")},
+         1,
+         "cannot use the store " + path("folder") + ": is a directory"},
+        {{"prefs", "set", "cash", "1", "--prefs", "/dev/null"},
+         1,
+         "cannot use the store /dev/null: is a device"},
         {{"prefs", "set", "cash", "1", "--prefs", path("pipe")}, 1, "is a pipe"},
-        {{"prefs", "set", "cash", "1", "--prefs", "/proc/salvo/prefs.db"}, 1, "cannot use the store /proc/salvo/prefs.db"},
+        {{"prefs", "set", "cash", "1", "--prefs", "/proc/salvo/prefs.db"},
+         1,
+         "cannot use the store /proc/salvo/prefs.db"},
         {{"prefs", "list", "--verbose"}, 2, "unknown option \"--verbose\""},
     };
     ASSERT_EQ(salvo({"prefs", "set", "cash", "5", "--prefs", prefs()}).status, 0);
@@ -171,7 +181,8 @@ TEST_F(CommandLineTest, EveryRefusalIsOneLineAndLeavesNothingBehind) {
         }
         EXPECT_EQ(leftovers(), std::vector<std::string>{});
     }
-    EXPECT_EQ(salvo({"prefs", "get", "cash", "--prefs", prefs()}).out, "5\n") << "no refused set changed the store";
+    EXPECT_EQ(salvo({"prefs", "get", "cash", "--prefs", prefs()}).out, "5\n")
+        << "no refused set changed the store";
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     EXPECT_TRUE(fs::is_fifo(path("pipe")));
 
@@ -193,8 +204,9 @@ TEST_F(CommandLineTest, EveryRefusalIsOneLineAndLeavesNothingBehind) {
 
 // A full disk while the dump is written leaves the previous dump whole.
 TEST_F(CommandLineTest, ADumpOntoAFullDiskKeepsThePreviousOne) {
-    const std::vector<std::string> run = {"--headless", "--scene", "EngineCheck", "--frames", "30", "--ads", "off",
-                                          "--prefs", prefs(), "--dump", path("out.json")};
+    const std::vector<std::string> run = {"--headless", "--scene", "EngineCheck",   "--frames",
+                                          "30",         "--ads",   "off",           "--prefs",
+                                          prefs(),      "--dump",  path("out.json")};
     ASSERT_EQ(salvo(run).status, 0);
     const std::string before = slurp(path("out.json"));
     ASSERT_GT(before.size(), 4096u);
@@ -218,8 +230,8 @@ TEST_F(CommandLineTest, PrefsSetExitsWithWhetherTheValueWasStored) {
         ASSERT_EQ(sqlite3_open(prefs().c_str(), &holder), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(holder, "SELECT * FROM prefs", nullptr, nullptr, nullptr), SQLITE_OK);
         for (int i = 0; i < 5; ++i) {
-            const int pid = testproc::startSalvo({"prefs", "set", "cash", std::to_string(i), "--prefs", prefs()}, dir_,
-                                                 "full", 1024);
+            const int pid = testproc::startSalvo(
+                {"prefs", "set", "cash", std::to_string(i), "--prefs", prefs()}, dir_, "full", 1024);
             RunResult r = testproc::waitSalvo(pid, dir_, "full");
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err.rfind("salvo prefs: could not save cash to " + prefs() + ": ", 0), 0u) << r.err;
@@ -253,8 +265,8 @@ TEST_F(CommandLineTest, PrefsSetExitsWithWhetherTheValueWasStored) {
             if (!unread.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_TRUE(unread.empty()) << "writer " << unread.front() << " never read the store";
-        const Clock::time_point release =
-            std::min(Clock::now() + std::chrono::milliseconds(600), *firstRead + std::chrono::milliseconds(1200));
+        const Clock::time_point release = std::min(Clock::now() + std::chrono::milliseconds(600),
+                                                   *firstRead + std::chrono::milliseconds(1200));
         std::this_thread::sleep_until(release);
     }
     for (int i = 0; i < 8; ++i) {

@@ -65,9 +65,10 @@ TEST_F(HostTest, SteppedByHandItRunsTheSameFramesAsTheExecutable) {
     EXPECT_EQ(host.stop(), 0) << err_.str();
     EXPECT_FALSE(host.frame()); // stopped: nothing left to run
 
-    const auto r = testproc::runSalvo({"--headless", "--scene", "EngineCheck", "--frames", "90", "--seed", "42",
-                                       "--input", o.input, "--prefs", path("prefs2.db"), "--dump", path("run.json")},
-                                      dir_);
+    const auto r =
+        testproc::runSalvo({"--headless", "--scene", "EngineCheck", "--frames", "90", "--seed", "42",
+                            "--input", o.input, "--prefs", path("prefs2.db"), "--dump", path("run.json")},
+                           dir_);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string stepped = testproc::slurp(path("stepped.json"));
     EXPECT_NE(stepped.find("\"reversals\": 1"), std::string::npos);
@@ -144,7 +145,8 @@ TEST_F(HostTest, ARunThatCannotStartSaysWhyAndRunsNoFrame) {
     const Case cases[] = {
         {"NoSuchScene", "", 1, "salvo: no scene named \"NoSuchScene\""},
         {"EngineCheck", path("bad.txt"), 2, "salvo: " + path("bad.txt") + ":1:"},
-        {"EngineCheck", path("missing.txt"), 2, "salvo: input script " + path("missing.txt") + ": cannot be read"},
+        {"EngineCheck", path("missing.txt"), 2,
+         "salvo: input script " + path("missing.txt") + ": cannot be read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -36,7 +36,8 @@ protected:
 };
 
 TEST_F(RunnerTest, HeadlessRunWritesTheFinalSceneAsJson) {
-    RunResult r = salvo({"--headless", "--scene", "EngineCheck", "--frames", "600", "--prefs", prefs(), "--dump", path("out.json")});
+    RunResult r = salvo({"--headless", "--scene", "EngineCheck", "--frames", "600", "--prefs", prefs(),
+                         "--dump", path("out.json")});
     ASSERT_EQ(r.status, 0) << r.err;
     std::string dump = slurp(path("out.json"));
     EXPECT_NE(dump.find("\"scene\": \"EngineCheck\""), std::string::npos);
@@ -47,10 +48,11 @@ TEST_F(RunnerTest, HeadlessRunWritesTheFinalSceneAsJson) {
 }
 
 TEST_F(RunnerTest, SameSeedAndScriptGiveTheSameRun) {
-    std::ofstream(path("in.txt")) << "0.25 click Canvas/ReverseButton\n1.5 click Canvas/ReverseButton\n2 key escape\n";
+    std::ofstream(path("in.txt"))
+        << "0.25 click Canvas/ReverseButton\n1.5 click Canvas/ReverseButton\n2 key escape\n";
     for (const char* name : {"a.json", "b.json"}) {
-        RunResult r = salvo({"--headless", "--scene", "enginecheck", "--seconds", "3", "--seed", "42", "--input", path("in.txt"),
-                       "--prefs", prefs(), "--dump", path(name)});
+        RunResult r = salvo({"--headless", "--scene", "enginecheck", "--seconds", "3", "--seed", "42",
+                             "--input", path("in.txt"), "--prefs", prefs(), "--dump", path(name)});
         ASSERT_EQ(r.status, 0) << r.err;
     }
     std::string a = slurp(path("a.json"));
@@ -60,10 +62,12 @@ TEST_F(RunnerTest, SameSeedAndScriptGiveTheSameRun) {
 }
 
 TEST_F(RunnerTest, ProfileReportsEachPhaseAndTheAllocationsOfASteadyFrame) {
-    RunResult r = salvo({"--headless", "--scene", "EngineCheck", "--frames", "200", "--prefs", prefs(), "--profile"});
+    RunResult r =
+        salvo({"--headless", "--scene", "EngineCheck", "--frames", "200", "--prefs", prefs(), "--profile"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("profile: scene \"EngineCheck\", 140 steady frames"), std::string::npos) << r.out;
-    for (const char* phase : {"physics step", "frame ticks", "delayed calls and routines", "gui passes", "whole frame"})
+    for (const char* phase :
+         {"physics step", "frame ticks", "delayed calls and routines", "gui passes", "whole frame"})
         EXPECT_NE(r.out.find(phase), std::string::npos) << phase;
     EXPECT_NE(r.out.find("heap allocations"), std::string::npos);
 }
@@ -129,9 +133,9 @@ TEST_F(RunnerTest, RecordedSessionReplaysToTheSameDump) {
                                         "0.5 wheel 1\n0.55 dt 0.021\n"
                                         "0.8 tap 775.233 649\n0.85 click HUD/FireButton\n"
                                         "1.2 dt 0.0123456789\n1.3 press left\n1.6 release left\n";
-    RunResult rec = salvo({"--headless", "--scene", "rocketsScene1", "--seconds", "4", "--seed", "7", "--ads", "off",
-                           "--input", path("drive.txt"), "--prefs", prefs(), "--record", path("rec.txt"), "--dump",
-                           path("recorded.json")});
+    RunResult rec = salvo({"--headless", "--scene", "rocketsScene1", "--seconds", "4", "--seed", "7", "--ads",
+                           "off", "--input", path("drive.txt"), "--prefs", prefs(), "--record",
+                           path("rec.txt"), "--dump", path("recorded.json")});
     ASSERT_EQ(rec.status, 0) << rec.err;
     const std::string recording = slurp(path("rec.txt"));
     EXPECT_NE(recording.find("0 scene rocketsScene1\n0 seed 7\n"), std::string::npos) << recording;
@@ -141,8 +145,8 @@ TEST_F(RunnerTest, RecordedSessionReplaysToTheSameDump) {
     // Another store, no scene, no seed, no length: all of it comes from the recording.
     const std::string other = path("other.db");
     ASSERT_EQ(salvo({"prefs", "set", "cash", "5", "--prefs", other}).status, 0);
-    RunResult play = salvo({"--headless", "--ads", "off", "--input", path("rec.txt"), "--prefs", other, "--dump",
-                            path("replayed.json")});
+    RunResult play = salvo({"--headless", "--ads", "off", "--input", path("rec.txt"), "--prefs", other,
+                            "--dump", path("replayed.json")});
     ASSERT_EQ(play.status, 0) << play.err;
     const std::string recorded = slurp(path("recorded.json"));
     ASSERT_FALSE(recorded.empty());
@@ -156,7 +160,8 @@ TEST_F(RunnerTest, RecordedSessionReplaysToTheSameDump) {
 // The replay kept in docs plays to its recorded end.
 TEST_F(RunnerTest, DocumentedReplayPlaysToItsEnd) {
     const std::string file = std::string(SALVO_SOURCE_DIR) + "/docs/replays/mission1.txt";
-    RunResult play = salvo({"--headless", "--ads", "off", "--input", file, "--prefs", prefs(), "--dump", path("end.json")});
+    RunResult play = salvo(
+        {"--headless", "--ads", "off", "--input", file, "--prefs", prefs(), "--dump", path("end.json")});
     ASSERT_EQ(play.status, 0) << play.err;
     const std::string dump = slurp(path("end.json"));
     EXPECT_NE(dump.find("\"scene\": \"rocketsScene1\""), std::string::npos);
@@ -172,8 +177,9 @@ TEST_F(RunnerTest, ASteadyMissionFrameAllocatesNothing) {
     for (int n = 1; n <= 4; ++n) {
         const std::string mission = "rocketsScene" + std::to_string(n);
         SCOPED_TRACE(mission);
-        RunResult r = salvo({"--headless", "--scene", mission, "--seconds", "20", "--profile", "--prefs", prefs(), "--input",
-                             std::string(SALVO_SOURCE_DIR) + "/assets/scripts/mission1_win.txt", "--ads", "off"});
+        RunResult r = salvo(
+            {"--headless", "--scene", mission, "--seconds", "20", "--profile", "--prefs", prefs(), "--input",
+             std::string(SALVO_SOURCE_DIR) + "/assets/scripts/mission1_win.txt", "--ads", "off"});
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string all = r.out + r.err;
         if (all.find("heap allocations: not counted in this build") != std::string::npos)
@@ -191,13 +197,16 @@ TEST_F(RunnerTest, ProfileCountsTheGamesOwnHeap) {
     double peaks[2] = {}, ends[2] = {};
     const char* scenes[] = {"EngineCheck", "rocketsScene1"};
     for (int i = 0; i < 2; ++i) {
-        RunResult r = salvo({"--headless", "--scene", scenes[i], "--frames", "120", "--profile", "--prefs", prefs()});
+        RunResult r =
+            salvo({"--headless", "--scene", scenes[i], "--frames", "120", "--profile", "--prefs", prefs()});
         ASSERT_EQ(r.status, 0) << r.err;
         if (r.out.find("heap allocations: not counted in this build") != std::string::npos)
             GTEST_SKIP() << "this build keeps the sanitizers' allocator";
         const auto at = r.out.find("profile: the game's own heap, at most ");
         ASSERT_NE(at, std::string::npos) << r.out;
-        ASSERT_EQ(std::sscanf(r.out.c_str() + at, "profile: the game's own heap, at most %lf MB (%lf MB", &peaks[i], &ends[i]), 2);
+        ASSERT_EQ(std::sscanf(r.out.c_str() + at, "profile: the game's own heap, at most %lf MB (%lf MB",
+                              &peaks[i], &ends[i]),
+                  2);
         EXPECT_GT(ends[i], 0) << scenes[i];
         EXPECT_GE(peaks[i], ends[i]) << scenes[i];
         EXPECT_NE(r.out.find("profile: the rest of the heap"), std::string::npos);
@@ -223,11 +232,12 @@ TEST_F(RunnerTest, ScriptDumpsShowTheRunMidway) {
                                         "1 dump mid.json\n"
                                         "1.5 click Canvas/ReverseButton\n"
                                         "2 dump \"late dump.json\"\n";
-    RunResult r = salvo({"--headless", "--scene", "EngineCheck", "--seconds", "3", "--input", path("watch.txt"),
-                         "--prefs", prefs(), "--dump", path("end.json")});
+    RunResult r = salvo({"--headless", "--scene", "EngineCheck", "--seconds", "3", "--input",
+                         path("watch.txt"), "--prefs", prefs(), "--dump", path("end.json")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("dump: " + path("mid.json")), std::string::npos) << r.err;
-    const std::string mid = slurp(path("mid.json")), late = slurp(path("late dump.json")), end = slurp(path("end.json"));
+    const std::string mid = slurp(path("mid.json")), late = slurp(path("late dump.json")),
+                      end = slurp(path("end.json"));
     ASSERT_FALSE(mid.empty());
     // Before the frame at 1 s: 60 frames of 1/60 s have run.
     const std::string clock = between(mid, "\"clock\"", "}");
@@ -239,7 +249,8 @@ TEST_F(RunnerTest, ScriptDumpsShowTheRunMidway) {
     EXPECT_NE(late.find("\"reversals\": 2"), std::string::npos);
     EXPECT_NE(end.find("\"frame\": 180"), std::string::npos);
     for (const std::string* d : {&mid, &late, &end}) {
-        EXPECT_NE(d->find("\"audio\": {\n    \"paused\": false,\n    \"volume\": 1.0\n  }"), std::string::npos);
+        EXPECT_NE(d->find("\"audio\": {\n    \"paused\": false,\n    \"volume\": 1.0\n  }"),
+                  std::string::npos);
         EXPECT_NE(d->find("\"load\": null"), std::string::npos);
         EXPECT_NE(d->find("\"adverts\": {"), std::string::npos);
     }
@@ -264,18 +275,21 @@ TEST_F(RunnerTest, AdsSettingPlaysASkippedAndAFinishedServiceVideo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.result);
         const std::string store = path((std::string(c.result) + ".db").c_str());
-        RunResult r = salvo({"--headless", "--scene", "AdsCheck", "--seconds", "14", "--input", path("watch.txt"),
-                             "--prefs", store, "--ads", std::string("fill=1,latency=1,result=") + c.result,
-                             "--dump", path("ads.json")});
+        RunResult r = salvo({"--headless", "--scene", "AdsCheck", "--seconds", "14", "--input",
+                             path("watch.txt"), "--prefs", store, "--ads",
+                             std::string("fill=1,latency=1,result=") + c.result, "--dump", path("ads.json")});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.err.find("advert show: rewarded video"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("advert show: service video"), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find(std::string("advert result: service video ") + (c.cash == 200 ? "Finished" : "Skipped")),
+        EXPECT_NE(r.err.find(std::string("advert result: service video ") +
+                             (c.cash == 200 ? "Finished" : "Skipped")),
                   std::string::npos);
         EXPECT_NE(r.err.find(c.managerLine), std::string::npos) << r.err;
         EXPECT_EQ(salvo({"prefs", "get", "cash", "--prefs", store}).out, std::to_string(c.cash) + "\n");
         std::size_t boots = 0;
-        for (std::size_t at = 0; (at = r.err.find("scene \"AdsCheck\" (build index 10) started", at)) != std::string::npos; ++at) ++boots;
+        for (std::size_t at = 0;
+             (at = r.err.find("scene \"AdsCheck\" (build index 10) started", at)) != std::string::npos; ++at)
+            ++boots;
         EXPECT_EQ(boots, std::size_t(c.boots)) << r.err;
         const std::string dump = slurp(path("ads.json"));
         EXPECT_NE(dump.find("\"service video\": 2"), std::string::npos) << between(dump, "\"adverts\"", "]");
@@ -284,9 +298,10 @@ TEST_F(RunnerTest, AdsSettingPlaysASkippedAndAFinishedServiceVideo) {
 
 // A mission nobody watches tells its story: what tools/play.sh prints with no display.
 TEST_F(RunnerTest, StoryTellsAMissionAsItGoes) {
-    RunResult r = salvo({"--headless", "--story", "--scene", "rocketsScene1", "--dt", "0.0166666667", "--seconds", "110",
-                         "--input", std::string(SALVO_SOURCE_DIR) + "/assets/scripts/mission1_win.txt", "--prefs",
-                         prefs(), "--ads", "off"});
+    RunResult r =
+        salvo({"--headless", "--story", "--scene", "rocketsScene1", "--dt", "0.0166666667", "--seconds",
+               "110", "--input", std::string(SALVO_SOURCE_DIR) + "/assets/scripts/mission1_win.txt",
+               "--prefs", prefs(), "--ads", "off"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> story;
     std::istringstream lines(r.err);
@@ -294,7 +309,8 @@ TEST_F(RunnerTest, StoryTellsAMissionAsItGoes) {
         if (l.rfind("story: ", 0) == 0) story.push_back(l.substr(18)); // past the time
     ASSERT_FALSE(story.empty()) << r.err;
     auto count = [&](const std::string& start) {
-        return std::count_if(story.begin(), story.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+        return std::count_if(story.begin(), story.end(),
+                             [&](const std::string& l) { return l.rfind(start, 0) == 0; });
     };
     EXPECT_EQ(story.front(), "scene rocketsScene1, cash 0");
     EXPECT_EQ(count("shot: 1 rocket"), 10);
@@ -305,6 +321,8 @@ TEST_F(RunnerTest, StoryTellsAMissionAsItGoes) {
     EXPECT_GT(count("armour 250 -> "), 0) << "the turrets shoot back";
     EXPECT_EQ(count("mission complete"), 1);
     // Told in the order it happened.
-    const auto at = [&](const std::string& l) { return std::find(story.begin(), story.end(), l) - story.begin(); };
+    const auto at = [&](const std::string& l) {
+        return std::find(story.begin(), story.end(), l) - story.begin();
+    };
     EXPECT_LT(at("destroyed Gun Turret/EnemyTurret"), at("mission complete"));
 }

@@ -36,7 +36,8 @@ constexpr double kDt = 1.0 / 60;
 
 struct Player {
     Player(const fs::path& store, float fill)
-        : e(withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})), file(store.string()) {
+        : e(withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})),
+          file(store.string()) {
         e.prefs().setBackend(openSqlitePreferences(file));
         packs::AdServices& ads = packs::AdServices::of(e);
         ads.choose({.fillRate = fill});

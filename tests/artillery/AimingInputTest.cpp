@@ -13,9 +13,9 @@
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/core/World.h"
 #include "flow/PrefKeys.h"
 #include "tests/support/TestEngines.h"
 
@@ -26,9 +26,7 @@ namespace {
 
 class AimingInput : public ::testing::Test {
 protected:
-    void SetUp() override {
-        log::setStderr(false);
-    }
+    void SetUp() override { log::setStderr(false); }
     void TearDown() override { log::setStderr(true); }
 
     Engine e{withGame({.assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
@@ -46,10 +44,15 @@ float yawStep(Engine& e, Transform& t) {
 
 TEST_F(AimingInput, TurnButtonsWriteTheLiveChannel) {
     auto& b = e.world().createObject("button").addComponent<touchbtn>();
-    struct Case { void (*press)(touchbtn&); int leftright; };
+    struct Case {
+        void (*press)(touchbtn&);
+        int leftright;
+    };
     const Case cases[] = {
-        {[](touchbtn& t) { t.OnPointerDown({}); }, 1}, {[](touchbtn& t) { t.OnPointerUp({}); }, 0},
-        {[](touchbtn& t) { t.pointleft(); }, 1},       {[](touchbtn& t) { t.pointright(); }, -1},
+        {[](touchbtn& t) { t.OnPointerDown({}); }, 1},
+        {[](touchbtn& t) { t.OnPointerUp({}); }, 0},
+        {[](touchbtn& t) { t.pointleft(); }, 1},
+        {[](touchbtn& t) { t.pointright(); }, -1},
         {[](touchbtn& t) { t.stop(); }, 0},
     };
     for (const Case& c : cases) {
@@ -106,7 +109,10 @@ TEST_F(AimingInput, ElevationPitchesFifteenStepsThenStopsUntilReversed) {
 }
 
 TEST_F(AimingInput, ControlSchemeFollowsTheStoredValue) {
-    struct Case { std::optional<int> control; bool simple; };
+    struct Case {
+        std::optional<int> control;
+        bool simple;
+    };
     const Case cases[] = {{std::nullopt, true}, {1, true}, {0, false}, {2, false}};
     for (const Case& c : cases) {
         e.prefs().setBackend(nullptr); // a fresh store for each case

@@ -4,9 +4,9 @@
 #include "artillery/DesktopControls.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/ui/UiSlider.h"
-#include "engine/core/World.h"
 #include "tests/support/DesktopRig.h"
 #include "tests/support/TestEngines.h"
 
@@ -27,9 +27,13 @@ TEST(DesktopControls, KeysWriteTheTurnAndElevationChannelsOnChangeOnly) {
         e.frame(1.0 / 60, in);
     };
     frame({});
-    struct Case { std::vector<Key> held; int leftright, updown; };
-    const Case cases[] = {{{Key::Left}, 1, 0}, {{Key::D}, -1, 0}, {{Key::A, Key::Right}, 0, 0},
-                          {{Key::W}, 0, 1}, {{Key::S, Key::Left}, 1, -1}, {{}, 0, 0}};
+    struct Case {
+        std::vector<Key> held;
+        int leftright, updown;
+    };
+    const Case cases[] = {{{Key::Left}, 1, 0},          {{Key::D}, -1, 0},
+                          {{Key::A, Key::Right}, 0, 0}, {{Key::W}, 0, 1},
+                          {{Key::S, Key::Left}, 1, -1}, {{}, 0, 0}};
     for (const Case& k : cases) {
         frame(k.held);
         EXPECT_EQ(e.prefs().getInt("leftright"), k.leftright);

@@ -9,17 +9,17 @@
 #include "artillery/ControlSwitch.h"
 #include "artillery/FireController.h"
 #include "artillery/RocketLaunch.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/render/Camera.h"
+#include "engine/bullet/BulletPhysics.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/Preferences.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/core/SceneObject.h"
-#include "engine/ui/UiText.h"
 #include "engine/core/World.h"
-#include "engine/bullet/BulletPhysics.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/UiText.h"
 #include "flow/ControlSchemeToggle.h"
 #include "hud/ActionCamera.h"
 #include "packs/weapons/GuidanceDemoGui.h"
@@ -57,7 +57,8 @@ void registerLocal(ComponentRegistry& r) {
 
 class FireControllerTest : public ::testing::Test {
 protected:
-    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
+    Engine e{withGame(
+        {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
     std::vector<packs::RocketTurret*> turrets;
     packs::MouseClickController* mouse = nullptr;
     game::FireController* fc = nullptr;
@@ -80,7 +81,9 @@ protected:
         TemplateRef turret;
         EXPECT_EQ(e.scenes().templates().get("PackRocketTurret", turret), "");
         for (float x : {-6.0f, 0.0f, 6.0f})
-            turrets.push_back(e.world().instantiate(turret, {x, 0, 0}, Quat::identity())->getComponent<packs::RocketTurret>());
+            turrets.push_back(e.world()
+                                  .instantiate(turret, {x, 0, 0}, Quat::identity())
+                                  ->getComponent<packs::RocketTurret>());
         marker = &e.world().createObject("Marker");
         mouse = &e.world().createObject("MouseClick").addComponent<packs::MouseClickController>();
         mouse->TargetMarker = &marker->transform();
@@ -167,7 +170,11 @@ TEST_F(FireControllerTest, OnlyTurretsThatAreLoadedAndAimedAreAsked) {
 }
 
 TEST_F(FireControllerTest, ASelectedTurretIsAskedAloneAndTheCameraStartsEvenIfItCannotFire) {
-    struct Case { int selected; std::vector<int> launched; int shots; };
+    struct Case {
+        int selected;
+        std::vector<int> launched;
+        int shots;
+    };
     const Case cases[] = {
         {1, {0, 0, 0}, 0}, // still turning: it launches nothing, and no shot is counted
         {2, {0, 0, 1}, 1}, // ready: only it goes, though the first is ready too
@@ -262,7 +269,12 @@ TEST(TurretPackScene, ATapAndTheFireButtonSendTheTurretsRocketsOffWithTheCameraF
 // --- Choosing the scheme ------------------------------------------------------------------
 
 TEST(ControlSchemeToggle, FlipsControlBetweenSimpleAndAdvancedAndSaysWhichIsSet) {
-    struct Case { std::optional<int> stored; const char* shownFirst; int written; const char* shownAfter; };
+    struct Case {
+        std::optional<int> stored;
+        const char* shownFirst;
+        int written;
+        const char* shownAfter;
+    };
     const Case cases[] = {
         {std::nullopt, "Controls: Simple", 2, "Controls: Advanced"},
         {1, "Controls: Simple", 2, "Controls: Advanced"},

@@ -4,16 +4,16 @@
 #include <string>
 
 #include "artillery/Fire.h"
-#include "engine/core/Engine.h"
-#include "engine/prefs/Preferences.h"
-#include "engine/physics/RigidBody.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/core/SceneObject.h"
-#include "engine/physics/TerrainCollider.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/ui/UiSlider.h"
-#include "engine/core/World.h"
 #include "engine/bullet/BulletPhysics.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/TerrainCollider.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/UiSlider.h"
 #include "packs/aircombat/RadarOverlay.h"
 #include "tests/support/TestEngines.h"
 
@@ -73,7 +73,8 @@ struct Station {
     SceneObject* rocket() { return e.world().findWithTag("Rocket"); }
     std::size_t rockets() { return e.world().findAllWithTag("Rocket").size(); }
     void advanceTo(double gameTime) {
-        while (e.clock().nowPrecise() + 1e-9 < gameTime) e.frame(std::min(0.5, gameTime - e.clock().nowPrecise()));
+        while (e.clock().nowPrecise() + 1e-9 < gameTime)
+            e.frame(std::min(0.5, gameTime - e.clock().nowPrecise()));
     }
 };
 
@@ -106,7 +107,10 @@ TEST_F(FireTest, LaunchSpeedIsThirteenTimesTheSliderValue) {
 }
 
 TEST_F(FireTest, PredictedRangeFollowsTheFlatGroundFormula) {
-    struct Case { float elevation; float value; };
+    struct Case {
+        float elevation;
+        float value;
+    };
     const Case cases[] = {{0, 1}, {45, 1}, {90, 1}, {45, 2}, {30, 3}, {60, 0.5f}, {45, 0}};
     for (const Case& c : cases) {
         elevate(c.elevation);
@@ -131,7 +135,10 @@ TEST_F(FireTest, PredictedRangeMatchesARealFlightWithinOneStep) {
     // The rocket template is a mass-1 body without drag, and nothing is in its way: it lands
     // back at its launch height where the prediction says, give or take one step of travel.
     advanceTo(1);
-    struct Case { float elevation; float value; };
+    struct Case {
+        float elevation;
+        float value;
+    };
     const Case cases[] = {{45, 1}, {45, 2.5f}, {30, 2}, {60, 1.5f}};
     for (const Case& c : cases) {
         elevate(c.elevation);
@@ -158,7 +165,13 @@ TEST_F(FireTest, PredictedRangeMatchesARealFlightWithinOneStep) {
 }
 
 TEST_F(FireTest, CooldownAndActionCameraGuard) {
-    struct Case { const char* name; double first, second; bool camStillActive; std::size_t rockets; float t; };
+    struct Case {
+        const char* name;
+        double first, second;
+        bool camStillActive;
+        std::size_t rockets;
+        float t;
+    };
     const Case cases[] = {
         {"before one second of game time", 0.5, 0.5, false, 0, 0},
         {"half a second later", 1, 1.5, false, 1, 1},
@@ -264,7 +277,10 @@ TEST_F(FireWithoutPhysicsTest, RadarToggleAndTapsThatCloseIt) {
     EXPECT_FALSE(radar->enabled());
     EXPECT_TRUE(canvas->activeSelf());
 
-    struct Case { bool aifire; bool closes; };
+    struct Case {
+        bool aifire;
+        bool closes;
+    };
     for (const Case c : {Case{false, true}, Case{true, false}}) {
         fire->aifire = c.aifire;
         fire->Radar();

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "artillery/Fire.h"
+#include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/input/InputScript.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/core/SceneObject.h"
-#include "engine/core/World.h"
-#include "engine/bullet/BulletPhysics.h"
 #include "targets/TargetBunker.h"
 #include "tests/support/TestEngines.h"
 
@@ -71,7 +71,8 @@ TEST(FiringRange, ScriptedRunHitsEachTargetOnceAndPaysForTheFiveNames) {
         e.frame(dt, std::move(in));
         now += dt;
         for (engine::SceneObject* o : e.world().objects())
-            if (o->name() == "Explosion" && std::find(explosions.begin(), explosions.end(), engine::ObjectRef(o)) == explosions.end())
+            if (o->name() == "Explosion" &&
+                std::find(explosions.begin(), explosions.end(), engine::ObjectRef(o)) == explosions.end())
                 explosions.emplace_back(o);
     }
     EXPECT_TRUE(script.done());

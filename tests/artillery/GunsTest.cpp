@@ -12,11 +12,11 @@
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiSlider.h"
-#include "engine/core/World.h"
 #include "packs/TouchDispatcher.h"
 #include "packs/aircombat/RadarOverlay.h"
 #include "tests/support/GameAssetComponents.h"
@@ -50,7 +50,8 @@ public:
         f.FirePower = &w.createObject("slider").addComponent<UiSlider>();
         f.FirePower->setValue(0.5f);
         f.ActionCam = actionCam();
-        for (int i = 0; i < points; ++i) f.FirePos.push_back(i == 0 ? &tube.transform() : &w.createObject("point").transform());
+        for (int i = 0; i < points; ++i)
+            f.FirePos.push_back(i == 0 ? &tube.transform() : &w.createObject("point").transform());
         return f;
     }
     SceneObject* actionCam() {
@@ -70,7 +71,10 @@ public:
 } // namespace
 
 TEST_F(Guns, TheChosenGunIsSwitchedOnWiredAndAimedAt) {
-    struct Case { std::optional<int> gunnumber; int active; };
+    struct Case {
+        std::optional<int> gunnumber;
+        int active;
+    };
     const Case cases[] = {{std::nullopt, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 3}, {0, -1}, {5, -1}};
     for (const Case& c : cases) {
         e.prefs().setBackend(nullptr); // a fresh store for each case
@@ -94,8 +98,9 @@ TEST_F(Guns, TheChosenGunIsSwitchedOnWiredAndAimedAt) {
         step();
         for (int i = 0; i < 4; ++i) EXPECT_EQ(guns[i]->object().activeSelf(), i == c.active) << i;
         EXPECT_EQ(button.onClick.listenerCount(), c.active >= 0 ? 1u : 0u);
-        const Transform* expected = c.active >= 0 ? guns[c.active]->object().transform().find("RocketCradle/Launcher01")
-                                                  : &scenePos.transform();
+        const Transform* expected = c.active >= 0
+                                        ? guns[c.active]->object().transform().find("RocketCradle/Launcher01")
+                                        : &scenePos.transform();
         EXPECT_EQ(fire.FirePos.get(), expected);
         if (c.active >= 0) {
             button.onClick.invoke();
@@ -123,8 +128,13 @@ TEST_F(Guns, AVolleyLaunchesFromEveryPointAndWatchesOnce) {
 }
 
 TEST_F(Guns, AutomaticModeEngagesStrictlyInsideRangeAndSixtyDegrees) {
-    struct Case { float distance; float degrees; bool engaged; };
-    const Case cases[] = {{99.9f, 0, true}, {100, 0, false}, {50, 59.9f, true}, {50, 60, false}, {150, 10, false}};
+    struct Case {
+        float distance;
+        float degrees;
+        bool engaged;
+    };
+    const Case cases[] = {
+        {99.9f, 0, true}, {100, 0, false}, {50, 59.9f, true}, {50, 60, false}, {150, 10, false}};
     for (const Case& c : cases) {
         e.world().destroyAllExceptKept({});
         actionCam_ = nullptr;
@@ -243,5 +253,6 @@ TEST_F(Guns, SwipesTurnTheRigAndMoveTheLookHeightWithinBounds) {
     rig.Moved2(0, {100, 102});
     EXPECT_FLOAT_EQ(rig.currentCameraLookingHeight, 0.5f);
     step();
-    EXPECT_NEAR(pivot.transform().eulerAngles().y, 360 - 50 * dt, 1e-3f); // the pivot turns in the physics tick
+    EXPECT_NEAR(pivot.transform().eulerAngles().y, 360 - 50 * dt,
+                1e-3f); // the pivot turns in the physics tick
 }

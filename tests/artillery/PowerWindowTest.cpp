@@ -27,8 +27,8 @@ public:
     // What a rocket launched now at slider value `value` strikes first, or null.
     SceneObject* struck(game::Fire& f, float value) {
         const float speed = value * f.Power * e.clock().fixedStep();
-        game::AimArc::arc(f.FirePos->position(), f.FirePos->forward() * speed, -e.physics().gravity().y, -1, 200,
-                          points_);
+        game::AimArc::arc(f.FirePos->position(), f.FirePos->forward() * speed, -e.physics().gravity().y, -1,
+                          200, points_);
         Vec3 from = f.FirePos->position();
         for (Vec3 to : points_) {
             RaycastHit hit;
@@ -54,10 +54,12 @@ TEST_F(PowerWindow, EveryTargetHasSeveralPowerStepsThatHitIt) {
         for (SceneObject* target : e.world().findAllWithTag("Enemy")) {
             // Turned onto it, as the turn buttons turn the gun.
             auto off = [&] {
-                const Vec3 to = target->transform().position() - f.FirePos->position(), a = f.FirePos->forward();
+                const Vec3 to = target->transform().position() - f.FirePos->position(),
+                           a = f.FirePos->forward();
                 return std::atan2(a.z * to.x - a.x * to.z, a.x * to.x + a.z * to.z) * kRadToDeg;
             };
-            for (int i = 0; i < 4 && std::fabs(off()) > 0.01f; ++i) gun.rotate(Vec3::up(), off(), Space::World);
+            for (int i = 0; i < 4 && std::fabs(off()) > 0.01f; ++i)
+                gun.rotate(Vec3::up(), off(), Space::World);
             ASSERT_LT(std::fabs(off()), 0.05f);
             int best = 0, run = 0;
             for (float v = slider.minValue; v <= slider.maxValue + 1e-4f; v += 0.1f) {
@@ -69,7 +71,8 @@ TEST_F(PowerWindow, EveryTargetHasSeveralPowerStepsThatHitIt) {
             const Vec3 p = target->transform().position();
             std::printf("mission %d %-16s at %5.1f m: %d steps\n", mission, target->name().c_str(),
                         std::hypot(p.x - gun.position().x, p.z - gun.position().z), best);
-            EXPECT_GE(best, 3) << "mission " << mission << ", " << target->name() << " at (" << p.x << ", " << p.z << ")";
+            EXPECT_GE(best, 3) << "mission " << mission << ", " << target->name() << " at (" << p.x << ", "
+                               << p.z << ")";
         }
     }
 }

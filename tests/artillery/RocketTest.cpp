@@ -7,15 +7,15 @@
 
 #include "artillery/Rocket.h"
 #include "artillery/RocketProjectileRotation.h"
-#include "engine/physics/BoxCollider.h"
+#include "engine/bullet/BulletPhysics.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/prefs/Preferences.h"
-#include "engine/physics/RigidBody.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/bullet/BulletPhysics.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/scene/SceneManager.h"
 #include "tests/support/TestEngines.h"
 
 using namespace engine;
@@ -32,12 +32,17 @@ public:
         if (action) action(*this);
     }
 };
-ENGINE_COMPONENT(TestDamageTaker) { t.op("Damage", &TestDamageTaker::Damage); }
-void registerLocal(ComponentRegistry& r) { ENGINE_REGISTER(r, TestDamageTaker); }
+ENGINE_COMPONENT(TestDamageTaker) {
+    t.op("Damage", &TestDamageTaker::Damage);
+}
+void registerLocal(ComponentRegistry& r) {
+    ENGINE_REGISTER(r, TestDamageTaker);
+}
 
 class RocketTest : public ::testing::Test {
 protected:
-    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
+    Engine e{withGame(
+        {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
     TemplateRef rocketTemplate;
 
     RocketTest() {
@@ -148,11 +153,25 @@ TEST_F(RocketTest, FourRocketsOnBigShipEarnFourHundred) {
 }
 
 TEST_F(RocketTest, OnlyTheFiveExactNamesEarnCash) {
-    struct Case { const char* name; int earned; };
+    struct Case {
+        const char* name;
+        int earned;
+    };
     const Case cases[] = {
-        {"TargetBunker", 100}, {"Model_Misc_Tank", 100}, {"EnemyTurret", 100}, {"BigShip", 100}, {"PIBBER_L", 100},
-        {"BigShip1", 0}, {"bigship", 0}, {"BigShip ", 0}, {" PIBBER_L", 0}, {"Model_Misc_Tank (1)", 0},
-        {"TARGETBUNKER", 0}, {"EnemyTurre", 0}, {"", 0}, {"Ground", 0},
+        {"TargetBunker", 100},
+        {"Model_Misc_Tank", 100},
+        {"EnemyTurret", 100},
+        {"BigShip", 100},
+        {"PIBBER_L", 100},
+        {"BigShip1", 0},
+        {"bigship", 0},
+        {"BigShip ", 0},
+        {" PIBBER_L", 0},
+        {"Model_Misc_Tank (1)", 0},
+        {"TARGETBUNKER", 0},
+        {"EnemyTurre", 0},
+        {"", 0},
+        {"Ground", 0},
     };
     for (const Case& c : cases) {
         const int before = cash();
@@ -168,8 +187,13 @@ TEST_F(RocketTest, OnlyTheFiveExactNamesEarnCash) {
 TEST_F(RocketTest, AChildColliderOwnNameDecides) {
     // A deck under a named ship earns nothing and alone hears the damage; a part named like a
     // target earns, whatever its parent is called.
-    struct Case { const char* parent; const char* child; int earned; };
-    const Case cases[] = {{"BigShip", "Deck", 0}, {"Hull", "BigShip", 100}, {"EnemyTurret", "EnemyTurret", 100}};
+    struct Case {
+        const char* parent;
+        const char* child;
+        int earned;
+    };
+    const Case cases[] = {
+        {"BigShip", "Deck", 0}, {"Hull", "BigShip", 100}, {"EnemyTurret", "EnemyTurret", 100}};
     float x = 0;
     for (const Case& c : cases) {
         const int before = cash();

@@ -44,7 +44,9 @@ public:
     bool struck = false;
 };
 ENGINE_COMPONENT(FirstStrike) {}
-void registerLocal(ComponentRegistry& r) { ENGINE_REGISTER(r, FirstStrike); }
+void registerLocal(ComponentRegistry& r) {
+    ENGINE_REGISTER(r, FirstStrike);
+}
 
 constexpr double kDt = 1.0 / 60;
 
@@ -57,8 +59,8 @@ struct Range {
         e.setPhysics(makeBulletPhysics());
         EXPECT_EQ(e.scenes().loadBuildList(), "");
         EXPECT_EQ(e.scenes().loadNow("rocketsScene1"), "");
-        const std::vector<std::string> keep{"PlayerSettings", "Sun", "Ground", "PlayerGun", "Controller",
-                                            "HUD", "controller", "ActionCam"};
+        const std::vector<std::string> keep{"PlayerSettings", "Sun", "Ground",     "PlayerGun",
+                                            "Controller",     "HUD", "controller", "ActionCam"};
         for (SceneObject* o : e.world().objects())
             if (!o->transform().parent() && std::find(keep.begin(), keep.end(), o->name()) == keep.end())
                 e.world().destroy(*o);
@@ -76,7 +78,8 @@ struct Range {
     }
     float elevation() const { return std::asin(fire->FirePos->forward().y) * kRadToDeg; }
 
-    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
+    Engine e{withGame(
+        {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
     game::Fire* fire = nullptr;
     game::Fire1* launcher = nullptr;
     FirstStrike* strikes = nullptr;
@@ -102,12 +105,11 @@ TEST(TargetView, ThePointUnderTheCrosshairIsWhereTheRocketLandsForEveryGunPowerA
                 ASSERT_TRUE(r.strikes->struck) << "gun " << gun << " power " << along;
                 const Vec3 hit = r.strikes->point;
                 EXPECT_LT(std::hypot(hit.x - predicted.x, hit.z - predicted.z), 2.0f)
-                    << "gun " << gun << ", elevation " << elevation << ", power " << r.fire->FirePower->value()
-                    << ": predicted (" << predicted.x << ", " << predicted.z << "), struck (" << hit.x << ", "
-                    << hit.z << ")";
+                    << "gun " << gun << ", elevation " << elevation << ", power "
+                    << r.fire->FirePower->value() << ": predicted (" << predicted.x << ", " << predicted.z
+                    << "), struck (" << hit.x << ", " << hit.z << ")";
                 // The next launch waits for the action camera to hand back.
-                for (int i = 0; i < 200 && r.fire->ActionCam->activeInHierarchy(); ++i)
-                    r.e.frame(0.1);
+                for (int i = 0; i < 200 && r.fire->ActionCam->activeInHierarchy(); ++i) r.e.frame(0.1);
             }
         }
     }

@@ -5,9 +5,9 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
-#include "engine/ui/Gui.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/ui/Gui.h"
 
 namespace enginetest {
 
@@ -22,7 +22,9 @@ std::vector<std::string>& journal() {
     return lines;
 }
 
-std::vector<std::string> takeJournal() { return std::exchange(journal(), {}); }
+std::vector<std::string> takeJournal() {
+    return std::exchange(journal(), {});
+}
 
 namespace {
 
@@ -36,14 +38,16 @@ bool hookIn(const std::string& line, std::initializer_list<std::string_view> hoo
 
 } // namespace
 
-std::vector<std::string> only(const std::vector<std::string>& lines, std::initializer_list<std::string_view> hooks) {
+std::vector<std::string> only(const std::vector<std::string>& lines,
+                              std::initializer_list<std::string_view> hooks) {
     std::vector<std::string> out;
     for (const auto& l : lines)
         if (hookIn(l, hooks)) out.push_back(l);
     return out;
 }
 
-std::vector<std::string> without(const std::vector<std::string>& lines, std::initializer_list<std::string_view> hooks) {
+std::vector<std::string> without(const std::vector<std::string>& lines,
+                                 std::initializer_list<std::string_view> hooks) {
     std::vector<std::string> out;
     for (const auto& l : lines)
         if (!hookIn(l, hooks)) out.push_back(l);
@@ -57,7 +61,9 @@ void dropActions(engine::World& world) {
     for (TestRecorder* r : recorders) r->action = nullptr;
 }
 
-std::string TestRecorder::name() const { return label.empty() ? object().name() : label; }
+std::string TestRecorder::name() const {
+    return label.empty() ? object().name() : label;
+}
 
 void TestRecorder::note(const std::string& what) {
     journal().push_back(name() + ":" + what);
@@ -66,9 +72,15 @@ void TestRecorder::note(const std::string& what) {
 
 void TestRecorder::onGui(engine::Gui& gui) {
     switch (gui.pass()) {
-    case engine::GuiPassKind::Layout: note("gui:layout"); break;
-    case engine::GuiPassKind::Input: note("gui:input"); break;
-    case engine::GuiPassKind::Repaint: note("gui:repaint"); break;
+    case engine::GuiPassKind::Layout:
+        note("gui:layout");
+        break;
+    case engine::GuiPassKind::Input:
+        note("gui:input");
+        break;
+    case engine::GuiPassKind::Repaint:
+        note("gui:repaint");
+        break;
     }
 }
 
@@ -118,9 +130,15 @@ ENGINE_COMPONENT(TestTimer) {
     t.routine("EachFrame", &TestTimer::EachFrame);
 }
 
-ENGINE_COMPONENT(TestFloatTaker) { t.op("Damage", &TestFloatTaker::Damage); }
-ENGINE_COMPONENT(TestIntTaker) { t.op("Damage", &TestIntTaker::Damage); }
-ENGINE_COMPONENT(TestPlainTaker) { t.op("Damage", &TestPlainTaker::Damage); }
+ENGINE_COMPONENT(TestFloatTaker) {
+    t.op("Damage", &TestFloatTaker::Damage);
+}
+ENGINE_COMPONENT(TestIntTaker) {
+    t.op("Damage", &TestIntTaker::Damage);
+}
+ENGINE_COMPONENT(TestPlainTaker) {
+    t.op("Damage", &TestPlainTaker::Damage);
+}
 
 void registerTestComponents(engine::ComponentRegistry& registry) {
     ENGINE_REGISTER(registry, TestRecorder);

@@ -30,9 +30,11 @@ std::vector<std::string>& journal();
 // The journal's lines so far, emptying it.
 std::vector<std::string> takeJournal();
 // The lines of `lines` whose hook part (after the first ':') is one of `hooks`.
-std::vector<std::string> only(const std::vector<std::string>& lines, std::initializer_list<std::string_view> hooks);
+std::vector<std::string> only(const std::vector<std::string>& lines,
+                              std::initializer_list<std::string_view> hooks);
 // The lines of `lines` whose hook part is none of `hooks`.
-std::vector<std::string> without(const std::vector<std::string>& lines, std::initializer_list<std::string_view> hooks);
+std::vector<std::string> without(const std::vector<std::string>& lines,
+                                 std::initializer_list<std::string_view> hooks);
 
 // Drops every recorder's action, so an engine torn down after a test body calls nothing
 // that points into the finished test.

@@ -20,10 +20,10 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/Preferences.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/scene/SceneManager.h"
 #include "flow/MainMenuController.h"
 #include "flow/Pause.h"
 #include "packs/ads/AdServices.h"
@@ -113,12 +113,15 @@ public:
             << "the game stalled in " << e->scenes().currentName();
     }
     // Every advert closes by itself: the longest is a few seconds.
-    void waitForTheGame() { ASSERT_TRUE(within(0, 10, [&] { return !e->suspended(); })) << "an advert never closed"; }
+    void waitForTheGame() {
+        ASSERT_TRUE(within(0, 10, [&] { return !e->suspended(); })) << "an advert never closed";
+    }
     // A finger down on a button in one frame and up in the next, once no advert covers it.
     void press(const std::string& path) {
         ASSERT_NO_FATAL_FAILURE(waitForTheGame());
         SceneObject* o = at(path);
-        ASSERT_TRUE(o && o->activeInHierarchy()) << path << " is not on screen in " << e->scenes().currentName();
+        ASSERT_TRUE(o && o->activeInHierarchy())
+            << path << " is not on screen in " << e->scenes().currentName();
         e->queueUiPress(o, true);
         e->frame(kDt);
         e->queueUiPress(o, false);
@@ -142,7 +145,8 @@ TEST_P(AdvertFaults, TheFlowNeverWaitsForAnAdvert) {
     const Mode& m = GetParam();
     ASSERT_EQ(e->scenes().loadNow(0), "");
     // The splash holds the screen for 4 seconds of game time; nothing else may.
-    ASSERT_TRUE(within(4.5, 30, [&] { return onScene("MainMenu"); })) << "stuck in " << e->scenes().currentName();
+    ASSERT_TRUE(within(4.5, 30, [&] { return onScene("MainMenu"); }))
+        << "stuck in " << e->scenes().currentName();
 
     ASSERT_NO_FATAL_FAILURE(press("Canvas/Main/Play"));
     ASSERT_TRUE(within(1, 10, [&] { return onScene("StoreController"); }));
@@ -157,7 +161,8 @@ TEST_P(AdvertFaults, TheFlowNeverWaitsForAnAdvert) {
         playFor(1.5);
         ASSERT_NO_FATAL_FAILURE(press("HUD/TopBar/PauseButton"));
         EXPECT_TRUE(shown("controller/PauseMenu"));
-        ASSERT_TRUE(within(1.5, 15, [&] { return e->clock().scale() == 0.0f; })) << "the pause never froze the game";
+        ASSERT_TRUE(within(1.5, 15, [&] { return e->clock().scale() == 0.0f; }))
+            << "the pause never froze the game";
         ASSERT_NO_FATAL_FAILURE(press("controller/PauseMenu/Panel/Resume"));
         EXPECT_FALSE(shown("controller/PauseMenu"));
         EXPECT_EQ(e->clock().scale(), 1.0f);

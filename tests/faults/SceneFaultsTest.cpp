@@ -14,13 +14,13 @@
 
 #include <unistd.h>
 
-#include "engine/scene/Assets.h"
 #include "engine/core/DataTypes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/SceneManager.h"
 #include "tests/engine/TestComponents.h"
 #include "tests/support/TestEngines.h"
 
@@ -61,7 +61,8 @@ constexpr const char* kHome = R"({"objects": [
     {"name": "Twin", "components": [{"type": "TestFields", "speed": 1}, {"type": "TestFields", "speed": 2}]}
 ]})";
 // Plain enough that it would load if the loader let it through.
-constexpr const char* kHarmless = R"({"objects": [{"name": "Bad", "components": [{"type": "TestRecorder"}]}]})";
+constexpr const char* kHarmless =
+    R"({"objects": [{"name": "Bad", "components": [{"type": "TestRecorder"}]}]})";
 
 struct Broken {
     const char* scene;
@@ -83,30 +84,47 @@ const std::pair<const char*, const char*> kTemplates[] = {
     {"Dangling", R"({"name": "D", "components": [{"type": "TestFields", "target": "Arm/Nowhere"}],
                      "children": [{"name": "Arm"}]})"},
     {"NeedsMissing", R"({"name": "N", "children": [{"template": "TestNoSuchTemplate"}]})"},
-    {"TwiceField", R"({"name": "T", "children": [{"name": "Arm", "components": [{"type": "TestFields", "count": 1, "count": 2}]}]})"},
+    {"TwiceField",
+     R"({"name": "T", "children": [{"name": "Arm", "components": [{"type": "TestFields", "count": 1, "count": 2}]}]})"},
     {"Twins", R"({"name": "T", "components": [{"type": "TestFields", "target": "Arm/Hand"}],
                   "children": [{"name": "Arm", "children": [{"name": "Hand"}]}, {"name": "Arm", "children": [{"name": "Hand"}]}]})"},
 };
 
 const Broken kBroken[] = {
-    {"HugeNumber", R"({"objects": [{"name": "Bad", "components": [{"type": "TestFields", "speed": 1e999}]}]})",
+    {"HugeNumber",
+     R"({"objects": [{"name": "Bad", "components": [{"type": "TestFields", "speed": 1e999}]}]})",
      {"malformed JSON", "number overflow"}},
-    {"TruncatedJson", R"({"objects": [{"name": "Bad", "components": [)", {"malformed JSON", "line 1, column"}},
+    {"TruncatedJson",
+     R"({"objects": [{"name": "Bad", "components": [)",
+     {"malformed JSON", "line 1, column"}},
     {"NotAnObject", R"([1, 2, 3])", {}},
-    {"TemplateCycle", R"({"objects": [{"name": "Box", "children": [{"template": "CycleA", "name": "Bad"}]}]})",
+    {"TemplateCycle",
+     R"({"objects": [{"name": "Box", "children": [{"template": "CycleA", "name": "Bad"}]}]})",
      {"object \"Box/Bad\"", "\"CycleA\"", "nest"}},
-    {"MalformedTemplate", R"({"objects": [{"template": "Malformed", "name": "Bad"}]})",
-     {"object \"Bad\"", "malformed JSON"}, "templates/Malformed.json"},
-    {"TemplateUnknownField", R"({"objects": [{"template": "WrongField", "name": "Bad"}]})",
-     {"object \"Bad\"", "object \"W/Arm\"", "TestFields", "unknown field \"sped\""}, "templates/WrongField.json"},
-    {"TemplateWrongType", R"({"objects": [{"template": "WrongType", "name": "Bad"}]})",
-     {"object \"Bad\"", "field \"flag\""}, "templates/WrongType.json"},
-    {"TemplateUnknownType", R"({"objects": [{"template": "UnknownType", "name": "Bad"}]})",
-     {"object \"Bad\"", "\"TestNoSuchType\""}, "templates/UnknownType.json"},
-    {"TemplateDanglingRef", R"({"objects": [{"template": "Dangling", "name": "Bad"}]})",
-     {"object \"Bad\"", "field \"target\"", "\"Arm/Nowhere\""}, "templates/Dangling.json"},
-    {"TemplateNeedsMissing", R"({"objects": [{"template": "NeedsMissing", "name": "Bad"}]})",
-     {"object \"Bad\"", "\"TestNoSuchTemplate\""}, "templates/NeedsMissing.json"},
+    {"MalformedTemplate",
+     R"({"objects": [{"template": "Malformed", "name": "Bad"}]})",
+     {"object \"Bad\"", "malformed JSON"},
+     "templates/Malformed.json"},
+    {"TemplateUnknownField",
+     R"({"objects": [{"template": "WrongField", "name": "Bad"}]})",
+     {"object \"Bad\"", "object \"W/Arm\"", "TestFields", "unknown field \"sped\""},
+     "templates/WrongField.json"},
+    {"TemplateWrongType",
+     R"({"objects": [{"template": "WrongType", "name": "Bad"}]})",
+     {"object \"Bad\"", "field \"flag\""},
+     "templates/WrongType.json"},
+    {"TemplateUnknownType",
+     R"({"objects": [{"template": "UnknownType", "name": "Bad"}]})",
+     {"object \"Bad\"", "\"TestNoSuchType\""},
+     "templates/UnknownType.json"},
+    {"TemplateDanglingRef",
+     R"({"objects": [{"template": "Dangling", "name": "Bad"}]})",
+     {"object \"Bad\"", "field \"target\"", "\"Arm/Nowhere\""},
+     "templates/Dangling.json"},
+    {"TemplateNeedsMissing",
+     R"({"objects": [{"template": "NeedsMissing", "name": "Bad"}]})",
+     {"object \"Bad\"", "\"TestNoSuchTemplate\""},
+     "templates/NeedsMissing.json"},
     {"CopyWrongType",
      R"({"objects": [{"template": "Good", "name": "Bad", "components": [{"type": "TestFields", "count": "three"}]}]})",
      {"object \"Bad\"", "field \"count\"", "integer"}},
@@ -119,19 +137,26 @@ const Broken kBroken[] = {
     {"AmbiguousRef",
      R"({"objects": [{"name": "Twin"}, {"name": "Twin"}, {"name": "Bad", "components": [{"type": "TestFields", "target": "Twin"}]}]})",
      {"object \"Bad\"", "field \"target\"", "\"Twin\" names more than one object"}},
-    {"TemplateAmbiguousRef", R"({"objects": [{"template": "Twins", "name": "Bad"}]})",
-     {"object \"Bad\"", "field \"target\"", "\"Arm/Hand\" names more than one object"}, "templates/Twins.json"},
+    {"TemplateAmbiguousRef",
+     R"({"objects": [{"template": "Twins", "name": "Bad"}]})",
+     {"object \"Bad\"", "field \"target\"", "\"Arm/Hand\" names more than one object"},
+     "templates/Twins.json"},
     // A key written twice: JSON lets the last one win without a word; the loader names it.
     {"TwiceField",
      R"({"objects": [{"name": "Controller", "components": [{"type": "TestFields", "speed": 1, "speed": 650}]}]})",
      {": object \"Controller\": component \"TestFields\": field \"speed\" is written twice"}},
-    {"TwiceObjectKey", R"({"objects": [{"name": "Box", "children": [{"name": "Bad", "tag": "Enemy", "tag": "Player"}]}]})",
+    {"TwiceObjectKey",
+     R"({"objects": [{"name": "Box", "children": [{"name": "Bad", "tag": "Enemy", "tag": "Player"}]}]})",
      {": object \"Box/Bad\": \"tag\" is written twice"}},
-    {"TwiceType", R"({"objects": [{"name": "Bad", "components": [{"type": "TestFields", "type": "TestRecorder"}]}]})",
+    {"TwiceType",
+     R"({"objects": [{"name": "Bad", "components": [{"type": "TestFields", "type": "TestRecorder"}]}]})",
      {": object \"Bad\": component \"TestRecorder\": \"type\" is written twice"}},
-    {"TwiceInAValue", R"({"objects": [{"name": "Bad", "components": [{"type": "TestFields", "speed": {"a": 1, "a": 2}}]}]})",
+    {"TwiceInAValue",
+     R"({"objects": [{"name": "Bad", "components": [{"type": "TestFields", "speed": {"a": 1, "a": 2}}]}]})",
      {": object \"Bad\": component \"TestFields\": field \"speed\": \"a\" is written twice"}},
-    {"TwiceObjects", R"({"objects": [{"name": "Bad"}], "objects": [{"name": "Bad"}]})", {": \"objects\" is written twice"}},
+    {"TwiceObjects",
+     R"({"objects": [{"name": "Bad"}], "objects": [{"name": "Bad"}]})",
+     {": \"objects\" is written twice"}},
     {"TwiceComponentOfCopy",
      R"({"objects": [{"template": "Good", "name": "Bad", "components": [{"type": "TestFields", "count": 1}, {"type": "TestFields", "count": 2}]}]})",
      {": object \"Bad\": component \"TestFields\" is written twice"}},
@@ -141,13 +166,16 @@ const Broken kBroken[] = {
     {"TwiceComponentInOverride",
      R"({"objects": [{"template": "Good", "name": "Bad", "overrides": {"Arm": [{"type": "TestFields"}, {"type": "TestFields"}]}}]})",
      {": object \"Bad/Arm\": component \"TestFields\" is written twice"}},
-    {"TemplateTwiceField", R"({"objects": [{"template": "TwiceField", "name": "Bad"}]})",
+    {"TemplateTwiceField",
+     R"({"objects": [{"template": "TwiceField", "name": "Bad"}]})",
      {"object \"Bad\"", ": object \"T/Arm\": component \"TestFields\": field \"count\" is written twice"},
      "templates/TwiceField.json"},
     // Files that are fine in themselves but reached through links that lead out of the folder.
     {"LinkedOut", nullptr, {"a link leads outside"}},
-    {"CopiesLinkedOut", R"({"objects": [{"template": "Outside", "name": "Bad"}]})",
-     {"object \"Bad\"", "a link leads outside"}, "templates/Outside.json"},
+    {"CopiesLinkedOut",
+     R"({"objects": [{"template": "Outside", "name": "Bad"}]})",
+     {"object \"Bad\"", "a link leads outside"},
+     "templates/Outside.json"},
 };
 
 class SceneFaults : public ::testing::Test {
@@ -162,15 +190,16 @@ protected:
             if (b.text) write(assets / "scenes" / (std::string(b.scene) + ".json"), b.text);
         }
         write(assets / "build.json", list + "]}");
-        for (auto& [name, text] : kTemplates) write(assets / "templates" / (std::string(name) + ".json"), text);
+        for (auto& [name, text] : kTemplates)
+            write(assets / "templates" / (std::string(name) + ".json"), text);
 
         write(dir.path() / "outside/LinkedOut.json", kHarmless);
         write(dir.path() / "outside/Outside.json", R"({"name": "Outside"})");
         fs::create_symlink(dir.path() / "outside/LinkedOut.json", assets / "scenes/LinkedOut.json");
         fs::create_symlink("../../outside/Outside.json", assets / "templates/Outside.json");
 
-        e = std::make_unique<Engine>(
-            withGame({.seed = 1, .assetsDir = assets.string(), .components = {enginetest::registerTestComponents}}));
+        e = std::make_unique<Engine>(withGame(
+            {.seed = 1, .assetsDir = assets.string(), .components = {enginetest::registerTestComponents}}));
         ASSERT_EQ(e->scenes().loadBuildList(), "");
         ASSERT_EQ(e->scenes().loadNow("Home"), "");
         ASSERT_EQ(e->world().findByName("Home")->getComponent<enginetest::TestFields>()->target.get(),
@@ -205,7 +234,8 @@ TEST_F(SceneFaults, ABrokenFileIsRefusedWithOneLineAndTheRunningSceneCarriesOn) 
             ASSERT_EQ(log.lines().size(), 1u);
             const std::string& line = log.lines()[0];
             const std::string file =
-                (dir.path() / "assets" / (b.file ? b.file : std::string("scenes/") + b.scene + ".json")).string();
+                (dir.path() / "assets" / (b.file ? b.file : std::string("scenes/") + b.scene + ".json"))
+                    .string();
             EXPECT_NE(line.find(file), std::string::npos) << line;
             for (const std::string& part : b.says) EXPECT_NE(line.find(part), std::string::npos) << line;
             if (op) {
@@ -259,7 +289,8 @@ TEST(AssetNames, NamesAndLinksThatLeaveTheFolderAreRefused) {
         {"scenes/", false},
         {"", false},
     };
-    for (const std::string& root : {assets.string(), assets.string() + "/", (dir.path() / "assets-link").string()}) {
+    for (const std::string& root :
+         {assets.string(), assets.string() + "/", (dir.path() / "assets-link").string()}) {
         Assets a(root);
         for (const Case& c : cases) {
             SCOPED_TRACE("\"" + c.name + "\" under " + root);

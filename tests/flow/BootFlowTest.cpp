@@ -6,10 +6,10 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSlider.h"
-#include "engine/core/World.h"
 #include "flow/Menu.h"
 #include "flow/SplashManager.h"
 #include "flow/splashh.h"
@@ -84,7 +84,10 @@ TEST_F(BootFlow, FromLaunchToTheMenu) {
 }
 
 TEST_F(BootFlow, MenuShortcutsLoadMissionsWithoutTheUnlockTest) {
-    struct Case { void (Menu::*op)(); const char* scene; };
+    struct Case {
+        void (Menu::*op)();
+        const char* scene;
+    };
     const Case cases[] = {{&Menu::scene4, "rocketsScene4"}, {&Menu::scene2, "rocketsScene2"}};
     for (const Case& c : cases) {
         ObjectRef holder = &e.world().createObject("holder");
@@ -96,9 +99,15 @@ TEST_F(BootFlow, MenuShortcutsLoadMissionsWithoutTheUnlockTest) {
 }
 
 TEST_F(BootFlow, AudioSourcesObeyTheSwitchesAtCreation) {
-    struct Case { std::optional<int> sound, music; bool effects, musicPlays; };
+    struct Case {
+        std::optional<int> sound, music;
+        bool effects, musicPlays;
+    };
     const Case cases[] = {
-        {std::nullopt, std::nullopt, true, true}, {0, 1, false, true}, {1, 0, true, false}, {2, 7, false, false},
+        {std::nullopt, std::nullopt, true, true},
+        {0, 1, false, true},
+        {1, 0, true, false},
+        {2, 7, false, false},
     };
     for (const Case& c : cases) {
         e.prefs().setBackend(nullptr); // a fresh store for each case

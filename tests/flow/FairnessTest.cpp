@@ -21,11 +21,15 @@ const std::string kAssets = std::string(SALVO_SOURCE_DIR) + "/assets";
 gunner::Result play(int mission, bool moversOnly = false) {
     gunner::MissionRig rig(kAssets, 1);
     EXPECT_EQ(rig.load(mission), "");
-    gunner::Gunner g(rig.engine(), [&](engine::FrameInput in) { rig.frame(std::move(in)); }, rig.dt());
+    gunner::Gunner g(
+        rig.engine(), [&](engine::FrameInput in) { rig.frame(std::move(in)); }, rig.dt());
     g.setMoversOnly(moversOnly);
     gunner::Result r = g.play(600);
     std::printf("mission %d: %s in %d shots (%d hits), %.1f s of game time, armour %.1f of %.1f\n", mission,
-                r.won ? "won" : r.lost ? "lost" : "not finished", r.shots, r.hits, r.gameTime, r.armour, r.armourStart);
+                r.won    ? "won"
+                : r.lost ? "lost"
+                         : "not finished",
+                r.shots, r.hits, r.gameTime, r.armour, r.armourStart);
     return r;
 }
 
@@ -42,8 +46,8 @@ TEST(Fairness, GunOneWinsEveryMissionWithArmourToSpareEachLongerThanTheOneBefore
     double before = 0;
     for (int mission = 1; mission <= 4; ++mission) {
         const gunner::Result r = play(mission);
-        ASSERT_TRUE(r.won) << "mission " << mission << ": " << r.enemiesLeft << " targets left after " << r.shots
-                           << " shots, armour " << r.armour;
+        ASSERT_TRUE(r.won) << "mission " << mission << ": " << r.enemiesLeft << " targets left after "
+                           << r.shots << " shots, armour " << r.armour;
         EXPECT_GE(r.armourPercent(), 40) << "mission " << mission;
         EXPECT_GT(r.gameTime, before * 1.05) << "mission " << mission << " is no longer than the one before";
         before = r.gameTime;
@@ -58,8 +62,8 @@ TEST(Fairness, AnIdleGunSurvivesNinetySecondsInEveryMission) {
         const float start = gun.BunkerHealth;
         rig.frame(); // the mission's start clears the last one's outcome
         while (rig.engine().clock().now() < 90 && !game::Pause::statics(rig.engine()).Gameover) rig.frame();
-        EXPECT_FALSE(game::Pause::statics(rig.engine()).Gameover) << "mission " << mission << ": the gun fell after "
-                                            << rig.engine().clock().now() << " s";
+        EXPECT_FALSE(game::Pause::statics(rig.engine()).Gameover)
+            << "mission " << mission << ": the gun fell after " << rig.engine().clock().now() << " s";
         // The enemy does fire: the idle gun is worn down.
         EXPECT_LT(gun.BunkerHealth, start) << "mission " << mission;
     }

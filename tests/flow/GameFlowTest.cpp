@@ -15,27 +15,26 @@
 #include "ads/adInitialize.h"
 #include "artillery/Fire.h"
 #include "engine/audio/Audio.h"
+#include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/Preferences.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
-#include "engine/core/World.h"
-#include "engine/bullet/BulletPhysics.h"
 #include "flow/MainMenuController.h"
 #include "flow/Pause.h"
 #include "targets/TargetBunker.h"
-#include "tests/support/UiTaps.h"
 #include "tests/support/SalvoProcess.h"
-#include "tools/gunner/Gunner.h"
 #include "tests/support/TestEngines.h"
-
+#include "tests/support/UiTaps.h"
+#include "tools/gunner/Gunner.h"
 
 using namespace engine;
 
@@ -78,7 +77,8 @@ public:
 
     Vec2 pointOf(const std::string& path, float along = 0.5f) { return uitest::pointOf(e, path, along); }
     void tap(const std::string& path, float along = 0.5f) {
-        uitest::tap(e, path, [this](FrameInput in) { frame(std::move(in)); }, along);
+        uitest::tap(
+            e, path, [this](FrameInput in) { frame(std::move(in)); }, along);
     }
     // Held for `n` frames: down in the first, up in the frame after the last.
     void hold(const std::string& path, int n) {
@@ -119,7 +119,9 @@ public:
 
     int enemies() { return int(e.world().findAllWithTag("Enemy").size()); }
     int pref(const char* key, int fallback = 0) { return e.prefs().getInt(key, fallback); }
-    game::TargetBunker& gunHealth() { return *e.world().findWithTag("Player")->getComponent<game::TargetBunker>(); }
+    game::TargetBunker& gunHealth() {
+        return *e.world().findWithTag("Player")->getComponent<game::TargetBunker>();
+    }
 
     Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
     double now_ = 0;
@@ -127,7 +129,8 @@ public:
 
 // The scripted gunner of the fairness tests, at this fixture's controls.
 gunner::Result playMission(GameFlow& g, double limit) {
-    gunner::Gunner gunner(g.e, [&g](FrameInput in) { g.frame(std::move(in)); }, kDt);
+    gunner::Gunner gunner(
+        g.e, [&g](FrameInput in) { g.frame(std::move(in)); }, kDt);
     return gunner.play(limit);
 }
 
@@ -209,7 +212,8 @@ TEST_F(GameFlow, MainMenuButtonsAreWiredToTheirActions) {
     tap("Canvas/Main/More");
     tap("Canvas/Main/Rate");
     tap("Canvas/Main/Share");
-    const std::vector<std::string> opened{"https://salvo-game.example/games", "https://salvo-game.example/rate",
+    const std::vector<std::string> opened{"https://salvo-game.example/games",
+                                          "https://salvo-game.example/rate",
                                           "https://salvo-game.example/share"};
     EXPECT_EQ(e.openedUrls(), opened);
 
@@ -241,7 +245,8 @@ TEST_F(GameFlow, StoreShowsAGunForSaleAndRefusesItWithoutTheCash) {
     EXPECT_FALSE(active("Turntable/Showcase/Gun1"));
     EXPECT_TRUE(active("Canvas/Panel/PriceButton"));
     EXPECT_EQ(text("Canvas/Panel/PriceButton/Amount"), "25000");
-    EXPECT_EQ(at("Canvas/Panel/Description")->getComponent<UiImage>()->sprite.name, "textures/ui/gun4_info.png");
+    EXPECT_EQ(at("Canvas/Panel/Description")->getComponent<UiImage>()->sprite.name,
+              "textures/ui/gun4_info.png");
     EXPECT_EQ(at("Canvas/Panel/Buy")->getComponent<UiButton>()->sprite.name, "textures/ui/buy.png");
     tap("Canvas/Panel/Buy");
     EXPECT_EQ(text("Canvas/Panel/Info"), "You Don't have enough money");
@@ -259,7 +264,8 @@ TEST_F(GameFlow, TheAdvancedSchemeFightsWithTheTurretPackInstead) {
     ASSERT_NO_FATAL_FAILURE(toMission(1));
     for (const char* shown : {"AdvancedControl", "MouseClick", "HUD/TurretFire", "HUD/Guidance"})
         EXPECT_TRUE(active(shown)) << shown;
-    for (const char* hidden : {"HUD/Simple", "HUD/FireButton", "HUD/Power"}) EXPECT_FALSE(active(hidden)) << hidden;
+    for (const char* hidden : {"HUD/Simple", "HUD/FireButton", "HUD/Power"})
+        EXPECT_FALSE(active(hidden)) << hidden;
     // A tap on the field ahead marks the target; once the turrets have turned, FIRE sends them off.
     FrameInput down;
     down.pointers.push_back({0, PointerPhase::Began, {640, 300}});
@@ -285,8 +291,10 @@ TEST_F(GameFlow, TheHudTurnsRaisesAndPowersTheLauncher) {
         float yawChange, elevationChange;
     };
     // Held for 10 frames: 0.2 then 0.25 degrees a frame of turn; 0.1, 0.3, ... of pitch.
-    const Case cases[] = {{"HUD/Simple/TurnLeft", -2.45f, 0}, {"HUD/Simple/TurnRight", 2.45f, 0},
-                          {"HUD/Simple/Raise", 0, 10.0f}, {"HUD/Simple/Lower", 0, -10.0f}};
+    const Case cases[] = {{"HUD/Simple/TurnLeft", -2.45f, 0},
+                          {"HUD/Simple/TurnRight", 2.45f, 0},
+                          {"HUD/Simple/Raise", 0, 10.0f},
+                          {"HUD/Simple/Lower", 0, -10.0f}};
     for (const Case& c : cases) {
         const float y0 = yaw(), e0 = elevation();
         hold(c.button, 10);
@@ -360,7 +368,8 @@ TEST_F(GameFlow, AScriptedGunnerWinsTheFirstMissionAndUnlocksTheSecond) {
     EXPECT_GE(pref("cash"), 100 * targets);
     // The wrecks stay behind, none of them an enemy.
     int wrecks = 0;
-    for (SceneObject* o : e.world().objects()) wrecks += !o->destroyed() && o->name() == "Wreck" && o->activeSelf();
+    for (SceneObject* o : e.world().objects())
+        wrecks += !o->destroyed() && o->name() == "Wreck" && o->activeSelf();
     EXPECT_GE(wrecks, targets);
     // Back to the mission select: mission 2 shows its unlocked face.
     tap("controller/Complete/Panel/Menu");
@@ -373,14 +382,16 @@ TEST_F(GameFlow, AScriptedGunnerWinsTheFirstMissionAndUnlocksTheSecond) {
     ASSERT_TRUE(until([&] { return scene() == "Levels"; }, 1));
     frames(2);
     EXPECT_EQ(at("Canvas/Cards/Mission2")->getComponent<UiButton>()->sprite.name, "textures/ui/mission2.png");
-    EXPECT_EQ(at("Canvas/Cards/Mission3")->getComponent<UiButton>()->sprite.name, "textures/ui/mission3_locked.png");
+    EXPECT_EQ(at("Canvas/Cards/Mission3")->getComponent<UiButton>()->sprite.name,
+              "textures/ui/mission3_locked.png");
 }
 
 TEST_F(GameFlow, IdleInTheFirstMissionTheTurretWrecksTheGunAndTheMissionIsLost) {
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(toMission(1));
     const int targets = enemies();
-    ASSERT_TRUE(until([&] { return game::Pause::statics(e).Gameover; }, 1200)) << "gun health " << gunHealth().BunkerHealth;
+    ASSERT_TRUE(until([&] { return game::Pause::statics(e).Gameover; }, 1200))
+        << "gun health " << gunHealth().BunkerHealth;
     frames(2);
     EXPECT_TRUE(active("controller/GameOver"));
     EXPECT_FALSE(active("HUD/TopBar"));
@@ -409,8 +420,8 @@ TEST_F(GameFlow, FromLaunchThroughAllFourMissionsInTurn) {
         ASSERT_EQ(scene(), "rocketsScene" + std::to_string(n));
         const int cashBefore = pref("cash");
         auto result = playMission(*this, 900);
-        ASSERT_TRUE(result.won) << "mission " << n << ": " << enemies() << " targets left after " << result.shots
-                                << " shots, gun health " << gunHealth().BunkerHealth;
+        ASSERT_TRUE(result.won) << "mission " << n << ": " << enemies() << " targets left after "
+                                << result.shots << " shots, gun health " << gunHealth().BunkerHealth;
         EXPECT_EQ(pref("Unlockedmissions"), n < 4 ? n + 1 : 4) << n;
         EXPECT_GT(pref("cash"), cashBefore) << n;
         if (n < 4) {
@@ -478,8 +489,8 @@ protected:
 TEST_F(SalvoRun, ExactlyTheRightCashBuysGunThreeWhichThenFightsTheFirstMission) {
     ASSERT_EQ(salvo({"prefs", "set", "cash", "20000", "--prefs", prefs()}), 0) << err_;
     const std::string script = std::string(SALVO_SOURCE_DIR) + "/assets/scripts/buygun3.txt";
-    ASSERT_EQ(salvo({"--headless", "--ads", "off", "--prefs", prefs(), "--input", script, "--seconds", "22", "--dump",
-                     path("end.json")}),
+    ASSERT_EQ(salvo({"--headless", "--ads", "off", "--prefs", prefs(), "--input", script, "--seconds", "22",
+                     "--dump", path("end.json")}),
               0)
         << err_;
     const std::string log = err_;
@@ -499,8 +510,8 @@ TEST_F(SalvoRun, ExactlyTheRightCashBuysGunThreeWhichThenFightsTheFirstMission) 
 TEST_F(SalvoRun, OneCashShortBuysNothingAndTheStoreKeepsGunOne) {
     ASSERT_EQ(salvo({"prefs", "set", "cash", "19999", "--prefs", prefs()}), 0) << err_;
     const std::string script = std::string(SALVO_SOURCE_DIR) + "/assets/scripts/buygun3.txt";
-    ASSERT_EQ(salvo({"--headless", "--ads", "off", "--prefs", prefs(), "--input", script, "--seconds", "9.5", "--dump",
-                     path("end.json")}),
+    ASSERT_EQ(salvo({"--headless", "--ads", "off", "--prefs", prefs(), "--input", script, "--seconds", "9.5",
+                     "--dump", path("end.json")}),
               0)
         << err_;
     EXPECT_EQ(get("gp3"), "");
@@ -514,8 +525,8 @@ TEST_F(SalvoRun, OneCashShortBuysNothingAndTheStoreKeepsGunOne) {
 TEST_F(SalvoRun, TheRecordedWinningRunWinsTheFirstMissionInTheRunner) {
     // The script the screenshots of a won mission are made with.
     const std::string script = std::string(SALVO_SOURCE_DIR) + "/assets/scripts/mission1_win.txt";
-    ASSERT_EQ(salvo({"--headless", "--ads", "off", "--scene", "rocketsScene1", "--prefs", prefs(), "--input", script,
-                     "--frames", "9850", "--dump", path("end.json")}),
+    ASSERT_EQ(salvo({"--headless", "--ads", "off", "--scene", "rocketsScene1", "--prefs", prefs(), "--input",
+                     script, "--frames", "9850", "--dump", path("end.json")}),
               0)
         << err_;
     const std::string dump = slurp(path("end.json"));

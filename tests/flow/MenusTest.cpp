@@ -7,12 +7,12 @@
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
-#include "engine/core/World.h"
 #include "flow/AutoFire.h"
 #include "flow/MainMenuController.h"
 #include "flow/Missions.h"
@@ -45,8 +45,7 @@ public:
         e.audio().clearRecentSounds();
         return n;
     }
-    template <class T>
-    T& add(SceneObject& o) {
+    template <class T> T& add(SceneObject& o) {
         return static_cast<T&>(o.addComponent(*e.components().find<T>()));
     }
     SpriteRef sprite(const char* n) { return SpriteRef{std::string("builtin:") + n}; }
@@ -201,7 +200,10 @@ public:
         s.Gun3Description = sprite("d3");
         s.Gun4Description = sprite("d4");
         std::vector<SceneObject*> roots{&o};
-        auto ui = [&](const char* n) -> SceneObject& { roots.push_back(&w.buildObject(n)); return *roots.back(); };
+        auto ui = [&](const char* n) -> SceneObject& {
+            roots.push_back(&w.buildObject(n));
+            return *roots.back();
+        };
         s.DollarText = &add<UiText>(ui("Dollars"));
         s.Price = &add<UiText>(ui("Price"));
         s.Info = &add<UiText>(ui("Info"));
@@ -231,7 +233,13 @@ public:
 } // namespace
 
 TEST_F(Store, ShowsTheChosenGunAndItsPrice) {
-    struct Case { std::optional<int> gun; bool owned; const char* price; const char* face; bool priceShown; };
+    struct Case {
+        std::optional<int> gun;
+        bool owned;
+        const char* price;
+        const char* face;
+        bool priceShown;
+    };
     const Case cases[] = {
         {std::nullopt, true, "10000", "missions", false},
         {3, false, "20000", "purchase", true},
@@ -294,7 +302,8 @@ TEST_F(Store, GunOneLeadsOnAtOnceAndTheShowcaseFiresTheShownGun) {
     EXPECT_FALSE(showcase->Gun1->activeSelf());
     EXPECT_TRUE(showcase->Gun3->activeSelf());
     step(64 * 9);
-    EXPECT_EQ(e.world().findAllWithTag("TestExplosion").size(), 3u); // one more volley, from gun 3's one point
+    EXPECT_EQ(e.world().findAllWithTag("TestExplosion").size(),
+              3u); // one more volley, from gun 3's one point
     s.Change(1);
     s.LoadLevel();
     step(2);
@@ -314,7 +323,10 @@ public:
         m.Mission3unLock = sprite("m3");
         m.Mission4unLock = sprite("m4");
         std::vector<SceneObject*> roots{&o};
-        auto ui = [&](const char* n) -> SceneObject& { roots.push_back(&w.buildObject(n)); return *roots.back(); };
+        auto ui = [&](const char* n) -> SceneObject& {
+            roots.push_back(&w.buildObject(n));
+            return *roots.back();
+        };
         m.Mission2 = &add<UiButton>(ui("M2"));
         m.Mission3 = &add<UiButton>(ui("M3"));
         m.Mission4 = &add<UiButton>(ui("M4"));
@@ -330,7 +342,11 @@ public:
 } // namespace
 
 TEST_F(MissionSelect, UnlockedMissionsShowAndLoadTheRestOnlyClick) {
-    struct Case { std::optional<int> unlocked; int faces; int loadable; };
+    struct Case {
+        std::optional<int> unlocked;
+        int faces;
+        int loadable;
+    };
     const Case cases[] = {{std::nullopt, 0, 1}, {2, 1, 2}, {3, 2, 3}, {4, 3, 4}, {5, 0, 4}};
     for (const Case& c : cases) {
         for (int mission = 1; mission <= 4; ++mission) {
@@ -340,7 +356,9 @@ TEST_F(MissionSelect, UnlockedMissionsShowAndLoadTheRestOnlyClick) {
             auto& m = select();
             step();
             const Ref<UiButton>* buttons[] = {&m.Mission2, &m.Mission3, &m.Mission4};
-            for (int i = 0; i < 3; ++i) EXPECT_EQ((*buttons[i])->sprite.exists(), i < c.faces) << "unlocked " << c.unlocked.value_or(0);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ((*buttons[i])->sprite.exists(), i < c.faces)
+                    << "unlocked " << c.unlocked.value_or(0);
             clicks();
             m.LoadLevel("rocketsScene" + std::to_string(mission));
             EXPECT_EQ(clicks(), 1);

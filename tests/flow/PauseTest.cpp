@@ -6,9 +6,9 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/core/World.h"
 #include "flow/MissionCompleteController.h"
 #include "flow/Pause.h"
 #include "targets/TargetBunker.h"
@@ -21,7 +21,6 @@ namespace {
 
 class PauseTest : public GameAssetsTest {
 public:
-
     void start(const char* scene = "rocketsScene1") {
         ASSERT_EQ(e.scenes().loadNow(scene), "");
         e.frame(dt);
@@ -43,7 +42,8 @@ public:
         return n;
     }
     void killEnemies() {
-        for (SceneObject* o : e.world().findAllWithTag("Enemy")) o->getComponent<TargetBunker>()->Damage(1000);
+        for (SceneObject* o : e.world().findAllWithTag("Enemy"))
+            o->getComponent<TargetBunker>()->Damage(1000);
     }
 
     Pause* pause = nullptr;
@@ -90,7 +90,10 @@ TEST_F(PauseTest, EscapeTwiceWithinASecondOnlyTurnsTheTopViewBackOn) {
 }
 
 TEST_F(PauseTest, RefusedPausesOnlyClick) {
-    struct Case { const char* what; void (*setup)(PauseTest&); };
+    struct Case {
+        const char* what;
+        void (*setup)(PauseTest&);
+    };
     const Case cases[] = {
         {"slow motion", [](PauseTest& t) { t.e.clock().setScale(0.5f); }},
         {"game over", [](PauseTest& t) { t.pause->GameOver(); }},
@@ -111,7 +114,10 @@ TEST_F(PauseTest, RefusedPausesOnlyClick) {
 }
 
 TEST_F(PauseTest, ClicksPlayOnlyWhenSoundIsExactlyOne) {
-    struct Case { std::optional<int> sound; int clicks; };
+    struct Case {
+        std::optional<int> sound;
+        int clicks;
+    };
     const Case cases[] = {{std::nullopt, 1}, {1, 1}, {0, 0}, {2, 0}};
     for (const Case& c : cases) {
         e.prefs().setBackend(nullptr); // a fresh store for each case
@@ -139,10 +145,19 @@ TEST_F(PauseTest, MissionStartMutesWhenSoundIsOffAndTheNextSceneLiftsAPause) {
 }
 
 TEST_F(PauseTest, NoEnemyLeftCompletesTheMissionAndUnlocksOnlyUpwards) {
-    struct Case { const char* scene; std::optional<int> stored; int after; };
+    struct Case {
+        const char* scene;
+        std::optional<int> stored;
+        int after;
+    };
     const Case cases[] = {
-        {"rocketsScene1", std::nullopt, 2}, {"rocketsScene1", 1, 2}, {"rocketsScene1", 3, 3},
-        {"rocketsScene2", 2, 3}, {"rocketsScene2", 4, 4}, {"rocketsScene3", 3, 4}, {"rocketsScene4", 4, 4},
+        {"rocketsScene1", std::nullopt, 2},
+        {"rocketsScene1", 1, 2},
+        {"rocketsScene1", 3, 3},
+        {"rocketsScene2", 2, 3},
+        {"rocketsScene2", 4, 4},
+        {"rocketsScene3", 3, 4},
+        {"rocketsScene4", 4, 4},
         {"rocketsScene4", std::nullopt, 0},
     };
     for (const Case& c : cases) {
@@ -155,7 +170,8 @@ TEST_F(PauseTest, NoEnemyLeftCompletesTheMissionAndUnlocksOnlyUpwards) {
         EXPECT_TRUE(Pause::statics(e).p);
         EXPECT_TRUE(at("Canvas/Complete")->activeSelf());
         EXPECT_FALSE(at("Canvas/TopBar")->activeSelf());
-        EXPECT_EQ(e.prefs().getInt("Unlockedmissions"), c.after) << c.scene << " from " << c.stored.value_or(-1);
+        EXPECT_EQ(e.prefs().getInt("Unlockedmissions"), c.after)
+            << c.scene << " from " << c.stored.value_or(-1);
     }
 }
 
@@ -197,9 +213,14 @@ TEST_F(PauseTest, BothEndingsShowBothDialogsAndRestartClearsTheFlags) {
 }
 
 TEST_F(PauseTest, NextGoesToTheFollowingMission) {
-    struct Case { const char* from; const char* to; };
-    const Case cases[] = {{"rocketsScene1", "rocketsScene2"}, {"rocketsScene2", "rocketsScene3"},
-                          {"rocketsScene3", "rocketsScene4"}, {"rocketsScene4", "rocketsScene4"}};
+    struct Case {
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {{"rocketsScene1", "rocketsScene2"},
+                          {"rocketsScene2", "rocketsScene3"},
+                          {"rocketsScene3", "rocketsScene4"},
+                          {"rocketsScene4", "rocketsScene4"}};
     for (const Case& c : cases) {
         start(c.from);
         pause->next();

@@ -44,13 +44,17 @@ public:
 };
 
 TEST(MissionStarsRule, OneForTheWinOneForShotsOneForArmour) {
-    struct Case { int shots, par; float armour; int stars; } cases[] = {
-        {3, 10, 1.0f, 3}, {10, 10, 0.5f, 3},   // at par and at half armour still count
-        {11, 10, 0.9f, 2}, {4, 10, 0.49f, 2},
-        {30, 10, 0.1f, 1}, {0, 0, 0.0f, 2},
+    struct Case {
+        int shots, par;
+        float armour;
+        int stars;
+    } cases[] = {
+        {3, 10, 1.0f, 3},  {10, 10, 0.5f, 3}, // at par and at half armour still count
+        {11, 10, 0.9f, 2}, {4, 10, 0.49f, 2}, {30, 10, 0.1f, 1}, {0, 0, 0.0f, 2},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(game::MissionStars::starsFor(c.shots, c.par, c.armour), c.stars) << c.shots << " " << c.armour;
+        EXPECT_EQ(game::MissionStars::starsFor(c.shots, c.par, c.armour), c.stars)
+            << c.shots << " " << c.armour;
 }
 
 TEST_F(Progress, AWonMissionKeepsItsBestStarsAndTheMissionSelectShowsThem) {
@@ -120,7 +124,8 @@ TEST_F(Progress, StarsCountEveryShotWhateverControlFiredIt) {
              ASSERT_EQ(mouse->availableTurrets.size(), 2u);
              ASSERT_TRUE(t.until(aimed, 20));
              t.tap("HUD/TurretFire");
-             for (const auto& turret : mouse->availableTurrets) EXPECT_TRUE(turret->needsReloading()) << "both launched";
+             for (const auto& turret : mouse->availableTurrets)
+                 EXPECT_TRUE(turret->needsReloading()) << "both launched";
          }},
     };
     for (const Case& c : cases) {
@@ -147,7 +152,8 @@ TEST_F(Progress, TheFirstShotIsGuidedUntilTheFirstHitOnlyInMissionOne) {
     EXPECT_EQ(shown(), "Turn");
     hold("HUD/Simple/TurnLeft", 20);
     EXPECT_EQ(shown(), "Power") << "turned: the slider next";
-    uitest::tap(e, "HUD/Power/Slider", [this](FrameInput in) { frame(std::move(in)); }, 0.7f);
+    uitest::tap(
+        e, "HUD/Power/Slider", [this](FrameInput in) { frame(std::move(in)); }, 0.7f);
     EXPECT_EQ(shown(), "Fire");
     tap("HUD/FireButton");
     EXPECT_EQ(shown(), "") << "nothing over the flight";

@@ -10,12 +10,12 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/core/SceneObject.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
-#include "engine/core/World.h"
 #include "flow/MainMenuController.h"
 #include "flow/PrefKeys.h"
 #include "flow/SettingsApplier.h"
@@ -31,12 +31,12 @@ constexpr double kDt = 1.0 / 64;
 
 class Settings : public ::testing::Test {
 public:
-    void SetUp() override {
-        log::setStderr(false);
-    }
+    void SetUp() override { log::setStderr(false); }
     void TearDown() override { log::setStderr(true); }
 
-    static EngineConfig config() { return withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}); }
+    static EngineConfig config() {
+        return withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
+    }
 };
 
 struct Stored {
@@ -80,8 +80,8 @@ TEST_F(Settings, StoredValuesReachTheEngineAndOutOfRangeOnesFallBack) {
 }
 
 TEST_F(Settings, EveryGameSceneAppliesThemBeforeItsFirstFrame) {
-    for (const char* scene : {"Boot", "Splash", "MainMenu", "StoreController", "Levels", "rocketsScene1", "rocketsScene2",
-                              "rocketsScene3", "rocketsScene4"}) {
+    for (const char* scene : {"Boot", "Splash", "MainMenu", "StoreController", "Levels", "rocketsScene1",
+                              "rocketsScene2", "rocketsScene3", "rocketsScene4"}) {
         SCOPED_TRACE(scene);
         Engine e(config()); // a fresh launch straight into the scene, over a saved game
         e.prefs().write(prefs::kGraphics, 0);
@@ -118,7 +118,8 @@ public:
     }
     Vec2 pointOf(const std::string& path, float along = 0.5f) { return uitest::pointOf(e, path, along); }
     void tap(const std::string& path, float along = 0.5f) {
-        uitest::tap(e, path, [this](FrameInput in) { frame(std::move(in)); }, along);
+        uitest::tap(
+            e, path, [this](FrameInput in) { frame(std::move(in)); }, along);
     }
     void escape() {
         FrameInput in;
@@ -149,7 +150,8 @@ TEST_F(SettingsPanelTest, ChangesAreStoredAppliedAtOnceAndKeptForTheNextLaunch) 
     ASSERT_TRUE(music().isPlaying());
     tap(panel + "Music/Slider", 0.5f);
     EXPECT_NEAR(e.audio().musicVolume(), 0.5f, 0.01f);
-    EXPECT_FLOAT_EQ(e.audio().soundVolume(), float(e.prefs().read(prefs::kSoundVolume)) / 100) << "the other level stays";
+    EXPECT_FLOAT_EQ(e.audio().soundVolume(), float(e.prefs().read(prefs::kSoundVolume)) / 100)
+        << "the other level stays";
 
     tap(panel + "Graphics"); // High -> Low
     EXPECT_EQ(e.prefs().read(prefs::kGraphics), 0);

@@ -13,17 +13,17 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/Preferences.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiCanvas.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
-#include "engine/core/World.h"
-#include "engine/render/Camera.h"
 #include "engine/ui/UiTextureElement.h"
 #include "flow/MainMenuController.h"
 #include "flow/PrefKeys.h"
@@ -36,7 +36,9 @@ using namespace engine;
 
 namespace {
 
-float mm(float millimetres, float dpi) { return millimetres / 25.4f * dpi; }
+float mm(float millimetres, float dpi) {
+    return millimetres / 25.4f * dpi;
+}
 
 constexpr Vec2 kPhone{2400, 1080};
 constexpr float kDpi = 400;
@@ -50,8 +52,8 @@ struct Shape {
 
 // Landscape, the way the game is held.
 const std::vector<Shape> kShapes = {
-    {"800 x 480, 4-inch phone", {800, 480}, 240},     {"1280 x 720, 4.6-inch phone", {1280, 720}, 320},
-    {"1920 x 1080, 5-inch phone", {1920, 1080}, 440}, {"2400 x 1080, 6.5-inch phone", {2400, 1080}, 400},
+    {"800 x 480, 4-inch phone", {800, 480}, 240},       {"1280 x 720, 4.6-inch phone", {1280, 720}, 320},
+    {"1920 x 1080, 5-inch phone", {1920, 1080}, 440},   {"2400 x 1080, 6.5-inch phone", {2400, 1080}, 400},
     {"2778 x 1284, 6.7-inch phone", {2778, 1284}, 458}, {"1024 x 768, 8-inch tablet", {1024, 768}, 160},
 };
 
@@ -103,14 +105,14 @@ Rect inked(const UiText& t, const Rect& r, float px, float width) {
 
 class TouchTargets : public ::testing::Test {
 public:
-    void SetUp() override {
-        log::setStderr(false);
-    }
+    void SetUp() override { log::setStderr(false); }
     void TearDown() override { log::setStderr(true); }
 
     static std::unique_ptr<Engine> open(const Screen& s, const Shape& shape, bool banner = true) {
-        auto e = std::make_unique<Engine>(withGame(
-            {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .screenSize = shape.size, .dpi = shape.dpi}));
+        auto e = std::make_unique<Engine>(withGame({.seed = 1,
+                                                    .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets",
+                                                    .screenSize = shape.size,
+                                                    .dpi = shape.dpi}));
         e->prefs().write(game::prefs::kControl, s.control);
         EXPECT_EQ(e->scenes().loadBuildList(), "");
         EXPECT_EQ(e->scenes().loadNow(s.scene), "") << s.what;
@@ -122,14 +124,16 @@ public:
             // A dialog over the screen takes it alone, as the game shows it.
             const std::string p(path);
             if (p.rfind("controller/", 0) == 0 || p.rfind("Canvas/", 0) == 0)
-                if (SceneObject* under = e->world().findByPath(p.rfind("controller/", 0) == 0 ? "HUD" : "Canvas/Main"))
+                if (SceneObject* under =
+                        e->world().findByPath(p.rfind("controller/", 0) == 0 ? "HUD" : "Canvas/Main"))
                     under->setActive(false);
             o->setActive(true);
         }
         // What the advert pack reserves while a banner is on screen.
         if (banner && s.banner)
-            e->setReservedArea(
-                {.top = packs::adlayout::bannerRect(packs::AdSize::SmartBanner, packs::AdPosition::Top, shape.size).height});
+            e->setReservedArea({.top = packs::adlayout::bannerRect(packs::AdSize::SmartBanner,
+                                                                   packs::AdPosition::Top, shape.size)
+                                           .height});
         return e;
     }
 };
@@ -167,8 +171,10 @@ TEST_F(TouchTargets, ButtonsAreAFingerWideInsideTheSafeAreaOfAPhone) {
                 const std::string path = e.world().pathOf(*el.object);
                 // Everything the player reads or presses keeps clear of the insets; only
                 // pictures that take no touch (a shade, a backdrop) may run under them.
-                const Vec2 centre{el.screen.x + el.screen.width / 2, kPhone.y - el.screen.y - el.screen.height / 2};
-                const bool shown = el.object->getComponent<UiText>() || UiSystem::hitTest({el}, centre, kPhone);
+                const Vec2 centre{el.screen.x + el.screen.width / 2,
+                                  kPhone.y - el.screen.y - el.screen.height / 2};
+                const bool shown =
+                    el.object->getComponent<UiText>() || UiSystem::hitTest({el}, centre, kPhone);
                 if (shown && el.screen.width > 0 && el.screen.height > 0) {
                     EXPECT_GE(el.screen.x, safe.x - 0.5f) << path;
                     EXPECT_GE(el.screen.y, safe.y - 0.5f) << path;
@@ -179,7 +185,8 @@ TEST_F(TouchTargets, ButtonsAreAFingerWideInsideTheSafeAreaOfAPhone) {
                 EXPECT_GE(el.screen.width, kLeast) << path << " is too narrow";
                 EXPECT_GE(el.screen.height, kLeast) << path << " is too low";
                 for (const UiElement* other : targets)
-                    EXPECT_FALSE(overlap(el.screen, other->screen)) << path << " lies over " << e.world().pathOf(*other->object);
+                    EXPECT_FALSE(overlap(el.screen, other->screen))
+                        << path << " lies over " << e.world().pathOf(*other->object);
                 targets.push_back(&el);
             }
             EXPECT_FALSE(targets.empty());
@@ -224,7 +231,8 @@ TEST_F(TouchTargets, EveryScreenFitsEveryShape) {
             SCOPED_TRACE(std::string(s.what) + " on " + shape.what);
             std::unique_ptr<Engine> e = open(s, shape);
             const SafeArea in = e->uiInsets();
-            const Rect area{in.left, in.bottom, shape.size.x - in.left - in.right, shape.size.y - in.top - in.bottom};
+            const Rect area{in.left, in.bottom, shape.size.x - in.left - in.right,
+                            shape.size.y - in.top - in.bottom};
             std::vector<UiElement> elements;
             UiSystem::layout(e->world(), shape.size, elements);
             struct Ink {
@@ -234,7 +242,8 @@ TEST_F(TouchTargets, EveryScreenFitsEveryShape) {
             std::vector<Ink> targets, texts;
             for (const UiElement& el : elements) {
                 const std::string path = e->world().pathOf(*el.object);
-                const Vec2 centre{el.screen.x + el.screen.width / 2, shape.size.y - el.screen.y - el.screen.height / 2};
+                const Vec2 centre{el.screen.x + el.screen.width / 2,
+                                  shape.size.y - el.screen.y - el.screen.height / 2};
                 const auto* t = el.object->getComponent<UiText>();
                 const bool shown = (t && t->enabled() && !t->text.empty() && t->alpha > 0) ||
                                    UiSystem::hitTest({el}, centre, shape.size);
@@ -244,14 +253,16 @@ TEST_F(TouchTargets, EveryScreenFitsEveryShape) {
                     const float px = t->fontSize * el.pixelScale.y;
                     const float w = measure.width(t->text, px);
                     EXPECT_GE(px, readable) << path << " is too small to read";
-                    EXPECT_LE(w, el.screen.width + 1) << path << ": \"" << t->text << "\" is wider than its place";
+                    EXPECT_LE(w, el.screen.width + 1)
+                        << path << ": \"" << t->text << "\" is wider than its place";
                     texts.push_back({el.object, inked(*t, el.screen, px, w)});
                 }
                 if (touchable(*el.object)) {
                     EXPECT_GE(el.screen.width, finger) << path << " is too narrow";
                     EXPECT_GE(el.screen.height, finger) << path << " is too low";
                     for (const Ink& other : targets)
-                        EXPECT_FALSE(overlap(el.screen, other.rect)) << path << " lies over " << e->world().pathOf(*other.object);
+                        EXPECT_FALSE(overlap(el.screen, other.rect))
+                            << path << " lies over " << e->world().pathOf(*other.object);
                     targets.push_back({el.object, el.screen});
                 }
             }
@@ -261,17 +272,20 @@ TEST_F(TouchTargets, EveryScreenFitsEveryShape) {
                 if (el.object->name() != "Logo") continue;
                 for (const std::vector<Ink>* list : {&targets, &texts})
                     for (const Ink& i : *list)
-                        EXPECT_FALSE(overlap(el.screen, i.rect)) << "the logo lies under " << e->world().pathOf(*i.object);
+                        EXPECT_FALSE(overlap(el.screen, i.rect))
+                            << "the logo lies under " << e->world().pathOf(*i.object);
             }
             // Text lies over neither other text nor a control it does not belong to.
             for (std::size_t i = 0; i < texts.size(); ++i) {
                 for (std::size_t j = i + 1; j < texts.size(); ++j)
                     EXPECT_FALSE(overlap(texts[i].rect, texts[j].rect))
-                        << e->world().pathOf(*texts[i].object) << " lies over " << e->world().pathOf(*texts[j].object);
+                        << e->world().pathOf(*texts[i].object) << " lies over "
+                        << e->world().pathOf(*texts[j].object);
                 for (const Ink& c : targets) {
                     if (c.object == texts[i].object || isAncestor(*c.object, *texts[i].object)) continue;
                     EXPECT_FALSE(overlap(texts[i].rect, c.rect))
-                        << e->world().pathOf(*texts[i].object) << " lies over " << e->world().pathOf(*c.object);
+                        << e->world().pathOf(*texts[i].object) << " lies over "
+                        << e->world().pathOf(*c.object);
                 }
             }
             // The framed cameras draw inside their frames; the crosshair sits at the Target View's centre.
@@ -293,10 +307,12 @@ TEST_F(TouchTargets, EveryScreenFitsEveryShape) {
                     if (el.object != frame && !isAncestor(*frame, *el.object)) continue;
                     for (const Ink& t : targets)
                         EXPECT_FALSE(overlap(el.screen, t.rect))
-                            << e->world().pathOf(*el.object) << " lies under " << e->world().pathOf(*t.object);
+                            << e->world().pathOf(*el.object) << " lies under "
+                            << e->world().pathOf(*t.object);
                     for (const UiElement& bar : elements) {
                         if (bar.object->name() != "TopBar") continue;
-                        EXPECT_FALSE(overlap(el.screen, bar.screen)) << e->world().pathOf(*el.object) << " lies under the top bar";
+                        EXPECT_FALSE(overlap(el.screen, bar.screen))
+                            << e->world().pathOf(*el.object) << " lies under the top bar";
                     }
                 }
             }
@@ -313,7 +329,8 @@ TEST_F(TouchTargets, EveryScreenFitsEveryShape) {
             for (const UiTextureElement* m : marks) {
                 const SceneObject* a = m->anchor.get();
                 if (!a || !a->activeInHierarchy() || !m->object().activeInHierarchy()) continue;
-                const Rect r = m->screenRect(shape.size), f = *UiSystem::screenRectOf(e->world(), *a, shape.size);
+                const Rect r = m->screenRect(shape.size),
+                           f = *UiSystem::screenRectOf(e->world(), *a, shape.size);
                 EXPECT_NEAR(r.x + r.width / 2, f.x + f.width / 2, 1.0f);
                 EXPECT_NEAR(r.y + r.height / 2, f.y + f.height / 2, 1.0f);
             }
@@ -332,15 +349,28 @@ TEST_F(TouchTargets, TheButtonsOfAGroupLineUpOnEveryShape) {
         std::vector<const char*> members;
     };
     const std::vector<Group> groups = {
-        {"settings switches", "MainMenu", "Canvas/Settings",
-         {"Canvas/Settings/Panel/Controls", "Canvas/Settings/Panel/Graphics", "Canvas/Settings/Panel/FrameCap",
-          "Canvas/Settings/Panel/AimArc"}},
-        {"main menu column", "MainMenu", nullptr, {"Canvas/Main/Play", "Canvas/Main/Help", "Canvas/Main/Settings"}},
-        {"main menu links", "MainMenu", nullptr, {"Canvas/Main/More", "Canvas/Main/Rate", "Canvas/Main/Share"}},
-        {"gun cards", "StoreController", nullptr,
+        {"settings switches",
+         "MainMenu",
+         "Canvas/Settings",
+         {"Canvas/Settings/Panel/Controls", "Canvas/Settings/Panel/Graphics",
+          "Canvas/Settings/Panel/FrameCap", "Canvas/Settings/Panel/AimArc"}},
+        {"main menu column",
+         "MainMenu",
+         nullptr,
+         {"Canvas/Main/Play", "Canvas/Main/Help", "Canvas/Main/Settings"}},
+        {"main menu links",
+         "MainMenu",
+         nullptr,
+         {"Canvas/Main/More", "Canvas/Main/Rate", "Canvas/Main/Share"}},
+        {"gun cards",
+         "StoreController",
+         nullptr,
          {"Canvas/Guns/Gun1", "Canvas/Guns/Gun2", "Canvas/Guns/Gun3", "Canvas/Guns/Gun4"}},
-        {"mission cards", "Levels", nullptr,
-         {"Canvas/Cards/Mission1", "Canvas/Cards/Mission2", "Canvas/Cards/Mission3", "Canvas/Cards/Mission4"}},
+        {"mission cards",
+         "Levels",
+         nullptr,
+         {"Canvas/Cards/Mission1", "Canvas/Cards/Mission2", "Canvas/Cards/Mission3",
+          "Canvas/Cards/Mission4"}},
     };
     auto near = [](float a, float b) { return std::fabs(a - b) <= 0.5f; };
     for (const Shape& shape : kShapes) {
@@ -364,8 +394,8 @@ TEST_F(TouchTargets, TheButtonsOfAGroupLineUpOnEveryShape) {
                     lined = j != i && (near(a.y + a.height / 2, b.y + b.height / 2) ||
                                        near(a.x + a.width / 2, b.x + b.width / 2) || near(a.x, b.x));
                 }
-                EXPECT_TRUE(lined) << g.members[i] << " at (" << a.x << ", " << a.y << ") " << a.width << " x " << a.height
-                                   << " lines up with no other of its group";
+                EXPECT_TRUE(lined) << g.members[i] << " at (" << a.x << ", " << a.y << ") " << a.width
+                                   << " x " << a.height << " lines up with no other of its group";
             }
         }
     }
@@ -374,7 +404,8 @@ TEST_F(TouchTargets, TheButtonsOfAGroupLineUpOnEveryShape) {
 // Held upright, every screen is covered by the turn-your-phone prompt and the game waits (no
 // game time passes) until the phone is turned back.
 TEST_F(TouchTargets, UprightScreensAskToTurnThePhoneAndTheGameWaits) {
-    const std::vector<Shape> upright = {{"1080 x 2400 upright", {1080, 2400}, 400}, {"720 x 1280 upright", {720, 1280}, 320}};
+    const std::vector<Shape> upright = {{"1080 x 2400 upright", {1080, 2400}, 400},
+                                        {"720 x 1280 upright", {720, 1280}, 320}};
     for (const Shape& shape : upright) {
         for (const Screen& s : kScreens) {
             SCOPED_TRACE(std::string(s.what) + " on " + shape.what);

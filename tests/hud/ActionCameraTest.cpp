@@ -8,8 +8,8 @@
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/Preferences.h"
 #include "engine/core/World.h"
+#include "engine/prefs/Preferences.h"
 #include "hud/ActionCamSwitch.h"
 #include "hud/ActionCamera.h"
 #include "hud/ActionCamera2.h"
@@ -133,7 +133,10 @@ TEST_F(ActionCameraTest, WithNoRocketItStillHandsBackAfterASecond) {
 }
 
 TEST_F(ActionCameraTest, FixedViewpointSitsOffTheAimedGroundPoint) {
-    struct Case { Vec3 hit; Vec3 at; };
+    struct Case {
+        Vec3 hit;
+        Vec3 at;
+    };
     const Case cases[] = {{{0, 0, 0}, {20, 10, 20}}, {{5, -2, 100}, {25, 8, 120}}};
     for (const Case& c : cases) {
         fire->RayHitPoint = c.hit;

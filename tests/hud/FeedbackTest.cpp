@@ -94,7 +94,8 @@ TEST_F(Feedback, AHitShowsItsDamageAndPayWhereItStruckAndADestroyedTargetSmokes)
         if (!o->activeInHierarchy()) continue;
         const Rect r = *UiSystem::screenRectOf(e.world(), *o, e.screenSize());
         for (const Rect& other : lines)
-            EXPECT_TRUE(r.y >= other.y + other.height || other.y >= r.y + r.height) << "stacked, not piled up";
+            EXPECT_TRUE(r.y >= other.y + other.height || other.y >= r.y + r.height)
+                << "stacked, not piled up";
         lines.push_back(r);
         EXPECT_NEAR(r.x + r.width / 2, p.x, 0.05f * e.screenSize().x) << o->name();
         EXPECT_LT(r.y, p.y + 0.3f * e.screenSize().y) << "near the point";
@@ -123,7 +124,8 @@ TEST_F(Feedback, ADestroyedTurretEndsInABlastHeardAndDebrisSeen) {
     AudioSystem& audio = e.audio();
     auto heard = [&](const char* clip) {
         const auto& s = audio.recentSounds();
-        return std::any_of(s.begin(), s.end(), [&](const SoundPlay& p) { return p.clip.name == clip && p.audible; });
+        return std::any_of(s.begin(), s.end(),
+                           [&](const SoundPlay& p) { return p.clip.name == clip && p.audible; });
     };
     const std::pair<const char*, const char*> turrets[] = {
         {"rocketsScene1", "Gun Turret/EnemyTurret"},
@@ -155,10 +157,10 @@ TEST(HitFeedbackLines, WhatEachStrikeSays) {
         game::Strike strike;
         std::vector<std::string> lines;
     } cases[] = {
-        {{}, {}},                                                   // open ground
-        {{.damage = 25}, {"HIT -25"}},                              // scenery that takes damage, no pay
-        {{.cash = 100}, {"+100"}},                                  // a named target already at 0
-        {{.damage = 49.6f, .cash = 100}, {"HIT -50", "+100"}},      // rounded as the player reads it
+        {{}, {}},                                              // open ground
+        {{.damage = 25}, {"HIT -25"}},                         // scenery that takes damage, no pay
+        {{.cash = 100}, {"+100"}},                             // a named target already at 0
+        {{.damage = 49.6f, .cash = 100}, {"HIT -50", "+100"}}, // rounded as the player reads it
         {{.damage = 20, .cash = 100, .destroyed = true}, {"DESTROYED", "HIT -20", "+100"}},
     };
     for (const Case& c : cases) EXPECT_EQ(game::HitFeedback::linesFor(c.strike), c.lines);
@@ -193,7 +195,8 @@ TEST_F(Feedback, LaunchesAndBlastsAreHeardAndEachSceneHasItsMusic) {
     AudioSystem& audio = e.audio();
     auto heard = [&](const char* clip) {
         const auto& s = audio.recentSounds();
-        return std::any_of(s.begin(), s.end(), [&](const SoundPlay& p) { return p.clip.name == clip && p.audible; });
+        return std::any_of(s.begin(), s.end(),
+                           [&](const SoundPlay& p) { return p.clip.name == clip && p.audible; });
     };
     AudioSource* music = at("Music")->getComponent<AudioSource>();
     EXPECT_TRUE(music->isPlaying() && music->music);

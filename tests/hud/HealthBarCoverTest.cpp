@@ -8,9 +8,9 @@
 
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/render/MeshRenderer.h"
 #include "hud/HealthBar.h"
 #include "targets/TargetBunker.h"
 #include "tests/support/MissionRig.h"
@@ -36,7 +36,8 @@ public:
     // The GUI rectangle of a bar drawn in the last frame, if it was drawn.
     const Gui::TextureDraw* drawOf(const game::HealthBar& bar) {
         for (const Gui::TextureDraw& d : e.gui().textureDraws())
-            if (d.texture == bar.HealthTex && std::fabs(d.rect.x + d.rect.width * 0.5f - bar.HealthbarPos.x) < 0.01f)
+            if (d.texture == bar.HealthTex &&
+                std::fabs(d.rect.x + d.rect.width * 0.5f - bar.HealthbarPos.x) < 0.01f)
                 return &d;
         return nullptr;
     }
@@ -55,8 +56,8 @@ public:
         const float t = std::tan(cam.fieldOfView * 0.5f * kDegToRad), d = 40;
         const float nx = (screen.x - r.x) / r.width * 2 - 1, ny = (screen.y - r.y) / r.height * 2 - 1;
         const Transform& c = cam.transform();
-        const Vec3 p = c.position() + c.forward() * d + c.right() * (nx * d * t * cam.aspect(e.screenSize())) +
-                       c.up() * (ny * d * t);
+        const Vec3 p = c.position() + c.forward() * d +
+                       c.right() * (nx * d * t * cam.aspect(e.screenSize())) + c.up() * (ny * d * t);
         bar.transform().root().setPosition(p - Vec3{0, 0.1f, 0});
     }
 
@@ -70,8 +71,12 @@ TEST_F(HealthBarCover, ABarIsHiddenInsideAnotherCamerasFrameAndShownOutsideIt) {
     look();
     ASSERT_GT(drawn(), 0) << "bars show over the battlefield";
     game::HealthBar& bar = *bars[0];
-    struct Case { const char* frame; const char* camera; };
-    const Case cases[] = {{"Target View", "PlayerGun/First Person Controls/Player/TopViewCam"}, {"radar", "RadarCam/Lens"}};
+    struct Case {
+        const char* frame;
+        const char* camera;
+    };
+    const Case cases[] = {{"Target View", "PlayerGun/First Person Controls/Player/TopViewCam"},
+                          {"radar", "RadarCam/Lens"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);
         const Camera* other = at(c.camera)->getComponent<Camera>();
@@ -100,7 +105,10 @@ TEST_F(HealthBarCover, ABarIsHiddenInsideAnotherCamerasFrameAndShownOutsideIt) {
 }
 
 TEST_F(HealthBarCover, NoBarIsDrawnOverThePauseOrTheEndDialog) {
-    struct Case { const char* dialog; void (*open)(HealthBarCover&); };
+    struct Case {
+        const char* dialog;
+        void (*open)(HealthBarCover&);
+    };
     const Case cases[] = {
         {"controller/PauseMenu", [](HealthBarCover& t) { t.tap("HUD/TopBar/PauseButton"); }},
         {"controller/GameOver",

@@ -7,15 +7,15 @@
 #include <string>
 
 #include "artillery/Fire.h"
-#include "engine/render/Camera.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiTextureElement.h"
-#include "engine/core/World.h"
 #include "hud/CamBorder.h"
 #include "hud/HealthBar.h"
 #include "hud/HealthController.h"
@@ -32,9 +32,7 @@ namespace {
 
 class Hud : public ::testing::Test {
 public:
-    void SetUp() override {
-        log::setStderr(false);
-    }
+    void SetUp() override { log::setStderr(false); }
     void TearDown() override { log::setStderr(true); }
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) e.frame(1.0 / 60);
@@ -47,9 +45,13 @@ public:
 } // namespace
 
 TEST(HealthPips, BandsIncludeTheirLowerBound) {
-    struct Case { float percent; int empty; };
-    const Case cases[] = {{100, 0}, {96, 0}, {95.9f, 1}, {90, 1}, {89.9f, 2}, {50, 5}, {15, 9}, {10, 9},
-                          {9.99f, 10}, {2, 10}, {1.99f, 0}, {0, 0}, {-5, 0}, {NAN, 0}, {INFINITY, 0}};
+    struct Case {
+        float percent;
+        int empty;
+    };
+    const Case cases[] = {{100, 0},   {96, 0}, {95.9f, 1}, {90, 1},     {89.9f, 2},
+                          {50, 5},    {15, 9}, {10, 9},    {9.99f, 10}, {2, 10},
+                          {1.99f, 0}, {0, 0},  {-5, 0},    {NAN, 0},    {INFINITY, 0}};
     for (const Case& c : cases) EXPECT_EQ(HealthController::pipsEmptiedAt(c.percent), c.empty) << c.percent;
 }
 
@@ -61,7 +63,8 @@ TEST_F(Hud, PipsEmptyAsTheGunLosesHealthAndNeverRefill) {
     auto& hud = e.world().createObject("Hud").addComponent<HealthController>();
     hud.Empty.name = "builtin:empty";
     std::vector<UiImage*> pips;
-    Ref<UiImage>* slots[] = {&hud.I1, &hud.I2, &hud.I3, &hud.I4, &hud.I5, &hud.I6, &hud.I7, &hud.I8, &hud.I9, &hud.I10};
+    Ref<UiImage>* slots[] = {&hud.I1, &hud.I2, &hud.I3, &hud.I4, &hud.I5,
+                             &hud.I6, &hud.I7, &hud.I8, &hud.I9, &hud.I10};
     for (auto* s : slots) {
         UiImage& img = e.world().createObject("pip").addComponent<UiImage>();
         img.sprite.name = "builtin:full";
@@ -75,7 +78,10 @@ TEST_F(Hud, PipsEmptyAsTheGunLosesHealthAndNeverRefill) {
     };
     step();
     EXPECT_EQ(hud.TotalHealth, 200);
-    struct Case { float health; int empty; };
+    struct Case {
+        float health;
+        int empty;
+    };
     const Case cases[] = {{192, 0}, {180, 1}, {100, 5}, {200, 5}, {30, 9}, {2, 9}, {10, 10}};
     for (const Case& c : cases) {
         health.BunkerHealth = c.health;
@@ -112,13 +118,31 @@ TEST_F(Hud, HealthBarPointFollowsTheTargetTheCameraAndTheScreen) {
     };
     const Change changes[] = {
         {"nothing", [] {}},
-        {"the target's root moved", [&] { tank.transform().setPosition({-2, 0, 12}); }},
-        {"the part between moved", [&] { hull.transform().setLocalPosition({0, 2, 0}); }},
-        {"the bar's own object turned", [&] { mount.transform().rotate({0, 1, 0}, 45); }},
-        {"the root moved again", [&] { tank.transform().translate({0, 0, 3}); }},
-        {"the camera turned", [&] { camObj.transform().rotate({0, 1, 0}, 10); }},
+        {"the target's root moved",
+         [&] {
+             tank.transform().setPosition({-2, 0, 12});
+         }},
+        {"the part between moved",
+         [&] {
+             hull.transform().setLocalPosition({0, 2, 0});
+         }},
+        {"the bar's own object turned",
+         [&] {
+             mount.transform().rotate({0, 1, 0}, 45);
+         }},
+        {"the root moved again",
+         [&] {
+             tank.transform().translate({0, 0, 3});
+         }},
+        {"the camera turned",
+         [&] {
+             camObj.transform().rotate({0, 1, 0}, 10);
+         }},
         {"the lens", [&] { first.fieldOfView = 35; }},
-        {"the screen", [&] { e.setScreenSize({800, 600}); }},
+        {"the screen",
+         [&] {
+             e.setScreenSize({800, 600});
+         }},
         {"another main camera", [&] { first.setEnabled(false); }},
         {"the first again", [&] { first.setEnabled(true); }},
     };
@@ -126,7 +150,8 @@ TEST_F(Hud, HealthBarPointFollowsTheTargetTheCameraAndTheScreen) {
         SCOPED_TRACE(c.what);
         c.apply();
         step();
-        const Vec3 want = Camera::main(e.world())->worldToScreenPoint(tank.transform().position() + Vec3{0, 0.1f, 0});
+        const Vec3 want =
+            Camera::main(e.world())->worldToScreenPoint(tank.transform().position() + Vec3{0, 0.1f, 0});
         EXPECT_EQ(bar.HealthbarPos.x, want.x);
         EXPECT_EQ(bar.HealthbarPos.y, want.y);
     }
@@ -163,7 +188,11 @@ TEST_F(Hud, HealthBarFloatsAboveTheTargetAsWideAsItsHealth) {
     EXPECT_NEAR(r.x, 640 - 38.4f, 1e-2f);
     EXPECT_NEAR(r.y, 360 - 39.6f, 1e-2f); // its top edge 39.6 px above the point
 
-    struct Case { const char* why; void (*hide)(Hud&, SceneObject&, Fire&, MeshRenderer&); void (*show)(Hud&, SceneObject&, Fire&, MeshRenderer&); };
+    struct Case {
+        const char* why;
+        void (*hide)(Hud&, SceneObject&, Fire&, MeshRenderer&);
+        void (*show)(Hud&, SceneObject&, Fire&, MeshRenderer&);
+    };
     const Case cases[] = {
         {"action camera", [](Hud&, SceneObject& a, Fire&, MeshRenderer&) { a.setActive(true); },
          [](Hud&, SceneObject& a, Fire&, MeshRenderer&) { a.setActive(false); }},
@@ -200,7 +229,8 @@ TEST_F(Hud, CamBorderCoversTheViewportUnlessTheRadarIsOpen) {
     EXPECT_NEAR(r.height, 288, 1e-3f);
     radar.setEnabled(true);
     step();
-    for (const auto& d : e.gui().textureDraws()) EXPECT_NE(d.texture.name, "builtin:white"); // the radar, no border
+    for (const auto& d : e.gui().textureDraws())
+        EXPECT_NE(d.texture.name, "builtin:white"); // the radar, no border
 }
 
 TEST_F(Hud, RadarShowsEnemiesAroundThePlayerHeadingUp) {
@@ -208,7 +238,11 @@ TEST_F(Hud, RadarShowsEnemiesAroundThePlayerHeadingUp) {
     player.transform().setRotation(Quat::euler(0, 90, 0)); // facing +x
     auto& radar = player.addComponent<aircombat::RadarOverlay>();
     radar.range = 100;
-    struct Case { Vec3 at; bool shown; Vec2 offset; };
+    struct Case {
+        Vec3 at;
+        bool shown;
+        Vec2 offset;
+    };
     const Case cases[] = {
         {{50, 0, 0}, true, {0, 0.5f}},    // straight ahead: up
         {{0, 0, -50}, true, {0.5f, 0}},   // to the right of a player facing +x
@@ -236,7 +270,11 @@ TEST_F(Hud, RadarShowsEnemiesAroundThePlayerHeadingUp) {
 }
 
 TEST_F(Hud, TextureElementsScaleWithTheScreenHeightAndCentre) {
-    struct Case { float screenHeight; Rect authored; Rect after; };
+    struct Case {
+        float screenHeight;
+        Rect authored;
+        Rect after;
+    };
     const Case cases[] = {
         {940, {10, 10, 100, 50}, {-100, -50, 200, 100}},
         {470, {10, 10, 100, 50}, {-50, -25, 100, 50}},

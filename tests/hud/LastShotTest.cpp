@@ -6,16 +6,16 @@
 #include <string>
 
 #include "artillery/RocketLaunch.h"
+#include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/Preferences.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
-#include "engine/core/World.h"
-#include "engine/bullet/BulletPhysics.h"
 #include "flow/MainMenuController.h"
 #include "hud/LastShot.h"
 #include "tests/support/TestEngines.h"
@@ -116,10 +116,8 @@ TEST(LastShotLabel, PowerAndHeadingAsThePlayerReadsThem) {
         Vec3 forward;
         const char* text;
     } cases[] = {
-        {1170, {0, 0.3f, 1}, "Last: 1170 / 0\u00b0"},
-        {649.6f, {0.2126f, 0.5f, 1}, "Last: 650 / 12\u00b0"},
-        {325, {-1, 0, 0}, "Last: 325 / -90\u00b0"},
-        {1000, {-0.0001f, 0, -1}, "Last: 1000 / 180\u00b0"},
+        {1170, {0, 0.3f, 1}, "Last: 1170 / 0\u00b0"}, {649.6f, {0.2126f, 0.5f, 1}, "Last: 650 / 12\u00b0"},
+        {325, {-1, 0, 0}, "Last: 325 / -90\u00b0"},   {1000, {-0.0001f, 0, -1}, "Last: 1000 / 180\u00b0"},
         {0, {0, 1, 0}, "Last: 0 / 0\u00b0"}, // straight up has no heading
     };
     for (const Case& c : cases)

@@ -8,10 +8,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/input/InputScript.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/input/InputScript.h"
+#include "engine/scene/SceneManager.h"
 #include "packs/TouchDispatcher.h"
 #include "tests/support/TestEngines.h"
 
@@ -28,7 +28,8 @@ struct Heard {
 };
 
 std::ostream& operator<<(std::ostream& os, const Heard& h) {
-    return os << "{phase " << int(h.phase) << ", finger " << h.finger << ", " << h.at.x << "," << h.at.y << "}";
+    return os << "{phase " << int(h.phase) << ", finger " << h.finger << ", " << h.at.x << "," << h.at.y
+              << "}";
 }
 
 struct NoUi final : UiLocator {
@@ -42,7 +43,9 @@ void registerListener(ComponentRegistry& r);
 
 class TouchDispatcherTest : public ::testing::Test {
 protected:
-    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/assets", .components = {registerListener}})};
+    Engine e{withGame({.seed = 1,
+                       .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/assets",
+                       .components = {registerListener}})};
     std::vector<Heard> heard;
 
     TouchDispatcher& dispatcherHearingAll(bool simulateMouse = false) {
@@ -100,7 +103,8 @@ TEST_F(TouchDispatcherTest, ScriptedTouchesAreTheMouseAndCountOnlyWhileItIsSimul
 TEST_F(TouchDispatcherTest, ATapIsABeginThenAnEnd) {
     dispatcherHearingAll(true);
     play("0 tap 120 40\n");
-    EXPECT_EQ(heard, (std::vector<Heard>{{PointerPhase::Began, 0, {120, 40}}, {PointerPhase::Ended, 0, {120, 40}}}));
+    EXPECT_EQ(heard,
+              (std::vector<Heard>{{PointerPhase::Began, 0, {120, 40}}, {PointerPhase::Ended, 0, {120, 40}}}));
 }
 
 TEST_F(TouchDispatcherTest, ADragReportsItsMovesInScreenPixelsOriginTopLeft) {
@@ -140,7 +144,8 @@ TEST_F(TouchDispatcherTest, TheMouseIsAFingerOnlyWhileSimulated) {
     d.simulateMouse = true;
     e.frame(1.0 / 60, pointers({{mouse, PointerPhase::Began, {5, 5}}}));
     e.frame(1.0 / 60);
-    EXPECT_EQ(heard, (std::vector<Heard>{{PointerPhase::Began, mouse, {5, 5}}, {PointerPhase::Stationary, mouse, {5, 5}}}));
+    EXPECT_EQ(heard, (std::vector<Heard>{{PointerPhase::Began, mouse, {5, 5}},
+                                         {PointerPhase::Stationary, mouse, {5, 5}}}));
     d.simulateMouse = false; // a mouse held down stops counting at once
     e.frame(1.0 / 60);
     EXPECT_EQ(heard.size(), 2u);
@@ -151,11 +156,14 @@ class TestTouchListener : public Component {
 public:
     std::vector<Vec2> moves;
     void onStart() override {
-        TouchDispatcher::instance(world()).subscribeMoved([this](int, Vec2 at) { moves.push_back(at); }, this);
+        TouchDispatcher::instance(world()).subscribeMoved([this](int, Vec2 at) { moves.push_back(at); },
+                                                          this);
     }
 };
 ENGINE_COMPONENT(TestTouchListener) {}
-void registerListener(ComponentRegistry& r) { ENGINE_REGISTER(r, TestTouchListener); }
+void registerListener(ComponentRegistry& r) {
+    ENGINE_REGISTER(r, TestTouchListener);
+}
 
 TEST_F(TouchDispatcherTest, SubscriptionsEndWithUnsubscribeOrWithTheirOwner) {
     std::vector<Vec2> all;

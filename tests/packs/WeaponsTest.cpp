@@ -11,19 +11,19 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/render/Camera.h"
+#include "engine/bullet/BulletPhysics.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/Preferences.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiCanvas.h"
 #include "engine/ui/UiRect.h"
-#include "engine/core/World.h"
-#include "engine/bullet/BulletPhysics.h"
 #include "packs/aircombat/Projectile.h"
 #include "packs/aircombat/WeaponLauncher.h"
 #include "packs/weapons/MouseClickController.h"
@@ -44,8 +44,12 @@ public:
     std::vector<float> amounts;
     void Damage(float amount) { amounts.push_back(amount); }
 };
-ENGINE_COMPONENT(TestHitLog) { t.op("Damage", &TestHitLog::Damage); }
-void registerLocal(ComponentRegistry& r) { ENGINE_REGISTER(r, TestHitLog); }
+ENGINE_COMPONENT(TestHitLog) {
+    t.op("Damage", &TestHitLog::Damage);
+}
+void registerLocal(ComponentRegistry& r) {
+    ENGINE_REGISTER(r, TestHitLog);
+}
 
 void expectNear(Vec3 a, Vec3 b, float eps, const std::string& what = {}) {
     EXPECT_NEAR(a.x, b.x, eps) << what;
@@ -55,7 +59,8 @@ void expectNear(Vec3 a, Vec3 b, float eps, const std::string& what = {}) {
 
 class WeaponsTest : public ::testing::Test {
 protected:
-    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
+    Engine e{withGame(
+        {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
 
     explicit WeaponsTest(bool bullet = true) {
         log::setStderr(false);
@@ -90,8 +95,7 @@ protected:
         }
         return e.clock().nowPrecise();
     }
-    template <class T>
-    std::size_t count() {
+    template <class T> std::size_t count() {
         std::vector<T*> all;
         e.world().findComponents<T>(all);
         return all.size();
@@ -118,7 +122,13 @@ protected:
 
 TEST_F(WeaponsWithoutPhysicsTest, LauncherFiresOnlyAfterItsIntervalAndWhileItHasAmmunition) {
     // One request every frame tick (0.02 s) for one second.
-    struct Case { int ammo; bool infinite; float interval; int salvos; int ammoLeft; };
+    struct Case {
+        int ammo;
+        bool infinite;
+        float interval;
+        int salvos;
+        int ammoLeft;
+    };
     const Case cases[] = {
         {100, false, 0, 50, 50}, {100, false, 0.09f, 10, 90}, {3, false, 0.09f, 3, 0},
         {0, false, 0, 0, 0},     {0, true, 0.09f, 10, 0},
@@ -135,7 +145,8 @@ TEST_F(WeaponsWithoutPhysicsTest, LauncherFiresOnlyAfterItsIntervalAndWhileItHas
             e.frame(0.02);
             w.Shoot();
         }
-        const std::string what = "ammo " + std::to_string(c.ammo) + ", interval " + std::to_string(c.interval);
+        const std::string what =
+            "ammo " + std::to_string(c.ammo) + ", interval " + std::to_string(c.interval);
         EXPECT_EQ(w.salvos(), c.salvos) << what;
         EXPECT_EQ(w.Ammo, c.ammoLeft) << what;
         EXPECT_EQ(count<aircombat::Projectile>() - before, std::size_t(c.salvos)) << what;
@@ -174,8 +185,10 @@ TEST_F(WeaponsWithoutPhysicsTest, ASalvoLeavesAlongEachMuzzleWithItsFlash) {
     int raised = 0;
     for (auto* p : shots) {
         const Vec3 v = p->velocity() / p->Speed;
-        if (std::fabs(v.y - 0.5f) < 1e-4f) ++raised;
-        else expectNear(v, {1, 0, 0}, 1e-4f, "level muzzle");
+        if (std::fabs(v.y - 0.5f) < 1e-4f)
+            ++raised;
+        else
+            expectNear(v, {1, 0, 0}, 1e-4f, "level muzzle");
     }
     EXPECT_EQ(raised, 2);
     // One flash at each muzzle, riding on it.
@@ -200,7 +213,10 @@ TEST_F(WeaponsWithoutPhysicsTest, SpreadScattersTheShotsWithinItsCone) {
 }
 
 TEST_F(WeaponsWithoutPhysicsTest, TheShotIsHeardOnlyWhileSoundIsOne) {
-    struct Case { std::optional<int> sound; bool heard; };
+    struct Case {
+        std::optional<int> sound;
+        bool heard;
+    };
     const Case cases[] = {{std::nullopt, true}, {1, true}, {0, false}, {2, false}};
     for (const Case& c : cases) {
         e.prefs().setBackend(nullptr); // a fresh store for each case
@@ -276,7 +292,10 @@ TEST_F(WeaponsTest, TheIntegerDamageWearsDownTheTargetHit) {
 }
 
 TEST_F(WeaponsTest, ProjectilesFlyThroughTheirOwnersOwnParts) {
-    struct Case { bool ownerIsTheTurret; const char* firstHit; };
+    struct Case {
+        bool ownerIsTheTurret;
+        const char* firstHit;
+    };
     const Case cases[] = {{true, "Target"}, {false, "Shield"}};
     for (const Case& c : cases) {
         // The launcher sits inside the turret's box, with a shield of the turret's in front.
@@ -347,10 +366,19 @@ TEST_F(WeaponsTest, AnExplodingEnemyTurretSetsOffEveryLoadedRocket) {
 
 TEST_F(WeaponsTest, TubeSoundsFollowTheSoundSwitch) {
     // "sound" when the tube starts, then when it launches.
-    struct Case { std::optional<int> atStart; std::optional<int> atLaunch; bool loadingObject; bool launchHeard; };
+    struct Case {
+        std::optional<int> atStart;
+        std::optional<int> atLaunch;
+        bool loadingObject;
+        bool launchHeard;
+    };
     const Case cases[] = {
-        {std::nullopt, std::nullopt, true, true}, {1, 1, true, true}, {0, 0, false, false},
-        {2, 2, false, false},                     {1, 0, true, false}, {0, 1, false, true},
+        {std::nullopt, std::nullopt, true, true},
+        {1, 1, true, true},
+        {0, 0, false, false},
+        {2, 2, false, false},
+        {1, 0, true, false},
+        {0, 1, false, true},
     };
     for (const Case& c : cases) {
         e.prefs().setBackend(nullptr); // a fresh store for each case
@@ -433,7 +461,9 @@ TEST_F(RocketTurretTest, TurnsAndElevatesAtItsLimitedRates) {
 
 TEST_F(RocketTurretTest, BallisticRocketsLandOnTheTargetWithTheirFloatDamage) {
     // RocketSpeed 40 reaches about 163 units on flat ground.
-    struct Case { Vec3 at; };
+    struct Case {
+        Vec3 at;
+    };
     const Case cases[] = {{{0, 0, 30}}, {{-50, 0, 50}}, {{0, 0, 120}}, {{40, 6, 40}}, {{-20, 3, -25}}};
     for (const Case& c : cases) {
         SceneObject& gun = gunAt(c.at);
@@ -442,7 +472,8 @@ TEST_F(RocketTurretTest, BallisticRocketsLandOnTheTargetWithTheirFloatDamage) {
         for (const auto& t : turret->tubes()) t->loadedRocket()->Damage = 12.5f;
         turret->Fire();
         run(10, [&] { return !log_->amounts.empty() || flying() == 0; });
-        EXPECT_EQ(log_->amounts, std::vector<float>{12.5f}) << "target at " << c.at.x << "," << c.at.y << "," << c.at.z;
+        EXPECT_EQ(log_->amounts, std::vector<float>{12.5f})
+            << "target at " << c.at.x << "," << c.at.y << "," << c.at.z;
         e.world().destroyImmediate(gun);
         run(4.1); // reloaded
     }
@@ -522,7 +553,10 @@ TEST_F(RocketTurretTest, AVolleyEmptiesEveryTubeAndIgnoresFireWhileItRuns) {
 }
 
 TEST_F(RocketTurretTest, HomingRocketsFollowATargetThatMoves) {
-    struct Case { bool homing; bool hit; };
+    struct Case {
+        bool homing;
+        bool hit;
+    };
     const Case cases[] = {{true, true}, {false, false}};
     for (const Case& c : cases) {
         SceneObject& gun = gunAt({0, 0, 70});
@@ -551,7 +585,9 @@ protected:
         camera->transform().setPosition({5, 20, 10});
         camera->transform().setEulerAngles({90, 0, 0}); // straight down, screen top towards +z
         cam = &camera->addComponent<Camera>();
-        for (int i = 0; i < 2; ++i) turrets.push_back(spawn("PackRocketTurret", {float(10 * i), 0, -20}).getComponent<packs::RocketTurret>());
+        for (int i = 0; i < 2; ++i)
+            turrets.push_back(
+                spawn("PackRocketTurret", {float(10 * i), 0, -20}).getComponent<packs::RocketTurret>());
         SceneObject& enemy = spawn("EnemyRocketTurret", {0, 0, 40});
         enemyTurret = enemy.getComponent<packs::RocketTurret>();
         SceneObject& c = e.world().createObject("MouseClick");
@@ -581,7 +617,10 @@ TEST_F(ClickToTargetTest, ATapOnTheGroundMovesTheMarkerAndTargetsEveryCollectedT
     for (auto* t : turrets) EXPECT_FALSE(t->Target);
 
     const float tanHalf = std::tan(30 * kDegToRad), aspect = 1280.0f / 720.0f;
-    struct Case { Vec2 tap; Vec3 ground; };
+    struct Case {
+        Vec2 tap;
+        Vec3 ground;
+    };
     const Case cases[] = {
         {{640, 360}, {5, 0, 10}},
         {{0, 0}, {5 - 20 * tanHalf * aspect, 0, 10 + 20 * tanHalf}},
@@ -606,7 +645,11 @@ TEST_F(ClickToTargetTest, OnlyAFreshTapOnTheWorldPlacesTheMarker) {
     button.addComponent<UiButton>();
     e.frame(0.02);
 
-    struct Case { const char* what; Vec2 at; PointerPhase phase; };
+    struct Case {
+        const char* what;
+        Vec2 at;
+        PointerPhase phase;
+    };
     const Case cases[] = {
         {"a finger still moving", {640, 360}, PointerPhase::Moved},
         {"a finger lifting", {640, 360}, PointerPhase::Ended},

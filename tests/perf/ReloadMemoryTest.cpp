@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/Preferences.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/bullet/BulletPhysics.h"
+#include "engine/prefs/Preferences.h"
 #include "engine/recast/RecastNavigation.h"
+#include "engine/scene/SceneManager.h"
 #include "tests/support/TestEngines.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -34,8 +34,9 @@ namespace {
 
 constexpr int kReloads = 20;
 constexpr int kSteadyFrom = 2;
-constexpr int kFightFrames = 600;          // 10 s: shots, explosions, turret fire, delayed calls coming due
-constexpr std::size_t kMargin = 32 * 1024; // allocator rounding and containers settling; a leaked object per reload would exceed it
+constexpr int kFightFrames = 600; // 10 s: shots, explosions, turret fire, delayed calls coming due
+constexpr std::size_t kMargin =
+    32 * 1024; // allocator rounding and containers settling; a leaked object per reload would exceed it
 
 // Bytes in use on the heap, small blocks and mapped ones, over all arenas.
 std::size_t liveHeap() {
@@ -55,9 +56,9 @@ public:
         std::filesystem::remove_all(cache_, ec);
     }
 
-    const std::string cache_ = (std::filesystem::temp_directory_path() /
-                                ("salvo-reload-test-" + std::to_string(::getpid())))
-                                   .string();
+    const std::string cache_ =
+        (std::filesystem::temp_directory_path() / ("salvo-reload-test-" + std::to_string(::getpid())))
+            .string();
 };
 
 TEST_P(ReloadMemory, LiveHeapDoesNotGrowOverReloads) {
@@ -88,11 +89,13 @@ TEST_P(ReloadMemory, LiveHeapDoesNotGrowOverReloads) {
     const std::size_t steady = after[kSteadyFrom - 1], last = after.back();
     std::string series;
     for (std::size_t b : after) series += " " + std::to_string(b);
-    EXPECT_LE(last, steady + kMargin) << mission << ": the live heap grew by " << (last - steady) << " bytes from reload "
-                                      << kSteadyFrom << " to " << kReloads << "; after each reload:" << series;
+    EXPECT_LE(last, steady + kMargin)
+        << mission << ": the live heap grew by " << (last - steady) << " bytes from reload " << kSteadyFrom
+        << " to " << kReloads << "; after each reload:" << series;
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, ReloadMemory,
-                         ::testing::Values("rocketsScene1", "rocketsScene2", "rocketsScene3", "rocketsScene4"));
+                         ::testing::Values("rocketsScene1", "rocketsScene2", "rocketsScene3",
+                                           "rocketsScene4"));
 
 } // namespace

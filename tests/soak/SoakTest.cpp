@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/Preferences.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/core/World.h"
-#include "engine/bullet/BulletPhysics.h"
+#include "engine/prefs/Preferences.h"
 #include "engine/recast/RecastNavigation.h"
+#include "engine/scene/SceneManager.h"
 #include "tests/support/TestEngines.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -160,10 +160,11 @@ TEST(Soak, TheMissionsInTurnKeepTheHeapAndTheFrameCostFlat) {
         const double last = std::min(p99(cost[std::size_t(rounds - 2)]), p99(cost.back()));
         for (const auto& c : cost) std::printf(" %.3f", p99(c));
         std::printf("\n");
-        std::printf("soak: %d rounds of %g s a mission; heap %.1f MB -> %.1f MB; frame p99 %.3f ms -> %.3f ms; "
-                    "at most %zu objects\n",
-                    rounds, perMission, double(heap.front().front()) / 1e6, double(heap.back().back()) / 1e6, first,
-                    last, mostObjects);
+        std::printf(
+            "soak: %d rounds of %g s a mission; heap %.1f MB -> %.1f MB; frame p99 %.3f ms -> %.3f ms; "
+            "at most %zu objects\n",
+            rounds, perMission, double(heap.front().front()) / 1e6, double(heap.back().back()) / 1e6, first,
+            last, mostObjects);
         // Processor time, not wall time, but still a measurement: judged only in the long soak.
         if (longRun) {
             EXPECT_LE(last, first * 1.1 + 0.02) << "late frames cost more than early ones";

@@ -3,9 +3,9 @@
 // its clicks: what the keyboard and pad tests drive.
 #include "artillery/DesktopControls.h"
 #include "engine/core/Engine.h"
+#include "engine/core/World.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiSlider.h"
-#include "engine/core/World.h"
 
 namespace uitest {
 

@@ -17,9 +17,13 @@ int& loadedTubeDetonations() {
     return count;
 }
 
-ENGINE_COMPONENT(TestLoadedTube) { ENGINE_FIELD(loaded); }
+ENGINE_COMPONENT(TestLoadedTube) {
+    ENGINE_FIELD(loaded);
+}
 
-void registerGameAssetComponents(engine::ComponentRegistry& registry) { ENGINE_REGISTER(registry, TestLoadedTube); }
+void registerGameAssetComponents(engine::ComponentRegistry& registry) {
+    ENGINE_REGISTER(registry, TestLoadedTube);
+}
 
 } // namespace gametest
 

@@ -23,7 +23,8 @@ public:
     void SetUp() override {
         engine::log::setStderr(false);
         std::string err;
-        window = engine::sdl::Window::open({.width = 320, .height = 180, .vsync = false, .hidden = true}, err);
+        window =
+            engine::sdl::Window::open({.width = 320, .height = 180, .vsync = false, .hidden = true}, err);
         if (!window) GTEST_SKIP() << "no GL context here: " << err;
         renderer = engine::gl::GlRenderer::create(std::string(SALVO_SOURCE_DIR) + "/assets", err);
         if (!renderer) GTEST_SKIP() << "no renderer: " << err;

@@ -52,15 +52,20 @@ public:
         }
         return done();
     }
-    void tap(const std::string& path) { uitest::tap(e, path, [this](engine::FrameInput in) { frame(std::move(in)); }); }
+    void tap(const std::string& path) {
+        uitest::tap(e, path, [this](engine::FrameInput in) { frame(std::move(in)); });
+    }
     // A finger on the screen where no control is, down and up.
-    void tapScreen(engine::Vec2 p) { tapAt(p, [this](engine::FrameInput in) { frame(std::move(in)); }); }
+    void tapScreen(engine::Vec2 p) {
+        tapAt(p, [this](engine::FrameInput in) { frame(std::move(in)); });
+    }
     // Held for `n` frames: down in the first, up in the frame after the last.
     void hold(const std::string& path, int n) {
         const engine::Vec2 p = pointOf(e, path);
         for (int i = 0; i < n; ++i) {
             engine::FrameInput in;
-            in.pointers.push_back({0, i == 0 ? engine::PointerPhase::Began : engine::PointerPhase::Stationary, p});
+            in.pointers.push_back(
+                {0, i == 0 ? engine::PointerPhase::Began : engine::PointerPhase::Stationary, p});
             frame(std::move(in));
         }
         engine::FrameInput up;

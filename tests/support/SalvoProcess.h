@@ -15,7 +15,8 @@ std::string slurp(const std::filesystem::path& p);
 
 // Runs the executable with `args`; its output streams pass through files in `dir`.
 // `env` is its environment (null: this process's own).
-RunResult runSalvo(std::vector<std::string> args, const std::filesystem::path& dir, char* const* env = nullptr);
+RunResult runSalvo(std::vector<std::string> args, const std::filesystem::path& dir,
+                   char* const* env = nullptr);
 
 // Starts the executable without waiting for it; its output streams go to files in `dir` named
 // after `name`. With a fileSizeLimit, no file it writes can grow past that many bytes (a full

@@ -20,7 +20,8 @@ constexpr unsigned kFirst = 32, kCount = 224;
 
 TextMeasure::TextMeasure() {
     std::ifstream in(kFont, std::ios::binary);
-    const std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
     stbtt_fontinfo info;
     if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) return;
     const float scale = stbtt_ScaleForPixelHeight(&info, 1);

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "engine/core/Engine.h"
-#include "engine/input/Input.h"
 #include "engine/core/SceneObject.h"
-#include "engine/ui/UiSystem.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/ui/UiSystem.h"
 
 namespace uitest {
 
@@ -26,8 +26,7 @@ inline engine::Vec2 pointOf(engine::Engine& e, const std::string& path, float al
 
 // A finger down at `p` (pixels, origin top-left) in one frame and up in the next; `frame`
 // steps the engine with the given input.
-template <class Frame>
-void tapAt(engine::Vec2 p, Frame&& frame) {
+template <class Frame> void tapAt(engine::Vec2 p, Frame&& frame) {
     engine::FrameInput down;
     down.pointers.push_back({0, engine::PointerPhase::Began, p});
     frame(std::move(down));

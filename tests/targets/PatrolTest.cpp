@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/BoxCollider.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/navigation/NavAgent.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/navigation/NavAgent.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/recast/RecastNavigation.h"
+#include "engine/scene/SceneManager.h"
 #include "targets/patrolBehaviour.h"
 #include "tests/support/TestEngines.h"
 
@@ -29,7 +29,9 @@ namespace {
 
 constexpr double kDt = 1.0 / 60;
 
-float flatDistance(Vec3 a, Vec3 b) { return distance({a.x, 0, a.z}, {b.x, 0, b.z}); }
+float flatDistance(Vec3 a, Vec3 b) {
+    return distance({a.x, 0, a.z}, {b.x, 0, b.z});
+}
 
 // One engine: with a real mesh, Recast over a flat 60 × 60 ground; without, agents go straight.
 struct Field {
@@ -76,14 +78,17 @@ struct Field {
     }
 };
 
-Vec3 at(const patrolBehaviour& p) { return p.transform().position(); }
+Vec3 at(const patrolBehaviour& p) {
+    return p.transform().position();
+}
 
 class Patrol : public ::testing::Test {
 protected:
     void SetUp() override {
         log::setStderr(false);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        cache = std::filesystem::temp_directory_path() / ("salvo-patrol-" + std::to_string(::getpid()) + "-" + info->name());
+        cache = std::filesystem::temp_directory_path() /
+                ("salvo-patrol-" + std::to_string(::getpid()) + "-" + info->name());
     }
     void TearDown() override {
         std::error_code ec;
@@ -215,7 +220,7 @@ TEST_F(Patrol, ADestroyedWaypointEndsThePatrolForGood) {
 
         EXPECT_FALSE(p.currentDest.exists());
         EXPECT_TRUE(p.getInDestSelection); // the last choice was made and never arrived at
-        if (!c.whileWaiting) { // it drives on to the destination it was last given
+        if (!c.whileWaiting) {             // it drives on to the destination it was last given
             EXPECT_LT(flatDistance(at(p), lastSeen), 1e-3f);
         }
         const Vec3 end = at(p);

@@ -8,10 +8,10 @@
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/prefs/Preferences.h"
-#include "engine/core/World.h"
 #include "targets/JF17Thunder.h"
 #include "targets/destroyplan.h"
 #include "targets/extras.h"
@@ -27,9 +27,7 @@ namespace {
 
 class Scenery : public ::testing::Test {
 public:
-    void SetUp() override {
-        log::setStderr(false);
-    }
+    void SetUp() override { log::setStderr(false); }
     void TearDown() override { log::setStderr(true); }
     void step(int n, double dt = 1.0 / 60) {
         for (int i = 0; i < n; ++i) e.frame(dt);
@@ -94,7 +92,10 @@ TEST_F(Scenery, TimedFiresAndSoundsComeAtTheirTimesAndMissingObjectsAreSkipped) 
     x.explosion1 = blasts[0];
     x.explosion2 = blasts[1];
     // explosion3 and 4 are missing: those steps do nothing, the others go on.
-    struct Case { int seconds; int lit; };
+    struct Case {
+        int seconds;
+        int lit;
+    };
     const Case cases[] = {{9, 0}, {11, 1}, {16, 2}, {21, 3}, {31, 4}};
     int elapsed = 0;
     for (const Case& c : cases) {
@@ -133,7 +134,10 @@ TEST_F(Scenery, TheJetTurnsEveryFourteenSeconds) {
     SceneObject& jet = e.world().createObject("jet");
     jet.transform().setLocalEulerAngles({0, 90, 0});
     jet.addComponent<JF17Thunder>();
-    struct Case { double at; float yaw; };
+    struct Case {
+        double at;
+        float yaw;
+    };
     const Case cases[] = {{13.9, 90}, {14.1, 0}, {27.9, 0}, {28.1, 180}, {42.1, 0}, {56.1, 180}};
     for (const Case& c : cases) {
         while (e.clock().nowPrecise() < c.at) step(1, 1.0 / 64);
@@ -151,7 +155,8 @@ TEST_F(Scenery, TurningAndEndPointsActOnlyOnHelis) {
     // A contact with the object hit carrying the other collider (no body).
     auto hit = [](Component& handler, SceneObject& other) {
         Contact c;
-        c.otherCollider = other.getComponent<Collider>() ? other.getComponent<Collider>() : &other.addComponent<BoxCollider>();
+        c.otherCollider = other.getComponent<Collider>() ? other.getComponent<Collider>()
+                                                         : &other.addComponent<BoxCollider>();
         handler.onContact(c);
     };
     hit(r, heli);

@@ -7,9 +7,9 @@
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/core/World.h"
 #include "flow/Pause.h"
 #include "packs/weapons/RocketTube.h"
 #include "targets/TargetBunker.h"
@@ -44,9 +44,14 @@ protected:
 } // namespace
 
 TEST_F(TargetBunkerTest, DamageNeverGoesBelowZeroAndNegativeDamageHeals) {
-    struct Case { float start; std::vector<float> hits; float health; };
+    struct Case {
+        float start;
+        std::vector<float> hits;
+        float health;
+    };
     const Case cases[] = {
-        {100, {30}, 70}, {100, {100}, 0}, {100, {250}, 0}, {100, {60, 60}, 0}, {100, {-10}, 110}, {0, {-5}, 5},
+        {100, {30}, 70},    {100, {100}, 0},   {100, {250}, 0},
+        {100, {60, 60}, 0}, {100, {-10}, 110}, {0, {-5}, 5},
     };
     for (const Case& c : cases) {
         TargetBunker& t = target("Untagged");
@@ -65,7 +70,10 @@ TEST_F(TargetBunkerTest, AnIntegerDamageMessageWearsTheTargetDown) {
 
 TEST_F(TargetBunkerTest, RegeneratesInGameTime) {
     // dt 1/64 is exact in binary, so the 2 s of the timer are exactly 128 frames of game time at scale 1.
-    struct Case { float scale; int framesToStep; };
+    struct Case {
+        float scale;
+        int framesToStep;
+    };
     const Case cases[] = {{1, 129}, {0.5f, 256}}; // the first frame counted 1/64 at scale 1
     for (const Case& c : cases) {
         TargetBunker& t = target("Enemy");
@@ -117,7 +125,8 @@ TEST_F(TargetBunkerTest, AnEnemyExplodesOnceAtTheNextTickAndLeavesItsWreck) {
     EXPECT_TRUE(wreck->activeInHierarchy());
     EXPECT_EQ(wreck->transform().parent(), nullptr);
     EXPECT_NEAR(wreck->transform().position().x, 10, 1e-4f); // kept its world pose
-    EXPECT_EQ(gametest::loadedTubeDetonations(), 2); // two loaded tubes, one on an active child; the inactive child's is skipped
+    EXPECT_EQ(gametest::loadedTubeDetonations(),
+              2); // two loaded tubes, one on an active child; the inactive child's is skipped
     EXPECT_TRUE(e.world().findAllWithTag("Enemy").empty());
 }
 
@@ -126,8 +135,9 @@ TEST_F(TargetBunkerTest, ThePlayersGunEndsTheMissionOnceAndStays) {
     SceneObject* gun = e.world().findWithTag("Player");
     ASSERT_NE(gun, nullptr);
     auto* tb = gun->getComponent<TargetBunker>();
-    SceneObject* topView = gun->transform().find("First Person Controls/Player/TopViewCam") ? 
-        &gun->transform().find("First Person Controls/Player/TopViewCam")->object() : nullptr;
+    SceneObject* topView = gun->transform().find("First Person Controls/Player/TopViewCam")
+                               ? &gun->transform().find("First Person Controls/Player/TopViewCam")->object()
+                               : nullptr;
     ASSERT_NE(topView, nullptr);
     e.frame(1.0 / 60);
     tb->Damage(500);

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/BoxCollider.h"
+#include "engine/bullet/BulletPhysics.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/Preferences.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/bullet/BulletPhysics.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/scene/SceneManager.h"
 #include "flow/Pause.h"
 #include "packs/aircombat/WeaponLauncher.h"
 #include "packs/weapons/PackRocketTube.h"
@@ -36,12 +36,17 @@ public:
     int hits = 0;
     void Damage(float) { ++hits; }
 };
-ENGINE_COMPONENT(TestShotLog) { t.op("Damage", &TestShotLog::Damage); }
-void registerLocal(ComponentRegistry& r) { ENGINE_REGISTER(r, TestShotLog); }
+ENGINE_COMPONENT(TestShotLog) {
+    t.op("Damage", &TestShotLog::Damage);
+}
+void registerLocal(ComponentRegistry& r) {
+    ENGINE_REGISTER(r, TestShotLog);
+}
 
 class TurretTest : public ::testing::Test {
 protected:
-    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
+    Engine e{withGame(
+        {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
 
     TurretTest() {
         log::setStderr(false);
@@ -93,7 +98,8 @@ protected:
 // (x, 0, 10): the same maths, so the search below can find a gun at exactly 0.9.
 float firstTickDot(float x) {
     const Vec3 d{x, 0, 10};
-    const Quat q = nlerp(Quat::identity(), Quat::lookRotation(d, Vec3::up()), clamp01(5.0f * 0.02f)).normalized();
+    const Quat q =
+        nlerp(Quat::identity(), Quat::lookRotation(d, Vec3::up()), clamp01(5.0f * 0.02f)).normalized();
     return dot(d.normalized(), q * Vec3::forward());
 }
 
@@ -117,7 +123,12 @@ TEST_F(TurretTest, RangeAndFacingAreStrictBounds) {
     const float exact = gunXForDot(0.9f), above = gunXForDot(std::nextafter(0.9f, 1.0f));
     ASSERT_FALSE(std::isnan(exact));
     ASSERT_FALSE(std::isnan(above));
-    struct Case { const char* what; Vec3 gun; int range; int shots; };
+    struct Case {
+        const char* what;
+        Vec3 gun;
+        int range;
+        int shots;
+    };
     const Case cases[] = {
         {"gun at exactly Range", {0, 0, 20}, 20, 0},
         {"gun just inside Range", {0, 0, 19.99f}, 20, 1},
@@ -138,11 +149,15 @@ TEST_F(TurretTest, RangeAndFacingAreStrictBounds) {
 
 TEST_F(TurretTest, ShotRequestsFollowTheDelayAndTheLauncherSetsItsOwnRate) {
     // One second of ticks at a gun straight ahead. The first request is due `delay` after the start.
-    struct Case { float delay; float interval; int salvos; };
+    struct Case {
+        float delay;
+        float interval;
+        int salvos;
+    };
     const Case cases[] = {
-        {0, 0, 50},        // every tick
-        {0, 0.09f, 10},    // every tick the launcher allows
-        {0.09f, 0, 9},     // every fifth tick, from 0.12 s
+        {0, 0, 50},     // every tick
+        {0, 0.09f, 10}, // every tick the launcher allows
+        {0.09f, 0, 9},  // every fifth tick, from 0.12 s
         // Requests every 0.1 s; the launcher takes every other one. Were the delay not renewed
         // by a declined request, the turret would ask again on the next tick and shoot more often.
         {0.09f, 0.15f, 5},
@@ -185,7 +200,13 @@ TEST_F(TurretTest, CoverClearsTheLineOfSightAndAMissKeepsTheLastVerdict) {
     auto& gunBox = *gun.getComponent<BoxCollider>();
     ticks(1);
 
-    struct Step { const char* what; bool wallOn; bool gunBoxOn; bool fire; bool shoots; };
+    struct Step {
+        const char* what;
+        bool wallOn;
+        bool gunBoxOn;
+        bool fire;
+        bool shoots;
+    };
     const Step steps[] = {
         {"in sight", false, true, true, true},
         {"nothing hit after a sighting: it still shoots", false, false, true, true},
@@ -226,7 +247,10 @@ TEST_F(TurretTest, TheLineOfSightIsLookedAtOnlyWhenAShotIsDue) {
 }
 
 TEST_F(TurretTest, OnlyAColliderOnThePlayerTaggedObjectItselfOpensFire) {
-    struct Case { const char* partTag; bool shoots; };
+    struct Case {
+        const char* partTag;
+        bool shoots;
+    };
     const Case cases[] = {{"Untagged", false}, {"Enemy", false}, {"Player", true}};
     for (const Case& c : cases) {
         SceneObject& gun = e.world().createObject("Gun");
@@ -245,7 +269,10 @@ TEST_F(TurretTest, OnlyAColliderOnThePlayerTaggedObjectItselfOpensFire) {
 }
 
 TEST_F(TurretTest, WithoutAGunTheTurretNeitherTurnsNorFires) {
-    struct Case { const char* what; bool gunAtStart; };
+    struct Case {
+        const char* what;
+        bool gunAtStart;
+    };
     const Case cases[] = {{"no gun at the start", false}, {"the gun destroyed later", true}};
     for (const Case& c : cases) {
         SceneObject* gun = c.gunAtStart ? &gunAt({15, 0, 0}) : nullptr;
@@ -323,7 +350,8 @@ TEST_F(TurretTest, RocketTurretsWithOneStartTimeAttackTogetherThenEachAtItsOwnPe
         EXPECT_GE(std::round(period), 6) << "turret " << i;
         EXPECT_LE(std::round(period), 15) << "turret " << i;
         for (std::size_t k = 2; k < launches[i].size(); ++k)
-            EXPECT_NEAR(launches[i][k] - launches[i][k - 1], period, 0.011) << "turret " << i << ", attack " << k;
+            EXPECT_NEAR(launches[i][k] - launches[i][k - 1], period, 0.011)
+                << "turret " << i << ", attack " << k;
         periods.push_back(std::round(period));
     }
     // Drawn once per turret: with this seed the two differ.
@@ -331,7 +359,11 @@ TEST_F(TurretTest, RocketTurretsWithOneStartTimeAttackTogetherThenEachAtItsOwnPe
 }
 
 TEST_F(TurretTest, ARocketTurretNeedsAGunAndAPackTurretForItsSchedule) {
-    struct Case { bool gun; bool packTurret; bool scheduled; };
+    struct Case {
+        bool gun;
+        bool packTurret;
+        bool scheduled;
+    };
     const Case cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
     for (const Case& c : cases) {
         SceneObject* gun = c.gun ? &gunAt({0, 0, 30}) : nullptr;
@@ -361,9 +393,9 @@ TEST(TurretDuel, ItsTemplatesAreTheShippedOnes) {
         s << f.rdbuf();
         return s.str();
     };
-    for (const char* name : {"EnemyGunTurret", "EnemyRocketTurret", "PackRocketTurret", "PackRocket", "Projectile",
-                             "ProjectileImpact", "MuzzleFlash", "RocketExplosion", "BigExplosion", "FxExplosion",
-                             "TargetMarker"}) {
+    for (const char* name : {"EnemyGunTurret", "EnemyRocketTurret", "PackRocketTurret", "PackRocket",
+                             "Projectile", "ProjectileImpact", "MuzzleFlash", "RocketExplosion",
+                             "BigExplosion", "FxExplosion", "TargetMarker"}) {
         const std::string shipped = read(root + "/assets/templates/" + name + ".json");
         EXPECT_FALSE(shipped.empty()) << name;
         EXPECT_EQ(read(root + "/tests/turret-assets/templates/" + name + ".json"), shipped) << name;

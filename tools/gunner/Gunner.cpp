@@ -9,11 +9,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/input/InputScript.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/core/World.h"
 #include "flow/Pause.h"
 #include "hud/HealthBar.h"
 #include "hud/LastShot.h"
@@ -36,14 +36,18 @@ constexpr const char* kMinus = "HUD/Power/Minus";
 constexpr const char* kSlider = "HUD/Power/Slider";
 constexpr const char* kFire = "HUD/FireButton";
 
-float flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float flat(Vec3 a, Vec3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
 
 std::uint64_t keyOf(const engine::ObjectRef& o) {
     return (std::uint64_t(o.id().index) << 32) | o.id().generation;
 }
 
 // A bar's width is the target's health times 0.00015 of the screen's width.
-float healthOfBar(float width, float screenWidth) { return width / (screenWidth * 0.00015f); }
+float healthOfBar(float width, float screenWidth) {
+    return width / (screenWidth * 0.00015f);
+}
 
 } // namespace
 
@@ -93,7 +97,8 @@ void Gunner::hold(const std::string& path, int frames) {
     line("hold " + engine::quoteScriptPath(path) + " " + engine::formatScriptNumber(frames * dt_));
     for (int i = 0; i < frames; ++i) {
         engine::FrameInput in;
-        in.pointers.push_back({0, i == 0 ? engine::PointerPhase::Began : engine::PointerPhase::Stationary, p});
+        in.pointers.push_back(
+            {0, i == 0 ? engine::PointerPhase::Began : engine::PointerPhase::Stationary, p});
         step(std::move(in));
     }
     engine::FrameInput up;
@@ -103,7 +108,9 @@ void Gunner::hold(const std::string& path, int frames) {
 
 // --- Eyes ----------------------------------------------------------------------------------
 
-engine::SceneObject* Gunner::gun() const { return e_.world().findWithTag("Player"); }
+engine::SceneObject* Gunner::gun() const {
+    return e_.world().findWithTag("Player");
+}
 
 bool Gunner::cameraBusy() const {
     engine::SceneObject* c = e_.world().findWithTag("Controller");
@@ -112,7 +119,8 @@ bool Gunner::cameraBusy() const {
 }
 
 bool Gunner::over() const {
-    return game::Pause::statics(e_).Gameover || game::Pause::statics(e_).MissionComplete || e_.world().findWithTag("Enemy") == nullptr;
+    return game::Pause::statics(e_).Gameover || game::Pause::statics(e_).MissionComplete ||
+           e_.world().findWithTag("Enemy") == nullptr;
 }
 
 // The targets with health bars on the main view: where each stands is read off its screen
@@ -162,8 +170,8 @@ void Gunner::look() {
         if (speed > 0.6f) t.moved = true;
         t.topSpeed = std::max(t.topSpeed, speed);
         if (t.moved && speed < 0.15f && t.points.size() > 4) {
-            const bool known = std::any_of(t.stops.begin(), t.stops.end(),
-                                           [&](Vec3 p) { return flat(p, s.ground) < 3; });
+            const bool known =
+                std::any_of(t.stops.begin(), t.stops.end(), [&](Vec3 p) { return flat(p, s.ground) < 3; });
             if (!known) t.stops.push_back(s.ground);
         }
     }
@@ -205,7 +213,8 @@ float Gunner::headingError(Vec3 p) const {
 // A person's sense of how long a rocket flies: what the last one took, scaled to the range
 // (flight time grows with the square root of the range).
 double Gunner::flightTime(float range) const {
-    if (lastFlight_ > 0 && lastFlightRange_ > 1) return lastFlight_ * std::sqrt(std::max(range, 1.0f) / lastFlightRange_);
+    if (lastFlight_ > 0 && lastFlightRange_ > 1)
+        return lastFlight_ * std::sqrt(std::max(range, 1.0f) / lastFlightRange_);
     return std::sqrt(2 * std::max(range, 1.0f) * 0.84 / 9.81);
 }
 
@@ -271,11 +280,15 @@ bool Gunner::aim(const engine::ObjectRef& target, Vec3& aimedAt) {
             const float value = slider->value();
             const float rc = std::max(flat(me, crosshair()), 1.0f);
             const float want = value * std::sqrt(std::max(flat(me, p), 1.0f) / rc);
-            const float t = std::clamp((want - slider->minValue) / (slider->maxValue - slider->minValue), 0.0f, 1.0f);
+            const float t =
+                std::clamp((want - slider->minValue) / (slider->maxValue - slider->minValue), 0.0f, 1.0f);
             if (std::fabs(t - now) < 1e-3f) {
-                if (t >= 1 && err > 0) hold(kRaise, 2);
-                else if (t <= 0 && err < 0) hold(kLower, 2);
-                else return false;
+                if (t >= 1 && err > 0)
+                    hold(kRaise, 2);
+                else if (t <= 0 && err < 0)
+                    hold(kLower, 2);
+                else
+                    return false;
             } else {
                 tap(kSlider, std::clamp(t, 0.001f, 0.999f));
             }
@@ -339,7 +352,8 @@ void Gunner::fire(const engine::ObjectRef& target, Vec3 aimedAt, Result& r) {
     const bool hit = !after || (before && after->health < before->health - 1);
     if (hit) ++r.hits;
     if (verbose_)
-        std::fprintf(stderr, "%7.1f s  shot %2d at %-16s %5.1f m  %s, fell %.1f m from the aim, armour %.1f\n",
+        std::fprintf(stderr,
+                     "%7.1f s  shot %2d at %-16s %5.1f m  %s, fell %.1f m from the aim, armour %.1f\n",
                      e_.clock().now(), r.shots, target ? target->name().c_str() : "(gone)", flat(me, aimedAt),
                      hit ? "hit " : "miss", flat(aimedAt, fell),
                      gun()->getComponent<game::TargetBunker>()->BunkerHealth);
@@ -351,13 +365,15 @@ void Gunner::fire(const engine::ObjectRef& target, Vec3 aimedAt, Result& r) {
     if (range < 1) return;
     const float longBy = flat(me, fell) - range;
     rangeBias_ = std::clamp(rangeBias_ - longBy * 0.8f, -20.0f, 20.0f);
-    headingBias_ = std::clamp(headingBias_ - headingError(fell) * 0.8f + headingError(aimedAt) * 0.8f, -3.0f, 3.0f);
+    headingBias_ =
+        std::clamp(headingBias_ - headingError(fell) * 0.8f + headingError(aimedAt) * 0.8f, -3.0f, 3.0f);
 }
 
 Result Gunner::play(double gameSeconds) {
     Result r;
     const double start = e_.clock().now();
-    if (auto* b = gun() ? gun()->getComponent<game::TargetBunker>() : nullptr) r.armourStart = b->BunkerHealth;
+    if (auto* b = gun() ? gun()->getComponent<game::TargetBunker>() : nullptr)
+        r.armourStart = b->BunkerHealth;
     // The mission's first frames start it (and clear the last mission's outcome).
     for (int i = 0; i < 3; ++i) step();
     int scans = 0;
@@ -378,9 +394,12 @@ Result Gunner::play(double gameSeconds) {
         }
         if (all.empty()) {
             // Nothing in sight: look around.
-            if (cameraBusy()) step();
-            else if (scans++ < 24) hold(kLeft, 60);
-            else break;
+            if (cameraBusy())
+                step();
+            else if (scans++ < 24)
+                hold(kLeft, 60);
+            else
+                break;
             continue;
         }
         scans = 0;

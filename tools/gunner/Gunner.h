@@ -29,11 +29,11 @@ namespace gunner {
 struct Result {
     bool won = false;
     bool lost = false;
-    int shots = 0;          // presses of FIRE that launched
-    int hits = 0;           // shots whose target's health bar fell
-    double gameTime = 0;    // seconds of game time from the start to the end of the battle
-    float armour = 0;       // the gun's health at the end
-    float armourStart = 0;  // and at the start
+    int shots = 0;         // presses of FIRE that launched
+    int hits = 0;          // shots whose target's health bar fell
+    double gameTime = 0;   // seconds of game time from the start to the end of the battle
+    float armour = 0;      // the gun's health at the end
+    float armourStart = 0; // and at the start
     int enemiesLeft = 0;
     float armourPercent() const { return armourStart > 0 ? 100 * armour / armourStart : 0; }
 };

@@ -36,7 +36,8 @@ inline const std::filesystem::path& navCache() {
 class MissionRig {
 public:
     MissionRig(const std::string& assetsDir, int gun, double dt = 1.0 / 60)
-        : dt_(dt), e_(engine::EngineConfig{.seed = 1, .assetsDir = assetsDir, .components = {app::registerGameComponents}}) {
+        : dt_(dt), e_(engine::EngineConfig{
+                       .seed = 1, .assetsDir = assetsDir, .components = {app::registerGameComponents}}) {
         engine::log::setStderr(false);
         packs::AdServices::of(e_).installSimulated();
         e_.prefs().setInt("gunnumber", gun);

@@ -1,7 +1,8 @@
 // Plays missions with the scripted gunner and prints how each went:
-//   salvo_gunner [--mission N] [--gun G] [--limit SECONDS] [--script FILE] [--assets DIR] [--idle] [--verbose] [--movers]
-// --assets plays another build's scenes (an earlier revision's, to compare); --idle leaves the gun alone and reports how long it survives; --movers engages only the
-// patrols; --verbose tells each shot.
+//   salvo_gunner [--mission N] [--gun G] [--limit SECONDS] [--script FILE] [--assets DIR] [--idle]
+//   [--verbose] [--movers]
+// --assets plays another build's scenes (an earlier revision's, to compare); --idle leaves the gun alone and
+// reports how long it survives; --movers engages only the patrols; --verbose tells each shot.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -32,16 +33,25 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--mission") first = last = std::atoi(next().c_str());
-        else if (a == "--gun") gun = std::atoi(next().c_str());
-        else if (a == "--limit") limit = std::atof(next().c_str());
-        else if (a == "--script") scriptOut = next();
-        else if (a == "--assets") assets = next();
-        else if (a == "--idle") idle = true;
-        else if (a == "--verbose") verbose = true;
-        else if (a == "--movers") movers = true;
+        if (a == "--mission")
+            first = last = std::atoi(next().c_str());
+        else if (a == "--gun")
+            gun = std::atoi(next().c_str());
+        else if (a == "--limit")
+            limit = std::atof(next().c_str());
+        else if (a == "--script")
+            scriptOut = next();
+        else if (a == "--assets")
+            assets = next();
+        else if (a == "--idle")
+            idle = true;
+        else if (a == "--verbose")
+            verbose = true;
+        else if (a == "--movers")
+            movers = true;
         else {
-            std::fprintf(stderr, "usage: salvo_gunner [--mission N] [--gun G] [--limit S] [--script FILE] [--assets DIR] [--idle] [--verbose] [--movers]\n");
+            std::fprintf(stderr, "usage: salvo_gunner [--mission N] [--gun G] [--limit S] [--script FILE] "
+                                 "[--assets DIR] [--idle] [--verbose] [--movers]\n");
             return 2;
         }
     }
@@ -53,19 +63,26 @@ int main(int argc, char** argv) {
         }
         if (idle) {
             rig.frame(); // the mission's start clears the last one's outcome
-            while (!game::Pause::statics(rig.engine()).Gameover && rig.engine().clock().now() < limit) rig.frame();
-            std::printf("mission %d idle: gun destroyed after %.1f s of game time%s\n", m, rig.engine().clock().now(),
+            while (!game::Pause::statics(rig.engine()).Gameover && rig.engine().clock().now() < limit)
+                rig.frame();
+            std::printf("mission %d idle: gun destroyed after %.1f s of game time%s\n", m,
+                        rig.engine().clock().now(),
                         game::Pause::statics(rig.engine()).Gameover ? "" : " (not destroyed)");
             continue;
         }
-        gunner::Gunner g(rig.engine(), [&](engine::FrameInput in) { rig.frame(std::move(in)); }, rig.dt());
+        gunner::Gunner g(
+            rig.engine(), [&](engine::FrameInput in) { rig.frame(std::move(in)); }, rig.dt());
         g.setVerbose(verbose);
         g.setMoversOnly(movers);
         const gunner::Result r = g.play(limit);
-        std::printf("mission %d gun %d: %s, %d shots (%d hits), %.1f s of game time, armour %.1f of %.1f (%.0f%%), "
-                    "%d enemies left\n",
-                    m, gun, r.won ? "won" : r.lost ? "lost" : "unfinished", r.shots, r.hits, r.gameTime, r.armour,
-                    r.armourStart, r.armourPercent(), r.enemiesLeft);
+        std::printf(
+            "mission %d gun %d: %s, %d shots (%d hits), %.1f s of game time, armour %.1f of %.1f (%.0f%%), "
+            "%d enemies left\n",
+            m, gun,
+            r.won    ? "won"
+            : r.lost ? "lost"
+                     : "unfinished",
+            r.shots, r.hits, r.gameTime, r.armour, r.armourStart, r.armourPercent(), r.enemiesLeft);
         if (!scriptOut.empty()) {
             std::ofstream out(first == last ? scriptOut : scriptOut + "." + std::to_string(m));
             out << g.script();

@@ -13,7 +13,8 @@ namespace {
 
 TEST(AudioLevels, MusicAndSoundVoicesFollowTheirOwnLevel) {
     std::unique_ptr<AudioSystem> a = makeNullAudio();
-    const VoiceId music = a->play(SoundRef{"sounds/music_loop.wav"}, {.volume = 0.5f, .music = true, .loop = true});
+    const VoiceId music =
+        a->play(SoundRef{"sounds/music_loop.wav"}, {.volume = 0.5f, .music = true, .loop = true});
     const VoiceId hum = a->play(SoundRef{"sounds/engine_hum.wav"}, {.volume = 0.8f, .loop = true});
     EXPECT_FLOAT_EQ(a->levelOf(music), 0.5f);
     EXPECT_FLOAT_EQ(a->levelOf(hum), 0.8f);

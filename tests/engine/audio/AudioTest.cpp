@@ -30,10 +30,13 @@ public:
     void onCreate() override { object().getComponent<AudioSource>()->stop(); }
 };
 ENGINE_COMPONENT(TestSilencer) {}
-void registerSilencer(ComponentRegistry& r) { ENGINE_REGISTER(r, TestSilencer); }
+void registerSilencer(ComponentRegistry& r) {
+    ENGINE_REGISTER(r, TestSilencer);
+}
 
 EngineConfig gameConfig() {
-    return EngineConfig{.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerSilencer}};
+    return EngineConfig{
+        .seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerSilencer}};
 }
 
 // ---- How a point is heard ----------------------------------------------------------------
@@ -44,9 +47,11 @@ TEST(SpatialMix, AngleIsClockwiseFromTheListenersForward) {
         float angle;
     };
     const Case cases[] = {
-        {{0, 0, 5}, 0}, {{5, 0, 0}, 90}, {{0, 0, -5}, 180}, {{-5, 0, 0}, 270}, {{5, 0, 5}, 45}, {{0, 5, 0}, 0},
+        {{0, 0, 5}, 0},    {{5, 0, 0}, 90}, {{0, 0, -5}, 180},
+        {{-5, 0, 0}, 270}, {{5, 0, 5}, 45}, {{0, 5, 0}, 0},
     };
-    for (const Case& c : cases) EXPECT_NEAR(spatialMix({}, Quat::identity(), c.point).angle, c.angle, 1e-3f) << c.angle;
+    for (const Case& c : cases)
+        EXPECT_NEAR(spatialMix({}, Quat::identity(), c.point).angle, c.angle, 1e-3f) << c.angle;
 
     // A listener turned to face +x hears a point on +x straight ahead, one on +z to its left.
     Quat facingRight = Quat::euler(0, 90, 0);
@@ -61,7 +66,9 @@ TEST(SpatialMix, GainIsFullNearThenFallsWithDistanceAndEndsAtTheFarDistance) {
         float distance, gain;
     };
     const Case cases[] = {{0, 1}, {10, 1}, {20, 0.5f}, {100, 0.1f}, {500, 0.02f}, {500.5f, 0}};
-    for (const Case& c : cases) EXPECT_NEAR(spatialMix({}, Quat::identity(), {0, 0, c.distance}, r).gain, c.gain, 1e-5f) << c.distance;
+    for (const Case& c : cases)
+        EXPECT_NEAR(spatialMix({}, Quat::identity(), {0, 0, c.distance}, r).gain, c.gain, 1e-5f)
+            << c.distance;
 }
 
 // ---- The audio system's state, on the null backend ----------------------------------------
@@ -138,7 +145,8 @@ TEST(NullAudio, AVoiceThatStaysPutIsStillHeardAsTheListenerAndTheRolloffChange) 
 TEST(NullAudio, RecentSoundsKeepOnlyTheLatest) {
     auto audio = makeNullAudio();
     VoiceId last = 0;
-    for (std::size_t i = 0; i < AudioSystem::kRecentSounds + 10; ++i) last = audio->playOneShot(kClick, {}, 1);
+    for (std::size_t i = 0; i < AudioSystem::kRecentSounds + 10; ++i)
+        last = audio->playOneShot(kClick, {}, 1);
     EXPECT_EQ(audio->recentSounds().size(), AudioSystem::kRecentSounds);
     EXPECT_EQ(audio->recentSounds().back().voice, last);
     EXPECT_EQ(audio->voiceCount(), 0u) << "finished one-shots are not kept";

@@ -62,13 +62,16 @@ TEST(Random, SameSeedSameSequence) {
 }
 
 TEST(Clock, LongFramesAreClampedAndTimeScaleFeedsPhysicsSteps) {
-    struct Case { float scale; double dt; int frames; int physicsTicks; double gameTime; };
+    struct Case {
+        float scale;
+        double dt;
+        int frames;
+        int physicsTicks;
+        double gameTime;
+    };
     const Case cases[] = {
-        {1, 0.02, 50, 50, 1.0},
-        {1, 1.0 / 60, 60, 50, 1.0},
-        {0.5, 1.0 / 60, 60, 25, 0.5},
-        {0, 1.0 / 60, 60, 0, 0.0},
-        {1, 5.0, 1, 5, 0.1}, // a stall counts as 0.1 s
+        {1, 0.02, 50, 50, 1.0},    {1, 1.0 / 60, 60, 50, 1.0}, {0.5, 1.0 / 60, 60, 25, 0.5},
+        {0, 1.0 / 60, 60, 0, 0.0}, {1, 5.0, 1, 5, 0.1}, // a stall counts as 0.1 s
     };
     for (const Case& c : cases) {
         Clock clock;
@@ -85,7 +88,10 @@ TEST(Engine, OpensOnlyHttpsAddresses) {
     log::setStderr(false);
     Engine e;
     LogCapture logs;
-    struct Case { const char* url; bool opened; };
+    struct Case {
+        const char* url;
+        bool opened;
+    };
     const Case cases[] = {
         {"https://example.org/games", true},
         {"http://example.org/", false},

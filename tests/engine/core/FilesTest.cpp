@@ -67,7 +67,8 @@ TEST_F(FilesTest, WritesReplaceTheWholeFileOrNothing) {
     chmod(target.c_str(), 0640);
     ASSERT_EQ(files::writeAtomic(target, "second"), "");
     EXPECT_EQ(contents(target), "second");
-    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0640)) << "a replaced file keeps its mode";
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0640))
+        << "a replaced file keeps its mode";
 
     // Through a link, the file it names is replaced and the link stays.
     fs::create_symlink(target, path("link.json"));

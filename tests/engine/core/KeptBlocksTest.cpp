@@ -19,10 +19,13 @@ constexpr bool kSanitized = __has_feature(address_sanitizer);
 constexpr bool kSanitized = false;
 #endif
 
-bool aligned(const void* p, std::size_t to) { return reinterpret_cast<std::uintptr_t>(p) % to == 0; }
+bool aligned(const void* p, std::size_t to) {
+    return reinterpret_cast<std::uintptr_t>(p) % to == 0;
+}
 
 TEST(KeptBlocks, AGivenBackBlockServesTheNextOfItsSizeOnly) {
-    if (kSanitized) GTEST_SKIP() << "the address sanitizer's build keeps no block, to catch reads after a free";
+    if (kSanitized)
+        GTEST_SKIP() << "the address sanitizer's build keeps no block, to catch reads after a free";
     struct Case {
         std::size_t size, sameClass, otherClass;
     };
@@ -38,8 +41,10 @@ TEST(KeptBlocks, AGivenBackBlockServesTheNextOfItsSizeOnly) {
         void* other = blocks::take(c.otherClass);
         void* again = blocks::take(c.sameClass);
         EXPECT_NE(other, block);
-        if (c.size > (256 << 10)) EXPECT_EQ(blocks::capacity(again), c.sameClass) << "a block this large is not kept";
-        else EXPECT_EQ(again, block);
+        if (c.size > (256 << 10))
+            EXPECT_EQ(blocks::capacity(again), c.sameClass) << "a block this large is not kept";
+        else
+            EXPECT_EQ(again, block);
         blocks::give(other);
         blocks::give(again);
     }

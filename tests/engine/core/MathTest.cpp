@@ -13,18 +13,24 @@ void expectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
 }
 
 // A rotation and its negation are the same rotation.
-void expectSameRotation(Quat a, Quat b) { EXPECT_NEAR(std::fabs(dot(a, b)), 1.0f, 1e-5f); }
+void expectSameRotation(Quat a, Quat b) {
+    EXPECT_NEAR(std::fabs(dot(a, b)), 1.0f, 1e-5f);
+}
 
 } // namespace
 
 TEST(Math, QuarterTurnsAboutEachAxis) {
-    struct Case { Vec3 euler; Vec3 in; Vec3 out; };
+    struct Case {
+        Vec3 euler;
+        Vec3 in;
+        Vec3 out;
+    };
     const Case cases[] = {
-        {{0, 90, 0}, Vec3::forward(), Vec3::right()},   // yaw turns forward towards right
+        {{0, 90, 0}, Vec3::forward(), Vec3::right()}, // yaw turns forward towards right
         {{0, 90, 0}, Vec3::right(), -Vec3::forward()},
-        {{90, 0, 0}, Vec3::forward(), -Vec3::up()},     // pitch down
+        {{90, 0, 0}, Vec3::forward(), -Vec3::up()}, // pitch down
         {{90, 0, 0}, Vec3::up(), Vec3::forward()},
-        {{0, 0, 90}, Vec3::right(), Vec3::up()},        // roll
+        {{0, 0, 90}, Vec3::right(), Vec3::up()}, // roll
         {{0, 180, 0}, Vec3::forward(), -Vec3::forward()},
     };
     for (const auto& c : cases) expectNear(Quat::euler(c.euler) * c.in, c.out);
@@ -42,7 +48,8 @@ TEST(Math, EulerOrderIsZThenXThenY) {
 }
 
 TEST(Math, EulerRoundTrip) {
-    const Vec3 cases[] = {{0, 0, 0}, {10, 20, 30}, {0, 180, 0}, {350, 10, 5}, {45, 270, 0}, {90, 30, 0}, {270, 0, 0}};
+    const Vec3 cases[] = {{0, 0, 0},    {10, 20, 30}, {0, 180, 0}, {350, 10, 5},
+                          {45, 270, 0}, {90, 30, 0},  {270, 0, 0}};
     for (Vec3 e : cases) {
         Vec3 back = Quat::euler(e).toEuler();
         expectSameRotation(Quat::euler(back), Quat::euler(e));
@@ -55,8 +62,11 @@ TEST(Math, EulerRoundTrip) {
 }
 
 TEST(Math, LookRotationOfTheAxes) {
-    struct Case { Vec3 dir; };
-    const Case cases[] = {{Vec3::forward()}, {Vec3::right()}, {-Vec3::forward()}, {{1, 1, 0}}, {{0, -1, 0}}, {{0, 1, 0}}};
+    struct Case {
+        Vec3 dir;
+    };
+    const Case cases[] = {{Vec3::forward()}, {Vec3::right()}, {-Vec3::forward()},
+                          {{1, 1, 0}},       {{0, -1, 0}},    {{0, 1, 0}}};
     for (const auto& c : cases) {
         Quat q = Quat::lookRotation(c.dir);
         expectNear(q * Vec3::forward(), c.dir.normalized());
@@ -70,11 +80,14 @@ TEST(Math, LookRotationOfTheAxes) {
 }
 
 TEST(Math, AngleBetweenVectors) {
-    struct Case { Vec3 a, b; float deg; };
+    struct Case {
+        Vec3 a, b;
+        float deg;
+    };
     const Case cases[] = {
-        {Vec3::forward(), Vec3::forward(), 0}, {Vec3::forward(), Vec3::right(), 90},
+        {Vec3::forward(), Vec3::forward(), 0},    {Vec3::forward(), Vec3::right(), 90},
         {Vec3::forward(), -Vec3::forward(), 180}, {{1, 0, 1}, Vec3::forward(), 45},
-        {Vec3::zero(), Vec3::forward(), 0}, {{0, 0, 5}, {0, 3, 0}, 90},
+        {Vec3::zero(), Vec3::forward(), 0},       {{0, 0, 5}, {0, 3, 0}, 90},
     };
     for (const auto& c : cases) EXPECT_NEAR(angleBetween(c.a, c.b), c.deg, 1e-3f);
 }

@@ -7,10 +7,10 @@
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Routine.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
 #include "tests/engine/TestComponents.h"
 
 using namespace engine;
@@ -46,16 +46,11 @@ TEST(Scheduler, DelayedCallsAndTimedWaitsRunInTheFrameTheirGameTimeIsDue) {
         std::uint64_t frame; // 0: never
     };
     const Case cases[] = {
-        {1, 0.25, 0, 0.5f, 2},
-        {1, 0.25, 0, 0.6f, 3},
-        {1, 0.25, 3, 0.5f, 5},
-        {1, 1.0 / 64, 0, 0.5f, 32},
-        {2, 0.25, 0, 0.5f, 1},
-        {0.5f, 0.25, 0, 0.5f, 4},
-        {0.5f, 0.25, 2, 0.25f, 4},
-        {0, 0.25, 0, 0.5f, 0}, // game time stands still
-        {1, 0.25, 0, 0, 1},    // no wait: the next frame
-        {0, 0.25, 0, 0, 1},    // ... even with time stopped
+        {1, 0.25, 0, 0.5f, 2},      {1, 0.25, 0, 0.6f, 3}, {1, 0.25, 3, 0.5f, 5},
+        {1, 1.0 / 64, 0, 0.5f, 32}, {2, 0.25, 0, 0.5f, 1}, {0.5f, 0.25, 0, 0.5f, 4},
+        {0.5f, 0.25, 2, 0.25f, 4},  {0, 0.25, 0, 0.5f, 0}, // game time stands still
+        {1, 0.25, 0, 0, 1},                                // no wait: the next frame
+        {0, 0.25, 0, 0, 1},                                // ... even with time stopped
         {0, 0.25, 3, 0, 4},
     };
     for (const Case& c : cases) {
@@ -72,8 +67,8 @@ TEST(Scheduler, DelayedCallsAndTimedWaitsRunInTheFrameTheirGameTimeIsDue) {
                 t.callLater("mark", c.delay);
             for (int i = 0; i < 40; ++i) e.frame(c.dt);
             EXPECT_EQ(t.marks, c.frame ? Frames{c.frame} : Frames{})
-                << (routine ? "waitSeconds" : "callLater") << ": scale " << c.scale << ", dt " << c.dt << ", after "
-                << c.after << " frames, delay " << c.delay;
+                << (routine ? "waitSeconds" : "callLater") << ": scale " << c.scale << ", dt " << c.dt
+                << ", after " << c.after << " frames, delay " << c.delay;
         }
     }
 }
@@ -157,7 +152,8 @@ TEST_F(SchedulerTest, RepeatingCallsWaitTheFirstDelayThenThePeriod) {
         eng.clock().setScale(c.scale);
         t.callRepeating("mark", c.first, c.period);
         for (int i = 0; i < 8; ++i) eng.frame(0.25);
-        EXPECT_EQ(t.marks, c.frames) << "scale " << c.scale << ", first " << c.first << ", period " << c.period;
+        EXPECT_EQ(t.marks, c.frames) << "scale " << c.scale << ", first " << c.first << ", period "
+                                     << c.period;
     }
 }
 
@@ -216,7 +212,8 @@ TEST_F(SchedulerTest, ASceneChangeDropsTheOldScenesCallsAndKeepsTheSurvivorsCall
     kept.keepAcrossLoads();
     auto& survivor = kept.addComponent<TestTimer>();
     survivor.callLater("mark", 60);
-    for (int i = 0; i < 1000; ++i) eng.world().createObject("Gone").addComponent<TestTimer>().callLater("mark", 60);
+    for (int i = 0; i < 1000; ++i)
+        eng.world().createObject("Gone").addComponent<TestTimer>().callLater("mark", 60);
     ASSERT_EQ(eng.scheduler().pendingCalls(), 1001u);
     ASSERT_EQ(eng.scenes().loadNow("Empty"), "");
     EXPECT_EQ(eng.scheduler().pendingCalls(), 1u);

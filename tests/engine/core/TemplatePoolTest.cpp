@@ -24,11 +24,19 @@ namespace {
 
 void write(std::ostream& out, const Value& v) {
     switch (v.kind()) {
-    case Value::Kind::Null: out << "null"; break;
-    case Value::Kind::Bool: out << (v.asBool() ? "true" : "false"); break;
+    case Value::Kind::Null:
+        out << "null";
+        break;
+    case Value::Kind::Bool:
+        out << (v.asBool() ? "true" : "false");
+        break;
     case Value::Kind::Int:
-    case Value::Kind::Float: out << v.asNumber(); break;
-    case Value::Kind::String: out << '"' << v.asString() << '"'; break;
+    case Value::Kind::Float:
+        out << v.asNumber();
+        break;
+    case Value::Kind::String:
+        out << '"' << v.asString() << '"';
+        break;
     case Value::Kind::Array:
         out << '[';
         for (const Value& x : v.items()) write(out << ' ', x);
@@ -71,10 +79,12 @@ std::string describe(const SceneObject& root) {
             << t.localRotation().y << ',' << t.localRotation().w << " scale " << t.localScale().x << '\n';
         for (const auto& c : o.components()) {
             out << "  " << c->type().name << " enabled " << c->enabled() << '\n';
-            for (const auto& f : c->type().fields) write(out << "    " << f->name << ' ', f->write(*c, within)), out << '\n';
+            for (const auto& f : c->type().fields)
+                write(out << "    " << f->name << ' ', f->write(*c, within)), out << '\n';
             if (auto* timer = dynamic_cast<const TestTimer*>(c.get()))
                 out << "    stage " << timer->stage << " marks " << timer->marks.size() << '\n';
-            if (auto* rec = dynamic_cast<const TestRecorder*>(c.get())) out << "    action " << bool(rec->action) << '\n';
+            if (auto* rec = dynamic_cast<const TestRecorder*>(c.get()))
+                out << "    action " << bool(rec->action) << '\n';
         }
         for (const Transform* k : t.children()) self(self, k->object());
     };
@@ -97,7 +107,9 @@ protected:
     }
     void TearDown() override { dropActions(w); }
 
-    SceneObject* spawn(Transform* parent = nullptr) { return w.instantiate(pooled, {3, 0, 1}, Quat::euler({0, 30, 0}), parent); }
+    SceneObject* spawn(Transform* parent = nullptr) {
+        return w.instantiate(pooled, {3, 0, 1}, Quat::euler({0, 30, 0}), parent);
+    }
     // Destroys it at the end of this frame; the next frame may take it again.
     void giveBack(SceneObject& o) {
         w.destroy(o);
@@ -269,10 +281,14 @@ TEST_F(TemplatePoolTest, ACopyPlayReshapedGoesLikeAnyObject) {
         bool reused;
     };
     const Case cases[] = {
-        {"a part destroyed before the rest", [](SceneObject& r, World& w) { w.destroy(r.transform().find("Barrel")->object()); }, true},
+        {"a part destroyed before the rest",
+         [](SceneObject& r, World& w) { w.destroy(r.transform().find("Barrel")->object()); }, true},
         {"a child added", [](SceneObject& r, World& w) { w.createObject("Extra", &r.transform()); }, true},
-        {"a part moved out", [](SceneObject& r, World&) { r.transform().find("Barrel")->setParent(nullptr); }, false},
-        {"a component added", [](SceneObject& r, World&) { r.transform().find("Barrel")->object().addComponent<TestTimer>(); }, false},
+        {"a part moved out", [](SceneObject& r, World&) { r.transform().find("Barrel")->setParent(nullptr); },
+         false},
+        {"a component added",
+         [](SceneObject& r, World&) { r.transform().find("Barrel")->object().addComponent<TestTimer>(); },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -19,13 +19,16 @@ namespace {
 #define EXPECT_VEC_NEAR(a, b) expectNear((a), (b), #a)
 
 void expectNear(Vec3 got, Vec3 want, const char* what) {
-    EXPECT_TRUE(std::fabs(got.x - want.x) < 1e-4f && std::fabs(got.y - want.y) < 1e-4f && std::fabs(got.z - want.z) < 1e-4f)
-        << what << " is (" << got.x << ", " << got.y << ", " << got.z << "), want (" << want.x << ", " << want.y << ", "
-        << want.z << ")";
+    EXPECT_TRUE(std::fabs(got.x - want.x) < 1e-4f && std::fabs(got.y - want.y) < 1e-4f &&
+                std::fabs(got.z - want.z) < 1e-4f)
+        << what << " is (" << got.x << ", " << got.y << ", " << got.z << "), want (" << want.x << ", "
+        << want.y << ", " << want.z << ")";
 }
 
 // q and -q are the same rotation.
-void expectSameRotation(Quat got, Quat want) { EXPECT_NEAR(std::fabs(dot(got, want)), 1.0f, 1e-5f); }
+void expectSameRotation(Quat got, Quat want) {
+    EXPECT_NEAR(std::fabs(dot(got, want)), 1.0f, 1e-5f);
+}
 
 class TransformTest : public ::testing::Test {
 protected:
@@ -138,10 +141,8 @@ TEST_F(TransformTest, LookAtTurnsForwardTowardsThePoint) {
         Vec3 forward;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {5, 0, 0}, {1, 0, 0}},
-        {{0, 0, 0}, {0, 0, -5}, {0, 0, -1}},
-        {{1, 1, 1}, {1, 1, 4}, {0, 0, 1}},
-        {{0, 0, 0}, {3, 0, 3}, {0.70710678f, 0, 0.70710678f}},
+        {{0, 0, 0}, {5, 0, 0}, {1, 0, 0}},  {{0, 0, 0}, {0, 0, -5}, {0, 0, -1}},
+        {{1, 1, 1}, {1, 1, 4}, {0, 0, 1}},  {{0, 0, 0}, {3, 0, 3}, {0.70710678f, 0, 0.70710678f}},
         {{0, 0, 0}, {0, 10, 0}, {0, 1, 0}}, // straight up: along the up hint
     };
     for (const Case& c : cases) {
@@ -289,16 +290,40 @@ TEST_F(TransformTest, KeptWorldPosesFollowEveryChangeAboveThem) {
         std::function<void()> apply;
     };
     const Change changes[] = {
-        {"local position of the root", [&] { a.setLocalPosition({4, 5, 6}); }},
+        {"local position of the root",
+         [&] {
+             a.setLocalPosition({4, 5, 6});
+         }},
         {"local rotation in the middle", [&] { b.setLocalRotation(Quat::euler(5, 6, 7)); }},
-        {"local scale of the root", [&] { a.setLocalScale({1, 3, 1}); }},
-        {"local euler angles", [&] { c.setLocalEulerAngles({20, 0, 0}); }},
-        {"world position of a leaf", [&] { d.setPosition({9, 9, 9}); }},
+        {"local scale of the root",
+         [&] {
+             a.setLocalScale({1, 3, 1});
+         }},
+        {"local euler angles",
+         [&] {
+             c.setLocalEulerAngles({20, 0, 0});
+         }},
+        {"world position of a leaf",
+         [&] {
+             d.setPosition({9, 9, 9});
+         }},
         {"world rotation in the middle", [&] { b.setRotation(Quat::euler(0, 120, 0)); }},
-        {"turn about its own axis", [&] { a.rotate({0, 1, 0}, 15); }},
-        {"turn by euler angles in world space", [&] { c.rotate(Vec3{0, 0, 30}, Space::World); }},
-        {"move in its own frame", [&] { b.translate({1, 0, 0}); }},
-        {"look at a point", [&] { c.lookAt({0, 10, 0}); }},
+        {"turn about its own axis",
+         [&] {
+             a.rotate({0, 1, 0}, 15);
+         }},
+        {"turn by euler angles in world space",
+         [&] {
+             c.rotate(Vec3{0, 0, 30}, Space::World);
+         }},
+        {"move in its own frame",
+         [&] {
+             b.translate({1, 0, 0});
+         }},
+        {"look at a point",
+         [&] {
+             c.lookAt({0, 10, 0});
+         }},
         {"reparent keeping the pose", [&] { c.setParent(&other); }},
         {"reparent taking the local values", [&] { b.setParent(&other, false); }},
         {"detach", [&] { d.detach(); }},
@@ -315,8 +340,10 @@ TEST_F(TransformTest, KeptWorldPosesFollowEveryChangeAboveThem) {
             EXPECT_TRUE(t->position().exactlyEquals(want.position));
             EXPECT_TRUE(t->lossyScale().exactlyEquals(want.scale));
             EXPECT_TRUE(t->rotation() == want.rotation);
-            const Mat4 m = t->parent() ? t->parent()->localToWorld() * Mat4::trs(t->localPosition(), t->localRotation(), t->localScale())
-                                       : Mat4::trs(t->localPosition(), t->localRotation(), t->localScale());
+            const Mat4 m = t->parent()
+                               ? t->parent()->localToWorld() *
+                                     Mat4::trs(t->localPosition(), t->localRotation(), t->localScale())
+                               : Mat4::trs(t->localPosition(), t->localRotation(), t->localScale());
             EXPECT_TRUE(std::equal(m.m, m.m + 16, t->localToWorld().m));
         }
     }

@@ -7,12 +7,12 @@
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/input/Input.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tag.h"
-#include "engine/ui/UiButton.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/ui/UiButton.h"
 #include "tests/engine/TestComponents.h"
 
 using namespace engine;
@@ -77,9 +77,10 @@ TEST_F(WorldTest, OneFrameRunsItsPhasesInOrder) {
     FrameInput in;
     in.pointers = {{0, PointerPhase::Began, {10, 10}}, {0, PointerPhase::Ended, {10, 10}}};
     e.frame(0.05, in); // 2.5 physics steps due: two now
-    EXPECT_EQ(takeJournal(), (Lines{"A:onStart", "A:physics", "A:physics", "A:down", "A:up", "A:click",
-                                    "A:onFrame", "A:ping", "A:blink", "A:onLateFrame", "A:gui:layout", "A:gui:input",
-                                    "A:gui:input", "A:gui:repaint", "A:onDisable", "A:onDestroy"}));
+    EXPECT_EQ(takeJournal(),
+              (Lines{"A:onStart", "A:physics", "A:physics", "A:down", "A:up", "A:click", "A:onFrame",
+                     "A:ping", "A:blink", "A:onLateFrame", "A:gui:layout", "A:gui:input", "A:gui:input",
+                     "A:gui:repaint", "A:onDisable", "A:onDestroy"}));
 }
 
 TEST_F(WorldTest, PhysicsTicksFollowGameTime) {
@@ -88,13 +89,10 @@ TEST_F(WorldTest, PhysicsTicksFollowGameTime) {
         double dt;
         std::vector<int> ticks; // per frame
     };
+    // Half speed takes half the steps of the same frames; a stalled frame counts as the longest frame.
     const Case cases[] = {
-        {1, 0.05, {2, 3, 2, 3}},
-        {0.5f, 0.05, {1, 1, 1, 2}}, // half the steps of the same frames at full speed
-        {0, 0.05, {0, 0, 0, 0}},
-        {1, 0.02, {1, 1, 1}},
-        {2, 0.015625, {1, 2, 1, 2, 1}},
-        {1, 0.5, {5, 5}}, // a stalled frame counts as the longest frame
+        {1, 0.05, {2, 3, 2, 3}}, {0.5f, 0.05, {1, 1, 1, 2}},     {0, 0.05, {0, 0, 0, 0}},
+        {1, 0.02, {1, 1, 1}},    {2, 0.015625, {1, 2, 1, 2, 1}}, {1, 0.5, {5, 5}},
     };
     for (const Case& c : cases) {
         Engine eng(testConfig());
@@ -121,7 +119,8 @@ TEST_F(WorldTest, GuiRunsLayoutThenOnePassPerPointerEventThenRepaint) {
         Lines expected{"G:gui:layout"};
         expected.insert(expected.end(), std::size_t(events), "G:gui:input");
         expected.push_back("G:gui:repaint");
-        EXPECT_EQ(only(journal(), {"gui:layout", "gui:input", "gui:repaint"}), expected) << events << " events";
+        EXPECT_EQ(only(journal(), {"gui:layout", "gui:input", "gui:repaint"}), expected)
+            << events << " events";
     }
 }
 
@@ -158,8 +157,8 @@ TEST_F(WorldTest, AComponentDisabledBeforeItsStartStartsWhenEnabled) {
     EXPECT_EQ(takeJournal(), (Lines{"Shy:onCreate", "Shy:onEnable", "Shy:onDisable"}));
     r.setEnabled(true);
     e.frame(0.02);
-    EXPECT_EQ(takeJournal(), (Lines{"Shy:onEnable", "Shy:onStart", "Shy:physics", "Shy:onFrame", "Shy:onLateFrame",
-                                    "Shy:gui:layout", "Shy:gui:repaint"}));
+    EXPECT_EQ(takeJournal(), (Lines{"Shy:onEnable", "Shy:onStart", "Shy:physics", "Shy:onFrame",
+                                    "Shy:onLateFrame", "Shy:gui:layout", "Shy:gui:repaint"}));
 }
 
 TEST_F(WorldTest, DisablingStopsEverythingAndEnablingResumesWithoutAnotherStart) {
@@ -168,7 +167,8 @@ TEST_F(WorldTest, DisablingStopsEverythingAndEnablingResumesWithoutAnotherStart)
         std::function<void(SceneObject& parent, SceneObject& child, bool on)> toggle;
     };
     const Case cases[] = {
-        {"the component", [](SceneObject&, SceneObject& c, bool on) { c.getComponent<TestRecorder>()->setEnabled(on); }},
+        {"the component",
+         [](SceneObject&, SceneObject& c, bool on) { c.getComponent<TestRecorder>()->setEnabled(on); }},
         {"its object", [](SceneObject&, SceneObject& c, bool on) { c.setActive(on); }},
         {"its parent", [](SceneObject& p, SceneObject&, bool on) { p.setActive(on); }},
     };
@@ -185,8 +185,8 @@ TEST_F(WorldTest, DisablingStopsEverythingAndEnablingResumesWithoutAnotherStart)
         c.toggle(parent, child, true);
         EXPECT_EQ(takeJournal(), Lines{"Child:onEnable"}) << c.what;
         e.frame(0.02);
-        EXPECT_EQ(takeJournal(), (Lines{"Child:physics", "Child:onFrame", "Child:onLateFrame", "Child:gui:layout",
-                                        "Child:gui:repaint"}))
+        EXPECT_EQ(takeJournal(), (Lines{"Child:physics", "Child:onFrame", "Child:onLateFrame",
+                                        "Child:gui:layout", "Child:gui:repaint"}))
             << c.what;
         w.destroyImmediate(parent);
         journal().clear();
@@ -224,8 +224,9 @@ TEST_F(WorldTest, ComponentAddedDuringATickStartsNextFrame) {
 
     e.frame(0.02);
     // The new one is labelled after its first hooks ran: its onCreate and onEnable read "A".
-    EXPECT_EQ(without(takeJournal(), {"physics", "gui:layout", "gui:repaint"}),
-              (Lines{"A:onFrame", "A:onCreate", "A:onEnable", "Z:onFrame", "A:onLateFrame", "Z:onLateFrame"}));
+    EXPECT_EQ(
+        without(takeJournal(), {"physics", "gui:layout", "gui:repaint"}),
+        (Lines{"A:onFrame", "A:onCreate", "A:onEnable", "Z:onFrame", "A:onLateFrame", "Z:onLateFrame"}));
     e.frame(0.02);
     Lines next = takeJournal();
     ASSERT_FALSE(next.empty());
@@ -260,7 +261,8 @@ TEST_F(WorldTest, DestroyTakesEffectAtTheEndOfTheFrame) {
     EXPECT_EQ(w.findWithTag("Enemy"), nullptr);
     Lines lines = takeJournal();
     // B still ran the whole frame, and was torn down after the last GUI pass.
-    EXPECT_EQ(only(lines, {"onFrame", "onLateFrame"}), (Lines{"A:onFrame", "B:onFrame", "A:onLateFrame", "B:onLateFrame"}));
+    EXPECT_EQ(only(lines, {"onFrame", "onLateFrame"}),
+              (Lines{"A:onFrame", "B:onFrame", "A:onLateFrame", "B:onLateFrame"}));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"B:onDisable", "B:onDestroy"}));
 }
@@ -323,7 +325,8 @@ TEST_F(WorldTest, TimedDestroyCountsGameTime) {
         int frame; // in which it is gone; 0: never
     };
     const Case cases[] = {
-        {1, 0.25, 0.5f, 2}, {1, 0.25, 0.6f, 3}, {0.5f, 0.25, 0.5f, 4}, {1, 1.0 / 64, 0.25f, 16}, {0, 0.25, 0.5f, 0},
+        {1, 0.25, 0.5f, 2},       {1, 0.25, 0.6f, 3}, {0.5f, 0.25, 0.5f, 4},
+        {1, 1.0 / 64, 0.25f, 16}, {0, 0.25, 0.5f, 0},
     };
     for (const Case& c : cases) {
         Engine eng(testConfig());
@@ -364,7 +367,8 @@ TEST_F(WorldTest, DestroyingAParentDestroysItsChildren) {
         journal().clear();
         immediate ? w.destroyImmediate(p) : w.destroy(p);
         e.frame(0.02);
-        for (const ObjectRef& r : refs) EXPECT_FALSE(r.exists()) << (immediate ? "immediate" : "end of frame");
+        for (const ObjectRef& r : refs)
+            EXPECT_FALSE(r.exists()) << (immediate ? "immediate" : "end of frame");
         Lines destroyed = only(takeJournal(), {"onDestroy"});
         std::sort(destroyed.begin(), destroyed.end());
         EXPECT_EQ(destroyed, (Lines{"C:onDestroy", "G:onDestroy", "P:onDestroy"}));
@@ -476,7 +480,8 @@ TEST_F(WorldTest, LookupsSeeActiveObjectsInCreationOrder) {
     EXPECT_EQ(w.findComponent<TestPlainTaker>(), a.getComponent<TestPlainTaker>());
     std::vector<TestPlainTaker*> all;
     w.findComponents(all);
-    EXPECT_EQ(all, (std::vector<TestPlainTaker*>{a.getComponent<TestPlainTaker>(), b.getComponent<TestPlainTaker>()}));
+    EXPECT_EQ(all, (std::vector<TestPlainTaker*>{a.getComponent<TestPlainTaker>(),
+                                                 b.getComponent<TestPlainTaker>()}));
 
     // A new object takes the first one's slot but comes last in creation order.
     w.destroyImmediate(a);
@@ -557,8 +562,8 @@ TEST_F(WorldTest, SiblingsSharingANameAreAddressedByIndex) {
     EXPECT_EQ(w.findByPath("UI/Panel/Play"), &a);
     EXPECT_EQ(w.findByPath("TargetBunker"), &top0);
     EXPECT_EQ(w.findByPath("UI[0]/Panel[0]/Other[0]"), &other);
-    for (const char* none : {"UI/Panel/Play[3]", "TargetBunker[2]", "TargetBunker[0]/Hatch", "UI/Panel/Play[-1]",
-                             "UI/Panel/Play[]", "UI/Panel/[1]"})
+    for (const char* none : {"UI/Panel/Play[3]", "TargetBunker[2]", "TargetBunker[0]/Hatch",
+                             "UI/Panel/Play[-1]", "UI/Panel/Play[]", "UI/Panel/[1]"})
         EXPECT_EQ(w.findByPath(none), nullptr) << none;
 
     // A removed sibling is not counted: the others close up.

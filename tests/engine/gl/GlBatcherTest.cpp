@@ -112,11 +112,14 @@ TEST(MissionDrawCalls, NoFrameOfABattleInAnyMissionTakesMoreThan150) {
         rig.engine().setScreenSize({1280, 720});
         ASSERT_EQ(rig.load(mission), "");
         int most = 0, frames = 0;
-        gunner::Gunner g(rig.engine(), [&](FrameInput in) {
-            rig.frame(std::move(in));
-            most = std::max(most, gl->drawCalls());
-            ++frames;
-        }, rig.dt());
+        gunner::Gunner g(
+            rig.engine(),
+            [&](FrameInput in) {
+                rig.frame(std::move(in));
+                most = std::max(most, gl->drawCalls());
+                ++frames;
+            },
+            rig.dt());
         const gunner::Result res = g.play(25);
         EXPECT_GT(res.shots, 2) << "mission " << mission << ": the gunner hardly fired";
         EXPECT_LE(most, 150) << "mission " << mission;

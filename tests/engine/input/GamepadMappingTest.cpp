@@ -7,11 +7,11 @@
 #include "artillery/ElevationButton.h"
 #include "artillery/touchbtn.h"
 #include "engine/core/Engine.h"
-#include "engine/input/GamepadMapping.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/GamepadMapping.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/ui/UiSlider.h"
-#include "engine/core/World.h"
 #include "tests/support/DesktopRig.h"
 #include "tests/support/TestEngines.h"
 
@@ -154,7 +154,10 @@ TEST(GamepadMapping, PadDrivesTheSameChannelsAsTheTouchControls) {
     frame(stick(0, -1));
     const auto padUp = std::pair{e.prefs().getInt("leftright"), e.prefs().getInt("updown")};
     raise.direction = 1;
-    EXPECT_EQ(padUp, touch([&] { raise.OnPointerDown({}); turn.stop(); }));
+    EXPECT_EQ(padUp, touch([&] {
+                  raise.OnPointerDown({});
+                  turn.stop();
+              }));
     frame({});
     EXPECT_EQ(e.prefs().getInt("updown"), 0);
 

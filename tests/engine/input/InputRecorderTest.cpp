@@ -8,10 +8,10 @@
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
+#include "engine/core/World.h"
 #include "engine/input/InputRecorder.h"
 #include "engine/input/InputScript.h"
 #include "engine/ui/UiSlider.h"
-#include "engine/core/World.h"
 
 using namespace engine;
 
@@ -67,7 +67,8 @@ void expectSame(const FrameInput& a, const FrameInput& b) {
 
 TEST(InputRecorder, EveryKindOfEventReadsBackInItsFrame) {
     std::vector<Frame> frames;
-    frames.push_back({1.0 / 60, keys({Key::Left, Key::Space}, {}, {Key::Space, Key::Left})}); // held in Key order
+    frames.push_back(
+        {1.0 / 60, keys({Key::Left, Key::Space}, {}, {Key::Space, Key::Left})}); // held in Key order
     // Space let go; W tapped within the frame; Left let go and pressed again (a pad's repeat).
     frames.push_back({0.0171234567, keys({Key::W, Key::Left}, {Key::Space, Key::W, Key::Left}, {Key::Left})});
     frames.push_back({0.0171234567, keys({Key::Plus}, {Key::Left}, {Key::Plus})});
@@ -80,7 +81,9 @@ TEST(InputRecorder, EveryKindOfEventReadsBackInItsFrame) {
     pointers.keysHeld = {Key::Plus};
     pointers.wheel = -2.5f;
     pointers.uiPresses = {{"Canvas/Fire Button", true}, {"Canvas/Power", false}};
-    frames.push_back({0.02, pointers, {1920, 1080},
+    frames.push_back({0.02,
+                      pointers,
+                      {1920, 1080},
                       {{ScriptEdit::Kind::TimeScale, 0.3f, {}, {}, {}, {}, 0},
                        {ScriptEdit::Kind::Field, 0, "Gun/Cradle", "Fire", "Power", "650.5", 0},
                        {ScriptEdit::Kind::Pref, 0, "cash", {}, {}, {}, -7}},
@@ -105,7 +108,8 @@ TEST(InputRecorder, EveryKindOfEventReadsBackInItsFrame) {
     EXPECT_TRUE(start.replay);
     EXPECT_EQ(start.scene, "rocketsScene1");
     EXPECT_EQ(start.seed, 42u);
-    EXPECT_EQ(start.prefs, (std::vector<std::pair<std::string, std::int32_t>>{{"leftright", -1}, {"cash", 100}}));
+    EXPECT_EQ(start.prefs,
+              (std::vector<std::pair<std::string, std::int32_t>>{{"leftright", -1}, {"cash", 100}}));
 
     ScriptedInput replay(events);
     const NoUi ui;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
-#include "engine/core/Log.h"
 
 using namespace engine;
 
@@ -23,7 +23,8 @@ public:
 };
 
 // Runs a script for `frames` frames, adding up frame lengths the way the runner does.
-std::vector<FrameInput> run(std::string_view script, double dt, int frames, const UiLocator& ui = MapLocator{}) {
+std::vector<FrameInput> run(std::string_view script, double dt, int frames,
+                            const UiLocator& ui = MapLocator{}) {
     ScriptedInput input(parseInputScript(script, "test.txt"));
     std::vector<FrameInput> out;
     double t = 0;
@@ -68,9 +69,21 @@ TEST(InputScriptParse, GoodLines) {
         {"4 tap 10 -20.5", 4, ScriptVerb::Tap, Key::Unknown, {10, -20.5f}},
         {"4 tap +1. .5", 4, ScriptVerb::Tap, Key::Unknown, {1, 0.5f}},
         {"5 drag 0 0 100 50 0.5", 5, ScriptVerb::Drag, Key::Unknown, {0, 0}, {100, 50}, 0.5},
-        {"6 click Canvas/TopBar/PauseButton", 6, ScriptVerb::Click, Key::Unknown, {}, {}, 0,
+        {"6 click Canvas/TopBar/PauseButton",
+         6,
+         ScriptVerb::Click,
+         Key::Unknown,
+         {},
+         {},
+         0,
          "Canvas/TopBar/PauseButton"},
-        {"6 click \"First Person Controls/Player\" # quoted", 6, ScriptVerb::Click, Key::Unknown, {}, {}, 0,
+        {"6 click \"First Person Controls/Player\" # quoted",
+         6,
+         ScriptVerb::Click,
+         Key::Unknown,
+         {},
+         {},
+         0,
          "First Person Controls/Player"},
         {"7 hold \"Menu/#1 Button\" 2", 7, ScriptVerb::Hold, Key::Unknown, {}, {}, 2, "Menu/#1 Button"},
         {"7 hold Menu/Fire 0", 7, ScriptVerb::Hold, Key::Unknown, {}, {}, 0, "Menu/Fire"},
@@ -136,8 +149,8 @@ TEST(InputScriptParse, BadInputsNameLineColumnAndWhatWasExpected) {
         {"1e3 quit", "level1.txt:1:1: expected a non-negative time in seconds, got \"1e3\""},
         {". quit", "level1.txt:1:1: expected a non-negative time in seconds, got \".\""},
         {"1..2 quit", "level1.txt:1:1: expected a non-negative time in seconds, got \"1..2\""},
-        {big + " quit", "level1.txt:1:1: expected a non-negative time in seconds, got \"" +
-                            std::string(40, '9') + "...\""},
+        {big + " quit",
+         "level1.txt:1:1: expected a non-negative time in seconds, got \"" + std::string(40, '9') + "...\""},
         {"1", "level1.txt:1:2: expected " + kVerbs + ", got end of line"},
         {"1 Quit", "level1.txt:1:3: expected " + kVerbs + ", got \"Quit\""},
         {"1 tap 10", "level1.txt:1:9: expected a coordinate in pixels, got end of line"},
@@ -159,8 +172,9 @@ TEST(InputScriptParse, BadInputsNameLineColumnAndWhatWasExpected) {
         {"1 dt 0", "level1.txt:1:6: expected a frame time in seconds (0 to 1), got \"0\""},
         {"1 dt 1.5", "level1.txt:1:6: expected a frame time in seconds (0 to 1), got \"1.5\""},
         {"1 pointer -1 began 0 0", "level1.txt:1:11: expected a pointer id (0 to 1000), got \"-1\""},
-        {"1 pointer 0 pressed 0 0", "level1.txt:1:13: expected a pointer phase (began, moved, stationary, ended or "
-                                    "cancelled), got \"pressed\""},
+        {"1 pointer 0 pressed 0 0",
+         "level1.txt:1:13: expected a pointer phase (began, moved, stationary, ended or "
+         "cancelled), got \"pressed\""},
         {"1 pointer 0 ended 5", "level1.txt:1:20: expected a coordinate in pixels, got end of line"},
         {"1 wheel", "level1.txt:1:8: expected wheel steps, got end of line"},
         {"1 ui Canvas/Fire sideways", "level1.txt:1:18: expected down or up, got \"sideways\""},
@@ -181,10 +195,11 @@ TEST(InputScriptParse, BadInputsNameLineColumnAndWhatWasExpected) {
 }
 
 TEST(InputScriptParse, RecordedSessionLines) {
-    const auto events = parseInputScript("0 scene rocketsScene1\n0 seed 18446744073709551615\n0 pref cash -5\n"
-                                         "0.5 pointer 2 cancelled -3.5 7\n0.5 ui \"Canvas/Fire Button\" up\n"
-                                         "0.5 set Gun/Cradle Fire Power \"1 2 3\"\n0.5 pref cash 12\n",
-                                         "rec.txt");
+    const auto events =
+        parseInputScript("0 scene rocketsScene1\n0 seed 18446744073709551615\n0 pref cash -5\n"
+                         "0.5 pointer 2 cancelled -3.5 7\n0.5 ui \"Canvas/Fire Button\" up\n"
+                         "0.5 set Gun/Cradle Fire Power \"1 2 3\"\n0.5 pref cash 12\n",
+                         "rec.txt");
     ASSERT_EQ(events.size(), 7u);
     EXPECT_EQ(events[3].finger, 2);
     EXPECT_EQ(events[3].phase, PointerPhase::Cancelled);
@@ -225,8 +240,9 @@ TEST(InputScriptParse, CapsLineLengthAndEventCount) {
     for (std::size_t i = 0; i < kMaxScriptEvents; ++i) script += "0 quit\n";
     EXPECT_EQ(parseInputScript(script, "many.txt").size(), kMaxScriptEvents);
     script += "\n  1 quit\n";
-    EXPECT_EQ(errorOf(script), "level1.txt:" + std::to_string(kMaxScriptEvents + 2) + ":3: expected at most " +
-                                  std::to_string(kMaxScriptEvents) + " events, got more");
+    EXPECT_EQ(errorOf(script), "level1.txt:" + std::to_string(kMaxScriptEvents + 2) +
+                                   ":3: expected at most " + std::to_string(kMaxScriptEvents) +
+                                   " events, got more");
 }
 
 TEST(ScriptedInput, EventLandsInFirstFrameStartingAtOrAfterItsTime) {
@@ -236,8 +252,8 @@ TEST(ScriptedInput, EventLandsInFirstFrameStartingAtOrAfterItsTime) {
         int frame;
     };
     const Case cases[] = {
-        {1.0 / 60, "1", 60},   {1.0 / 30, "1", 30},    {0.25, "1", 4},        {1.0 / 60, "0.1", 6},
-        {1.0 / 30, "0.1", 3},  {0.25, "0.1", 1},       {1.0 / 60, "0", 0},    {0.25, "0.26", 2},
+        {1.0 / 60, "1", 60},    {1.0 / 30, "1", 30},    {0.25, "1", 4},     {1.0 / 60, "0.1", 6},
+        {1.0 / 30, "0.1", 3},   {0.25, "0.1", 1},       {1.0 / 60, "0", 0}, {0.25, "0.26", 2},
         {1.0 / 60, "0.51", 31}, {1.0 / 30, "0.51", 16}, {0.25, "0.5", 2},
     };
     for (const auto& c : cases) {
@@ -255,9 +271,9 @@ TEST(ScriptedInput, EventLandsInFirstFrameStartingAtOrAfterItsTime) {
 
 TEST(ScriptedInput, KeysStayHeldBetweenPressAndRelease) {
     auto f = run("0 press a\n"
-                 "0.25 press a\n"   // already held: no second down
+                 "0.25 press a\n" // already held: no second down
                  "0.5 release a\n"
-                 "0.5 release d\n"  // never pressed: no up
+                 "0.5 release d\n" // never pressed: no up
                  "1 key w\n"
                  "1 press s\n"
                  "1.25 release s\n",
@@ -440,9 +456,11 @@ TEST(ScriptedInput, RecordedVerbsGiveTheFrameAsItWas) {
 }
 
 TEST(InputKeys, NamesRoundTripAndAliases) {
-    for (int i = 1; i < int(Key::Count); ++i) EXPECT_EQ(keyFromName(keyName(Key(i))), Key(i)) << keyName(Key(i));
+    for (int i = 1; i < int(Key::Count); ++i)
+        EXPECT_EQ(keyFromName(keyName(Key(i))), Key(i)) << keyName(Key(i));
     EXPECT_EQ(keyFromName("plus"), Key::Plus);
     EXPECT_EQ(keyFromName("minus"), Key::Minus);
     EXPECT_EQ(keyFromName("f1"), Key::F1);
-    for (const char* bad : {"", "unknown", "Escape", "f2", "space "}) EXPECT_EQ(keyFromName(bad), Key::Unknown);
+    for (const char* bad : {"", "unknown", "Escape", "f2", "space "})
+        EXPECT_EQ(keyFromName(bad), Key::Unknown);
 }

@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/BoxCollider.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/navigation/NavAgent.h"
 #include "engine/navigation/NavBounds.h"
 #include "engine/navigation/NavObstacle.h"
 #include "engine/navigation/Navigation.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/TerrainCollider.h"
-#include "engine/core/World.h"
 #include "engine/recast/RecastNavigation.h"
+#include "engine/scene/SceneManager.h"
 #include "tests/support/TestEngines.h"
 
 using namespace engine;
@@ -52,7 +52,9 @@ private:
     std::filesystem::path path_;
 };
 
-float flatDistance(Vec3 a, Vec3 b) { return distance({a.x, 0, a.z}, {b.x, 0, b.z}); }
+float flatDistance(Vec3 a, Vec3 b) {
+    return distance({a.x, 0, a.z}, {b.x, 0, b.z});
+}
 
 // One engine with the Recast backend (or none), and a few ways to furnish it.
 struct Yard {
@@ -68,7 +70,9 @@ struct Yard {
         return o;
     }
     // Ground whose top is at y = 0.
-    SceneObject& ground(Vec3 centre, Vec3 size) { return box("Ground", {centre.x, -0.5f, centre.z}, {size.x, 1, size.z}); }
+    SceneObject& ground(Vec3 centre, Vec3 size) {
+        return box("Ground", {centre.x, -0.5f, centre.z}, {size.x, 1, size.z});
+    }
     SceneObject& obstacle(const char* name, Vec3 centre, Vec3 size) {
         SceneObject& o = e.world().createObject(name);
         o.transform().setPosition(centre);
@@ -84,7 +88,8 @@ struct Yard {
         return a;
     }
     // Frames until `done` holds (true) or `seconds` of game time pass (false).
-    bool runUntil(const std::function<bool()>& done, double seconds, const std::function<void()>& eachFrame = {}) {
+    bool runUntil(const std::function<bool()>& done, double seconds,
+                  const std::function<void()>& eachFrame = {}) {
         const double end = e.clock().nowPrecise() + seconds;
         while (e.clock().nowPrecise() < end) {
             e.frame(kDt);
@@ -93,7 +98,9 @@ struct Yard {
         }
         return false;
     }
-    void run(double seconds) { runUntil([] { return false; }, seconds); }
+    void run(double seconds) {
+        runUntil([] { return false; }, seconds);
+    }
     float pathLength(Vec3 from, Vec3 to, Vec3* last = nullptr) {
         std::vector<Vec3> corners;
         if (!e.navigation().findPath(from, to, corners) || corners.empty()) return -1;
@@ -104,7 +111,9 @@ struct Yard {
     }
 };
 
-bool settled(const NavAgent& a) { return a.hasPath() && a.velocity().length() < 0.01f; }
+bool settled(const NavAgent& a) {
+    return a.hasPath() && a.velocity().length() < 0.01f;
+}
 
 class Navigation : public ::testing::Test {
 protected:
@@ -127,13 +136,15 @@ TEST_F(Navigation, AgentsDriveToTheirDestinationAtTheirSpeedTurningAtTheirRate) 
         a.setDestination({10, 0, 0});
         Vec3 before = a.transform().position(), facing = a.transform().forward();
         float fastest = 0, sharpest = 0;
-        const bool arrived = y.runUntil([&] { return settled(a); }, 20, [&] {
-            const Vec3 p = a.transform().position(), f = a.transform().forward();
-            fastest = std::max(fastest, flatDistance(p, before) / float(kDt));
-            sharpest = std::max(sharpest, angleBetween(f, facing) / float(kDt));
-            before = p;
-            facing = f;
-        });
+        const bool arrived =
+            y.runUntil([&] { return settled(a); }, 20,
+                       [&] {
+                           const Vec3 p = a.transform().position(), f = a.transform().forward();
+                           fastest = std::max(fastest, flatDistance(p, before) / float(kDt));
+                           sharpest = std::max(sharpest, angleBetween(f, facing) / float(kDt));
+                           before = p;
+                           facing = f;
+                       });
         ASSERT_TRUE(arrived);
         EXPECT_LE(fastest, 5 * 1.01f);
         EXPECT_LE(sharpest, 90 * 1.01f);
@@ -182,10 +193,13 @@ TEST_F(Navigation, AgentsGoAroundObstacles) {
         NavAgent& a = y.agent({-10, 0, 0});
         a.setDestination({10, 0, 0});
         float deepest = -1e9f; // how far into the wall's footprint (plus half the clearance) it got
-        const bool arrived = y.runUntil([&] { return settled(a); }, 30, [&] {
-            const Vec3 p = a.transform().position();
-            deepest = std::max(deepest, std::min(1.4f - std::fabs(p.x), 8.4f - std::fabs(p.z)));
-        });
+        const bool arrived =
+            y.runUntil([&] { return settled(a); }, 30,
+                       [&] {
+                           const Vec3 p = a.transform().position();
+                           deepest =
+                               std::max(deepest, std::min(1.4f - std::fabs(p.x), 8.4f - std::fabs(p.z)));
+                       });
         ASSERT_TRUE(arrived);
         EXPECT_LT(deepest, 0);
         EXPECT_LT(flatDistance(a.transform().position(), {10, 0, 0}), 0.2f);
@@ -274,9 +288,11 @@ TEST_F(Navigation, AgentsFollowTheTerrainSurface) {
     NavAgent& a = y.agent({-15, 5, -15});
     a.setDestination({15, 0, 15});
     float worst = 0;
-    const bool arrived = y.runUntil([&] { return settled(a); }, 30, [&] {
-        worst = std::max(worst, std::fabs(a.transform().position().y - surface(a.transform().position())));
-    });
+    const bool arrived = y.runUntil([&] { return settled(a); }, 30,
+                                    [&] {
+                                        worst = std::max(worst, std::fabs(a.transform().position().y -
+                                                                          surface(a.transform().position())));
+                                    });
     ASSERT_TRUE(arrived);
     EXPECT_LT(flatDistance(a.transform().position(), {15, 0, 15}), 0.2f);
     EXPECT_LT(worst, 1e-3f);
@@ -300,7 +316,8 @@ TEST_F(Navigation, ACrowdOutgrowingItsRoomAndLosingMembersStillArrives) {
     for (int i = 0; i < 40; ++i) {
         if (i == 3 || i == 17 || i == 39) continue;
         SCOPED_TRACE(i);
-        EXPECT_LT(flatDistance(agents[std::size_t(i)]->transform().position(), {15, 0, float(i) - 19.5f}), 0.6f);
+        EXPECT_LT(flatDistance(agents[std::size_t(i)]->transform().position(), {15, 0, float(i) - 19.5f}),
+                  0.6f);
     }
 }
 
@@ -355,7 +372,8 @@ TEST_F(Navigation, BoundsLimitTheMeshAndAgentsStopAtTheirEdge) {
         return y.e.navigation().lastBuild();
     };
     Yard whole(true, cache), part(true, cache), moved(true, cache);
-    const NavBuildReport all = build(whole, false), some = build(part, true), shifted = build(moved, true, -40);
+    const NavBuildReport all = build(whole, false), some = build(part, true),
+                         shifted = build(moved, true, -40);
     ASSERT_TRUE(some.hasMesh);
     EXPECT_NE(some.key, all.key);
     EXPECT_NE(shifted.key, some.key);

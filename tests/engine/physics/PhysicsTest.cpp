@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/CapsuleCollider.h"
+#include "engine/bullet/BulletPhysics.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
-#include "engine/core/SceneObject.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/physics/TerrainCollider.h"
-#include "engine/core/World.h"
-#include "engine/bullet/BulletPhysics.h"
 
 using namespace engine;
 
@@ -41,7 +41,9 @@ public:
     }
 };
 ENGINE_COMPONENT(TestContactLog) {}
-void registerContactLog(ComponentRegistry& r) { ENGINE_REGISTER(r, TestContactLog); }
+void registerContactLog(ComponentRegistry& r) {
+    ENGINE_REGISTER(r, TestContactLog);
+}
 
 void expectNear(Vec3 a, Vec3 b, float eps) {
     EXPECT_NEAR(a.x, b.x, eps);
@@ -51,8 +53,9 @@ void expectNear(Vec3 a, Vec3 b, float eps) {
 
 class PhysicsTest : public ::testing::Test {
 protected:
-    Engine e{EngineConfig{
-        .seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerContactLog}}};
+    Engine e{EngineConfig{.seed = 1,
+                          .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets",
+                          .components = {registerContactLog}}};
 
     PhysicsTest() {
         e.setPhysics(makeBulletPhysics());
@@ -93,14 +96,17 @@ protected:
 };
 
 TEST_F(PhysicsTest, OneOffForceActsForExactlyOneStep) {
-    struct Case { ForceMode mode; float amount; float mass; float speed; bool atOnce; };
+    struct Case {
+        ForceMode mode;
+        float amount;
+        float mass;
+        float speed;
+        bool atOnce;
+    };
     const Case cases[] = {
-        {ForceMode::Force, 650, 1, 13, false},
-        {ForceMode::Force, 650, 2, 6.5f, false},
-        {ForceMode::Acceleration, 650, 2, 13, false},
-        {ForceMode::Impulse, 13, 1, 13, true},
-        {ForceMode::Impulse, 13, 2, 6.5f, true},
-        {ForceMode::VelocityChange, 13, 2, 13, true},
+        {ForceMode::Force, 650, 1, 13, false},        {ForceMode::Force, 650, 2, 6.5f, false},
+        {ForceMode::Acceleration, 650, 2, 13, false}, {ForceMode::Impulse, 13, 1, 13, true},
+        {ForceMode::Impulse, 13, 2, 6.5f, true},      {ForceMode::VelocityChange, 13, 2, 13, true},
     };
     for (const Case& c : cases) {
         SceneObject& o = ball("b", {0, 0, 0}, 0.5f, c.mass);
@@ -200,61 +206,114 @@ TEST_F(PhysicsTest, StaticColliderMovesWithItsObject) {
 }
 
 TEST_F(PhysicsTest, RaysFindEachShapeWhereItIs) {
-    struct Case { const char* name; std::function<void(SceneObject&)> make; Vec3 from; Vec3 dir; Vec3 point; Vec3 normal; };
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject&)> make;
+        Vec3 from;
+        Vec3 dir;
+        Vec3 point;
+        Vec3 normal;
+    };
     const Case cases[] = {
-        {"box", [](SceneObject& o) { o.addComponent<BoxCollider>().setSize({2, 4, 2}); },
-         {0.5f, 10, 0.5f}, {0, -1, 0}, {0.5f, 2, 0.5f}, {0, 1, 0}},
-        {"box with centre", [](SceneObject& o) {
+        {"box",
+         [](SceneObject& o) {
+             o.addComponent<BoxCollider>().setSize({2, 4, 2});
+         },
+         {0.5f, 10, 0.5f},
+         {0, -1, 0},
+         {0.5f, 2, 0.5f},
+         {0, 1, 0}},
+        {"box with centre",
+         [](SceneObject& o) {
              auto& b = o.addComponent<BoxCollider>();
              b.setCenter({3, 0, 0});
-         }, {3, 10, 0}, {0, -1, 0}, {3, 0.5f, 0}, {0, 1, 0}},
-        {"scaled box", [](SceneObject& o) {
+         },
+         {3, 10, 0},
+         {0, -1, 0},
+         {3, 0.5f, 0},
+         {0, 1, 0}},
+        {"scaled box",
+         [](SceneObject& o) {
              o.transform().setLocalScale({1, 3, 1});
              o.addComponent<BoxCollider>().setCenter({0, 1, 0});
-         }, {0, 10, 0}, {0, -1, 0}, {0, 4.5f, 0}, {0, 1, 0}},
-        {"rotated box", [](SceneObject& o) {
+         },
+         {0, 10, 0},
+         {0, -1, 0},
+         {0, 4.5f, 0},
+         {0, 1, 0}},
+        {"rotated box",
+         [](SceneObject& o) {
              o.transform().setRotation(Quat::euler(0, 45, 0));
              o.addComponent<BoxCollider>().setSize({2, 2, 2});
-         }, {-10, 0, 0.5f}, {1, 0, 0}, {-0.91421f, 0, 0.5f}, {-0.7071f, 0, 0.7071f}},
-        {"sphere", [](SceneObject& o) { o.addComponent<SphereCollider>().setRadius(2); },
-         {0, 0, -10}, {0, 0, 1}, {0, 0, -2}, {0, 0, -1}},
-        {"capsule along z", [](SceneObject& o) {
+         },
+         {-10, 0, 0.5f},
+         {1, 0, 0},
+         {-0.91421f, 0, 0.5f},
+         {-0.7071f, 0, 0.7071f}},
+        {"sphere",
+         [](SceneObject& o) { o.addComponent<SphereCollider>().setRadius(2); },
+         {0, 0, -10},
+         {0, 0, 1},
+         {0, 0, -2},
+         {0, 0, -1}},
+        {"capsule along z",
+         [](SceneObject& o) {
              auto& c = o.addComponent<CapsuleCollider>();
              c.setRadius(0.5f);
              c.setHeight(4);
              c.setDirection(2);
-         }, {0, 0, -10}, {0, 0, 1}, {0, 0, -2}, {0, 0, -1}},
-        {"capsule side", [](SceneObject& o) { o.addComponent<CapsuleCollider>(); },
-         {10, 0.3f, 0}, {-1, 0, 0}, {0.5f, 0.3f, 0}, {1, 0, 0}},
-        {"mesh", [](SceneObject& o) {
-             o.addComponent<MeshCollider>().setMesh({{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}}, {0, 1, 2, 0, 2, 3});
-         }, {1, 10, 2}, {0, -1, 0}, {1, 0, 2}, {0, 1, 0}},
-        {"terrain slope", [](SceneObject& o) {
+         },
+         {0, 0, -10},
+         {0, 0, 1},
+         {0, 0, -2},
+         {0, 0, -1}},
+        {"capsule side",
+         [](SceneObject& o) { o.addComponent<CapsuleCollider>(); },
+         {10, 0.3f, 0},
+         {-1, 0, 0},
+         {0.5f, 0.3f, 0},
+         {1, 0, 0}},
+        {"mesh",
+         [](SceneObject& o) {
+             o.addComponent<MeshCollider>().setMesh({{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}},
+                                                    {0, 1, 2, 0, 2, 3});
+         },
+         {1, 10, 2},
+         {0, -1, 0},
+         {1, 0, 2},
+         {0, 1, 0}},
+        {"terrain slope",
+         [](SceneObject& o) {
              // Rises 1 unit per unit along +x over 10 × 10 units.
              o.addComponent<TerrainCollider>().setSize({10, 10, 10});
              o.getComponent<TerrainCollider>()->setHeights(3, 2, {0, 0.5f, 1, 0, 0.5f, 1});
-         }, {2, 20, 7}, {0, -1, 0}, {2, 2, 7}, {-0.7071f, 0.7071f, 0}},
+         },
+         {2, 20, 7},
+         {0, -1, 0},
+         {2, 2, 7},
+         {-0.7071f, 0.7071f, 0}},
     };
-    for (const Case& c : cases) for (bool sight : {false, true}) {
-        SCOPED_TRACE(std::string(c.name) + (sight ? ", sight line" : ", ray"));
-        sightLines = sight;
-        SceneObject& o = e.world().createObject(c.name);
-        c.make(o);
-        RaycastHit hit;
-        ASSERT_TRUE(ray(c.from, c.dir, hit));
-        expectNear(hit.point, c.point, 1e-3f);
-        expectNear(hit.normal, c.normal, 1e-3f);
-        EXPECT_NEAR(hit.distance, distance(c.from, c.point), 1e-3f);
-        EXPECT_EQ(hit.object().get(), &o);
-        EXPECT_FALSE(hit.body);
-        // A short segment, as a shot's step through the air, meets it the same way.
-        ASSERT_TRUE(ray(c.point - c.dir.normalized(), c.dir, hit, 2));
-        expectNear(hit.point, c.point, 1e-3f);
-        EXPECT_NEAR(hit.distance, 1, 1e-3f);
-        EXPECT_EQ(hit.object().get(), &o);
-        e.world().destroyImmediate(o);
-        EXPECT_FALSE(ray(c.from, c.dir, hit));
-    }
+    for (const Case& c : cases)
+        for (bool sight : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (sight ? ", sight line" : ", ray"));
+            sightLines = sight;
+            SceneObject& o = e.world().createObject(c.name);
+            c.make(o);
+            RaycastHit hit;
+            ASSERT_TRUE(ray(c.from, c.dir, hit));
+            expectNear(hit.point, c.point, 1e-3f);
+            expectNear(hit.normal, c.normal, 1e-3f);
+            EXPECT_NEAR(hit.distance, distance(c.from, c.point), 1e-3f);
+            EXPECT_EQ(hit.object().get(), &o);
+            EXPECT_FALSE(hit.body);
+            // A short segment, as a shot's step through the air, meets it the same way.
+            ASSERT_TRUE(ray(c.point - c.dir.normalized(), c.dir, hit, 2));
+            expectNear(hit.point, c.point, 1e-3f);
+            EXPECT_NEAR(hit.distance, 1, 1e-3f);
+            EXPECT_EQ(hit.object().get(), &o);
+            e.world().destroyImmediate(o);
+            EXPECT_FALSE(ray(c.from, c.dir, hit));
+        }
 }
 
 TEST_F(PhysicsTest, RaysHitSurfacesFromOutsideOnlyAndSkipTriggers) {
@@ -434,7 +493,7 @@ TEST_F(PhysicsTest, TriggersReportWithoutPushing) {
 
     frames(200);
     EXPECT_NEAR(o.transform().position().y, 0.5f, 0.05f); // fell through the gate to the ground
-    ASSERT_EQ(gateLog.heard.size(), 1u); // the ball; triggers do not meet triggers
+    ASSERT_EQ(gateLog.heard.size(), 1u);                  // the ball; triggers do not meet triggers
     EXPECT_EQ(gateLog.heard[0].otherObject().get(), &o);
     EXPECT_EQ(gateLog.heard[0].otherBody.get(), &body(o));
     EXPECT_TRUE(gateLog.heard[0].trigger);
@@ -449,10 +508,16 @@ TEST_F(PhysicsTest, TriggersReportWithoutPushing) {
 }
 
 TEST_F(PhysicsTest, BodiesAsleepOnAShapeThatGoesOrMovesWakeAndFall) {
-    struct Case { const char* name; std::function<void(SceneObject&)> act; };
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject&)> act;
+    };
     const Case cases[] = {
         {"destroyed", [this](SceneObject& shelf) { e.world().destroyImmediate(shelf); }},
-        {"moved away", [](SceneObject& shelf) { shelf.transform().translate({5, 0, 0}); }},
+        {"moved away",
+         [](SceneObject& shelf) {
+             shelf.transform().translate({5, 0, 0});
+         }},
         {"disabled", [](SceneObject& shelf) { shelf.getComponent<BoxCollider>()->setEnabled(false); }},
     };
     float x = 0;
@@ -507,7 +572,9 @@ TEST_F(PhysicsTest, ObjectsDestroyedAtOnceDuringDeliveryHearNothingMore) {
     listen(d);
     SceneObject& o2 = ball("Ball2", {10.5f, 0.7f, 0}, 0.25f);
     body(o2).setVelocity({0, -5, 0});
-    listen(o2).action = [](TestContactLog& self, const Contact&) { self.world().destroyImmediate(self.object()); };
+    listen(o2).action = [](TestContactLog& self, const Contact&) {
+        self.world().destroyImmediate(self.object());
+    };
     frames(3);
     EXPECT_EQ(contactJournal(), (std::vector<std::string>{"C<-Ball2", "Ball2<-C", "D<-gone"}));
 }

@@ -14,7 +14,8 @@ namespace {
 
 class RecordingPlatform final : public Platform {
 public:
-    RecordingPlatform(std::vector<std::string>& handed, std::string failure) : handed_(handed), failure_(std::move(failure)) {}
+    RecordingPlatform(std::vector<std::string>& handed, std::string failure)
+        : handed_(handed), failure_(std::move(failure)) {}
     std::string openAddress(const std::string& url) override {
         handed_.push_back(url);
         return failure_;
@@ -44,7 +45,8 @@ TEST(Platform, OnlyCheckedAddressesReachThePlatformAndItsFailureIsReported) {
     e.setPlatform(std::make_unique<RecordingPlatform>(handed, "no browser opener found"));
     EXPECT_FALSE(e.openUrl("https://example.org/rate"));
     EXPECT_EQ(handed.back(), "https://example.org/rate");
-    EXPECT_TRUE(logs.contains("refused to open address \"https://example.org/rate\": no browser opener found"));
+    EXPECT_TRUE(
+        logs.contains("refused to open address \"https://example.org/rate\": no browser opener found"));
     log::setStderr(true);
 }
 

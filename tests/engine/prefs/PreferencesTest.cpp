@@ -337,8 +337,12 @@ TEST_F(PreferencesTest, UnusablePathFallsBackToMemoryWithOneLogLine) {
 
 // ---- crash safety --------------------------------------------------------------------------
 
-std::string seqKey(int i) { return "k" + std::to_string(i); }
-std::int32_t seqValue(int i) { return std::int32_t(std::uint32_t(i) * 2654435761u); } // both signs
+std::string seqKey(int i) {
+    return "k" + std::to_string(i);
+}
+std::int32_t seqValue(int i) {
+    return std::int32_t(std::uint32_t(i) * 2654435761u);
+} // both signs
 
 // The child: only the store, then _exit. Acknowledges write i once set() has returned.
 [[noreturn]] void writeSequence(const std::string& path, int first, int ackFd) {
@@ -559,8 +563,14 @@ TEST_F(PreferencesCommandTest, ErrorsExitWithACodeAndAMessage) {
         {{}, true, 2, "usage: salvo prefs"},
         {{"list", "--verbose"}, true, 2, "unknown option \"--verbose\""},
         {{"list", "--prefs"}, false, 2, "usage: salvo prefs"},
-        {{"list", "--prefs", dir / "a-directory"}, false, 1, "cannot use the store " + (dir / "a-directory") + ": is a directory"},
-        {{"set", "cash", "1", "--prefs", "/dev/null"}, false, 1, "cannot use the store /dev/null: is a device"},
+        {{"list", "--prefs", dir / "a-directory"},
+         false,
+         1,
+         "cannot use the store " + (dir / "a-directory") + ": is a directory"},
+        {{"set", "cash", "1", "--prefs", "/dev/null"},
+         false,
+         1,
+         "cannot use the store /dev/null: is a device"},
         {{"set", "", "1"}, true, 2, "invalid key: a key cannot be empty"},
         {{"set", "a=b", "1"}, true, 2, "invalid key: a key cannot hold \"=\""},
         {{"set", "two\nlines", "1"}, true, 2, "invalid key: a key cannot hold a line break"},
@@ -593,8 +603,7 @@ namespace {
 
 // Runs `before`, then `body` in a child whose files cannot grow past `bytes` from then on (a
 // full disk, as the store sees it); returns the child's exit status.
-template <class B, class F>
-int withFileSizeLimit(rlim_t bytes, B before, F body) {
+template <class B, class F> int withFileSizeLimit(rlim_t bytes, B before, F body) {
     const pid_t pid = fork();
     if (pid == 0) {
         auto kept = before();
@@ -643,8 +652,8 @@ TEST_F(PreferencesTest, AWriteWaitsForAnotherWriterOnlyAsLongAsAllowed) {
     ASSERT_TRUE(other.held());
     for (int allowed : {0, 2000}) {
         int waited = 0;
-        auto store = openSqlitePreferences(path, nullptr,
-                                           {.writeWaitMs = allowed, .quiet = true, .sleep = [&](int ms) { waited += ms; }});
+        auto store = openSqlitePreferences(
+            path, nullptr, {.writeWaitMs = allowed, .quiet = true, .sleep = [&](int ms) { waited += ms; }});
         EXPECT_EQ(waited, 0) << "reading at open takes no lock";
         EXPECT_FALSE(store->set("cash", 2));
         EXPECT_EQ(waited, allowed);
@@ -670,7 +679,6 @@ TEST_F(PreferencesTest, AWriteOntoAFullDiskReportsFailure) {
     std::int32_t cash = 0;
     EXPECT_TRUE(openSqlitePreferences(path)->get("cash", cash) && cash == 1);
 }
-
 
 TEST_F(PreferencesCommandTest, SetThatIsNotStoredExitsOneWithOneLine) {
     ASSERT_EQ(run({"set", "cash", "250", "--prefs", path}).code, 0);

@@ -31,8 +31,10 @@ public:
     }
     bool set(std::string_view key, std::int32_t value) override {
         values_[std::string(key)] = value;
-        if (full) pending_[std::string(key)] = value;
-        else disk[std::string(key)] = value;
+        if (full)
+            pending_[std::string(key)] = value;
+        else
+            disk[std::string(key)] = value;
         return !full;
     }
     bool retryUnsaved() override {
@@ -44,7 +46,9 @@ public:
     }
     bool flush() override { return retryUnsaved(); }
     bool hasUnsaved() const override { return !pending_.empty(); }
-    std::vector<std::pair<std::string, std::int32_t>> all() const override { return {values_.begin(), values_.end()}; }
+    std::vector<std::pair<std::string, std::int32_t>> all() const override {
+        return {values_.begin(), values_.end()};
+    }
 
     bool full = true;
     int retries = 0;

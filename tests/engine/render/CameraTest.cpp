@@ -6,11 +6,11 @@
 #include <functional>
 #include <vector>
 
-#include "engine/render/Camera.h"
 #include "engine/core/Engine.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 
 using namespace engine;
 
@@ -200,24 +200,49 @@ TEST_F(CameraFixture, KeptViewProjectionFollowsPoseLensViewportAndScreen) {
     };
     const Change changes[] = {
         {"nothing", [] {}, screen},
-        {"moved", [&] { cam.transform().setPosition({3, 2, -10}); }, screen},
-        {"turned", [&] { cam.transform().rotate({0, 1, 0}, 20); }, screen},
-        {"its parent moved", [&] {
+        {"moved",
+         [&] {
+             cam.transform().setPosition({3, 2, -10});
+         },
+         screen},
+        {"turned",
+         [&] {
+             cam.transform().rotate({0, 1, 0}, 20);
+         },
+         screen},
+        {"its parent moved",
+         [&] {
              SceneObject& rig = e.world().createObject("Rig");
              cam.transform().setParent(&rig.transform());
              rig.transform().setPosition({0, 5, 0});
-         }, screen},
-        {"its parent moved again", [&] { cam.transform().parent()->setPosition({0, 6, 1}); }, screen},
-        {"the rig's parent turned", [&] {
+         },
+         screen},
+        {"its parent moved again",
+         [&] {
+             cam.transform().parent()->setPosition({0, 6, 1});
+         },
+         screen},
+        {"the rig's parent turned",
+         [&] {
              SceneObject& base = e.world().createObject("Base");
              cam.transform().parent()->setParent(&base.transform());
              (void)cam.viewProjection(screen);
              base.transform().rotate({0, 1, 0}, 30);
-         }, screen},
+         },
+         screen},
         {"taken out taking its local values", [&] { cam.transform().setParent(nullptr, false); }, screen},
         {"field of view", [&] { cam.fieldOfView = 40; }, screen},
-        {"near and far", [&] { cam.nearClip = 1; cam.farClip = 50; }, screen},
-        {"viewport", [&] { cam.rect = {0, 0, 0.5f, 1}; }, screen},
+        {"near and far",
+         [&] {
+             cam.nearClip = 1;
+             cam.farClip = 50;
+         },
+         screen},
+        {"viewport",
+         [&] {
+             cam.rect = {0, 0, 0.5f, 1};
+         },
+         screen},
         {"screen", [] {}, {800, 600}},
         {"orthographic", [&] { cam.orthographic = true; }, screen},
         {"orthographic size", [&] { cam.orthographicSize = 9; }, screen},

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
-#include "engine/render/ParticleEmitter.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/render/ParticleEmitter.h"
 
 using namespace engine;
 

@@ -92,7 +92,8 @@ TEST_F(RenderDepth, ABlockInFrontHidesGlowingMarkersDiscsAndParticlesBehindIt) {
             SCOPED_TRACE(testing::Message() << "scale " << scale << (cam == main ? ", main" : ", corner"));
             e.graphics().renderScale = scale;
             const std::vector<int> seen = centre(*cam);
-            for (int c = 0; c < 3; ++c) EXPECT_NEAR(seen[std::size_t(c)], block[std::size_t(c)], 12) << "channel " << c;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(seen[std::size_t(c)], block[std::size_t(c)], 12) << "channel " << c;
         }
 }
 

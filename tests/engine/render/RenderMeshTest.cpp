@@ -7,10 +7,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/gl/MeshBuilder.h"
+#include "engine/render/MeshRenderer.h"
 
 using namespace engine;
 using engine::gl::MeshBuilder;
@@ -66,8 +66,10 @@ TEST(RenderMesh, PlaneFacesUpAndRoundShapesFollowTheirSegments) {
                    c = p.vertices[p.indices[i + 2]].position;
         EXPECT_GT(cross(b - a, c - a).y, 0);
     }
-    EXPECT_LT(MeshBuilder::sphere(Vec3::one(), 8).indices.size(), MeshBuilder::sphere(Vec3::one(), 32).indices.size());
-    EXPECT_EQ(MeshBuilder::cylinder(Vec3::one(), 1).indices.size(), MeshBuilder::cylinder(Vec3::one(), 3).indices.size())
+    EXPECT_LT(MeshBuilder::sphere(Vec3::one(), 8).indices.size(),
+              MeshBuilder::sphere(Vec3::one(), 32).indices.size());
+    EXPECT_EQ(MeshBuilder::cylinder(Vec3::one(), 1).indices.size(),
+              MeshBuilder::cylinder(Vec3::one(), 3).indices.size())
         << "fewer than three segments is a triangle still";
 }
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/render/ParticleEmitter.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/render/ParticleEmitter.h"
 
 using namespace engine;
 
@@ -101,8 +101,7 @@ TEST_F(Particles, AMovingEmitterLeavesALineNotClumps) {
     const int before = p.count();
     run(1, 0.1); // 10 particles between x = 0 and x = 10
     ASSERT_EQ(p.count() - before, 10);
-    for (int i = 0; i < 10; ++i)
-        EXPECT_NEAR(p.particle(before + i).position.x, float(i + 1), 1e-4f);
+    for (int i = 0; i < 10; ++i) EXPECT_NEAR(p.particle(before + i).position.x, float(i + 1), 1e-4f);
 }
 
 TEST_F(Particles, MoveAsEachStepMovedThemUnderDragAndAcceleration) {
@@ -114,7 +113,8 @@ TEST_F(Particles, MoveAsEachStepMovedThemUnderDragAndAcceleration) {
         float drag;
         Vec3 acceleration;
     };
-    for (const Case& c : {Case{0, {0, -9.81f, 0}}, Case{1, {0.5f, 2, 0}}, Case{20, {0, 1, -3}}, Case{70, {1, 0, 0}}}) {
+    for (const Case& c :
+         {Case{0, {0, -9.81f, 0}}, Case{1, {0.5f, 2, 0}}, Case{20, {0, 1, -3}}, Case{70, {1, 0, 0}}}) {
         ParticleEmitter& p = emitter(12, 30, 100);
         p.drag = c.drag;
         p.acceleration = c.acceleration;
@@ -152,7 +152,8 @@ TEST_F(Particles, OwnRandomStreamLeavesTheGameRandomAlone) {
     EXPECT_EQ(e.random().next(), plain.random().next());
     ASSERT_EQ(a.count(), b.count());
     for (int i = 0; i < a.count(); ++i)
-        EXPECT_TRUE(a.particle(i).velocity.exactlyEquals(b.particle(i).velocity)) << "same seed, same particles";
+        EXPECT_TRUE(a.particle(i).velocity.exactlyEquals(b.particle(i).velocity))
+            << "same seed, same particles";
 }
 
 TEST_F(Particles, DestroyWhenDoneRemovesAFinishedEffect) {

@@ -5,19 +5,19 @@
 
 #include <cmath>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "engine/render/Camera.h"
 #include "engine/core/Engine.h"
-#include "engine/render/Light.h"
 #include "engine/core/Log.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/sdl/Window.h"
 #include "tests/support/GlRig.h"
 
@@ -55,7 +55,6 @@ public:
         for (std::size_t i = 0; i < rgba.size(); i += 4) sum += rgba[i] + rgba[i + 1] + rgba[i + 2];
         return sum / double(rgba.size() / 4);
     }
-
 };
 
 TEST_F(RenderSettings, ShadowsOffSkipsTheShadowPassAndDarkensNothing) {
@@ -78,7 +77,8 @@ TEST_F(RenderSettings, AScaledSceneIsDrawnSmallerAndStillFillsTheWindow) {
     e.graphics().renderScale = 0.5f;
     const std::vector<unsigned char> soft = draw();
     EXPECT_EQ(renderer->sceneSize(), (Vec2{std::round(full.x * 0.5f), std::round(full.y * 0.5f)}));
-    // Every corner shows the scene, not the bare clear colour: the small picture was stretched over all of it.
+    // Every corner shows the scene, not the bare clear colour: the small picture was stretched over all of
+    // it.
     const int w = int(full.x), h = int(full.y);
     for (auto [x, y] : {std::pair{1, 1}, {w - 2, 1}, {1, h - 2}, {w - 2, h - 2}}) {
         const std::size_t i = (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4;

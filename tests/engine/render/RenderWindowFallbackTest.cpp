@@ -25,7 +25,8 @@ RunResult salvoWithoutDisplay(std::vector<std::string> args, const fs::path& dir
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
-        if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 || v.rfind("SDL_VIDEODRIVER=", 0) == 0)
+        if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+            v.rfind("SDL_VIDEODRIVER=", 0) == 0)
             continue;
         env.push_back(v);
     }
@@ -54,7 +55,8 @@ struct RenderWindowFallback : ::testing::Test {
 };
 
 TEST_F(RenderWindowFallback, NoDisplayRunsHeadlessWithOneLogLine) {
-    const RunResult r = salvoWithoutDisplay({"--scene", "RenderCheck", "--frames", "5", "--prefs", prefs()}, dir);
+    const RunResult r =
+        salvoWithoutDisplay({"--scene", "RenderCheck", "--frames", "5", "--prefs", prefs()}, dir);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(linesWith(r.err, "running headless"), 1) << r.err;
     EXPECT_EQ(linesWith(r.err, "ran 5 frames"), 1) << r.err;
@@ -62,9 +64,9 @@ TEST_F(RenderWindowFallback, NoDisplayRunsHeadlessWithOneLogLine) {
 }
 
 TEST_F(RenderWindowFallback, ScreenshotOfAHeadlessRunIsRefused) {
-    const RunResult r = salvoWithoutDisplay(
-        {"--headless", "--scene", "RenderCheck", "--frames", "2", "--screenshot", (dir / "x.png").string(), "--prefs", prefs()},
-        dir);
+    const RunResult r = salvoWithoutDisplay({"--headless", "--scene", "RenderCheck", "--frames", "2",
+                                             "--screenshot", (dir / "x.png").string(), "--prefs", prefs()},
+                                            dir);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--screenshot needs a window"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir / "x.png"));

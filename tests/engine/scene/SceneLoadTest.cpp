@@ -11,9 +11,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
 #include "tests/engine/TestComponents.h"
 
 using namespace engine;
@@ -53,8 +53,7 @@ protected:
         if (!o) ADD_FAILURE() << "no object at " << path;
         return *o;
     }
-    template <class T>
-    T& component(const char* path) {
+    template <class T> T& component(const char* path) {
         T* c = object(path).getComponent<T>();
         if (!c) ADD_FAILURE() << "no such component on " << path;
         return *c;
@@ -92,8 +91,9 @@ TEST_F(SceneLoadTest, PlainLoadTakesEffectAtTheStartOfTheNextFrame) {
     e.frame(0.02);
     Lines next = without(takeJournal(), {"physics", "gui:layout", "gui:repaint"});
     ASSERT_GE(next.size(), 5u);
-    EXPECT_EQ(Lines(next.begin(), next.begin() + 5),
-              (Lines{"Menu:onDisable", "Menu:onDestroy", "Arena:onCreate", "Arena:onEnable", "Arena:onStart"}));
+    EXPECT_EQ(
+        Lines(next.begin(), next.begin() + 5),
+        (Lines{"Menu:onDisable", "Menu:onDestroy", "Arena:onCreate", "Arena:onEnable", "Arena:onStart"}));
     EXPECT_FALSE(has(next, "Menu:onFrame"));
     EXPECT_TRUE(has(next, "Arena:onFrame"));
     EXPECT_EQ(scenes.currentName(), "Arena");
@@ -105,7 +105,8 @@ TEST_F(SceneLoadTest, SceneNamesIgnoreLetterCase) {
         const char* asked;
         const char* loaded;
     };
-    const Case cases[] = {{"arena", "Arena"}, {"ARENA", "Arena"}, {"mainmenu", "MainMenu"}, {"mAiNmEnU", "MainMenu"}};
+    const Case cases[] = {
+        {"arena", "Arena"}, {"ARENA", "Arena"}, {"mainmenu", "MainMenu"}, {"mAiNmEnU", "MainMenu"}};
     for (const Case& c : cases) {
         EXPECT_EQ(scenes.loadNow(c.asked), "") << c.asked;
         EXPECT_EQ(scenes.currentName(), c.loaded) << c.asked;
@@ -136,9 +137,24 @@ TEST_F(SceneLoadTest, AnUnknownSceneLoadsNothingAndSaysSoOnce) {
         const char* named;
     };
     const Case cases[] = {
-        {"load by name", [](SceneManager& s) { s.load("Nowhere"); return nullptr; }, "Nowhere"},
-        {"load by index", [](SceneManager& s) { s.load(99); return nullptr; }, "99"},
-        {"load by negative index", [](SceneManager& s) { s.load(-1); return nullptr; }, "-1"},
+        {"load by name",
+         [](SceneManager& s) {
+             s.load("Nowhere");
+             return nullptr;
+         },
+         "Nowhere"},
+        {"load by index",
+         [](SceneManager& s) {
+             s.load(99);
+             return nullptr;
+         },
+         "99"},
+        {"load by negative index",
+         [](SceneManager& s) {
+             s.load(-1);
+             return nullptr;
+         },
+         "-1"},
         {"async by name", [](SceneManager& s) { return s.loadAsync("Nowhere"); }, "Nowhere"},
         {"async by index", [](SceneManager& s) { return s.loadAsync(99); }, "99"},
     };
@@ -191,7 +207,8 @@ TEST_F(SceneLoadTest, AsyncLoadRisesToDoneOverSeveralFramesThenReplacesTheScene)
     EXPECT_GE(progress.size(), 4u);
     EXPECT_GT(progress.front(), 0.0f);
     EXPECT_EQ(progress.back(), 1.0f);
-    for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i], progress[i - 1]) << "frame " << i;
+    for (std::size_t i = 1; i < progress.size(); ++i)
+        EXPECT_GT(progress[i], progress[i - 1]) << "frame " << i;
     EXPECT_EQ(scenes.currentName(), "Arena");
     EXPECT_FALSE(menu.exists());
     EXPECT_NE(w.findByName("Spawner"), nullptr);
@@ -220,7 +237,8 @@ TEST_F(SceneLoadTest, ANewerLoadSupersedesAnUnfinishedAsyncLoad) {
         }
         EXPECT_FALSE(first->isDone()) << how;
         EXPECT_EQ(scenes.currentName(), "Copies") << how;
-        for (const char* name : {"Arena", "Floor", "Spawner"}) EXPECT_EQ(w.findByName(name), nullptr) << how << ": " << name;
+        for (const char* name : {"Arena", "Floor", "Spawner"})
+            EXPECT_EQ(w.findByName(name), nullptr) << how << ": " << name;
         EXPECT_FALSE(anyStartsWith(takeJournal(), "Arena:")) << how;
     }
 }
@@ -400,7 +418,8 @@ TEST_F(SceneLoadTest, BadSceneDataIsRefusedWholeAndTheCurrentSceneRunsOn) {
         {"ErrDanglingRefInArray", {"object \"Bad\"", "field \"targets\"", "\"Nowhere\""}},
         {"ErrRefLacksComponent", {"object \"Bad\"", "field \"recorder\"", "\"Good/Plain\""}},
         {"ErrUnknownOp", {"object \"Bad\"", "field \"onClick\"", "\"explode\""}},
-        {"ErrBindingLacksComponent", {"object \"Bad\"", "field \"onClick\"", "\"Good/Plain\"", "TestRecorder"}},
+        {"ErrBindingLacksComponent",
+         {"object \"Bad\"", "field \"onClick\"", "\"Good/Plain\"", "TestRecorder"}},
         {"ErrStringArg", {"object \"Bad\"", "field \"onClick\"", "\"setSpeed\"", "number"}},
         {"ErrFloatArgForInt", {"object \"Bad\"", "field \"onClick\"", "\"setCount\"", "integer"}},
         {"ErrUnknownTemplate", {"object \"Bad\"", "\"TestNoSuchTemplate\""}},
@@ -410,7 +429,8 @@ TEST_F(SceneLoadTest, BadSceneDataIsRefusedWholeAndTheCurrentSceneRunsOn) {
         {"ErrUnsafeAssetUp", {"object \"Bad\"", "field \"sound\"", "\"../x\""}},
         {"ErrUnsafeAssetRoot", {"object \"Bad\"", "field \"sound\"", "\"/etc/passwd\""}},
         {"ErrMissingAsset", {"object \"Bad\"", "field \"sound\"", "\"sounds/missing.wav\""}},
-        {"ErrOutOfRange", {"object \"Box/Bad\"", "component \"TestRanged\"", "field \"power\"", "100.5", "0 to 100 N"}},
+        {"ErrOutOfRange",
+         {"object \"Box/Bad\"", "component \"TestRanged\"", "field \"power\"", "100.5", "0 to 100 N"}},
         {"ErrOutOfRangeInArray", {"object \"Bad\"", "field \"offsets\"", "-10.25", "-10 to 10"}},
         {"ErrBelowLeast", {"object \"Bad\"", "field \"count\"", "0 is below the least value 1"}},
     };
@@ -421,7 +441,8 @@ TEST_F(SceneLoadTest, BadSceneDataIsRefusedWholeAndTheCurrentSceneRunsOn) {
         std::string err = scenes.loadNow(c.scene);
         EXPECT_NE(err.find(std::string("tests/assets/scenes/") + c.scene + ".json"), std::string::npos)
             << c.scene << ": " << err;
-        for (const std::string& part : c.says) EXPECT_NE(err.find(part), std::string::npos) << c.scene << ": " << err;
+        for (const std::string& part : c.says)
+            EXPECT_NE(err.find(part), std::string::npos) << c.scene << ": " << err;
         EXPECT_EQ(err.find('\n'), std::string::npos) << c.scene << ": " << err;
 
         EXPECT_EQ(w.objectCount(), count) << c.scene;
@@ -449,7 +470,8 @@ TEST_F(SceneLoadTest, ValuesOnTheEdgesOfARangeLoadAndTheGeneratorsMarkIsPassedOv
 
     // The inspector's edits go through the same check.
     auto& top = component<TestRanged>("Top");
-    EXPECT_NE(setField(top, "power", Value::number(-1)).find("-1 is outside the range 0 to 100 N"), std::string::npos);
+    EXPECT_NE(setField(top, "power", Value::number(-1)).find("-1 is outside the range 0 to 100 N"),
+              std::string::npos);
     EXPECT_NE(setFieldText(top, "power", "250").find("outside the range"), std::string::npos);
     EXPECT_EQ(top.power, 100.0f);
     EXPECT_EQ(setFieldText(top, "power", "99.5"), "");

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,7 +59,9 @@ protected:
         EXPECT_EQ(e->scenes().loadNow(scene), "") << scene;
         return e;
     }
-    static std::string dump(Engine& e) { return dumpWorld(e.world(), {e.scenes().currentName(), e.scenes().currentIndex()}); }
+    static std::string dump(Engine& e) {
+        return dumpWorld(e.world(), {e.scenes().currentName(), e.scenes().currentIndex()});
+    }
 
     // An edit as the inspector makes it.
     static void edit(Engine& e, const char* path, const char* type, const char* field, const Value& v) {
@@ -72,16 +74,19 @@ protected:
     }
 };
 
-Value vec3(double x, double y, double z) { return Value::array({Value::number(x), Value::number(y), Value::number(z)}); }
+Value vec3(double x, double y, double z) {
+    return Value::array({Value::number(x), Value::number(y), Value::number(z)});
+}
 
 } // namespace
 
 TEST_F(SceneSaveTest, EveryGameSceneSavedWithoutEditsLoadsToTheSameDump) {
-    const std::vector<std::string> generated = {"Boot", "Splash", "MainMenu", "StoreController", "Levels",
-                                                "rocketsScene1", "rocketsScene2", "rocketsScene3", "rocketsScene4"};
-    for (const char* scene : {"Boot", "Splash", "MainMenu", "StoreController", "Levels", "rocketsScene1",
-                              "rocketsScene2", "rocketsScene3", "rocketsScene4", "EngineCheck", "AdsCheck",
-                              "RenderCheck", "firingrange"}) {
+    const std::vector<std::string> generated = {
+        "Boot",          "Splash",        "MainMenu",      "StoreController", "Levels",
+        "rocketsScene1", "rocketsScene2", "rocketsScene3", "rocketsScene4"};
+    for (const char* scene :
+         {"Boot", "Splash", "MainMenu", "StoreController", "Levels", "rocketsScene1", "rocketsScene2",
+          "rocketsScene3", "rocketsScene4", "EngineCheck", "AdsCheck", "RenderCheck", "firingrange"}) {
         const std::string original = slurp(sceneFile(scene));
         std::string before;
         open(scene); // once-per-program start-up work (the adverts) done, as for the load after the save
@@ -102,9 +107,10 @@ TEST_F(SceneSaveTest, EditsOnPlainObjectsTemplateCopiesAndTheirInsidesSurviveARo
     std::string edited;
     {
         auto e = open("rocketsScene1");
-        edit(*e, "Sun", "Light", "intensity", Value::number(1.5));            // set in the file already
-        edit(*e, "ActionCam", "SmoothFollow", "distance", Value::number(14));  // a copy's root, from its template
-        edit(*e, "Trench 1/Top", "MeshRenderer", "color", vec3(1, 0, 0));      // inside a copy: an override
+        edit(*e, "Sun", "Light", "intensity", Value::number(1.5)); // set in the file already
+        edit(*e, "ActionCam", "SmoothFollow", "distance",
+             Value::number(14));                                          // a copy's root, from its template
+        edit(*e, "Trench 1/Top", "MeshRenderer", "color", vec3(1, 0, 0)); // inside a copy: an override
         edit(*e, "Trench 1/Top", "MeshRenderer", "castShadows", Value::boolean(true));
         edited = dump(*e);
         ASSERT_EQ(saveScene(*e), "");
@@ -113,7 +119,8 @@ TEST_F(SceneSaveTest, EditsOnPlainObjectsTemplateCopiesAndTheirInsidesSurviveARo
     EXPECT_EQ(again->world().findByPath("Sun")->getComponent<Light>()->intensity, 1.5f);
     EXPECT_EQ(dump(*again), edited);
     const std::string text = slurp(sceneFile("rocketsScene1"));
-    EXPECT_NE(text.find("\"overrides\": {\"Top\": [{\"type\": \"MeshRenderer\", \"color\": [1.0, 0.0, 0.0], \"castShadows\": true}]}"),
+    EXPECT_NE(text.find("\"overrides\": {\"Top\": [{\"type\": \"MeshRenderer\", \"color\": [1.0, 0.0, 0.0], "
+                        "\"castShadows\": true}]}"),
               std::string::npos);
 }
 

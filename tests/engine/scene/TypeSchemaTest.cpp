@@ -37,7 +37,9 @@ std::string blockOf(const std::string& json, const std::string& name) {
 }
 
 // The game's classes and the engine tests' own, as one engine knows them.
-EngineConfig withTestClasses() { return withGame({.components = {enginetest::registerTestComponents}}); }
+EngineConfig withTestClasses() {
+    return withGame({.components = {enginetest::registerTestComponents}});
+}
 
 } // namespace
 
@@ -78,7 +80,9 @@ TEST(TypeSchema, FieldsCarryTypeDefaultRangeUnitAndDescriptionAsRegistered) {
     EXPECT_EQ(entry(bunker, "BunkerHealth")->find("default")->asNumber(), 100);
     EXPECT_EQ(entry(bunker, "BunkerHealthRegen")->find("default")->asNumber(), 0.25);
     EXPECT_EQ(entry(bunker, "BunkerHealthReginFreq")->find("unit")->asString(), "s");
-    EXPECT_EQ(entry(*component(schema, "RigidBody")->find("fields"), "angularDrag")->find("default")->asNumber(), 0.05);
+    EXPECT_EQ(
+        entry(*component(schema, "RigidBody")->find("fields"), "angularDrag")->find("default")->asNumber(),
+        0.05);
     const Value& fire = *entry(*component(schema, "Fire")->find("fields"), "Power");
     EXPECT_EQ(fire.find("default")->asNumber(), 650);
     EXPECT_EQ(fire.find("range")->items()[0].asNumber(), 0);
@@ -93,7 +97,8 @@ TEST(TypeSchema, EveryDefaultLiesInItsDeclaredRange) {
         for (auto& f : t->fields) {
             if (!f->range) continue;
             const Value* fields = component(schema, t->name)->find("fields");
-            EXPECT_EQ(f->checkRange(*entry(*fields, f->name)->find("default")), "") << t->name << "." << f->name;
+            EXPECT_EQ(f->checkRange(*entry(*fields, f->name)->find("default")), "")
+                << t->name << "." << f->name;
         }
 }
 

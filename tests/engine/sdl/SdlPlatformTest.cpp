@@ -44,7 +44,8 @@ TEST(SdlPlatform, DesktopFoldersFollowTheXdgRules) {
         {"", "/home/u/.local/share/salvo", "/home/u/.cache/salvo"},
         {std::nullopt, "/home/u/.local/share/salvo", "/home/u/.cache/salvo"},
     };
-    EnvVar home("HOME", "/home/u"), data("XDG_DATA_HOME", std::nullopt), cache("XDG_CACHE_HOME", std::nullopt);
+    EnvVar home("HOME", "/home/u"), data("XDG_DATA_HOME", std::nullopt),
+        cache("XDG_CACHE_HOME", std::nullopt);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xdg.value_or("(unset)"));
         data.set(c.xdg);

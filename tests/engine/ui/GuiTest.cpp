@@ -10,11 +10,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/ui/Gui.h"
-#include "engine/input/InputScript.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Value.h"
 #include "engine/core/World.h"
+#include "engine/input/InputScript.h"
+#include "engine/ui/Gui.h"
 
 using namespace engine;
 
@@ -32,14 +32,20 @@ public:
     void onGui(Gui& gui) override {
         const float w = gui.screenWidth(), h = gui.screenHeight();
         gui.setSkin(sk);
-        horSliderValue = gui.horizontalSlider({0.01f * w, 0.95f * h, 0.4f * w, 0.1f * h}, horSliderValue, 4, -4);
-        verSliderValue = gui.verticalSlider({0.95f * w, 0.25f * h, 0.1f * w, 0.4f * h}, verSliderValue, 4, -4);
+        horSliderValue =
+            gui.horizontalSlider({0.01f * w, 0.95f * h, 0.4f * w, 0.1f * h}, horSliderValue, 4, -4);
+        verSliderValue =
+            gui.verticalSlider({0.95f * w, 0.25f * h, 0.1f * w, 0.4f * h}, verSliderValue, 4, -4);
         passes.push_back(gui.pass());
         horAfterEachPass.push_back(horSliderValue);
     }
 };
-ENGINE_COMPONENT(TestGuiSliders) { ENGINE_FIELD(sk); }
-void registerSliders(ComponentRegistry& r) { ENGINE_REGISTER(r, TestGuiSliders); }
+ENGINE_COMPONENT(TestGuiSliders) {
+    ENGINE_FIELD(sk);
+}
+void registerSliders(ComponentRegistry& r) {
+    ENGINE_REGISTER(r, TestGuiSliders);
+}
 
 struct NoUi final : UiLocator {
     std::optional<Vec2> screenPointOf(std::string_view) const override { return std::nullopt; }
@@ -49,7 +55,9 @@ struct NoUi final : UiLocator {
 struct Passes {
     Gui gui;
     explicit Passes(Vec2 screen = {1000, 500}) { gui.beginFrame(screen); }
-    void input(int finger, PointerPhase phase, Vec2 at) { gui.beginPass(GuiPassKind::Input, {finger, phase, at}); }
+    void input(int finger, PointerPhase phase, Vec2 at) {
+        gui.beginPass(GuiPassKind::Input, {finger, phase, at});
+    }
     void repaint() { gui.beginPass(GuiPassKind::Repaint); }
 };
 
@@ -67,7 +75,8 @@ TEST(GuiSlider, EndsAndMiddleGiveTheirValues) {
     for (const Case& c : cases) {
         Passes p;
         p.input(0, PointerPhase::Began, {horizontal.x + c.along, 60});
-        EXPECT_FLOAT_EQ(p.gui.horizontalSlider(horizontal, 0, 4, -4), c.expected) << "horizontal at " << c.along;
+        EXPECT_FLOAT_EQ(p.gui.horizontalSlider(horizontal, 0, 4, -4), c.expected)
+            << "horizontal at " << c.along;
         p.input(1, PointerPhase::Began, {410, vertical.y + c.along});
         p.gui.horizontalSlider(horizontal, 0, 4, -4);
         EXPECT_FLOAT_EQ(p.gui.verticalSlider(vertical, 0, 4, -4), c.expected) << "vertical at " << c.along;
@@ -80,7 +89,8 @@ TEST(GuiSlider, ValueIsKeptWithinTheRangeWhicheverWayItRuns) {
     EXPECT_EQ(p.gui.horizontalSlider({0, 0, 100, 10}, 9, 4, -4), 4);
     EXPECT_EQ(p.gui.horizontalSlider({0, 0, 100, 10}, -9, 4, -4), -4);
     EXPECT_EQ(p.gui.horizontalSlider({0, 0, 100, 10}, 0.5f, 0, 1), 0.5f);
-    EXPECT_EQ(p.gui.verticalSlider({0, 0, 10, 100}, std::nanf(""), 4, -4), 4) << "not a number: the start value";
+    EXPECT_EQ(p.gui.verticalSlider({0, 0, 10, 100}, std::nanf(""), 4, -4), 4)
+        << "not a number: the start value";
     EXPECT_EQ(p.gui.horizontalSlider({0, 0, 100, 10}, 3, 2, 2), 2) << "an empty range";
 }
 
@@ -217,15 +227,17 @@ TEST(GuiSliderInEngine, ScriptedDragMovesTheSlidersOverTheFrames) {
             EXPECT_EQ(s.horSliderValue, -4) << "went down at the right end";
         }
     }
-    for (std::size_t i = 1; i < 4; ++i) EXPECT_GT(hor[i], hor[i - 1]) << "moving left raises the value, frame " << i;
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_GT(hor[i], hor[i - 1]) << "moving left raises the value, frame " << i;
     EXPECT_EQ(s.horSliderValue, 4) << "released at the left end";
     EXPECT_EQ(s.verSliderValue, -4) << "dragged to the bottom";
     EXPECT_TRUE(script.done());
 }
 
 TEST(GuiSliderInEngine, SkinIsReadFromSceneData) {
-    Engine e(EngineConfig{
-        .seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/assets", .components = {registerSliders}});
+    Engine e(EngineConfig{.seed = 1,
+                          .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/assets",
+                          .components = {registerSliders}});
     SceneObject& o = e.world().createObject("Sliders");
     const ComponentType& type = *e.components().find<TestGuiSliders>();
     const FieldInfo& sk = *type.field("sk");

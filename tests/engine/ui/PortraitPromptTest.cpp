@@ -13,7 +13,8 @@ namespace {
 
 bool promptDrawn(Engine& e) {
     const auto draws = e.gui().textureDraws();
-    return std::any_of(draws.begin(), draws.end(), [](const Gui::TextureDraw& d) { return d.text == PortraitPrompt::kText; });
+    return std::any_of(draws.begin(), draws.end(),
+                       [](const Gui::TextureDraw& d) { return d.text == PortraitPrompt::kText; });
 }
 
 } // namespace

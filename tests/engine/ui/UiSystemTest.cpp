@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiCanvas.h"
 #include "engine/ui/UiCompact.h"
@@ -18,7 +19,6 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
 #include "engine/ui/UiTextureElement.h"
-#include "engine/core/World.h"
 
 using namespace engine;
 
@@ -77,7 +77,8 @@ TEST_F(UiInput, ClickOnlyOnReleaseOverTheElementPressed) {
     EXPECT_EQ(events, (std::vector<std::string>{"A:down", "A:up", "A:click"}));
 
     events.clear();
-    frame({at(PointerPhase::Began, 150, 120), at(PointerPhase::Moved, 450, 120), at(PointerPhase::Ended, 450, 120)});
+    frame({at(PointerPhase::Began, 150, 120), at(PointerPhase::Moved, 450, 120),
+           at(PointerPhase::Ended, 450, 120)});
     EXPECT_EQ(events, (std::vector<std::string>{"A:down", "A:up"})) << "released over B: no click anywhere";
 
     events.clear();
@@ -94,8 +95,8 @@ TEST_F(UiInput, TopmostElementTakesThePointer) {
     button("Over", {200, 200, 300, 300}); // a later sibling draws on top
     frame({at(PointerPhase::Began, 250, 250), at(PointerPhase::Ended, 250, 250)});
     frame({at(PointerPhase::Began, 150, 150), at(PointerPhase::Ended, 150, 150)});
-    EXPECT_EQ(events, (std::vector<std::string>{"Over:down", "Over:up", "Over:click", "Under:down", "Under:up",
-                                                "Under:click"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"Over:down", "Over:up", "Over:click", "Under:down",
+                                                "Under:up", "Under:click"}));
 
     // A canvas with a higher sort order is on top, whatever the creation order.
     events.clear();
@@ -225,10 +226,10 @@ TEST_F(UiLayout, CanvasScalesFromItsReferenceResolution) {
         float match, factor;
     };
     const Case cases[] = {
-        {{1600, 1200}, {800, 600}, 0.5f, 2},   // twice the size each way
-        {{1600, 300}, {800, 600}, 0.5f, 1},    // twice as wide, half as high: the log-space blend keeps 1
-        {{1600, 300}, {800, 600}, 0, 2},       // follows the width
-        {{1600, 300}, {800, 600}, 1, 0.5f},    // follows the height
+        {{1600, 1200}, {800, 600}, 0.5f, 2}, // twice the size each way
+        {{1600, 300}, {800, 600}, 0.5f, 1},  // twice as wide, half as high: the log-space blend keeps 1
+        {{1600, 300}, {800, 600}, 0, 2},     // follows the width
+        {{1600, 300}, {800, 600}, 1, 0.5f},  // follows the height
         {{940, 470}, {940, 940}, 1, 0.5f},
     };
     for (const Case& c : cases) {
@@ -347,7 +348,8 @@ TEST_F(UiFixture, DensityFloorsTheCanvasScaleAndNarrowCanvasesFold) {
             EXPECT_NEAR(got.y, want.y, 1e-3f);
             EXPECT_NEAR(got.width, want.width, 1e-3f);
             EXPECT_NEAR(got.height, want.height, 1e-3f);
-            EXPECT_EQ(got, o->getComponent<UiRect>()->screenRect()) << "the element alone, as the whole layout";
+            EXPECT_EQ(got, o->getComponent<UiRect>()->screenRect())
+                << "the element alone, as the whole layout";
         }
     }
     inner.setActive(false);
