@@ -31,11 +31,11 @@ public:
                     const btVector3& hi, Visit&& visit);
 
 private:
-    static constexpr float kCell = 4;                 // m: a few rockets' spacing
+    static constexpr float kCell = 4;                  // m: a few rockets' spacing
     static constexpr std::size_t kScansBeforeGrid = 8; // few questions: scanning is cheaper
     static constexpr std::size_t kBodiesForGrid = 64;
-    static constexpr int kWideCells = 8;              // a body over more cells is kept apart
-    static constexpr int kQueryCells = 64;            // a box over more cells scans instead
+    static constexpr int kWideCells = 8;   // a body over more cells is kept apart
+    static constexpr int kQueryCells = 64; // a box over more cells scans instead
 
     struct Cells {
         std::int32_t lo[3], hi[3];
