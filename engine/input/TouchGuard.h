@@ -12,6 +12,12 @@ namespace engine {
 
 class TouchGuard {
 public:
+    // Room for every finger a screen tracks, so a touch in play takes nothing from the heap.
+    TouchGuard() {
+        down_.reserve(10);
+        heldBack_.reserve(10);
+    }
+
     // One frame's pointers, in place, before anything sees them. While `suspended` nothing is
     // dropped (the overlay takes those touches); afterwards their events are.
     void filter(std::vector<PointerEvent>& pointers, bool suspended, double realDt);
