@@ -8,7 +8,6 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
@@ -104,7 +103,6 @@ TEST(SaveWatchTest, AFailedSaveIsRetriedAndThePlayerToldOnce) {
 // Another process holds the store's write lock: no frame waits for it, the retries go on, and
 // the value is on disk once the lock is gone.
 TEST(SaveWatchTest, ALockedStoreStallsNoFrameAndIsSavedOnceFree) {
-    log::setStderr(false);
     testproc::ScratchDir dir;
     const std::string path = dir / "prefs.db";
     int waitedMs = 0; // what the store's waits for the lock would have taken
@@ -131,7 +129,6 @@ TEST(SaveWatchTest, ALockedStoreStallsNoFrameAndIsSavedOnceFree) {
     std::int32_t cash = 0;
     EXPECT_TRUE(openSqlitePreferences(path)->get("cash", cash));
     EXPECT_EQ(cash, 250);
-    log::setStderr(true);
 }
 
 // A store that cannot be written, or not even read, at start is said at once, before any write;
