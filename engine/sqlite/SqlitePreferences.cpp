@@ -301,10 +301,8 @@ Failed tryOpen(const std::string& path, const SqlitePreferencesOptions& options,
         a.reason = "its header allows reading only";
     }
 
-    int objects = 0;
     bool hasTable = false;
     rc = query(db, "SELECT type, name FROM sqlite_master", [&](sqlite3_stmt* s) {
-        ++objects;
         if (columnText(s, 0) == "table" && columnText(s, 1) == "prefs") hasTable = true;
     });
     if (rc != SQLITE_OK) return failSqlite(a, rc);
@@ -316,11 +314,10 @@ Failed tryOpen(const std::string& path, const SqlitePreferencesOptions& options,
         a.reason = "its prefs table has columns this version cannot write";
     }
     if (a.writable) {
+        if ((rc = query(db, "PRAGMA journal_mode = WAL")) != SQLITE_OK) return failSqlite(a, rc);
+        if ((rc = query(db, kSynchronous)) != SQLITE_OK) return failSqlite(a, rc);
         // An empty database is a store that was never written (or whose first run was cut
         // short); one with other tables but none of ours gets ours beside them.
-        if (objects == 0 && (rc = query(db, "PRAGMA journal_mode = WAL")) != SQLITE_OK)
-            return failSqlite(a, rc);
-        if ((rc = query(db, kSynchronous)) != SQLITE_OK) return failSqlite(a, rc);
         if (!hasTable && (rc = query(db, kCreateTable)) != SQLITE_OK) return failSqlite(a, rc);
         if (!prepare(db, kUpsert, a.upsert, rc, SQLITE_PREPARE_PERSISTENT)) {
             if (isBusy(rc)) return failSqlite(a, rc);

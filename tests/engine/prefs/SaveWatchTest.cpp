@@ -134,7 +134,6 @@ TEST(SaveWatchTest, ALockedStoreStallsNoFrameAndIsSavedOnceFree) {
 // A store that cannot be written, or not even read, at start is said at once, before any write;
 // once it can be read, the player's values replace the defaults the run started on.
 TEST(SaveWatchTest, AStoreUnusableAtStartIsSaidAtOnceAndTriedAgain) {
-    log::setStderr(false);
     testproc::ScratchDir dir;
     const double dt = 0.1;
     {
@@ -166,7 +165,6 @@ TEST(SaveWatchTest, AStoreUnusableAtStartIsSaidAtOnceAndTriedAgain) {
     EXPECT_TRUE(e.prefs().readable());
     EXPECT_EQ(e.prefs().getInt("cash"), 2000);
     EXPECT_FALSE(e.prefs().backend().hasUnsaved());
-    log::setStderr(true);
 }
 
 } // namespace
