@@ -920,3 +920,30 @@ TEST_F(PreferencesCommandTest, ASetWhileTheGameRunsKeepsItsValue) {
     e.prefs().close();
     EXPECT_EQ(run({"list", "--prefs", path}).out, "cash=7\ngp2=1\nmusic=0\n");
 }
+
+// `list` and `get` only read: a store they cannot write is listed, a damaged one left as it is.
+TEST_F(PreferencesCommandTest, ReadersNeverWriteTheStore) {
+    ASSERT_EQ(run({"set", "cash", "2000", "--prefs", path}).code, 0);
+    openSqlitePreferences(path)->flush(); // everything in the main file, as after a clean exit
+    std::string later = readFile(path);
+    later[18] = char(0x12); // a write format newer than this build knows
+    writeFile(path, later);
+    EXPECT_EQ(run({"list", "--prefs", path}).out, "cash=2000\n");
+    EXPECT_EQ(run({"get", "cash", "--prefs", path}).out, "2000\n");
+    Result set = run({"set", "cash", "1", "--prefs", path});
+    EXPECT_EQ(set.code, 1);
+    EXPECT_EQ(set.err, "salvo prefs: cannot use the store " + path + ": its header allows reading only\n");
+    EXPECT_EQ(readFile(path), later);
+
+    writeFile(path, "cash=100\n");
+    for (const char* verb : {"list", "get"}) {
+        std::vector<std::string> args = {verb, "--prefs", path};
+        if (verb == std::string("get")) args.insert(args.begin() + 1, "cash");
+        Result r = run(args);
+        EXPECT_EQ(r.code, 1) << verb;
+        EXPECT_EQ(r.err,
+                  "salvo prefs: cannot use the store " + path + ": it is damaged (file is not a database)\n");
+        EXPECT_EQ(readFile(path), "cash=100\n");
+        EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+    }
+}
