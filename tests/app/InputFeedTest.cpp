@@ -42,7 +42,8 @@ TEST(InputFeed, DumpsPastTheRunsByteCapAreRefusedWithOneLine) {
     EXPECT_FALSE(fs::exists(dir / "c.json"));
     EXPECT_FALSE(fs::exists(dir / "d.json"));
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0], (dir / "c.json").string() + ": not written, nor any later dump: a script's dumps may write " +
+    EXPECT_EQ(said[0], (dir / "c.json").string() +
+                           ": not written, nor any later dump: a script's dumps may write " +
                            std::to_string(2 * one + one / 2) + " bytes in one run");
 }
 
