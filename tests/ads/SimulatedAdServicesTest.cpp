@@ -42,11 +42,7 @@ engine::Vec2 centre(const engine::Rect& r) {
 
 class SimulatedAdServicesTest : public ::testing::Test {
 protected:
-    void SetUp() override { engine::log::setStderr(false); }
-    void TearDown() override {
-        e.reset();
-        engine::log::setStderr(true);
-    }
+    void TearDown() override { e.reset(); }
 
     // A fresh engine with the simulated services, set up as the runner does.
     void start(float latency, float fill, std::optional<packs::AdsChoice> commandLine = std::nullopt) {

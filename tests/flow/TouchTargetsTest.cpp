@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
@@ -105,9 +104,6 @@ Rect inked(const UiText& t, const Rect& r, float px, float width) {
 
 class TouchTargets : public ::testing::Test {
 public:
-    void SetUp() override { log::setStderr(false); }
-    void TearDown() override { log::setStderr(true); }
-
     static std::unique_ptr<Engine> open(const Screen& s, const Shape& shape, bool banner = true) {
         auto e = std::make_unique<Engine>(withGame({.seed = 1,
                                                     .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets",
