@@ -82,8 +82,9 @@ TEST(ObjectLimits, CopiesInPlayStopAtTheLimitOfAFrameAndOfTheWorld) {
     }
     // Refused frames in a row say so once.
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_NE(log.lines()[0].find("copy of template \"Fan2\" not made: one frame's copies would pass 250 objects"),
-              std::string::npos)
+    EXPECT_NE(
+        log.lines()[0].find("copy of template \"Fan2\" not made: one frame's copies would pass 250 objects"),
+        std::string::npos)
         << log.lines()[0];
     // Four copies live beside the menu: a sixth would take the world past 600.
     EXPECT_NE(w.instantiate(fan, {}, {}), nullptr);
