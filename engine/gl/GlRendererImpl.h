@@ -18,6 +18,7 @@
 #include "engine/gl/GlFont.h"
 #include "engine/gl/GlMeshCache.h"
 #include "engine/gl/GlQuadBatch.h"
+#include "engine/gl/GlRenderer.h"
 #include "engine/gl/GlShader.h"
 #include "engine/gl/GlTextureCache.h"
 #include "engine/render/Camera.h"
@@ -31,7 +32,6 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
 #include "engine/ui/UiTextureElement.h"
-#include "engine/gl/GlRenderer.h"
 
 namespace engine::gl {
 
