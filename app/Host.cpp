@@ -137,6 +137,10 @@ bool Host::frame() {
     if (story_) story_->frame(*engine_, realTime_);
     if (window_) present();
     if (opt_.profile) profile_.sampleHeap();
+    if (opt_.profile && gl_) {
+        const engine::gl::TextureMemory t = gl_->textureMemory();
+        profile_.textures(t.count, t.bytes);
+    }
     if (gl_ && !rendererWarm_ && !engine_->scenes().asyncLoad() && !engine::Camera::main(engine_->world())) {
         warmUpRenderer(*gl_, *engine_);
         rendererWarm_ = true;

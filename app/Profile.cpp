@@ -98,11 +98,27 @@ std::uint64_t whole(double v) {
 
 } // namespace
 
+void ProfileReport::textures(int count, std::size_t bytes) {
+    auto it = scenes_.find(last_);
+    if (it == scenes_.end() || it->second.seen < 2) return;
+    Scene& s = it->second;
+    if (s.textureCount < 0 || bytes > s.textureBytes) {
+        s.textureBytes = bytes;
+        s.textureCount = count;
+    }
+}
+
 void ProfileReport::print(std::ostream& out) const {
     for (const std::string& name : order_) {
         const Scene& s = scenes_.at(name);
         out << "profile: scene \"" << name << "\", " << s.total.count() << " steady frames (after "
             << kSettlingFrames << " settling)\n";
+        if (s.textureCount >= 0) {
+            char line[120];
+            std::snprintf(line, sizeof line, "  GL textures after the first frame: at most %.1f MB in %d\n",
+                          mb(std::int64_t(s.textureBytes)), s.textureCount);
+            out << line;
+        }
         if (s.total.count() == 0) continue;
         out << "  phase                          p50 ms    p99 ms    max ms\n";
         for (std::size_t p = 0; p < s.phases.size(); ++p)

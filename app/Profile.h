@@ -64,6 +64,8 @@ public:
     static constexpr int kSettlingFrames = 60;
 
     void add(const std::string& scene, const engine::FrameProfile& frame, std::uint64_t allocations);
+    // After each frame: the GL textures the renderer holds (the current scene's).
+    void textures(int count, std::size_t bytes);
     // After each frame: what the heap holds besides the game's own bytes (where malloc says).
     void sampleHeap();
     void print(std::ostream& out) const;
@@ -78,6 +80,9 @@ private:
         // Steady frames: each phase's milliseconds, the whole frame's, the allocations.
         std::array<Spread, std::size_t(engine::FramePhase::Count)> phases;
         Spread total, allocations;
+        // The most bytes of textures held after the scene's first frame, and their count then.
+        std::size_t textureBytes = 0;
+        int textureCount = -1;
     };
     std::map<std::string, Scene> scenes_;
     std::vector<std::string> order_;

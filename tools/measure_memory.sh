@@ -43,4 +43,8 @@ if [ -n "${DISPLAY:-}" ]; then
     rest=$(sed -n "s/^profile: the rest of the heap.*at most \([0-9.]*\) MB.*/\1/p" "$tmp/out.txt")
     [ -n "$own" ] || { echo "measure_memory: no heap count in the profile (a sanitizer build?)" >&2; exit 1; }
     echo "figure|the game's own heap, rocketsScene1 ${windowed_seconds} s windowed|$own|MB|GL driver and system libraries ${rest:-?} MB more|< 40"
+    # The renderer's textures, every mip level counted. Baseline: 33 textures, 16.7 MB in the
+    # first mission entered through the menus (an RGBA atlas with every level; menu art kept).
+    tex=$(sed -n "s/^  GL textures after the first frame: at most \([0-9.]*\) MB in \([0-9]*\)/\1 MB in \2/p" "$tmp/out.txt" | tail -1)
+    echo "figure|GL textures, rocketsScene1 windowed|${tex% MB in *}|MB|16.7 (33 textures; now ${tex#* MB in })|<= 8.4"
 fi

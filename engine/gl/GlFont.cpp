@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kAtlas = 1024, kReserved = 76; // rows kept free at the bottom for small images
 constexpr int kWhite = 8, kGap = 6;
+// Text is drawn from half its baked size to a little over it; below an eighth (6 px) it cannot
+// be read, so smaller levels would only take memory.
+constexpr int kLevels = 4;
 
 } // namespace
 
@@ -37,15 +40,22 @@ std::string GlFont::bake(const std::string& path, std::span<StripImage> strip) {
     if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)))
         return "font " + path + " is not a TrueType font";
 
-    std::vector<unsigned char> alpha(std::size_t(kAtlas) * kAtlas, 0);
-    stbtt_pack_context pc;
+    // As few rows as the glyphs need: a font that fits half the square takes half the memory.
+    std::vector<unsigned char> alpha;
     std::vector<stbtt_packedchar> packed(kCount);
-    if (!stbtt_PackBegin(&pc, alpha.data(), kAtlas, kAtlas - kReserved, kAtlas, 2, nullptr))
-        return "font " + path + ": cannot bake";
-    stbtt_PackSetOversampling(&pc, 1, 1);
-    const int ok = stbtt_PackFontRange(&pc, ttf.data(), 0, kBakePx, kFirst, kCount, packed.data());
-    stbtt_PackEnd(&pc);
+    int ok = 0;
+    for (height_ = kAtlas / 2; height_ <= kAtlas; height_ *= 2) {
+        alpha.assign(std::size_t(kAtlas) * std::size_t(height_), 0);
+        stbtt_pack_context pc;
+        if (!stbtt_PackBegin(&pc, alpha.data(), kAtlas, height_ - kReserved, kAtlas, 2, nullptr))
+            return "font " + path + ": cannot bake";
+        stbtt_PackSetOversampling(&pc, 1, 1);
+        ok = stbtt_PackFontRange(&pc, ttf.data(), 0, kBakePx, kFirst, kCount, packed.data());
+        stbtt_PackEnd(&pc);
+        if (ok) break;
+    }
     if (!ok) return "font " + path + ": glyphs do not fit the atlas";
+    const float h = float(height_);
 
     glyphs_.resize(kCount);
     for (int i = 0; i < kCount; ++i) {
@@ -55,9 +65,9 @@ std::string GlFont::bake(const std::string& path, std::span<StripImage> strip) {
                                    p.xoff2,
                                    p.yoff2,
                                    float(p.x0) / kAtlas,
-                                   float(p.y0) / kAtlas,
+                                   float(p.y0) / h,
                                    float(p.x1) / kAtlas,
-                                   float(p.y1) / kAtlas,
+                                   float(p.y1) / h,
                                    p.xadvance};
     }
     int asc, desc, gap;
@@ -67,34 +77,43 @@ std::string GlFont::bake(const std::string& path, std::span<StripImage> strip) {
     descent_ = float(-desc) * s;
     gap_ = float(gap) * s;
 
-    std::vector<unsigned char>& rgba = pixels_;
-    rgba.assign(std::size_t(kAtlas) * kAtlas * 4, 255);
-    for (std::size_t i = 0; i < alpha.size(); ++i) rgba[i * 4 + 3] = alpha[i];
-    for (int y = kAtlas - kWhite; y < kAtlas; ++y)
-        for (int x = 0; x < kWhite; ++x) rgba[(std::size_t(y) * kAtlas + std::size_t(x)) * 4 + 3] = 255;
-    white_ = {(kWhite * 0.5f) / kAtlas, (kAtlas - kWhite * 0.5f) / kAtlas};
+    // Grey and alpha: glyphs are white, the colour comes from the vertex; the strip's images
+    // keep their shading.
+    std::vector<unsigned char>& ga = pixels_;
+    ga.assign(alpha.size() * 2, 255);
+    for (std::size_t i = 0; i < alpha.size(); ++i) ga[i * 2 + 1] = alpha[i];
+    const auto at = [&](int x, int y) { return (std::size_t(y) * kAtlas + std::size_t(x)) * 2; };
+    for (int y = height_ - kWhite; y < height_; ++y)
+        for (int x = 0; x < kWhite; ++x) ga[at(x, y) + 1] = 255;
+    white_ = {(kWhite * 0.5f) / kAtlas, (h - kWhite * 0.5f) / h};
     int stripX = kWhite + kGap;
-    const int stripY = kAtlas - kReserved + kGap;
+    const int stripY = height_ - kReserved + kGap;
     for (StripImage& im : strip) {
         if (im.height > kReserved - 2 * kGap || stripX + im.width > kAtlas) continue;
         for (int y = 0; y < im.height; ++y)
-            std::copy_n(im.rgba + std::size_t(y) * std::size_t(im.width) * 4, std::size_t(im.width) * 4,
-                        rgba.data() + (std::size_t(stripY + y) * kAtlas + std::size_t(stripX)) * 4);
+            for (int x = 0; x < im.width; ++x) {
+                const unsigned char* px =
+                    im.rgba + (std::size_t(y) * std::size_t(im.width) + std::size_t(x)) * 4;
+                unsigned char* out = ga.data() + at(stripX + x, stripY + y);
+                out[0] = (unsigned char)((px[0] * 77 + px[1] * 150 + px[2] * 29 + 128) >> 8);
+                out[1] = px[3];
+            }
         im.uv[0] = (float(stripX) + 0.5f) / kAtlas;
-        im.uv[1] = (float(stripY) + 0.5f) / kAtlas;
+        im.uv[1] = (float(stripY) + 0.5f) / h;
         im.uv[2] = (float(stripX + im.width) - 0.5f) / kAtlas;
-        im.uv[3] = (float(stripY + im.height) - 0.5f) / kAtlas;
+        im.uv[3] = (float(stripY + im.height) - 0.5f) / h;
         im.placed = true;
         stripX += im.width + kGap;
     }
-    levels_ = GlTextureCache::mipLevels(rgba.data(), kAtlas, kAtlas);
+    levels_ = GlTextureCache::mipLevels(ga.data(), kAtlas, height_, 2, kLevels);
     return {};
 }
 
 void GlFont::upload() {
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
-    GlTextureCache::uploadLevels(pixels_.data(), kAtlas, kAtlas, &levels_);
+    GlTextureCache::uploadLevels(pixels_.data(), kAtlas, height_, &levels_, 2);
+    bytes_ = textureBytes(kAtlas, height_, int(levels_.size()) + 1, 2);
     pixels_ = {};
     levels_ = {};
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);

@@ -25,8 +25,8 @@ public:
     GlFont(const GlFont&) = delete;
     GlFont& operator=(const GlFont&) = delete;
 
-    // An RGBA image for the free strip. `placed` says whether it fitted; `uv` then gets x0, y0,
-    // x1, y1 (row 0 at the top), inset half a texel so filtering stays inside the image.
+    // An RGBA image for the free strip, kept as grey and alpha. `placed` says whether it fitted; `uv` then
+    // gets x0, y0, x1, y1 (row 0 at the top), inset half a texel so filtering stays inside the image.
     struct StripImage {
         const unsigned char* rgba;
         int width, height;
@@ -41,7 +41,9 @@ public:
     // upload makes the texture, on the context's thread.
     std::string bake(const std::string& path, std::span<StripImage> strip = {});
     void upload();
+    // Two channels, grey and alpha, drawn as (grey, grey, grey, alpha).
     GLuint texture() const { return texture_; }
+    std::size_t bytes() const { return bytes_; }
     Vec2 whiteUv() const { return white_; }
 
     // Width of one line of UTF-8 text at `px` pixels.
@@ -64,6 +66,8 @@ private:
     std::vector<Glyph> glyphs_;
     float ascent_ = 0, descent_ = 0, gap_ = 0; // at the baked size
     GLuint texture_ = 0;
+    int height_ = 0; // the atlas's rows; 1024 across
+    std::size_t bytes_ = 0;
     std::vector<unsigned char> pixels_;              // baked, until the upload
     std::vector<std::vector<unsigned char>> levels_; // the mip levels below, made with the baking
     Vec2 white_;

@@ -1,5 +1,6 @@
 #include "engine/gl/GlQuadBatch.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace engine::gl {
@@ -23,9 +24,12 @@ const char* kFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
+uniform bool uGreyAlpha;
 out vec4 fragColor;
 void main() {
     vec4 t = texture(uTex, vUv);
+    // WebGL 2 has no texture swizzle, so a two-channel image is spread out here.
+    if (uGreyAlpha) t = t.rrrg;
     fragColor = vec4(t.rgb * t.a, t.a) * vColor;
 }
 )";
@@ -42,6 +46,7 @@ std::string GlQuadBatch::init() {
     if (auto err = shader_.build("quad", kVertex, kFragment); !err.empty()) return err;
     mvpLoc_ = shader_.uniform("uMvp");
     texLoc_ = shader_.uniform("uTex");
+    greyAlphaLoc_ = shader_.uniform("uGreyAlpha");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
@@ -73,6 +78,8 @@ void GlQuadBatch::begin(const float* mvp) {
     shader_.use();
     glUniformMatrix4fv(mvpLoc_, 1, GL_FALSE, mvp);
     glUniform1i(texLoc_, 0);
+    glUniform1i(greyAlphaLoc_, 0);
+    greyAlphaOn_ = false;
     vertices_.clear();
     runs_.clear();
 }
@@ -97,6 +104,8 @@ void GlQuadBatch::flush() {
     glActiveTexture(GL_TEXTURE0);
     for (const Run& r : runs_) {
         glBindTexture(GL_TEXTURE_2D, r.texture);
+        const bool grey = std::find(greyAlpha_.begin(), greyAlpha_.end(), r.texture) != greyAlpha_.end();
+        if (grey != greyAlphaOn_) glUniform1i(greyAlphaLoc_, (greyAlphaOn_ = grey) ? 1 : 0);
         glDrawElements(GL_TRIANGLES, GLsizei(r.quads * 6), GL_UNSIGNED_SHORT,
                        reinterpret_cast<void*>(std::size_t(r.firstQuad) * 6 * sizeof(std::uint16_t)));
         ++drawCalls_;

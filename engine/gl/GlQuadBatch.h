@@ -31,6 +31,8 @@ public:
     // Corners in order around the quad.
     void quad(GLuint texture, const Vertex (&v)[4]);
     void end();
+    // A texture of two channels, grey and alpha (the font atlases), drawn as grey, grey, grey, alpha.
+    void drawAsGreyAlpha(GLuint texture) { greyAlpha_.push_back(texture); }
     // Draw calls made since the counter was last reset.
     int& drawCalls() { return drawCalls_; }
 
@@ -44,7 +46,9 @@ private:
     };
     std::vector<Run> runs_;
     GlShader shader_;
-    GLint mvpLoc_ = -1, texLoc_ = -1;
+    GLint mvpLoc_ = -1, texLoc_ = -1, greyAlphaLoc_ = -1;
+    std::vector<GLuint> greyAlpha_;
+    bool greyAlphaOn_ = false;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
     std::vector<Vertex> vertices_;
     int drawCalls_ = 0;

@@ -1,6 +1,7 @@
 #include "engine/gl/GlRenderer.h"
 
 #include "engine/gl/GlRendererImpl.h"
+#include "engine/scene/SceneManager.h"
 
 namespace engine::gl {
 namespace {
@@ -208,6 +209,7 @@ std::string GlRenderer::Impl::init(Prepared& p) {
     }
     p.font->upload();
     GlFont* f = (fonts[""] = std::move(p.font)).get();
+    batch.drawAsGreyAlpha(f->texture());
     for (std::size_t i = 0; i < p.strip.size(); ++i) {
         if (!p.strip[i].placed) continue;
         Sprite2D& sp = atlasSprites[Prepared::kStripSprites[i]] = {f->texture(), {}};
@@ -271,6 +273,13 @@ void GlRenderer::Impl::render(Engine& e) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (clearOnly) return;
 
+    // Art the last scene drew and this one does not (the menu's, in a mission) is let go once
+    // this scene's first frame is drawn.
+    const bool sweep = !e.scenes().loading() && e.scenes().currentName() != sweptScene;
+    if (sweep) {
+        textures.forgetUse();
+        sweptScene = e.scenes().currentName();
+    }
     World& world = e.world();
     const GraphicsSettings& gfx = e.graphics();
     MeshRenderer::updateVisibility(world, screen);
@@ -314,6 +323,7 @@ void GlRenderer::Impl::render(Engine& e) {
     glViewport(0, 0, width, height);
     drawUi(e, screen);
     drawCalls += batch.drawCalls();
+    if (sweep) textures.releaseUnused();
 }
 
 GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -333,6 +343,17 @@ void GlRenderer::render(Engine& engine) {
 }
 int GlRenderer::drawCalls() const {
     return impl_->drawCalls;
+}
+
+TextureMemory GlRenderer::textureMemory() const {
+    TextureMemory m;
+    impl_->textures.addTo(m);
+    for (const auto& [name, f] : impl_->fonts)
+        if (f) m.add(f->bytes());
+    if (impl_->puffs.id) m.add(impl_->puffs.bytes);
+    // Depth kept in 32 bits, as GLs store a 24-bit depth.
+    if (impl_->shadowTex) m.add(textureBytes(kShadowSize, kShadowSize, 1, 4));
+    return m;
 }
 
 long GlRenderer::triangles() const {

@@ -3,6 +3,7 @@
 // meshes and the particles into its viewport; then screen-space textures, the retained UI and
 // the immediate-mode GUI (with the overlays) go on top. Needs a current GLES 3 context; no
 // GL type shows here, so the runner can hold one without the GL headers.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,16 @@
 #include "engine/render/Renderer.h"
 
 namespace engine::gl {
+
+// GL textures and their bytes, every mip level counted.
+struct TextureMemory {
+    int count = 0;
+    std::size_t bytes = 0;
+    void add(std::size_t b) {
+        ++count;
+        bytes += b;
+    }
+};
 
 class GlRenderer final : public Renderer {
 public:
@@ -32,6 +43,8 @@ public:
     long triangles() const;
     // The pixels the 3D scene was drawn at in the last frame (the window's, times the render scale).
     Vec2 sceneSize() const;
+    // The textures the renderer holds: images, font atlases, particle puffs, the shadow map.
+    TextureMemory textureMemory() const;
     // A frame that only clears the screen: the baseline benchmarks compare against.
     void setClearOnly(bool on);
     // Waits until the GL has finished drawing (benchmarks time whole frames with it).

@@ -186,6 +186,8 @@ struct GlRenderer::Impl {
     std::vector<UiTextureElement*> screenTextures;
     std::vector<GlFont::Quad> glyphs;
     bool clearOnly = false;
+    // The scene whose first frame last let go of the images it did not draw.
+    std::string sweptScene;
     int drawCalls = 0;
     long triangles = 0;
 };

@@ -36,19 +36,21 @@ float tileNoise(float x, float y, int period, int seed) {
 
 // The next mip level down: each texel the mean of the 2 x 2 above it (the last row or column
 // of an odd size folds into its neighbour's).
-void halve(const unsigned char* src, int w, int h, std::vector<unsigned char>& dst, int& nw, int& nh) {
+void halve(const unsigned char* src, int w, int h, int n, std::vector<unsigned char>& dst, int& nw, int& nh) {
     nw = std::max(1, w / 2);
     nh = std::max(1, h / 2);
-    dst.resize(std::size_t(nw) * std::size_t(nh) * 4);
+    const std::size_t c = std::size_t(n);
+    dst.resize(std::size_t(nw) * std::size_t(nh) * c);
     for (int y = 0; y < nh; ++y) {
-        const unsigned char* r0 = src + std::size_t(std::min(2 * y, h - 1)) * std::size_t(w) * 4;
-        const unsigned char* r1 = src + std::size_t(std::min(2 * y + 1, h - 1)) * std::size_t(w) * 4;
-        unsigned char* out = dst.data() + std::size_t(y) * std::size_t(nw) * 4;
+        const unsigned char* r0 = src + std::size_t(std::min(2 * y, h - 1)) * std::size_t(w) * c;
+        const unsigned char* r1 = src + std::size_t(std::min(2 * y + 1, h - 1)) * std::size_t(w) * c;
+        unsigned char* out = dst.data() + std::size_t(y) * std::size_t(nw) * c;
         for (int x = 0; x < nw; ++x) {
-            const std::size_t a = std::size_t(std::min(2 * x, w - 1)) * 4,
-                              b = std::size_t(std::min(2 * x + 1, w - 1)) * 4;
-            for (int k = 0; k < 4; ++k)
-                out[x * 4 + k] = (unsigned char)((r0[a + k] + r0[b + k] + r1[a + k] + r1[b + k] + 2) / 4);
+            const std::size_t a = std::size_t(std::min(2 * x, w - 1)) * c,
+                              b = std::size_t(std::min(2 * x + 1, w - 1)) * c;
+            for (std::size_t k = 0; k < c; ++k)
+                out[std::size_t(x) * c + k] =
+                    (unsigned char)((r0[a + k] + r0[b + k] + r1[a + k] + r1[b + k] + 2) / 4);
         }
     }
 }
@@ -59,11 +61,40 @@ unsigned char byte(float v) {
 
 } // namespace
 
+std::size_t textureBytes(int width, int height, int levels, int bytesPerTexel) {
+    std::size_t bytes = 0;
+    for (int l = 0; l < levels; ++l) {
+        bytes += std::size_t(width) * std::size_t(height) * std::size_t(bytesPerTexel);
+        width = std::max(1, width / 2);
+        height = std::max(1, height / 2);
+    }
+    return bytes;
+}
+
 GlTextureCache::GlTextureCache(std::string assetsDir) : assets_(std::move(assetsDir)) {}
 
 GlTextureCache::~GlTextureCache() {
-    for (auto& [name, t] : cache_)
-        if (t.id) glDeleteTextures(1, &t.id);
+    for (auto& [name, e] : cache_)
+        if (e.texture.id) glDeleteTextures(1, &e.texture.id);
+}
+
+void GlTextureCache::forgetUse() {
+    for (auto& [name, e] : cache_) e.used = false;
+}
+
+void GlTextureCache::releaseUnused() {
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (!it->second.used && it->first.rfind("builtin:", 0) != 0) {
+            glDeleteTextures(1, &it->second.texture.id);
+            it = cache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlTextureCache::addTo(TextureMemory& m) const {
+    for (const auto& [name, e] : cache_) m.add(e.texture.bytes);
 }
 
 GlTexture GlTextureCache::upload(const unsigned char* rgba, int width, int height) {
@@ -73,6 +104,9 @@ GlTexture GlTextureCache::upload(const unsigned char* rgba, int width, int heigh
     glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
     uploadLevels(rgba, width, height);
+    int levels = 1;
+    for (int s = std::max(width, height); s > 1; s /= 2) ++levels;
+    t.bytes = textureBytes(width, height, levels, 4);
     // One mip level per sample: trilinear filtering costs twice as much under a software GL.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -82,29 +116,31 @@ GlTexture GlTextureCache::upload(const unsigned char* rgba, int width, int heigh
 }
 
 std::vector<std::vector<unsigned char>> GlTextureCache::mipLevels(const unsigned char* rgba, int width,
-                                                                  int height) {
+                                                                  int height, int channels, int count) {
     std::vector<std::vector<unsigned char>> levels;
     const unsigned char* above = rgba;
-    while (width > 1 || height > 1) {
-        halve(above, width, height, levels.emplace_back(), width, height);
+    while ((width > 1 || height > 1) && (count <= 0 || int(levels.size()) + 1 < count)) {
+        halve(above, width, height, channels, levels.emplace_back(), width, height);
         above = levels.back().data();
     }
     return levels;
 }
 
 void GlTextureCache::uploadLevels(const unsigned char* rgba, int width, int height,
-                                  const std::vector<std::vector<unsigned char>>* below) {
+                                  const std::vector<std::vector<unsigned char>>* below, int channels) {
     std::vector<std::vector<unsigned char>> made;
-    if (!below) below = &(made = mipLevels(rgba, width, height));
+    if (!below) below = &(made = mipLevels(rgba, width, height, channels));
+    const GLenum format = channels == 2 ? GL_RG : GL_RGBA;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Storage for the whole chain at once: level by level, the software GL moved every level
     // made so far into a larger store at each new one (the font atlas 8 ms of the start).
-    glTexStorage2D(GL_TEXTURE_2D, GLsizei(below->size() + 1), GL_RGBA8, width, height);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexStorage2D(GL_TEXTURE_2D, GLsizei(below->size() + 1), channels == 2 ? GL_RG8 : GL_RGBA8, width,
+                   height);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, rgba);
     for (std::size_t level = 1; level <= below->size(); ++level) {
         width = std::max(1, width / 2);
         height = std::max(1, height / 2);
-        glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+        glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, width, height, format, GL_UNSIGNED_BYTE,
                         (*below)[level - 1].data());
     }
 }
@@ -185,7 +221,10 @@ const GlTexture& GlTextureCache::get(const std::string& key) {
     // Both arms lvalues: with a temporary in one, the other would be copied on every call.
     static const std::string white = "builtin:white";
     const std::string& name = key.empty() ? white : key;
-    if (auto it = cache_.find(name); it != cache_.end()) return it->second;
+    if (auto it = cache_.find(name); it != cache_.end()) {
+        it->second.used = true;
+        return it->second.texture;
+    }
     int w = 0, h = 0;
     std::vector<unsigned char> px;
     bool ok = false;
@@ -217,7 +256,7 @@ const GlTexture& GlTextureCache::get(const std::string& key) {
             for (int x = 0; x < 16; ++x)
                 if ((x / 4 + y / 4) % 2) px[std::size_t((y * 16 + x) * 4 + 1)] = 0;
     }
-    return cache_[name] = upload(px.data(), w, h);
+    return (cache_[name] = {upload(px.data(), w, h)}).texture;
 }
 
 } // namespace engine::gl

@@ -32,6 +32,7 @@ GlFont* GlRenderer::Impl::font(const std::string& name) {
         fonts[name] = nullptr;
         return fallback;
     }
+    batch.drawAsGreyAlpha(f->texture());
     return (fonts[name] = std::move(f)).get();
 }
 
