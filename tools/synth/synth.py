@@ -310,6 +310,8 @@ SOUNDS = {
     "explosion1": lambda: explosion(11, 70, 2.0, 0.55, 1.0),
     "explosion2": lambda: explosion(12, 55, 2.4, 0.75, 0.7),
     "explosion3": lambda: explosion(13, 90, 1.6, 0.4, 1.5),
+    "explosion4": lambda: explosion(14, 62, 2.1, 0.6, 1.2),
+    "explosion5": lambda: explosion(15, 46, 2.8, 0.9, 0.8),
     "engine_hum": engine_hum,
     "helicopter": helicopter,
     "shot1": lambda: shot(21, 160, 0.3, 0.05),
