@@ -17,18 +17,15 @@
 #include <string_view>
 #include <vector>
 
-#include "app/GameComponents.h"
+#include "app/GameEngine.h"
 #include "app/SceneLocator.h"
-#include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/InputScript.h"
 #include "engine/prefs/Preferences.h"
-#include "engine/recast/RecastNavigation.h"
 #include "engine/scene/SceneManager.h"
-#include "packs/ads/AdServices.h"
 
 #ifndef SALVO_ASSETS_DIR
 #define SALVO_ASSETS_DIR "assets"
@@ -80,18 +77,17 @@ inline const std::string& warmNavCache() {
     return dir.path();
 }
 
-// An engine as the executable sets it up for a headless run: Bullet physics, Recast
-// navigation, the simulated advert services, the build list read.
+// The game's engine as the executable sets it up for a headless run, the build list read.
 struct GameRig {
-    explicit GameRig(std::string navCache = warmNavCache()) {
+    explicit GameRig(std::string navCache = warmNavCache())
+        : owned(app::makeGameEngine(
+              {.config = {.seed = 1, .assetsDir = assetsDir()}, .navigationCache = std::move(navCache)})),
+          e(*owned) {
         engine::log::setStderr(false);
-        packs::AdServices::of(e).installSimulated();
-        e.setPhysics(engine::makeBulletPhysics());
-        e.setNavigation(engine::makeRecastNavigation({.cacheDir = std::move(navCache)}));
         e.scenes().loadBuildList();
     }
-    engine::Engine e{engine::EngineConfig{
-        .seed = 1, .assetsDir = assetsDir(), .components = {app::registerGameComponents}}};
+    std::unique_ptr<engine::Engine> owned;
+    engine::Engine& e;
 };
 
 using app::SceneLocator; // scripted clicks land where the element is laid out, as in the executable
