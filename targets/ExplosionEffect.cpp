@@ -46,7 +46,10 @@ void ExplosionEffect::onDisable() {
 ENGINE_COMPONENT(ExplosionEffect) {
     ENGINE_FIELD(Clips).about("one is chosen at random for each explosion");
     ENGINE_FIELD(Volume).range(0, 1);
-    ENGINE_FIELD(FullWithin).atLeast(0).unit("m").about("heard at full loudness within it; 0: the usual 10 m");
+    ENGINE_FIELD(FullWithin)
+        .atLeast(0)
+        .unit("m")
+        .about("heard at full loudness within it; 0: the usual 10 m");
 }
 
 } // namespace game

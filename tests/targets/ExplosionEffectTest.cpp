@@ -61,7 +61,8 @@ TEST_F(ExplosionEffectTest, EachBlastPicksFromItsOwnListAndASeedPicksTheSameAgai
         const std::vector<std::string> a = picks(7);
         EXPECT_EQ(picks(7), a) << c.name;
         EXPECT_NE(picks(8), a) << c.name;
-        EXPECT_EQ(std::set<std::string>(a.begin(), a.end()), c.clips) << c.name << ": every clip, and none other";
+        EXPECT_EQ(std::set<std::string>(a.begin(), a.end()), c.clips)
+            << c.name << ": every clip, and none other";
     }
 }
 
