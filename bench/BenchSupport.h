@@ -26,6 +26,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
+#include "tests/support/Scratch.h"
 
 #ifndef SALVO_ASSETS_DIR
 #define SALVO_ASSETS_DIR "assets"
@@ -51,22 +52,11 @@ inline std::string readFile(const std::string& path) {
 // A folder that is removed with its owner.
 class TempDir {
 public:
-    explicit TempDir(const std::string& what) {
-        static int serial = 0;
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("salvo-bench-" + what + "-" + std::to_string(::getpid()) + "-" + std::to_string(serial++)))
-                    .string();
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    explicit TempDir(const std::string& what) : dir_("salvo-bench-" + what), path_(dir_.path().string()) {}
     const std::string& path() const { return path_; }
 
 private:
+    testproc::ScratchDir dir_;
     std::string path_;
 };
 
