@@ -1,4 +1,5 @@
 #include "packs/ads/FullScreenAd.h"
+#include "engine/core/Engine.h"
 
 #include <algorithm>
 

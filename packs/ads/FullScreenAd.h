@@ -2,8 +2,11 @@
 // A house advert over the whole screen: an interstitial with a close control, or a video
 // with a countdown and a skip control. While it is open the game is suspended, as a phone
 // suspends an app behind an advert; it resumes with no time jump when the advert ends.
-#include "engine/core/Engine.h"
 #include "engine/ui/Gui.h"
+
+namespace engine {
+class Engine;
+}
 
 namespace packs {
 

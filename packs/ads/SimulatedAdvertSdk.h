@@ -8,11 +8,14 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/ui/Overlay.h"
 #include "packs/ads/AdvertSdk.h"
 #include "packs/ads/FullScreenAd.h"
+
+namespace engine {
+class Engine;
+}
 
 namespace packs {
 
