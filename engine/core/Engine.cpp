@@ -9,16 +9,19 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/input/TouchGuard.h"
 #include "engine/navigation/Navigation.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/prefs/SaveWatch.h"
 #include "engine/render/GraphicsSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/Overlay.h"
 #include "engine/ui/PortraitPrompt.h"
+#include "engine/ui/SaveNotice.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiSystem.h"
 
@@ -26,10 +29,11 @@ namespace engine {
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)), components_(std::make_unique<ComponentRegistry>()),
-      prefs_(std::make_unique<Preferences>()), graphics_(std::make_unique<GraphicsSettings>()),
-      random_(config_.seed), input_(std::make_unique<Input>()), gui_(std::make_unique<Gui>()),
-      scheduler_(clock_), platform_(makeNullPlatform()), physics_(makeNullPhysics()),
-      navigation_(makeNullNavigation()), audio_(makeNullAudio()),
+      prefs_(std::make_unique<Preferences>()), saveWatch_(std::make_unique<SaveWatch>()),
+      saveNotice_(std::make_unique<SaveNotice>()), graphics_(std::make_unique<GraphicsSettings>()),
+      random_(config_.seed), input_(std::make_unique<Input>()), touchGuard_(std::make_unique<TouchGuard>()),
+      gui_(std::make_unique<Gui>()), scheduler_(clock_), platform_(makeNullPlatform()),
+      physics_(makeNullPhysics()), navigation_(makeNullNavigation()), audio_(makeNullAudio()),
       portraitPrompt_(std::make_unique<PortraitPrompt>()), world_(std::make_unique<World>(*this)),
       scenes_(std::make_unique<SceneManager>(*this)) {
     setDpi(config_.dpi);
@@ -126,6 +130,7 @@ void Engine::frame(double realDt, FrameInput in) {
     lastProfile_ = {};
     PhaseTimer timer(lastProfile_, profiling_);
     if (in.quitRequested) quitRequested_ = true;
+    touchGuard_->filter(in.pointers, suspended_, realDt);
     input_->setFrame(std::move(in));
     if (suspended_) {
         gui_->beginFrame(config_.screenSize);
@@ -160,7 +165,9 @@ void Engine::frame(double realDt, FrameInput in) {
     world_->runFrameTicks();
     timer.lap(FramePhase::FrameTicks);
     scheduler_.runDue();
-    saveWatch_.update(*this, realDt);
+    saveWatch_->update(prefs_->backend(), realDt);
+    if (const char* line = saveWatch_->takeNotice()) saveNotice_->show(*world_, line);
+    saveNotice_->update(*world_, realDt);
     world_->runTimedDestroys(clock_.nowPrecise());
     timer.lap(FramePhase::Scheduled);
     world_->runLateWork();

@@ -14,7 +14,6 @@
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
-#include "engine/prefs/SaveWatch.h"
 
 namespace engine {
 
@@ -33,6 +32,9 @@ class PhysicsWorld;
 class NavigationWorld;
 class Platform;
 class PortraitPrompt;
+class SaveWatch;
+class SaveNotice;
+class TouchGuard;
 
 // Screen edges that the system covers or rounds (a camera notch, rounded corners, a gesture
 // bar), in pixels from each edge. The retained UI keeps inside what is left.
@@ -67,7 +69,7 @@ public:
     const ComponentRegistry& components() const { return *components_; }
     // This engine's preferences store (a memory one until the host opens another).
     Preferences& prefs() { return *prefs_; }
-    const SaveWatch& saveWatch() const { return saveWatch_; }
+    const SaveWatch& saveWatch() const { return *saveWatch_; }
     // One T for this engine's world: the home of class-wide values (see ClassWide.h).
     template <class T> T& classWide() { return classWide_.get<T>(*this); }
     Clock& clock() { return clock_; }
@@ -98,6 +100,8 @@ public:
     // and no component runs; overlays still get input and draw. Resuming makes no time jump.
     void setSuspended(bool on) { suspended_ = on; }
     bool suspended() const { return suspended_; }
+    // Touches an overlay took while the game was suspended never reach the game afterwards.
+    TouchGuard& touchGuard() { return *touchGuard_; }
     // Overlays are owned by their callers and must be removed before they go.
     void addOverlay(Overlay* o);
     void removeOverlay(Overlay* o);
@@ -146,11 +150,13 @@ private:
     EngineConfig config_;
     std::unique_ptr<ComponentRegistry> components_; // before the world, whose components point into it
     std::unique_ptr<Preferences> prefs_;
-    SaveWatch saveWatch_;
+    std::unique_ptr<SaveWatch> saveWatch_;
+    std::unique_ptr<SaveNotice> saveNotice_;
     std::unique_ptr<GraphicsSettings> graphics_;
     Clock clock_;
     Random random_;
     std::unique_ptr<Input> input_;
+    std::unique_ptr<TouchGuard> touchGuard_;
     std::unique_ptr<Gui> gui_;
     Scheduler scheduler_; // before the world: the world's teardown stops routines here
     std::unique_ptr<Platform> platform_;

@@ -8,14 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/ui/Overlay.h"
 #include "packs/ads/AdvertSdk.h"
 #include "packs/ads/FullScreenAd.h"
-
-namespace engine {
-class Engine;
-}
 
 namespace packs {
 
@@ -50,6 +47,7 @@ private:
     std::vector<PendingLoad> pending_;
     std::weak_ptr<AdUnit> showing_;
     bool openingReported_ = false;
+    engine::SafeArea safe_; // as of the last update, for drawing
     FullScreenAd screen_;
 };
 
