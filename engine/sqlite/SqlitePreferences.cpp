@@ -366,12 +366,12 @@ public:
     bool get(std::string_view key, std::int32_t& out) const override { return values_.get(key, out); }
 
     bool set(std::string_view key, std::int32_t value) override {
-        // Another process's writes first, so this one lands on them rather than under them.
-        refresh();
         PreferenceValues::Entry& e = values_.slot(key);
         // Live controls rewrite the same value often; one already committed needs no disk write.
         // Not so for a one-shot writer: another process may have changed the row since it was read.
         if (!options_.writeEverySet && e.present && e.value == value && e.saved) return true;
+        // Another process's writes first, so this one lands on them rather than under them.
+        refresh();
         const bool wasUnsaved = !e.saved;
         const bool saved = write(key, value);
         e = {value, true, saved};
