@@ -12,6 +12,7 @@
 #include "engine/core/FrameProfile.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/core/ObjectLimits.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
 
@@ -54,6 +55,7 @@ struct EngineConfig {
     // The registration calls of the component classes this engine knows beyond its own
     // (the game's folders, the packs, a test's classes), run in order by the constructor.
     std::vector<void (*)(ComponentRegistry&)> components;
+    ObjectLimits limits;
 };
 
 class Engine {
