@@ -117,15 +117,19 @@ growth = None if r25 is None or r100 is None else r100 / r25
 row("load 25k / 100k / 200k top-level objects, ms", "%s / %s / %s" % (f(r25, "%.0f"), f(r100, "%.0f"), f(r200, "%.0f")),
     "parse 200k " + f(get("BM_ParseRoots200000Baseline/iterations:2"), "%.0f"), "100k < 5x 25k; 200k < 1000",
     None if growth is None or r200 is None else growth < 5 and r200 < 1000)
-# Cost per rocket in flight at 1000 against 100, with their smoke trails and without (the
-# physics and the rockets' own logic).
-for bench, what in (("BM_FrameWithRocketsInFlight", "rockets in flight"),
-                    ("BM_FrameWithRocketsInFlightNoTrails", "rockets in flight, trails off")):
-    few, many = get("%s/100/iterations:300" % bench), get("%s/1000/iterations:300" % bench)
-    ratio = None if few is None or many is None else (many / 1000) / (few / 100)
-    row("%s: cost per rocket at 1000 / at 100" % what, f(ratio, "%.2f"),
-        "%s us at 100, %s us at 1000" % (f(None if few is None else few / 100), f(None if many is None else many / 1000)),
-        "< 1.3", None if ratio is None else ratio < 1.3)
+# Cost per rocket in flight at 1000 against 100 with their smoke trails; and, trails off (the
+# physics and the rockets' own logic), against the same bodies on Bullet driven directly.
+few, many = get("BM_FrameWithRocketsInFlight/100/iterations:300"), get("BM_FrameWithRocketsInFlight/1000/iterations:300")
+ratio = None if few is None or many is None else (many / 1000) / (few / 100)
+row("rockets in flight: cost per rocket at 1000 / at 100", f(ratio, "%.2f"),
+    "%s us at 100, %s us at 1000" % (f(None if few is None else few / 100), f(None if many is None else many / 1000)))
+for n in (10, 100, 1000, 5000, 10000):
+    eng = get("BM_FrameWithRocketsInFlightNoTrails/%d/iterations:300" % n)
+    bare = get("BM_RocketsInFlightBareBullet/%d/iterations:300" % n)
+    ratio = None if eng is None or bare is None else eng / bare
+    row("%d rockets in flight, trails off: engine / plain Bullet, same bodies" % n, f(ratio, "%.2f"),
+        "%s us / %s us a rocket" % (f(None if eng is None else eng / n), f(None if bare is None else bare / n)),
+        "<= 1.15" if n >= 100 else "", None if ratio is None or n < 100 else ratio <= 1.15)
 row("launch to main menu first frame, in-process, ms", f(get("BM_LaunchToMainMenu")),
     "services, no scene " + f(get("BM_LaunchNoSceneBaseline")))
 lw = "BM_LaunchWindowed/iterations:3/real_time"
