@@ -88,6 +88,11 @@ bool Host::start() {
     return true;
 }
 
+void Host::reopenPreferences() {
+    engine_->prefs().setBackend(openPreferences(opt_, feed_.start(), engine_->platform().folders()));
+    for (const game::prefs::Key* key : game::prefs::kAll) engine_->prefs().reserveKey(key->name);
+}
+
 bool Host::fail(int status, const std::string& message) {
     err_ << "salvo: " << message << "\n";
     status_ = status;

@@ -1,6 +1,6 @@
 // The game in a browser page: app::Host runs it as on the desktop, and the browser's animation
 // frames call its frame (no blocking loop). The page (web/index.html) mounts the persistent
-// storage the store lives in before main runs, syncs it when a frame wrote and when the page is
+// storage the store lives in before main runs, saves it when a frame wrote and when the page is
 // hidden, and turns the back gesture into the back key.
 #include <emscripten.h>
 
@@ -89,21 +89,33 @@ std::string pageState(engine::Engine& e, const std::vector<std::pair<std::string
     return s.str();
 }
 
+// The saved game could not be read at start and the page has now read it: the game goes on
+// with it (what this run changed was never saved, as the page told the player).
+void adoptLateStore() {
+    if (!EM_ASM_INT(return Module.salvoStoreFound && Module.salvoStoreFound() ? 1 : 0;)) return;
+    host->engine().prefs().close(); // SQLite lets go of the page's files before they are replaced
+    EM_ASM(Module.salvoStoreInstall(););
+    host->reopenPreferences();
+    savedPrefs = host->engine().prefs().backend().all();
+}
+
 void frame() {
+    adoptLateStore();
     const bool more = host->frame();
     engine::Engine& e = host->engine();
-    // A frame that wrote to the store asks the page to sync it (its writes are durable once
-    // that sync has finished); so does one that built a navigation mesh, now in the cache.
     auto prefs = host->engine().prefs().backend().all();
+    const std::string state = pageState(e, prefs);
+    EM_ASM({ Module.salvoState&& Module.salvoState(UTF8ToString($0), $1); }, state.c_str(),
+           host->framesRun());
+    // A frame that wrote to the store asks the page to save it (its writes are saved once that
+    // copy has completed); so does one that built a navigation mesh, now in the cache. After the
+    // state above, so the page knows which values the copy holds.
     const engine::NavBuildReport& mesh = e.navigation().lastBuild();
     if (prefs != savedPrefs || (mesh.builds != meshesSeen && !mesh.fromCache)) {
         savedPrefs = prefs;
         EM_ASM(Module.salvoSync && Module.salvoSync(););
     }
     meshesSeen = mesh.builds;
-    const std::string state = pageState(e, prefs);
-    EM_ASM({ Module.salvoState&& Module.salvoState(UTF8ToString($0), $1); }, state.c_str(),
-           host->framesRun());
     if (!more) {
         // A page cannot close itself: the game stops where it is, its store synced.
         emscripten_cancel_main_loop();
@@ -116,8 +128,10 @@ void frame() {
 // The insets the browser reports for them are read off a hidden probe padded by
 // env(safe-area-inset-*), again only when the window's size changes (a turn of the phone):
 // CSS pixels left, top, right, bottom, then the window's CSS width they were read at.
+// clang-format spaces JavaScript's === apart.
+// clang-format off
 EM_JS(int, salvoSafeAreaChanged, (), {
-    if (typeof document == = 'undefined' || !document.body) return 0;
+    if (typeof document === 'undefined' || !document.body) return 0;
     let probe = Module.salvoSafeProbe;
     if (!probe) {
         probe = document.createElement('div');
@@ -129,7 +143,7 @@ EM_JS(int, salvoSafeAreaChanged, (), {
         Module.salvoSafeProbe = probe;
     }
     const key = innerWidth + 'x' + innerHeight;
-    if (Module.salvoSafeKey == = key) return 0;
+    if (Module.salvoSafeKey === key) return 0;
     Module.salvoSafeKey = key;
     const s = getComputedStyle(probe);
     Module.salvoSafeInsets = [ s.paddingLeft, s.paddingTop, s.paddingRight, s.paddingBottom ].map(
@@ -137,6 +151,7 @@ EM_JS(int, salvoSafeAreaChanged, (), {
     Module.salvoSafeInsets.push(innerWidth);
     return 1;
 });
+// clang-format on
 EM_JS(double, salvoSafeInset, (int i), { return Module.salvoSafeInsets[i]; });
 
 // The engine's safe area in drawable pixels, so no button sits under the notch.
