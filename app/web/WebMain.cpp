@@ -92,9 +92,11 @@ std::string pageState(engine::Engine& e, const std::vector<std::pair<std::string
 // The saved game could not be read at start and the page has now read it: the game goes on
 // with it (what this run changed was never saved, as the page told the player).
 void adoptLateStore() {
+    // clang-format off
     if (!EM_ASM_INT(return Module.salvoStoreFound && Module.salvoStoreFound() ? 1 : 0;)) return;
     host->engine().prefs().close(); // SQLite lets go of the page's files before they are replaced
     EM_ASM(Module.salvoStoreInstall(););
+    // clang-format on
     host->reopenPreferences();
     savedPrefs = host->engine().prefs().backend().all();
 }
@@ -105,38 +107,44 @@ void frame() {
     engine::Engine& e = host->engine();
     auto prefs = host->engine().prefs().backend().all();
     const std::string state = pageState(e, prefs);
-    EM_ASM({ Module.salvoState&& Module.salvoState(UTF8ToString($0), $1); }, state.c_str(),
-           host->framesRun());
+    // clang-format off
+    EM_ASM({ Module.salvoState && Module.salvoState(UTF8ToString($0), $1); }, state.c_str(), host->framesRun());
+    // clang-format on
     // A frame that wrote to the store asks the page to save it (its writes are saved once that
     // copy has completed); so does one that built a navigation mesh, now in the cache. After the
     // state above, so the page knows which values the copy holds.
     const engine::NavBuildReport& mesh = e.navigation().lastBuild();
     if (prefs != savedPrefs || (mesh.builds != meshesSeen && !mesh.fromCache)) {
         savedPrefs = prefs;
+        // clang-format off
         EM_ASM(Module.salvoSync && Module.salvoSync(););
+        // clang-format on
     }
     meshesSeen = mesh.builds;
     if (!more) {
         // A page cannot close itself: the game stops where it is, its store synced.
         emscripten_cancel_main_loop();
         host->stop();
+        // clang-format off
         EM_ASM(Module.salvoSync && Module.salvoSync(); Module.salvoStopped && Module.salvoStopped(););
+        // clang-format on
     }
 }
 
+// clang-format off
+// JavaScript inside EM_JS and EM_ASM, which C++ formatting would break.
+// clang-format on
+// clang-format off
 // The page covers the whole screen (viewport-fit=cover), notch and rounded corners included.
 // The insets the browser reports for them are read off a hidden probe padded by
 // env(safe-area-inset-*), again only when the window's size changes (a turn of the phone):
 // CSS pixels left, top, right, bottom, then the window's CSS width they were read at.
-// clang-format spaces JavaScript's === apart.
-// clang-format off
 EM_JS(int, salvoSafeAreaChanged, (), {
     if (typeof document === 'undefined' || !document.body) return 0;
     let probe = Module.salvoSafeProbe;
     if (!probe) {
         probe = document.createElement('div');
-        probe.style.cssText =
-            'position:fixed;left:0;top:0;visibility:hidden;pointer-events:none;' +
+        probe.style.cssText = 'position:fixed;left:0;top:0;visibility:hidden;pointer-events:none;' +
             'padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) ' +
             'env(safe-area-inset-left)';
         document.body.appendChild(probe);
@@ -146,13 +154,13 @@ EM_JS(int, salvoSafeAreaChanged, (), {
     if (Module.salvoSafeKey === key) return 0;
     Module.salvoSafeKey = key;
     const s = getComputedStyle(probe);
-    Module.salvoSafeInsets = [ s.paddingLeft, s.paddingTop, s.paddingRight, s.paddingBottom ].map(
+    Module.salvoSafeInsets = [s.paddingLeft, s.paddingTop, s.paddingRight, s.paddingBottom].map(
         function(v) { return parseFloat(v) || 0; });
     Module.salvoSafeInsets.push(innerWidth);
     return 1;
 });
-// clang-format on
 EM_JS(double, salvoSafeInset, (int i), { return Module.salvoSafeInsets[i]; });
+// clang-format on
 
 // The engine's safe area in drawable pixels, so no button sits under the notch.
 void followSafeArea() {

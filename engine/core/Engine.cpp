@@ -102,6 +102,7 @@ void Engine::frame(double realDt, FrameInput in) {
     lastProfile_ = {};
     PhaseTimer timer(lastProfile_, profiling_);
     if (in.quitRequested) quitRequested_ = true;
+    touchGuard_.filter(in.pointers, suspended_, realDt);
     input_.setFrame(std::move(in));
     if (suspended_) {
         gui_.beginFrame(config_.screenSize);
@@ -136,7 +137,9 @@ void Engine::frame(double realDt, FrameInput in) {
     world_->runFrameTicks();
     timer.lap(FramePhase::FrameTicks);
     scheduler_.runDue();
-    saveWatch_.update(*this, realDt);
+    saveWatch_.update(prefs_.backend(), realDt);
+    if (const char* line = saveWatch_.takeNotice()) saveNotice_.show(*world_, line);
+    saveNotice_.update(*world_, realDt);
     world_->runTimedDestroys(clock_.nowPrecise());
     timer.lap(FramePhase::Scheduled);
     world_->runLateWork();

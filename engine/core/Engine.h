@@ -12,6 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
 #include "engine/input/Input.h"
+#include "engine/input/TouchGuard.h"
 #include "engine/navigation/Navigation.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Platform.h"
@@ -20,6 +21,7 @@
 #include "engine/render/GraphicsSettings.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/PortraitPrompt.h"
+#include "engine/ui/SaveNotice.h"
 
 namespace engine {
 
@@ -96,6 +98,8 @@ public:
     // and no component runs; overlays still get input and draw. Resuming makes no time jump.
     void setSuspended(bool on) { suspended_ = on; }
     bool suspended() const { return suspended_; }
+    // Touches an overlay took while the game was suspended never reach the game afterwards.
+    TouchGuard& touchGuard() { return touchGuard_; }
     // Overlays are owned by their callers and must be removed before they go.
     void addOverlay(Overlay* o);
     void removeOverlay(Overlay* o);
@@ -144,10 +148,12 @@ private:
     std::unique_ptr<ComponentRegistry> components_; // before the world, whose components point into it
     Preferences prefs_;
     SaveWatch saveWatch_;
+    SaveNotice saveNotice_;
     GraphicsSettings graphics_;
     Clock clock_;
     Random random_;
     Input input_;
+    TouchGuard touchGuard_;
     Gui gui_;
     Scheduler scheduler_; // before the world: the world's teardown stops routines here
     std::unique_ptr<Platform> platform_;

@@ -16,10 +16,17 @@ public:
     bool flush() override {
         const bool saved = inner_->flush();
         // The checkpoint rewrote the files: the page copies them now, not at the next write.
+        // clang-format off
         EM_ASM(Module.salvoSync && Module.salvoSync(););
+        // clang-format on
         return saved && !pageFailing();
     }
     bool hasUnsaved() const override { return inner_->hasUnsaved() || pageFailing(); }
+    // The page could not read the saved game: the store holds this run's writes and defaults.
+    bool readable() const override { return inner_->readable() && !pageUnread(); }
+    bool writable() const override { return inner_->writable() && !pageUnread(); }
+    void refresh() override { inner_->refresh(); }
+    void setWriteWait(int ms) override { inner_->setWriteWait(ms); }
     std::string lastError() const override {
         return pageFailing() ? "the browser's storage refused the copy" : inner_->lastError();
     }
@@ -28,7 +35,10 @@ public:
 
 private:
     // The page retries a failed copy by itself; this only reports it.
+    // clang-format off
     static bool pageFailing() { return EM_ASM_INT(return Module.salvoSaveFailing ? 1 : 0;) != 0; }
+    static bool pageUnread() { return EM_ASM_INT(return Module.salvoStoreUnread ? 1 : 0;) != 0; }
+    // clang-format on
 
     std::unique_ptr<PreferencesBackend> inner_;
 };
