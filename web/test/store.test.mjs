@@ -161,8 +161,8 @@ await test('a failed read: retried at start; one that keeps failing never writes
   await tab.page.goto(url);
   await tab.waitScene('MainMenu', 90000);
   assert.equal(await tab.page.evaluate(() => window.failOpens), 0, 'the failure was injected');
+  assert.equal((await prefs(tab)).sound, 0, 'the saved game read after the failure');
   assert.equal(await tab.page.evaluate(() => salvo.store), 'read');
-  assert.equal((await prefs(tab)).sound, 0);
   await toggle(tab, 'Music');
   await tab.waitSaved();
   await tab.page.close();
@@ -206,8 +206,8 @@ await test('an empty or damaged store record: the game says so, keeps it aside a
     await putRecord(look, '/data/prefs.db', kind);
     const bad = (await records(look))['/data/prefs.db'];
     tab = await boot(ctx);
-    assert.equal(await tab.page.evaluate(() => salvo.store), 'damaged', kind);
     assert.match(await noticeText(tab), /damaged.*new game/, kind);
+    assert.equal(await tab.page.evaluate(() => salvo.store), 'damaged', kind);
     assert.equal((await prefs(tab)).sound, undefined, `${kind}: the game starts anew`);
     await tab.waitSaved();
     await tab.page.close();
