@@ -20,12 +20,15 @@ export async function startRig(siteDir) {
     site: resolve(siteDir),
     failNext: null, // a file name ending whose next download fails (503)
     offline: false, // every request fails
-    served: [],     // [path, status] of every request answered
+    served: [],     // [path, status, bytes of body] of every request answered
   };
   // The build's files are immutable; the rest is revalidated on every use, with an ETag.
   const server = createServer((req, res) => {
     const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const answer = (status, headers = {}, body) => { rig.served.push([path, status]); res.writeHead(status, headers).end(body); };
+    const answer = (status, headers = {}, body) => {
+      rig.served.push([path, status, body ? body.length : 0]);
+      res.writeHead(status, headers).end(body);
+    };
     const file = join(rig.site, path === '/' ? 'index.html' : path);
     if (!file.startsWith(rig.site)) return answer(403);
     if (rig.offline) { req.socket.destroy(); return undefined; }

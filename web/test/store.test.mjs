@@ -43,7 +43,8 @@ async function toggle(tab, name) {
   return 1 - before;
 }
 const noticeText = (tab) => tab.page.$eval('#notice', (e) => (getComputedStyle(e).display === 'none' ? '' : e.textContent));
-const gameTexts = async (tab) => Object.values((await tab.state()).elements).map((e) => e.text || '');
+const gameSays = (tab, line) =>
+  tab.waitFor(`the game's line "${line}"`, `window.salvo && salvo.state && Object.values(salvo.state.elements).some((e) => e.text === ${JSON.stringify(line)})`);
 
 // The storage as the page keeps it, read from a page of the same origin that runs no game.
 async function probe(ctx) {
@@ -128,10 +129,13 @@ await test('storage full: the save fails, the game says so, retries, and saves o
   // yet: this is a first visit to a full storage
   await tab.cdp.send('Storage.overrideQuotaForOrigin', { origin: rig.origin, quotaSize: 1 });
   await tab.page.goto(url);
+  // the first save fails as the game starts: its line shows then, for a few seconds
+  const told = gameSays(tab, 'Progress could not be saved');
+  told.catch(() => {}); // awaited below
   await tab.waitScene('MainMenu', 90000);
   await toggle(tab, 'Sound');
   await tab.waitFor('a failed save', 'salvo.failures > 0');
-  await tab.waitFor('the game\'s notice', `Object.values(salvo.state.elements).some((e) => e.text === 'Progress could not be saved')`);
+  await told;
   await tab.waitFor('a retry', 'salvo.failures > 1');
   assert.notEqual(await tab.page.evaluate(() => salvo.synced), await tab.page.evaluate(() => salvo.requested));
   await tab.cdp.send('Storage.overrideQuotaForOrigin', { origin: rig.origin });
@@ -175,6 +179,8 @@ await test('a failed read: retried at start; one that keeps failing never writes
   await tab.waitScene('MainMenu', 90000);
   assert.equal(await tab.page.evaluate(() => salvo.store), 'unreadable');
   assert.match(await noticeText(tab), /could not be read.*not being saved.*Start anew/);
+  // the game's own word, as on the desktop: no cash that is not the player's
+  await tab.waitFor('cash shown as --', `Object.entries(salvo.state.elements).some(([p, e]) => p.endsWith('Cash/Amount') && e.text === '--')`);
   assert.equal((await prefs(tab)).music, undefined, 'the game runs on its defaults');
   await toggle(tab, 'Music');
   await tab.page.evaluate(() => new Promise((ok) => setTimeout(ok, 1000)));
@@ -205,8 +211,11 @@ await test('an empty or damaged store record: the game says so, keeps it aside a
   for (const [n, kind] of [[1, 'empty'], [2, 'garbage'], [3, 'text']]) {
     await putRecord(look, '/data/prefs.db', kind);
     const bad = (await records(look))['/data/prefs.db'];
-    tab = await boot(ctx);
-    assert.match(await noticeText(tab), /damaged.*new game/, kind);
+    tab = await rig.tab(ctx, SCREEN);
+    await tab.page.goto(url);
+    // said for 8 s from the start, maybe before the menu shows on a loaded machine
+    await tab.waitFor(`the damage said (${kind})`, `/damaged.*new game/.test(document.getElementById('notice').textContent) && getComputedStyle(document.getElementById('notice')).display !== 'none'`);
+    await tab.waitScene('MainMenu', 90000);
     assert.equal(await tab.page.evaluate(() => salvo.store), 'damaged', kind);
     assert.equal((await prefs(tab)).sound, undefined, `${kind}: the game starts anew`);
     await tab.waitSaved();
@@ -281,7 +290,8 @@ await test('a first visit downloads each file once; an update reaches the next v
   const tab = await boot(ctx);
   await tab.waitFor('the offline worker in charge', 'navigator.serviceWorker.controller !== null', 60000);
   const bodies = {};
-  for (const [path, status] of rig.served) if (status === 200) bodies[path] = (bodies[path] || 0) + 1;
+  let sent = 0;
+  for (const [path, status, bytes] of rig.served) if (status === 200) { bodies[path] = (bodies[path] || 0) + 1; sent += bytes; }
   assert.deepEqual(Object.entries(bodies).filter(([, n]) => n > 1), [], `files sent twice: ${JSON.stringify(bodies)}`);
   for (const ext of ['js', 'wasm', 'data']) assert.ok(Object.keys(bodies).some((p) => p.endsWith('.' + ext)), ext);
   await toggle(tab, 'Sound');
@@ -308,7 +318,7 @@ await test('a first visit downloads each file once; an update reaches the next v
     rmSync(b.dir, { recursive: true, force: true });
   }
   await ctx.close();
-  figures.push('update: acknowledged saves 1, lost 0');
+  figures.push(`first visit: ${(sent / 1048576).toFixed(2)} MB sent, each file once; update: acknowledged saves 1, lost 0`);
 });
 
 await test('the page server: build files cached for good, the rest revalidated, a NUL in a path refused', async () => {
