@@ -23,10 +23,25 @@ const rig = await startRig(siteA);
 const { url } = rig;
 const SCREEN = { ...PHONE, deviceScaleFactor: 1 };
 const KILLS = Number(process.env.SALVO_WEB_KILLS || 100);
-const { test, summary } = runner();
+const { test: run, summary } = runner();
 const figures = [];
 
-async function context() { return rig.browser.createBrowserContext(); }
+// Every context a test opens is closed after it, passed or failed: a failed test's tabs would
+// go on playing and slow the next ones.
+const contexts = new Set();
+async function context() {
+  const ctx = await rig.browser.createBrowserContext();
+  contexts.add(ctx);
+  return ctx;
+}
+const test = (name, body) => run(name, async () => {
+  try {
+    await body();
+  } finally {
+    await Promise.all([...contexts].map((c) => c.close().catch(() => {})));
+    contexts.clear();
+  }
+});
 async function boot(ctx) {
   const tab = await rig.tab(ctx, SCREEN);
   await tab.page.goto(url);
