@@ -13,6 +13,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GraphicsSettings.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
@@ -98,9 +99,12 @@ std::unique_ptr<engine::Platform> choosePlatform(const engine::sdl::Window* wind
 std::unique_ptr<engine::PreferencesBackend> openPreferences(const Options& opt,
                                                             const engine::ScriptStart& start,
                                                             const engine::PlatformFolders& folders) {
-    auto store = start.replay ? engine::makeMemoryPreferences()
-                              : engine::openSqlitePreferences(
-                                    opt.prefs.empty() ? engine::preferencesPathIn(folders.data) : opt.prefs);
+    // A script that sets preferences (a replay always does) is someone else's game: it plays on
+    // its own values and never reaches the player's store.
+    auto store = start.ownPrefs
+                     ? engine::makeMemoryPreferences()
+                     : engine::openSqlitePreferences(
+                           opt.prefs.empty() ? engine::preferencesPathIn(folders.data) : opt.prefs);
     for (const auto& [key, value] : start.prefs) store->set(key, value);
 #ifdef __EMSCRIPTEN__
     // The page's store is saved only once the page has copied it to the browser's storage.
