@@ -7,7 +7,7 @@
 import { spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { cpSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { availableParallelism, tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
@@ -278,8 +278,9 @@ async function closeRounds(rounds, seed) {
 }
 
 await test(`a tab closed at a random moment after a save, ${KILLS} times: no acknowledged save lost`, async () => {
-  // four storages at once: a round mostly waits for the splash
-  const each = [0, 1, 2, 3].map((k) => Math.floor(KILLS / 4) + (k < KILLS % 4 ? 1 : 0));
+  // several storages at once (up to four, one a core): a round mostly waits for the splash
+  const lanes = Math.max(1, Math.min(4, availableParallelism()));
+  const each = [...Array(lanes).keys()].map((k) => Math.floor(KILLS / lanes) + (k < KILLS % lanes ? 1 : 0));
   const runs = await Promise.all(each.map((n, k) => closeRounds(n, 12345 + k)));
   const acknowledged = runs.reduce((a, r) => a + r.acknowledged, 0), lost = runs.reduce((a, r) => a + r.lost, 0);
   figures.push(`${KILLS} tab closes: acknowledged saves ${acknowledged}, lost ${lost}`);
