@@ -1,6 +1,7 @@
 // The main menu, the gun store with its showcase, and the mission select.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/audio/AudioSource.h"
@@ -17,6 +18,7 @@
 #include "flow/Missions.h"
 #include "flow/StoreController.h"
 #include "tests/support/GameAssetComponents.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 using namespace game;
@@ -100,6 +102,30 @@ TEST_F(Menus, StoredCashAndSwitchesShowAsTheyAre) {
     EXPECT_FALSE(m.MusicButton->sprite.exists());
 }
 
+// The store's file could not be read: its cash is not the player's, so none is shown.
+TEST_F(Menus, AStoreThatCouldNotBeReadShowsNoCash) {
+    struct Unread final : PreferencesBackend {
+        std::unique_ptr<PreferencesBackend> memory = makeMemoryPreferences();
+        bool has(std::string_view k) const override { return memory->has(k); }
+        bool get(std::string_view k, std::int32_t& v) const override { return memory->get(k, v); }
+        bool set(std::string_view k, std::int32_t v) override { return memory->set(k, v), false; }
+        bool flush() override { return false; }
+        bool readable() const override { return !unread; }
+        std::vector<std::pair<std::string, std::int32_t>> all() const override { return memory->all(); }
+        bool unread = true;
+    };
+    auto owned = std::make_unique<Unread>();
+    Unread& store = *owned;
+    e.prefs().setBackend(std::move(owned));
+    auto& m = menu();
+    EXPECT_EQ(m.DollarText->text, "--");
+    e.world().destroy(m.object());
+    step();
+    store.unread = false;
+    store.memory->set("cash", 2000); // read at last
+    EXPECT_EQ(menu().DollarText->text, "2000");
+}
+
 TEST_F(Menus, EscapeTogglesTheQuitDialogAndClosesTheHelpScreenFirst) {
     auto& m = menu();
     step();
@@ -176,6 +202,25 @@ TEST_F(Menus, ButtonsLeadOnAndOpenOnlyTheConfiguredAddresses) {
     m.play();
     step(2);
     EXPECT_EQ(e.scenes().currentName(), "StoreController");
+}
+
+// The game has no store pages yet: its links say so on the menu, for three seconds, and open
+// nothing (a placeholder page would look broken).
+TEST(MenuLinks, LinksWithoutAnAddressSayComingSoon) {
+    Engine e(withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}));
+    ASSERT_EQ(e.scenes().loadBuildList(), "");
+    ASSERT_EQ(e.scenes().loadNow("MainMenu"), "");
+    e.frame(1.0 / 60);
+    auto* m = e.world().findByName("MenuController")->getComponent<MainMenuController>();
+    const UiText* notice = m->Notice.get();
+    ASSERT_NE(notice, nullptr);
+    for (auto op : {&MainMenuController::more, &MainMenuController::Rate, &MainMenuController::share}) {
+        (m->*op)();
+        EXPECT_EQ(notice->text, "Coming soon");
+        for (int i = 0; i < 3 * 60 + 2; ++i) e.frame(1.0 / 60);
+        EXPECT_EQ(notice->text, "");
+    }
+    EXPECT_TRUE(e.openedUrls().empty());
 }
 
 namespace {
