@@ -37,7 +37,9 @@ TEST_F(RenderTextures, PanelsFromTheFontAtlasKeepTheirColour) {
     e.frame(0.02);
     const auto rgba = draw();
     const int width = int(e.screenSize().x), height = int(e.screenSize().y);
-    const auto at = [&](int x, int y) { return &rgba[(std::size_t(height - 1 - y) * std::size_t(width) + x) * 4]; };
+    const auto at = [&](int x, int y) {
+        return &rgba[(std::size_t(height - 1 - y) * std::size_t(width) + x) * 4];
+    };
     const unsigned char* w = at(60, 60);
     EXPECT_GT(w[0], 200);
     EXPECT_EQ(w[0], w[1]);
