@@ -91,3 +91,21 @@ TEST_F(AimArcTest, TheSettingsPanelSwitchesIt) {
     EXPECT_EQ(e.prefs().getInt("aimArc", -1), 0);
     EXPECT_EQ(label(), "Aim arc: Off");
 }
+
+TEST_F(AimArcTest, TheSettingsPanelCyclesTheLeadAid) {
+    // The missions' own choice (on in the first two), on everywhere, off everywhere.
+    load("MainMenu");
+    frame();
+    tap("Canvas/Main/Settings");
+    auto label = [&] { return at("Canvas/Settings/Panel/LeadAid/Label")->getComponent<UiText>()->text; };
+    EXPECT_EQ(label(), "Lead: Missions 1-2");
+    const struct {
+        int stored;
+        const char* shown;
+    } steps[] = {{1, "Lead aid: On"}, {0, "Lead aid: Off"}, {-1, "Lead: Missions 1-2"}};
+    for (const auto& s : steps) {
+        tap("Canvas/Settings/Panel/LeadAid");
+        EXPECT_EQ(e.prefs().getInt("leadAid", -9), s.stored);
+        EXPECT_EQ(label(), s.shown);
+    }
+}
