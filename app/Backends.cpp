@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 
-#include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -13,7 +12,6 @@
 #include "engine/input/InputScript.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Preferences.h"
-#include "engine/recast/RecastNavigation.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -109,9 +107,6 @@ std::unique_ptr<engine::PreferencesBackend> openPreferences(const Options& opt,
 std::string installBackends(engine::Engine& e, engine::sdl::Window* window, const std::string& assets,
                             engine::gl::GlRenderer*& gl,
                             std::shared_ptr<engine::gl::GlRenderer::Prepared> prepared) {
-    e.setPhysics(engine::makeBulletPhysics());
-    const std::string& cache = e.platform().folders().cache;
-    e.setNavigation(engine::makeRecastNavigation({.cacheDir = cache.empty() ? cache : cache + "/navmesh"}));
     gl = nullptr;
     if (!window) return {};
     e.setScreenSize(window->drawableSize());

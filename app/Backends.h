@@ -32,9 +32,9 @@ std::unique_ptr<engine::Platform> choosePlatform(const engine::sdl::Window* wind
 std::unique_ptr<engine::PreferencesBackend>
 openPreferences(const Options& opt, const engine::ScriptStart& start, const engine::PlatformFolders& folders);
 
-// Physics and navigation (its meshes kept in the platform's cache folder) on every run: a
-// headless run is the same game. With a window also the renderer, returned in `gl`, and audio. Returns "" or
-// why the run cannot go on (exit 1).
+// What a window adds to the game's engine (makeGameEngine): the renderer, returned in `gl`, and
+// audio; nothing on a headless run, which is the same game. Returns "" or why the run cannot go
+// on (exit 1).
 std::string installBackends(engine::Engine& e, engine::sdl::Window* window, const std::string& assets,
                             engine::gl::GlRenderer*& gl,
                             std::shared_ptr<engine::gl::GlRenderer::Prepared> prepared = nullptr);

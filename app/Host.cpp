@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "app/Backends.h"
-#include "app/GameComponents.h"
+#include "app/GameEngine.h"
 #include "app/Outputs.h"
 #include "app/SceneLocator.h"
 #include "app/Story.h"
@@ -23,8 +23,6 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/sdl/Window.h"
-#include "flow/PrefKeys.h"
-#include "packs/ads/AdServices.h"
 
 namespace app {
 
@@ -54,21 +52,15 @@ bool Host::start() {
     auto store = openPreferences(opt_, from, platform->folders());
     const auto prefsAtStart = store->all();
 
-    engine_ = std::make_unique<engine::Engine>(
-        engine::EngineConfig{.seed = opt_.seed,
-                             .assetsDir = opt_.assets,
-                             .screenSize = {float(opt_.width), float(opt_.height)},
-                             .dpi = opt_.dpi > 0 ? opt_.dpi
-                                    : window_    ? window_->displayDpi()
-                                                 : 0,
-                             .components = {registerGameComponents}});
-    engine_->setPlatform(std::move(platform));
-    // The engine closes the store when it goes.
-    engine_->prefs().setBackend(std::move(store));
-    for (const game::prefs::Key* key : game::prefs::kAll) engine_->prefs().reserveKey(key->name);
-    packs::AdServices& ads = packs::AdServices::of(*engine_);
-    if (opt_.ads) ads.choose(*opt_.ads);
-    ads.installSimulated();
+    engine_ = makeGameEngine({.config = {.seed = opt_.seed,
+                                         .assetsDir = opt_.assets,
+                                         .screenSize = {float(opt_.width), float(opt_.height)},
+                                         .dpi = opt_.dpi > 0 ? opt_.dpi
+                                                : window_    ? window_->displayDpi()
+                                                             : 0},
+                              .platform = std::move(platform),
+                              .prefs = std::move(store),
+                              .ads = opt_.ads});
     if (auto err = installBackends(*engine_, window_.get(), opt_.assets, gl_,
                                    window_ && prepared.valid() ? prepared.get() : nullptr);
         !err.empty())

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameComponents.h"
+#include "app/GameEngine.h"
 #include "app/Host.h"
 #include "app/Options.h"
 #include "app/PrefsCommand.h"
@@ -20,8 +20,8 @@ int runMain(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "prefs")
         return runPrefsCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
     if (argc == 2 && std::string(argv[1]) == "--types") {
-        // The classes an engine of the game knows: the engine's own and registerGameComponents'.
-        engine::Engine types(engine::EngineConfig{.components = {registerGameComponents}});
+        // The classes an engine of the game knows: the engine's own and the game's.
+        engine::Engine types(gameEngineConfig());
         std::cout << engine::typeSchemaJson(types.components());
         return 0;
     }

@@ -17,6 +17,8 @@
 namespace game {
 
 float Fire::CalculateMaximumRange() {
+    // Required at load; the guard is for one destroyed in play.
+    if (!FirePower || !FirePos || !Leveler) return 0;
     const float g = engine().physics().gravity().y;
     const float v = FirePower->value() * Power * clock().fixedStep();
     const float theta = engine::angleBetween(FirePos->forward(), Leveler->forward()) * 0.017453292f;
@@ -45,7 +47,7 @@ void Fire::onFrame() {
 
 void Fire::fireRocket() {
     if (ActionCam && ActionCam->activeInHierarchy()) return;
-    if (clock().now() < t + 1) return;
+    if (clock().now() < t + 1 || !FirePower || !FirePos) return;
     // The action camera comes on between the copy and its push, as the station's launch goes.
     const float force = FirePower->value() * Power;
     engine::SceneObject* rocket =
@@ -57,11 +59,11 @@ void Fire::fireRocket() {
 }
 
 void Fire::PlusSlider() {
-    FirePower->setValue(FirePower->value() + 0.1f);
+    if (FirePower) FirePower->setValue(FirePower->value() + 0.1f);
 }
 
 void Fire::minusSlider() {
-    FirePower->setValue(FirePower->value() - 0.1f);
+    if (FirePower) FirePower->setValue(FirePower->value() - 0.1f);
 }
 
 void Fire::Radar() {
@@ -69,13 +71,13 @@ void Fire::Radar() {
 }
 
 ENGINE_COMPONENT(Fire) {
-    ENGINE_FIELD(FirePower);
+    ENGINE_FIELD(FirePower).required();
     ENGINE_FIELD(t).atLeast(0).unit("s").about("game time of the last launch");
-    ENGINE_FIELD(Rocket);
+    ENGINE_FIELD(Rocket).required();
     ENGINE_FIELD(ActionCam);
-    ENGINE_FIELD(FirePos);
+    ENGINE_FIELD(FirePos).required();
     ENGINE_FIELD(Power).atLeast(0).unit("N").about("launch force per unit of the power slider's value");
-    ENGINE_FIELD(Leveler);
+    ENGINE_FIELD(Leveler).required();
     ENGINE_FIELD(TopViewCam);
     ENGINE_FIELD(TopViewCamHeight).about("height of the top-view camera above the ground point it sees");
     ENGINE_FIELD(Player);

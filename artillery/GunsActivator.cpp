@@ -23,7 +23,9 @@ void GunsActivator::onStart() {
         });
     if (engine::SceneObject* controller = world().findWithTag("Controller"))
         if (auto* station = controller->getComponent<game::Fire>())
-            station->FirePos = gun->transform().find("RocketCradle/Launcher01");
+            // A gun without the tube keeps the station's own launch point: it must have one.
+            if (engine::Transform* tube = gun->transform().find("RocketCradle/Launcher01"))
+                station->FirePos = tube;
 }
 
 ENGINE_COMPONENT(GunsActivator) {

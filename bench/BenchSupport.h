@@ -17,18 +17,16 @@
 #include <string_view>
 #include <vector>
 
-#include "app/GameComponents.h"
+#include "app/GameEngine.h"
 #include "app/SceneLocator.h"
-#include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/InputScript.h"
 #include "engine/prefs/Preferences.h"
-#include "engine/recast/RecastNavigation.h"
 #include "engine/scene/SceneManager.h"
-#include "packs/ads/AdServices.h"
+#include "tests/support/Scratch.h"
 
 #ifndef SALVO_ASSETS_DIR
 #define SALVO_ASSETS_DIR "assets"
@@ -54,22 +52,11 @@ inline std::string readFile(const std::string& path) {
 // A folder that is removed with its owner.
 class TempDir {
 public:
-    explicit TempDir(const std::string& what) {
-        static int serial = 0;
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("salvo-bench-" + what + "-" + std::to_string(::getpid()) + "-" + std::to_string(serial++)))
-                    .string();
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    explicit TempDir(const std::string& what) : dir_("salvo-bench-" + what), path_(dir_.path().string()) {}
     const std::string& path() const { return path_; }
 
 private:
+    testproc::ScratchDir dir_;
     std::string path_;
 };
 
@@ -80,18 +67,17 @@ inline const std::string& warmNavCache() {
     return dir.path();
 }
 
-// An engine as the executable sets it up for a headless run: Bullet physics, Recast
-// navigation, the simulated advert services, the build list read.
+// The game's engine as the executable sets it up for a headless run, the build list read.
 struct GameRig {
-    explicit GameRig(std::string navCache = warmNavCache()) {
+    explicit GameRig(std::string navCache = warmNavCache())
+        : owned(app::makeGameEngine(
+              {.config = {.seed = 1, .assetsDir = assetsDir()}, .navigationCache = std::move(navCache)})),
+          e(*owned) {
         engine::log::setStderr(false);
-        packs::AdServices::of(e).installSimulated();
-        e.setPhysics(engine::makeBulletPhysics());
-        e.setNavigation(engine::makeRecastNavigation({.cacheDir = std::move(navCache)}));
         e.scenes().loadBuildList();
     }
-    engine::Engine e{engine::EngineConfig{
-        .seed = 1, .assetsDir = assetsDir(), .components = {app::registerGameComponents}}};
+    std::unique_ptr<engine::Engine> owned;
+    engine::Engine& e;
 };
 
 using app::SceneLocator; // scripted clicks land where the element is laid out, as in the executable

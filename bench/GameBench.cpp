@@ -2,10 +2,10 @@
 // destructible targets, logic and physics, no rendering. Baseline: an empty frame.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
-#include "app/GameComponents.h"
-#include "engine/bullet/BulletPhysics.h"
+#include "app/GameEngine.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -23,11 +23,12 @@
 namespace {
 
 struct Battlefield {
-    engine::Engine e{
-        engine::EngineConfig{.assetsDir = SALVO_ASSETS_DIR, .components = {app::registerGameComponents}}};
+    // Physics alone: the rockets' own work, without navigation or adverts.
+    std::unique_ptr<engine::Engine> owned = app::makeGameEngine(
+        {.config = {.assetsDir = SALVO_ASSETS_DIR}, .simulatedAds = false, .navigation = false});
+    engine::Engine& e = *owned;
     Battlefield() {
         engine::log::setStderr(false);
-        e.setPhysics(engine::makeBulletPhysics());
         engine::SceneObject& ground = e.world().createObject("Ground");
         auto& box = ground.addComponent<engine::BoxCollider>();
         box.setSize({2000, 1, 2000});

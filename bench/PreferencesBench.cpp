@@ -12,28 +12,19 @@
 
 #include "engine/prefs/Preferences.h"
 #include "engine/sqlite/SqlitePreferences.h"
+#include "tests/support/Scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// A scratch folder for one store.
 class BenchDir {
 public:
-    BenchDir() {
-        std::string pattern = (fs::temp_directory_path() / "salvo-prefs-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    BenchDir(const BenchDir&) = delete;
-    BenchDir& operator=(const BenchDir&) = delete;
-    std::string file() const { return (path_ / "prefs.db").string(); }
+    std::string file() const { return dir_ / "prefs.db"; }
 
 private:
-    fs::path path_;
+    testproc::ScratchDir dir_{"salvo-prefs-bench"};
 };
 
 // A store with the game's handful of keys, open for the length of one benchmark.

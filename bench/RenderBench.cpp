@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "app/GameComponents.h"
+#include "app/GameEngine.h"
 #include "bench/BenchSupport.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -69,14 +69,15 @@ void drawScene(benchmark::State& state, const std::string& scene, bool clearOnly
     }
     engine::log::setStderr(false);
     std::optional<bench::GameRig> rig;
-    std::optional<engine::Engine> bare;
+    std::unique_ptr<engine::Engine> bare;
     if (asPlayed)
         rig.emplace();
     else
-        bare.emplace(engine::EngineConfig{.seed = 1,
-                                          .assetsDir = assetsDir(),
-                                          .screenSize = {1280, 720},
-                                          .components = {app::registerGameComponents}});
+        bare =
+            app::makeGameEngine({.config = {.seed = 1, .assetsDir = assetsDir(), .screenSize = {1280, 720}},
+                                 .simulatedAds = false,
+                                 .physics = false,
+                                 .navigation = false});
     engine::Engine& e = asPlayed ? rig->e : *bare;
     e.setScreenSize({1280, 720});
     std::string err;

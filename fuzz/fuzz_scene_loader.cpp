@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/GameComponents.h"
+#include "app/GameEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -25,9 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!engine::parseScene(text, "fuzz.json", desc).ok()) return 0;
 
     // The shipped assets give the loader real templates and assets to refer to.
-    engine::Engine e(engine::EngineConfig{.seed = 1,
-                                          .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets",
-                                          .components = {app::registerGameComponents}});
+    const auto owned =
+        app::makeGameEngine({.config = {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"},
+                             .simulatedAds = false,
+                             .physics = false,
+                             .navigation = false});
+    engine::Engine& e = *owned;
     std::vector<engine::SceneObject*> roots;
     std::size_t before = e.world().objectCount();
     std::string err = engine::SceneBuilder::buildScene(e.world(), desc, e.scenes().templates(), roots);

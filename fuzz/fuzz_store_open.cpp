@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/sqlite/SqlitePreferences.h"
+#include "tests/support/Scratch.h"
 
 namespace {
 
@@ -24,24 +25,7 @@ std::string readAll(const fs::path& path) {
 }
 
 // A scratch folder for one input, removed after it (a crash leaves it behind to look at).
-class Scratch {
-public:
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "salvo-fuzz-store-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        path_ = pattern;
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using Scratch = testproc::ScratchDir;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/ui/UiSystem.h"
 
 namespace game {
 
@@ -11,9 +12,17 @@ void ActionCamSkip::onEnable() {
     enabledFrame_ = clock().frame();
 }
 
+bool ActionCamSkip::tappedTheView() const {
+    for (const engine::PointerEvent& p : input().frame().pointers)
+        if (p.phase == engine::PointerPhase::Began &&
+            !engine::UiSystem::pointerOverUi(world(), p.position, engine().screenSize()))
+            return true;
+    return false;
+}
+
 void ActionCamSkip::onFrame() {
     // Not the press that fired: the camera comes on in the frame of that press.
-    if (clock().frame() == enabledFrame_ || !input().anyKeyDown()) return;
+    if (clock().frame() == enabledFrame_ || !tappedTheView()) return;
     // Only slow motion is sped up: a pause (scale 0) or normal play stays as it is.
     if (clock().scale() > 0 && clock().scale() < 1) engine().clock().setScale(FastScale);
 }

@@ -1,11 +1,18 @@
 #!/usr/bin/env python3
-"""How loud a mission's launch and blast are over its ambient sound (engine hum and music),
-from what the mixer really put out: mission 1 runs in a window with SDL's disk audio driver,
-one rocket is fired at `--fire` seconds, and the raw output (16-bit stereo, 44100 Hz) is cut
-into windows. Ambient is the RMS of the seconds before the launch; an event is the loudest
-half-second window after it (the launch in the first second, the blast after that).
+"""What the mixer really put out, recorded with SDL's disk audio driver (16-bit stereo,
+44100 Hz) in a window: clipped samples, peak and loudness of each stretch, and how far each
+explosion is placed to one side.
 
-usage: measure_sound.py [--build DIR] [--raw FILE]   (needs a display or xvfb-run)
+Two runs: the launch (boot, splash and main menu, `--menu` seconds), and mission 1 with three
+shots, one ahead, one turned left and one turned right of the gun. A launch is the first
+half-second window well over the ambient after its FIRE; its blast the loudest window before
+the next launch. The run's wall clock wanders from its script's, so events are found, not
+assumed. The stereo spread is the left channel's RMS over the right's in that blast window:
+positive is heard to the left.
+
+usage: measure_sound.py [--build DIR] [--keep DIR]   (needs a display or xvfb-run)
+Exit 1 when a sample clipped, a peak passed -1 dBFS, or a launch or blast was not heard
+10 dB over the ambient.
 """
 
 import argparse
@@ -17,58 +24,120 @@ import sys
 import tempfile
 
 RATE = 44100
+FULL = 32768
+CEILING_DB = -1.0
+# Script times (seconds): FIRE ahead, then turned left, then right. The turn buttons turn
+# while held.
+SHOTS = [(4, None, 0), (19, "HUD/TurnLeft", 1.6), (34, "HUD/TurnRight", 3.2)]
+MISSION_SECONDS = 50
 
 
-def rms_db(samples):
-    r = math.sqrt(sum(x * x for x in samples) / max(1, len(samples)))
-    return 20 * math.log10(max(r, 1e-9) / 32768)
+def db(x):
+    return 20 * math.log10(max(x, 1e-9) / FULL)
 
 
-def windows(samples, start, end, width):
-    """(time, dB) of stereo windows `width` seconds wide from `start` to `end` seconds."""
-    out, step = [], int(width * RATE) * 2
-    for i in range(int(start * RATE) * 2, min(len(samples), int(end * RATE) * 2) - step + 1, step // 2):
-        out.append((i / 2 / RATE, rms_db(samples[i:i + step])))
-    return out
+def rms(xs):
+    return math.sqrt(sum(x * x for x in xs) / max(1, len(xs)))
+
+
+class Take:
+    def __init__(self, path):
+        data = open(path, "rb").read()
+        s = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 4 * 4])
+        self.left, self.right = s[0::2], s[1::2]
+        self.seconds = len(self.left) / RATE
+
+    def span(self, start, end):
+        a, b = max(0, int(start * RATE)), min(len(self.left), int(end * RATE))
+        return self.left[a:b], self.right[a:b]
+
+    def stats(self, start=0.0, end=None):
+        l, r = self.span(start, self.seconds if end is None else end)
+        both = l + r
+        peak = max((abs(x) for x in both), default=0)
+        clipped = sum(1 for x in both if x >= FULL - 1 or x <= -FULL)
+        return {"clipped": clipped, "peak": db(peak), "rms": db(rms(both)), "spread": db(rms(l)) - db(rms(r))}
+
+    def windows(self, start, end, width=0.5):
+        """(time, dBFS) of windows `width` seconds wide, half overlapping."""
+        out, t = [], start
+        while t + width <= min(end, self.seconds):
+            l, r = self.span(t, t + width)
+            out.append((t, db(rms(l + r))))
+            t += width / 2
+        return out
+
+
+def run(build, tmp, name, args, script_lines):
+    raw = os.path.join(tmp, name + ".raw")
+    script = os.path.join(tmp, name + ".txt")
+    with open(script, "w") as f:
+        f.write("\n".join(script_lines) + "\n")
+    env = dict(os.environ, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw)
+    subprocess.run([os.path.join(build, "salvo"), *args, "--input", script, "--ads", "off",
+                    "--prefs", os.path.join(tmp, name + ".db")], env=env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return Take(raw)
+
+
+def line(label, st):
+    return "%-22s clipped %5d   peak %6.1f dBFS   rms %6.1f dBFS   spread L-R %+5.1f dB" % (
+        label, st["clipped"], st["peak"], st["rms"], st["spread"])
 
 
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--build", default=os.path.join(here, "..", "build"))
-    ap.add_argument("--raw", help="analyse this recording instead of making one")
-    ap.add_argument("--fire", type=float, default=4)
+    ap.add_argument("--keep", help="keep the recordings (raw 16-bit stereo) in this folder")
+    ap.add_argument("--menu", type=float, default=12, help="seconds of boot, splash and menu")
     args = ap.parse_args(argv)
-    tmp = tempfile.mkdtemp()
-    raw = args.raw
-    if not raw:
-        raw = os.path.join(tmp, "out.raw")
-        script = os.path.join(tmp, "fire.txt")
-        with open(script, "w") as f:
-            f.write("%g click HUD/FireButton\n%g quit\n" % (args.fire, args.fire + 30))
-        env = dict(os.environ, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw)
-        subprocess.run([os.path.join(args.build, "salvo"), "--scene", "rocketsScene1", "--input", script,
-                        "--prefs", os.path.join(tmp, "prefs.db")], env=env, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    data = open(raw, "rb").read()
-    samples = struct.unpack("<%dh" % (len(data) // 2), data[:len(data) // 2 * 2])
-    seconds = len(samples) / 2 / RATE
-    # The launch is the first window well over the start's level; the run's wall clock
-    # wanders from its script's, so it is found, not assumed.
-    ambient_win = windows(samples, 0.5, seconds, 0.5)
-    base = sorted(db for _, db in ambient_win)[len(ambient_win) // 3]
-    launch_at = next((t for t, db in ambient_win if db > base + 6), None)
-    if launch_at is None:
-        print("no launch heard over the ambient %.1f dBFS" % base)
-        return 1
-    ambient = rms_db(samples[int(0.5 * RATE) * 2:int((launch_at - 0.25) * RATE) * 2])
-    launch = max(db for _, db in windows(samples, launch_at - 0.25, launch_at + 1.0, 0.5))
-    after = [(t, db) for t, db in windows(samples, launch_at + 1.5, seconds, 0.5)]
-    blast_t, blast = max(after, key=lambda w: w[1]) if after else (0, -120)
-    print("ambient (hum and music) %.1f dBFS over %.1f s" % (ambient, launch_at - 0.75))
-    print("launch  %.1f dBFS at %.1f s: %+.1f dB over the ambient" % (launch, launch_at, launch - ambient))
-    print("blast   %.1f dBFS at %.1f s: %+.1f dB over the ambient" % (blast, blast_t, blast - ambient))
-    return 0 if launch - ambient >= 10 and blast - ambient >= 10 else 1
+    tmp = args.keep or tempfile.mkdtemp()
+    os.makedirs(tmp, exist_ok=True)
+    ok = True
+
+    boot = run(args.build, tmp, "boot", [], ["%g quit" % args.menu])
+    print(line("boot and splash (0-5 s)", boot.stats(0, 5)))
+    print(line("main menu (5 s on)", boot.stats(5)))
+
+    lines = []
+    for at, turn, hold in SHOTS:
+        if turn:
+            lines.append('%g hold %s %g' % (at - hold - 0.5, turn, hold))
+        lines.append("%g click HUD/FireButton" % at)
+    lines.append("%g quit" % MISSION_SECONDS)
+    m = run(args.build, tmp, "mission", ["--scene", "rocketsScene1"], lines)
+    print(line("mission, all of it", m.stats()))
+    win = m.windows(0.5, m.seconds)
+    ambient = sorted(d for _, d in win)[len(win) // 3]
+    print("%-22s %.1f dBFS (the windows' lower third)" % ("ambient", ambient))
+    launches = []
+    for at, _, _ in SHOTS:
+        t = next((t for t, d in win if t >= at - 1 and d > ambient + 6 and all(t > x + 3 for x in launches)), None)
+        if t is None:
+            print("shot at %g s: no launch heard" % at)
+            ok = False
+            continue
+        launches.append(t)
+    for i, t in enumerate(launches):
+        launch = max(d for w, d in win if t - 0.25 <= w <= t + 1.0)
+        end = launches[i + 1] - 0.5 if i + 1 < len(launches) else m.seconds
+        after = [(w, d) for w, d in win if t + 1.5 <= w <= end]
+        if not after:
+            ok = False
+            continue
+        bt, blast = max(after, key=lambda x: x[1])
+        st = m.stats(bt, bt + 0.5)
+        side = ("ahead", "left", "right")[i] if len(launches) == len(SHOTS) else "shot %d" % (i + 1)
+        print("launch %-6s %5.1f s  %+5.1f dB over ambient" % (side, t, launch - ambient))
+        print(line("  blast %.1f s" % bt, st) + "   %+5.1f dB over ambient" % (blast - ambient))
+        ok &= launch - ambient >= 10 and blast - ambient >= 10
+    for take in (boot, m):
+        st = take.stats()
+        ok &= st["clipped"] == 0 and st["peak"] <= CEILING_DB
+    if args.keep:
+        print("recordings in", tmp)
+    return 0 if ok else 1
 
 
 if __name__ == "__main__":

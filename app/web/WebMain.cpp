@@ -98,46 +98,55 @@ void frame() {
     const engine::NavBuildReport& mesh = e.navigation().lastBuild();
     if (prefs != savedPrefs || (mesh.builds != meshesSeen && !mesh.fromCache)) {
         savedPrefs = prefs;
+        // clang-format off
         EM_ASM(Module.salvoSync && Module.salvoSync(););
+        // clang-format on
     }
     meshesSeen = mesh.builds;
     const std::string state = pageState(e, prefs);
-    EM_ASM({ Module.salvoState&& Module.salvoState(UTF8ToString($0), $1); }, state.c_str(),
-           host->framesRun());
+    // clang-format off
+    EM_ASM({ Module.salvoState && Module.salvoState(UTF8ToString($0), $1); }, state.c_str(), host->framesRun());
+    // clang-format on
     if (!more) {
         // A page cannot close itself: the game stops where it is, its store synced.
         emscripten_cancel_main_loop();
         host->stop();
+        // clang-format off
         EM_ASM(Module.salvoSync && Module.salvoSync(); Module.salvoStopped && Module.salvoStopped(););
+        // clang-format on
     }
 }
 
+// clang-format off
+// JavaScript inside EM_JS and EM_ASM, which C++ formatting would break.
+// clang-format on
+// clang-format off
 // The page covers the whole screen (viewport-fit=cover), notch and rounded corners included.
 // The insets the browser reports for them are read off a hidden probe padded by
 // env(safe-area-inset-*), again only when the window's size changes (a turn of the phone):
 // CSS pixels left, top, right, bottom, then the window's CSS width they were read at.
 EM_JS(int, salvoSafeAreaChanged, (), {
-    if (typeof document == = 'undefined' || !document.body) return 0;
+    if (typeof document === 'undefined' || !document.body) return 0;
     let probe = Module.salvoSafeProbe;
     if (!probe) {
         probe = document.createElement('div');
-        probe.style.cssText =
-            'position:fixed;left:0;top:0;visibility:hidden;pointer-events:none;' +
+        probe.style.cssText = 'position:fixed;left:0;top:0;visibility:hidden;pointer-events:none;' +
             'padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) ' +
             'env(safe-area-inset-left)';
         document.body.appendChild(probe);
         Module.salvoSafeProbe = probe;
     }
     const key = innerWidth + 'x' + innerHeight;
-    if (Module.salvoSafeKey == = key) return 0;
+    if (Module.salvoSafeKey === key) return 0;
     Module.salvoSafeKey = key;
     const s = getComputedStyle(probe);
-    Module.salvoSafeInsets = [ s.paddingLeft, s.paddingTop, s.paddingRight, s.paddingBottom ].map(
+    Module.salvoSafeInsets = [s.paddingLeft, s.paddingTop, s.paddingRight, s.paddingBottom].map(
         function(v) { return parseFloat(v) || 0; });
     Module.salvoSafeInsets.push(innerWidth);
     return 1;
 });
 EM_JS(double, salvoSafeInset, (int i), { return Module.salvoSafeInsets[i]; });
+// clang-format on
 
 // The engine's safe area in drawable pixels, so no button sits under the notch.
 void followSafeArea() {

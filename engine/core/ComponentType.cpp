@@ -65,6 +65,7 @@ std::string FieldInfo::checkRange(const Value& v) const {
 
 void ComponentType::index() {
     for (auto& op : ops) opIndex_.emplace(op->name, op.get());
+    for (auto& f : fields) anyRequired = anyRequired || f->required;
 }
 
 const FieldInfo* ComponentType::field(std::string_view n) const {
@@ -305,6 +306,9 @@ std::optional<Value> getField(const Component& c, std::string_view field) {
 std::string setField(Component& c, std::string_view field, const Value& v) {
     const FieldInfo* f = c.type().field(field);
     if (!f) return c.type().name + " has no field \"" + std::string(field) + "\"";
+    // The component does not guard against its absence: emptying it now would crash it later.
+    if (f->required && (v.isNull() || (v.kind() == Value::Kind::Array && v.items().empty())))
+        return std::string(field) + ": required: it cannot be emptied";
     LiveContext ctx(c.object().world());
     if (auto err = f->read(c, v, ctx); !err.empty()) return std::string(field) + ": " + err;
     if (!ctx.error().empty()) return std::string(field) + ": " + ctx.error();

@@ -280,6 +280,36 @@ template <class T> struct FieldTraits<std::vector<T>> {
     }
 };
 
+// Whether a field holds what it names: a reference, template or asset that exists (an array:
+// every element, and at least one); other kinds always hold a value.
+template <class M> bool fieldIsSet(const M&) {
+    return true;
+}
+inline bool fieldIsSet(const ObjectRef& r) {
+    return r.exists();
+}
+template <class T> bool fieldIsSet(const Ref<T>& r) {
+    return r.exists();
+}
+inline bool fieldIsSet(const TemplateRef& t) {
+    return t.exists();
+}
+template <AssetKind K> bool fieldIsSet(const Asset<K>& a) {
+    return a.exists();
+}
+template <class T> bool fieldIsSet(const std::vector<T>& v) {
+    for (const T& x : v)
+        if (!fieldIsSet(x)) return false;
+    return !v.empty();
+}
+
+template <class M> struct NamesSomething : std::false_type {};
+template <> struct NamesSomething<ObjectRef> : std::true_type {};
+template <class T> struct NamesSomething<Ref<T>> : std::true_type {};
+template <> struct NamesSomething<TemplateRef> : std::true_type {};
+template <AssetKind K> struct NamesSomething<Asset<K>> : std::true_type {};
+template <class M> struct NamesSomething<std::vector<M>> : NamesSomething<M> {};
+
 struct FieldRange {
     double min = 0;
     double max = std::numeric_limits<double>::infinity(); // infinite: no upper bound
@@ -297,6 +327,8 @@ public:
                        const CopyMap& map) const = 0;
     // The template the field names, for fields that name one.
     virtual const TemplateRef* templateOf(const Component&) const { return nullptr; }
+    // See fieldIsSet; loads refuse a required field that is not.
+    virtual bool isSet(const Component&) const { return true; }
     // "" when every number in `v` lies in the range (or there is none), else the reason.
     std::string checkRange(const Value& v) const;
     const std::string name;
@@ -304,6 +336,8 @@ public:
     std::optional<FieldRange> range;
     std::string unit;
     std::string about; // one line
+    // The component cannot work without it: a load that leaves it empty is refused.
+    bool required = false;
 };
 
 enum class ArgKind : std::uint8_t { None, Float, Int, Bool, String, Pointer };
@@ -339,6 +373,7 @@ public:
     std::uint32_t hooks = 0;
     std::vector<std::unique_ptr<FieldInfo>> fields;
     std::vector<std::unique_ptr<OpInfo>> ops;
+    bool anyRequired = false; // of the fields
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
@@ -418,6 +453,7 @@ public:
         else
             return nullptr;
     }
+    bool isSet(const Component& c) const override { return fieldIsSet(static_cast<const C&>(c).*member_); }
 
 private:
     M C::*member_;
@@ -458,6 +494,11 @@ public:
     }
     FieldSpec& about(const char* line) {
         f_.about = line;
+        return *this;
+    }
+    FieldSpec& required() {
+        static_assert(NamesSomething<M>::value, "only references, templates and assets can be required");
+        f_.required = true;
         return *this;
     }
 

@@ -102,6 +102,7 @@ void Engine::frame(double realDt, FrameInput in) {
     lastProfile_ = {};
     PhaseTimer timer(lastProfile_, profiling_);
     if (in.quitRequested) quitRequested_ = true;
+    touchGuard_.filter(in.pointers, suspended_, realDt);
     input_.setFrame(std::move(in));
     if (suspended_) {
         gui_.beginFrame(config_.screenSize);

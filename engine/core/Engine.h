@@ -12,6 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
 #include "engine/input/Input.h"
+#include "engine/input/TouchGuard.h"
 #include "engine/navigation/Navigation.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Platform.h"
@@ -96,6 +97,8 @@ public:
     // and no component runs; overlays still get input and draw. Resuming makes no time jump.
     void setSuspended(bool on) { suspended_ = on; }
     bool suspended() const { return suspended_; }
+    // Touches an overlay took while the game was suspended never reach the game afterwards.
+    TouchGuard& touchGuard() { return touchGuard_; }
     // Overlays are owned by their callers and must be removed before they go.
     void addOverlay(Overlay* o);
     void removeOverlay(Overlay* o);
@@ -148,6 +151,7 @@ private:
     Clock clock_;
     Random random_;
     Input input_;
+    TouchGuard touchGuard_;
     Gui gui_;
     Scheduler scheduler_; // before the world: the world's teardown stops routines here
     std::unique_ptr<Platform> platform_;

@@ -53,7 +53,7 @@ public:
         deferred_.push_back({scope_, std::move(path), std::move(apply), fieldText()});
     }
     std::string loadTemplate(const std::string& name, TemplateRef& out) override {
-        return lib_.get(name, out);
+        return lib_.getWhole(name, out);
     }
     std::string checkAsset(AssetKind kind, const std::string& name) override {
         return lib_.assets().checkAsset(kind, name);
@@ -84,9 +84,11 @@ public:
             Scope* outer = scope_;
             Scope& inner = newTemplateScope(d.templateName);
             enter(inner);
+            if (depth_ == 0) outerCopy_ = {&here, d.templateName};
             ++depth_;
             std::string err = build(*t.desc(), parent, nullptr, o);
             --depth_;
+            if (depth_ == 0) outerCopy_ = {};
             enter(*outer);
             out = o; // even when it failed: the caller discards what was built
             // Named once, at the outermost copy: the inner message already says where it broke.
@@ -136,6 +138,17 @@ public:
         return {};
     }
 
+    // Once references are resolved: the first required field left empty, as the loader names it.
+    std::string checkRequired() const {
+        for (const Pending& p : required_)
+            for (const auto& f : p.type->fields)
+                if (f->required && !f->isSet(*p.component))
+                    return p.where + ": field \"" + f->name + "\": required, but not set";
+        return {};
+    }
+    // A copy made in play is of a template checked whole at load: nothing to note for it.
+    void skipRequired() { noteRequired_ = false; }
+
 private:
     std::string components(SceneObject& o, const std::vector<ComponentDesc>& comps, const Site& at,
                            bool overrideExisting) {
@@ -152,6 +165,14 @@ private:
                 if (auto err = f->read(*c, value, *this); !err.empty()) return fieldText() + ": " + err;
             }
             if (type->reserveStorage) type->reserveStorage(*c, nullptr);
+            if (type->anyRequired && noteRequired_) {
+                // Inside a copy, named as its other errors are: where the copy is, then the template's own
+                // place.
+                std::string where = outerCopy_.site ? text(*outerCopy_.site) + ": in template \"" +
+                                                          std::string(outerCopy_.templateName) + "\": "
+                                                    : std::string();
+                required_.push_back({c, type, where + text(at) + ": component \"" + cd.type + "\""});
+            }
         }
         return {};
     }
@@ -217,8 +238,19 @@ private:
         std::function<std::string(SceneObject*)> apply;
         std::string where;
     };
+    struct Pending {
+        const Component* component;
+        const ComponentType* type;
+        std::string where;
+    };
     World& world_;
     TemplateLibrary& lib_;
+    std::vector<Pending> required_;
+    bool noteRequired_ = true;
+    struct Copy {
+        const Site* site = nullptr;
+        std::string_view templateName;
+    } outerCopy_; // the outermost template copy being built, if any
     std::deque<Scope> scopes_;
     Scope* scope_ = nullptr;
     std::vector<Deferred> deferred_;
@@ -280,6 +312,7 @@ float SceneBuild::fraction() const {
 std::string SceneBuild::finish() {
     if (impl_->failed) return "build already failed";
     std::string err = impl_->builder.resolveAll();
+    if (err.empty()) err = impl_->builder.checkRequired();
     if (!err.empty()) impl_->failed = true;
     return err;
 }
@@ -300,6 +333,7 @@ std::string SceneBuilder::buildScene(World& world, const SceneDesc& scene, Templ
 SceneObject* SceneBuilder::instantiate(World& world, const TemplateRef& templ, Transform* parent) {
     TemplateLibrary& lib = world.engine().scenes().templates();
     Builder b(world, lib);
+    b.skipRequired();
     Scope& s = b.newTemplateScope(templ.name());
     b.enter(s);
     SceneObject* root = nullptr;
@@ -315,7 +349,7 @@ SceneObject* SceneBuilder::instantiate(World& world, const TemplateRef& templ, T
 }
 
 std::string SceneBuilder::validateTemplate(World& world, const std::string& name, const ObjectDesc& desc,
-                                           TemplateLibrary& templates) {
+                                           TemplateLibrary& templates, std::string& incomplete) {
     Builder b(world, templates);
     Scope& s = b.newTemplateScope(name);
     b.enter(s);
@@ -323,6 +357,7 @@ std::string SceneBuilder::validateTemplate(World& world, const std::string& name
     std::string err = b.build(desc, nullptr, nullptr, root);
     s.root = root;
     if (err.empty()) err = b.resolveAll();
+    incomplete = err.empty() ? b.checkRequired() : std::string();
     if (root) world.discard(*root);
     return err;
 }

@@ -43,9 +43,11 @@ public:
                                   std::vector<SceneObject*>& roots);
     // Builds one template's objects under `parent`, dormant; nullptr if it cannot be built.
     static SceneObject* instantiate(World& world, const TemplateRef& templ, Transform* parent);
-    // Builds a template once and throws it away, to find its errors at load time.
+    // Builds a template once and throws it away, to find its errors at load time. `incomplete`:
+    // the first required field the template leaves empty (a scene's copy of it may set it; a
+    // copy made in play cannot), else "".
     static std::string validateTemplate(World& world, const std::string& name, const ObjectDesc& desc,
-                                        TemplateLibrary& templates);
+                                        TemplateLibrary& templates, std::string& incomplete);
 };
 
 } // namespace engine

@@ -47,12 +47,23 @@ std::string TemplateLibrary::get(const std::string& name, TemplateRef& out) {
     }
     // Filed before it is checked, so a template whose fields name itself finds itself.
     cache_[name] = {desc, {}};
-    if (auto err = SceneBuilder::validateTemplate(engine_.world(), name, *desc, *this); !err.empty()) {
+    std::string incomplete;
+    if (auto err = SceneBuilder::validateTemplate(engine_.world(), name, *desc, *this, incomplete);
+        !err.empty()) {
         cache_[name] = {nullptr, err};
         return err;
     }
+    cache_[name].incomplete = std::move(incomplete);
     out = TemplateRef(name, desc);
     return {};
+}
+
+std::string TemplateLibrary::getWhole(const std::string& name, TemplateRef& out) {
+    if (auto err = get(name, out); !err.empty()) return err;
+    const std::string& incomplete = cache_[name].incomplete;
+    if (incomplete.empty()) return {};
+    out = {};
+    return "template \"" + name + "\" is copied in play as it is, and " + incomplete;
 }
 
 struct SceneManager::Async {

@@ -24,6 +24,9 @@ public:
     TemplateLibrary(Engine& engine, const Assets& assets) : engine_(engine), assets_(assets) {}
     // Finds, reads and checks a template; returns an error text or "".
     std::string get(const std::string& name, TemplateRef& out);
+    // The same for a template that play copies as it is (a field names it): one that leaves a
+    // required field empty is refused too.
+    std::string getWhole(const std::string& name, TemplateRef& out);
     std::string fileOf(const std::string& name) const {
         return assets_.dir() + "/templates/" + name + ".json";
     }
@@ -33,6 +36,7 @@ private:
     struct Entry {
         std::shared_ptr<const ObjectDesc> desc;
         std::string error;
+        std::string incomplete;
     };
     Engine& engine_;
     const Assets& assets_;

@@ -71,6 +71,7 @@ Value typeSchema(const ComponentRegistry& registry) {
                 r.push(std::isinf(f->range->max) ? Value() : Value::number(f->range->max));
                 j.set("range", std::move(r));
             }
+            if (f->required) j.set("required", Value::boolean(true));
             if (!f->unit.empty()) j.set("unit", Value::string(f->unit));
             if (!f->about.empty()) j.set("description", Value::string(f->about));
             fields.push(std::move(j));

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/audio/Mastering.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Assets.h"
@@ -24,6 +26,9 @@ namespace {
 constexpr int kChannels = 32;
 constexpr int kRate = 44100;
 constexpr int kBufferFrames = 1024; // about 23 ms
+// Each voice is mixed this far under its level, so that the mixer's 16-bit sum of a launch,
+// a blast and the music does not clip; the limiter after the mix gives it back, peaks aside.
+constexpr float kHeadroom = 0.25f; // -12 dB
 
 // The mixer's channels are process-wide: one backend, of one engine, at a time. Atomic, so
 // engines on threads of their own cannot both take it.
@@ -62,13 +67,25 @@ int mixVolume(float unit) {
 
 class SdlAudio final : public AudioSystem {
 public:
-    explicit SdlAudio(std::string assetsDir) : assets_(std::move(assetsDir)), owner_(kChannels, 0) {
+    explicit SdlAudio(std::string assetsDir)
+        : assets_(std::move(assetsDir)), owner_(kChannels, 0), gains_(kChannels) {
         const char* driver = SDL_GetCurrentAudioDriver();
         log::info(std::string("audio: SDL_mixer on the \"") + (driver ? driver : "?") + "\" driver");
-        // Converting a clip to the mixer's rate costs milliseconds (the menu's music about 7):
-        // done on a thread of its own from the start, the first play of a clip finds it ready
-        // instead of stalling its frame (the main menu's first, a mission's first blast).
-        // A page not served for threads has none: there each clip is converted at its first play.
+        int rate = kRate, channels = 2;
+        Uint16 format = 0;
+        Mix_QuerySpec(&rate, &format, &channels);
+        outChannels_ = std::max(channels, 1);
+        limiter_ = std::make_unique<Limiter>(outChannels_, Limiter::Settings{.rate = rate});
+        mixBuffer_.resize(std::size_t(kBufferFrames * outChannels_));
+        // The mixer opens 16-bit output only (no format change is allowed it).
+        if (format == AUDIO_S16SYS)
+            Mix_SetPostMix(&SdlAudio::master, this);
+        else
+            log::warning("audio: the mixer's output is not 16-bit: played without the limiter");
+            // Converting a clip to the mixer's rate costs milliseconds (the menu's music about 7):
+            // done on a thread of its own from the start, the first play of a clip finds it ready
+            // instead of stalling its frame (the main menu's first, a mission's first blast).
+            // A page not served for threads has none: there each clip is converted at its first play.
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
         loader_ = std::thread([this, names = soundFiles()] { preload(names); });
 #endif
@@ -78,6 +95,7 @@ public:
         stopLoading_ = true; // it may be converting a clip: it stops after that one
         if (loader_.joinable()) loader_.join();
         Mix_HaltChannel(-1);
+        Mix_SetPostMix(nullptr, nullptr);
         for (auto& [name, chunk] : clips_)
             if (chunk) Mix_FreeChunk(chunk);
         Mix_CloseAudio();
@@ -98,8 +116,10 @@ protected:
         }
         // The channel is idle, so it can be set up before anything of the clip is mixed.
         // A held start begins silent and is paused at once; the volume is restored paused.
+        // A channel's effects go when its sound ends; each voice sets up its own.
         Mix_UnregisterAllEffects(ch);
         placeOn(ch, v);
+        Mix_RegisterEffect(ch, &SdlAudio::voiceGain, nullptr, this);
         Mix_Volume(ch, held() ? 0 : channelVolume(v));
         if (Mix_PlayChannel(ch, chunk, v.params.loop ? -1 : 0) != ch) {
             log::warning("audio: cannot play \"" + v.clip.name + "\": " + sdlError());
@@ -148,14 +168,55 @@ private:
         return v.params.positional && v.mix.gain <= 0 ? 0 : mixVolume(levelOf(v));
     }
 
-    static void placeOn(int ch, const Voice& v) {
-        if (!v.params.positional) {
-            Mix_SetPosition(ch, 0, 0); // centred at full gain: the effect is removed
-            return;
+    // What the voice's effect scales each ear by, read on the mixer's thread.
+    void placeOn(int ch, const Voice& v) {
+        const StereoGains g = v.params.positional ? stereoGains(v.mix) : StereoGains{};
+        ChannelGains& out = gains_[std::size_t(ch)];
+        out.left.store(g.left * kHeadroom, std::memory_order_relaxed);
+        out.right.store(g.right * kHeadroom, std::memory_order_relaxed);
+    }
+
+    static Sint16 toS16(float x) {
+        return Sint16(std::lround(std::clamp(x, -32768.0f, 32767.0f)));
+    }
+
+    // A channel's samples before the mixer sums them: the pan and the headroom, in floats,
+    // where the mixer's own volume steps are 1/128.
+    static void voiceGain(int ch, void* stream, int len, void* self) {
+        if (ch < 0 || ch >= kChannels) return;
+        auto* audio = static_cast<SdlAudio*>(self);
+        const ChannelGains& g = audio->gains_[std::size_t(ch)];
+        const float left = g.left.load(std::memory_order_relaxed),
+                    right = g.right.load(std::memory_order_relaxed);
+        auto* s = static_cast<Sint16*>(stream);
+        const auto n = std::size_t(len) / sizeof(Sint16);
+        if (audio->outChannels_ == 2) {
+            for (std::size_t i = 0; i + 1 < n; i += 2) {
+                s[i] = toS16(s[i] * left);
+                s[i + 1] = toS16(s[i + 1] * right);
+            }
+        } else {
+            const float both = (left + right) / 2;
+            for (std::size_t i = 0; i < n; ++i) s[i] = toS16(s[i] * both);
         }
-        // The mixer's distance 0..255 scales linearly from full to nothing.
-        auto distance = Uint8(std::lround((1 - std::clamp(v.mix.gain, 0.0f, 1.0f)) * 255));
-        Mix_SetPosition(ch, Sint16(std::lround(v.mix.angle) % 360), distance);
+    }
+
+    // The summed output: the headroom given back, then held under the ceiling.
+    static void master(void* self, Uint8* stream, int len) {
+        auto* audio = static_cast<SdlAudio*>(self);
+        auto* s = reinterpret_cast<Sint16*>(stream);
+        const auto ch = std::size_t(audio->outChannels_);
+        std::size_t frames = std::size_t(len) / sizeof(Sint16) / ch;
+        std::vector<float>& buf = audio->mixBuffer_; // sized once: nothing is allocated here
+        constexpr float kIn = 1 / (kHeadroom * 32768.0f);
+        while (frames > 0) {
+            const std::size_t n = std::min(frames, buf.size() / ch);
+            for (std::size_t i = 0; i < n * ch; ++i) buf[i] = float(s[i]) * kIn;
+            audio->limiter_->process(buf.data(), n);
+            for (std::size_t i = 0; i < n * ch; ++i) s[i] = toS16(buf[i] * 32768.0f);
+            s += n * ch;
+            frames -= n;
+        }
     }
 
     Mix_Chunk* clip(const std::string& name) {
@@ -232,6 +293,13 @@ private:
     std::string converting_; // by the loader, now
     std::unordered_map<std::string, Mix_Chunk*> clips_;
     std::vector<VoiceId> owner_; // the voice on each channel
+    struct ChannelGains {
+        std::atomic<float> left{kHeadroom}, right{kHeadroom};
+    };
+    std::vector<ChannelGains> gains_; // of each channel's voice
+    int outChannels_ = 2;
+    std::unique_ptr<Limiter> limiter_; // on the mixer's thread only
+    std::vector<float> mixBuffer_;
     bool warnedFull_ = false;
     // std::thread, not std::jthread: the web build's C++ library has no jthread.
     std::atomic<bool> stopLoading_ = false;

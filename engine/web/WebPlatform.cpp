@@ -10,7 +10,9 @@ public:
     std::string openAddress(const std::string& url) override {
         // noopener: the opened page gets no handle on the game's (and so window.open returns
         // nothing to tell whether it opened).
+        // clang-format off
         EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener,noreferrer'); }, url.c_str());
+        // clang-format on
         return {};
     }
     const PlatformFolders& folders() const override { return folders_; }

@@ -8,36 +8,50 @@ float density(engine::Vec2 screen) {
     return std::max(1.0f, std::min(screen.x, screen.y) / 360.0f);
 }
 
-engine::Rect bannerRect(AdSize size, AdPosition position, engine::Vec2 screen) {
+namespace {
+// What the system leaves of the screen: x, y from the top-left, width, height.
+engine::Rect usable(engine::Vec2 screen, const engine::SafeArea& safe) {
+    return {safe.left, safe.top, std::max(0.0f, screen.x - safe.left - safe.right),
+            std::max(0.0f, screen.y - safe.top - safe.bottom)};
+}
+} // namespace
+
+engine::Rect bannerRect(AdSize size, AdPosition position, engine::Vec2 screen, const engine::SafeArea& safe) {
     const float d = density(screen);
+    const engine::Rect area = usable(screen, safe);
     float w, h;
     if (size == AdSize::SmartBanner) {
         const float heightUnits = screen.y / d;
-        w = screen.x;
+        w = area.width;
         h = (heightUnits <= 400 ? 32 : heightUnits <= 720 ? 50 : 90) * d;
     } else {
         w = 300 * d;
         h = 250 * d;
     }
-    const float x = position == AdPosition::TopRight ? screen.x - w : (screen.x - w) / 2;
-    return {x, 0, w, h};
+    const float x =
+        position == AdPosition::TopRight ? area.x + area.width - w : area.x + (area.width - w) / 2;
+    return {x, area.y, w, h};
 }
 
-engine::Rect closeControl(engine::Vec2 screen) {
+engine::Rect closeControl(engine::Vec2 screen, const engine::SafeArea& safe) {
     const float s = 48 * density(screen);
-    return {screen.x - s, 0, s, s};
+    const engine::Rect area = usable(screen, safe);
+    return {area.x + (area.width - s) / 2, area.y, s, s};
 }
 
-engine::Rect skipControl(engine::Vec2 screen) {
+engine::Rect skipControl(engine::Vec2 screen, const engine::SafeArea& safe) {
     const float d = density(screen);
     const float w = 96 * d, h = 40 * d;
-    return {screen.x - w - 16 * d, screen.y - h - 16 * d, w, h};
+    const engine::Rect area = usable(screen, safe);
+    return {area.x + (area.width - w) / 2, area.y + 4 * d, w, h};
 }
 
-engine::Rect countdownBar(engine::Vec2 screen, float fractionLeft) {
+engine::Rect countdownBar(engine::Vec2 screen, const engine::SafeArea& safe, float fractionLeft) {
     const float d = density(screen);
-    const float full = screen.x - 144 * d;
-    return {16 * d, screen.y - 24 * d, full * std::clamp(fractionLeft, 0.0f, 1.0f), 8 * d};
+    const engine::Rect area = usable(screen, safe);
+    const float full = area.width - 32 * d;
+    return {area.x + 16 * d, area.y + area.height - 24 * d, full * std::clamp(fractionLeft, 0.0f, 1.0f),
+            8 * d};
 }
 
 engine::Rect accentIn(const engine::Rect& a) {

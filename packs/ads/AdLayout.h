@@ -1,6 +1,7 @@
 #pragma once
 // Where the house adverts go on a screen of a given size in pixels (origin top-left), and
 // how they look.
+#include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/ui/Gui.h"
 #include "packs/ads/AdTypes.h"
@@ -24,15 +25,17 @@ inline const engine::GuiLook kCountdownLook{{0.98f, 0.75f, 0.15f}, 1, {}};
 // the screen's short side, taken as a phone's 360 units.
 float density(engine::Vec2 screen);
 
-// A smart banner spans the screen's width and is 32, 50 or 90 units high by the screen's
-// height; a medium rectangle is 300 x 250 units.
-engine::Rect bannerRect(AdSize size, AdPosition position, engine::Vec2 screen);
+// A smart banner spans the width the system leaves and is 32, 50 or 90 units high by the
+// screen's height; a medium rectangle is 300 x 250 units. Both keep inside the safe area.
+engine::Rect bannerRect(AdSize size, AdPosition position, engine::Vec2 screen, const engine::SafeArea& safe);
 
-// The controls of a full-screen advert: close at the top right, skip at the bottom right,
-// and the countdown bar along the bottom, as long as the share of the video still to run.
-engine::Rect closeControl(engine::Vec2 screen);
-engine::Rect skipControl(engine::Vec2 screen);
-engine::Rect countdownBar(engine::Vec2 screen, float fractionLeft);
+// The controls of a full-screen advert, inside the safe area: close and skip at the top
+// centre, where no screen of the game has a control, so a tap aimed at one that lands just
+// after the advert went meets nothing; the countdown bar along the bottom, as long as the
+// share of the video still to run.
+engine::Rect closeControl(engine::Vec2 screen, const engine::SafeArea& safe);
+engine::Rect skipControl(engine::Vec2 screen, const engine::SafeArea& safe);
+engine::Rect countdownBar(engine::Vec2 screen, const engine::SafeArea& safe, float fractionLeft);
 // The call-to-act button inside an advert's area.
 engine::Rect accentIn(const engine::Rect& area);
 

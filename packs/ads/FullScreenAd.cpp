@@ -13,6 +13,7 @@ bool FullScreenAd::open(engine::Engine& engine, Style style, float seconds) {
     seconds_ = std::max(0.0f, seconds);
     elapsed_ = 0;
     open_ = fresh_ = true;
+    safe_ = engine.safeArea();
     engine.setSuspended(true);
     return true;
 }
@@ -27,13 +28,16 @@ FullScreenAd::Outcome FullScreenAd::update(engine::Engine& engine, double realDt
     }
     elapsed_ += float(std::clamp(realDt, 0.0, double(engine.clock().maxFrameTime())));
     const engine::Vec2 screen = engine.screenSize();
+    safe_ = engine.safeArea();
     for (const engine::PointerEvent& p : engine.input().frame().pointers) {
         if (p.phase != engine::PointerPhase::Began) continue;
-        if (style_ == Style::Interstitial && adlayout::closeControl(screen).contains(p.position))
+        if (style_ == Style::Interstitial && adlayout::closeControl(screen, safe_).contains(p.position))
             return end(engine, Outcome::Closed);
-        if (style_ == Style::Video && adlayout::skipControl(screen).contains(p.position))
+        if (style_ == Style::Video && adlayout::skipControl(screen, safe_).contains(p.position))
             return end(engine, Outcome::Skipped);
     }
+    // Never gone from under a finger: the game would get the rest of that touch.
+    if (engine.touchGuard().anyDown()) return Outcome::None;
     if (style_ == Style::Video && elapsed_ >= seconds_) return end(engine, Outcome::Finished);
     if (style_ == Style::Interstitial && seconds_ > 0 && elapsed_ >= seconds_)
         return end(engine, Outcome::Closed);
@@ -45,10 +49,13 @@ void FullScreenAd::draw(engine::Gui& gui) const {
     const engine::Vec2 screen = gui.screenSize();
     gui.drawLook({0, 0, screen.x, screen.y}, adlayout::kBackdropLook);
     const float d = adlayout::density(screen);
-    const engine::Rect art{32 * d, 32 * d, screen.x - 64 * d, screen.y - 96 * d};
+    // Below the controls at the top, above the countdown.
+    const engine::Rect art{safe_.left + 32 * d, safe_.top + 56 * d,
+                           screen.x - safe_.left - safe_.right - 64 * d,
+                           screen.y - safe_.top - safe_.bottom - 104 * d};
     if (style_ == Style::Interstitial) {
         adlayout::drawHouseAdvert(gui, art, adlayout::kInterstitialLook);
-        const engine::Rect close = adlayout::closeControl(screen);
+        const engine::Rect close = adlayout::closeControl(screen, safe_);
         gui.drawLook(close, adlayout::kCloseLook);
         gui.drawLook({close.x + close.width * 0.3f, close.y + close.height * 0.3f, close.width * 0.4f,
                       close.height * 0.4f},
@@ -56,8 +63,8 @@ void FullScreenAd::draw(engine::Gui& gui) const {
     } else {
         adlayout::drawHouseAdvert(gui, art, adlayout::kVideoLook);
         const float left = seconds_ > 0 ? 1 - elapsed_ / seconds_ : 0;
-        gui.drawLook(adlayout::countdownBar(screen, left), adlayout::kCountdownLook);
-        gui.drawLook(adlayout::skipControl(screen), adlayout::kSkipLook);
+        gui.drawLook(adlayout::countdownBar(screen, safe_, left), adlayout::kCountdownLook);
+        gui.drawLook(adlayout::skipControl(screen, safe_), adlayout::kSkipLook);
     }
 }
 
@@ -68,6 +75,7 @@ void FullScreenAd::close(engine::Engine& engine) {
 FullScreenAd::Outcome FullScreenAd::end(engine::Engine& engine, Outcome how) {
     open_ = fresh_ = false;
     engine.setSuspended(false);
+    engine.touchGuard().holdBack(kTapGuardSeconds);
     return how;
 }
 

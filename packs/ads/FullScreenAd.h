@@ -11,6 +11,7 @@ class FullScreenAd {
 public:
     enum class Style { Interstitial, Video };
     enum class Outcome { None, Closed, Skipped, Finished };
+    static constexpr double kTapGuardSeconds = 0.3;
 
     // `seconds`: how long a video runs, or after how long an interstitial closes by itself
     // (0: only its control closes it). False, and nothing opens, while the engine is
@@ -21,7 +22,8 @@ public:
     float elapsed() const { return elapsed_; }
 
     // One frame of real time and its touches; returns how the advert ended, if it did, and
-    // the game is then running again.
+    // the game is then running again. An advert that ends by itself waits for the screen to
+    // be let go, and for kTapGuardSeconds after an advert ends new touches still go to no one.
     Outcome update(engine::Engine& engine, double realDt);
     void draw(engine::Gui& gui) const;
     // Takes the advert down at once (its service is going away).
@@ -31,6 +33,7 @@ private:
     Outcome end(engine::Engine& engine, Outcome how);
 
     Style style_ = Style::Interstitial;
+    engine::SafeArea safe_;
     float seconds_ = 0;
     float elapsed_ = 0;
     bool open_ = false;

@@ -63,10 +63,12 @@ void SimulatedAdvertSdk::update(engine::Engine& engine, double realDt) {
             if (p.phase != engine::PointerPhase::Began) continue;
             for (auto& b : banners())
                 if (b->isOnScreen() &&
-                    adlayout::bannerRect(b->size(), b->position(), engine.screenSize()).contains(p.position))
+                    adlayout::bannerRect(b->size(), b->position(), engine.screenSize(), engine.safeArea())
+                        .contains(p.position))
                     b->reportClick();
         }
     }
+    safe_ = engine.safeArea();
     answerDueLoads();
     reserveBannerStrip(engine);
 }
@@ -77,7 +79,9 @@ void SimulatedAdvertSdk::reserveBannerStrip(engine::Engine& engine) {
     float top = 0;
     for (auto& b : banners())
         if (b->isOnScreen() && b->size() == AdSize::SmartBanner && b->position() == AdPosition::Top)
-            top = std::max(top, adlayout::bannerRect(b->size(), b->position(), engine.screenSize()).height);
+            top = std::max(
+                top, engine.safeArea().top +
+                         adlayout::bannerRect(b->size(), b->position(), engine.screenSize(), {}).height);
     if (engine.reservedArea().top != top) engine.setReservedArea({.top = top});
 }
 
@@ -103,7 +107,8 @@ void SimulatedAdvertSdk::answerDueLoads() {
 void SimulatedAdvertSdk::draw(engine::Gui& gui) {
     for (auto& b : banners()) {
         if (!b->isOnScreen()) continue;
-        adlayout::drawHouseAdvert(gui, adlayout::bannerRect(b->size(), b->position(), gui.screenSize()),
+        adlayout::drawHouseAdvert(gui,
+                                  adlayout::bannerRect(b->size(), b->position(), gui.screenSize(), safe_),
                                   adlayout::kBannerLook);
     }
     screen_.draw(gui);

@@ -47,6 +47,7 @@ private:
     std::vector<PendingLoad> pending_;
     std::weak_ptr<AdUnit> showing_;
     bool openingReported_ = false;
+    engine::SafeArea safe_; // as of the last update, for drawing
     FullScreenAd screen_;
 };
 

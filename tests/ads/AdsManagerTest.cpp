@@ -52,7 +52,6 @@ private:
 class AdsManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::log::setStderr(false);
         e = std::make_unique<engine::Engine>(
             withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}));
         e->prefs().setBackend(std::make_unique<FlushRecordingPrefs>(flushes));
@@ -63,10 +62,7 @@ protected:
         packs::AdServices::of(*e).install(std::move(s), std::move(v));
         ASSERT_EQ(e->scenes().loadBuildList(), "");
     }
-    void TearDown() override {
-        e.reset();
-        engine::log::setStderr(true);
-    }
+    void TearDown() override { e.reset(); }
 
     void startUp() { ASSERT_EQ(e->scenes().loadNow("AdsCheck"), ""); }
     AdsManager& ads() { return *AdsManager::Instance(e->world()); }

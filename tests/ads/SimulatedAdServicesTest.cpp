@@ -42,11 +42,7 @@ engine::Vec2 centre(const engine::Rect& r) {
 
 class SimulatedAdServicesTest : public ::testing::Test {
 protected:
-    void SetUp() override { engine::log::setStderr(false); }
-    void TearDown() override {
-        e.reset();
-        engine::log::setStderr(true);
-    }
+    void TearDown() override { e.reset(); }
 
     // A fresh engine with the simulated services, set up as the runner does.
     void start(float latency, float fill, std::optional<packs::AdsChoice> commandLine = std::nullopt) {
@@ -63,10 +59,18 @@ protected:
     void run(double seconds) {
         for (long i = std::lround(seconds / kFrame); i > 0; --i) e->frame(kFrame);
     }
-    void tap(engine::Vec2 at) {
+    void press(engine::Vec2 at) {
         engine::FrameInput in;
         in.pointers.push_back({0, engine::PointerPhase::Began, at});
         e->frame(kFrame, std::move(in));
+    }
+    // Down in one frame, up in the next.
+    void tap(engine::Vec2 at) {
+        for (auto phase : {engine::PointerPhase::Began, engine::PointerPhase::Ended}) {
+            engine::FrameInput in;
+            in.pointers.push_back({0, phase, at});
+            e->frame(kFrame, std::move(in));
+        }
     }
     // Drawn in the last frame: the first draw with this look, or the draw of this look in `at`.
     const engine::Gui::TextureDraw* drawn(const engine::GuiLook& look) const {
@@ -165,11 +169,11 @@ TEST_F(SimulatedAdServicesTest, InterstitialShowsOverTheSuspendedGameUntilClosed
         EXPECT_TRUE(drawn(layout::kInterstitialLook));
         const auto* close = drawn(layout::kCloseLook);
         ASSERT_TRUE(close);
-        EXPECT_EQ(close->rect, layout::closeControl(screen()));
+        EXPECT_EQ(close->rect, layout::closeControl(screen(), {}));
         tap(centre(engine::Rect{0, 200, 400, 200})); // not on the control
         EXPECT_TRUE(e->suspended());
         if (tapClose) {
-            tap(centre(close->rect));
+            press(centre(close->rect));
         } else {
             run(4.8);
             EXPECT_TRUE(e->suspended()) << "still within its six seconds";
@@ -242,7 +246,7 @@ TEST_F(SimulatedAdServicesTest, BannerSizesFollowTheScreenAndItsDensity) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y << " size " << int(c.size));
-        EXPECT_EQ(layout::bannerRect(c.size, c.position, c.screen), c.rect);
+        EXPECT_EQ(layout::bannerRect(c.size, c.position, c.screen, {}), c.rect);
     }
 }
 
@@ -256,9 +260,9 @@ TEST_F(SimulatedAdServicesTest, BannersDrawWhereTheyArePlacedOnceShownAndLoadedA
     top->loadAd({});
     medium->loadAd({});
     run(kFrame * 2);
-    const engine::Rect topRect = layout::bannerRect(AdSize::SmartBanner, AdPosition::Top, screen());
+    const engine::Rect topRect = layout::bannerRect(AdSize::SmartBanner, AdPosition::Top, screen(), {});
     const engine::Rect mediumRect =
-        layout::bannerRect(AdSize::MediumRectangle, AdPosition::TopRight, screen());
+        layout::bannerRect(AdSize::MediumRectangle, AdPosition::TopRight, screen(), {});
     EXPECT_TRUE(drawnAt(topRect, layout::kBannerLook));
     EXPECT_FALSE(drawnAt(mediumRect, layout::kBannerLook)) << "hidden before it loaded";
     EXPECT_EQ(e->reservedArea(), (engine::SafeArea{.top = topRect.height}))
@@ -310,7 +314,7 @@ TEST_F(SimulatedAdServicesTest, VideoServiceFetchesShowsReportsOnceAndFetchesThe
     ASSERT_TRUE(video->isReady());
     video->show(report);
     run(0.5);
-    tap(centre(layout::skipControl(screen())));
+    tap(centre(layout::skipControl(screen(), {})));
     EXPECT_EQ(results,
               (std::vector<ShowResult>{ShowResult::Finished, ShowResult::Failed, ShowResult::Skipped}));
     EXPECT_FALSE(e->suspended());

@@ -26,12 +26,8 @@ protected:
     void SetUp() override {
         char tmpl[] = "/tmp/salvo-host-XXXXXX";
         dir_ = mkdtemp(tmpl);
-        engine::log::setStderr(false);
     }
-    void TearDown() override {
-        engine::log::setStderr(true);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { fs::remove_all(dir_); }
     std::string path(const char* name) const { return (dir_ / name).string(); }
     app::Options headless(const char* scene) const {
         app::Options o;

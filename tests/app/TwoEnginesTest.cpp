@@ -16,7 +16,6 @@
 #include "ads/adInitialize.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/sqlite/SqlitePreferences.h"
@@ -57,7 +56,6 @@ struct Player {
 class TwoEngines : public ::testing::Test {
 protected:
     void SetUp() override {
-        log::setStderr(false);
         char tmpl[] = "/tmp/salvo-two-engines-XXXXXX";
         dir = mkdtemp(tmpl);
         filled = std::make_unique<Player>(dir / "filled.db", 1.0f);
@@ -67,7 +65,6 @@ protected:
         filled.reset();
         unfilled.reset();
         fs::remove_all(dir);
-        log::setStderr(true);
     }
     // Frames in turn: one of the first engine, then one of the second.
     void alternate(double seconds) {
@@ -148,7 +145,6 @@ TEST_F(TwoEngines, EachKeepsItsOwnStoreAdvertsAndClassWideValues) {
 // Which classes exist is each engine's own business: an engine knows its own classes and
 // exactly those it was given, and scene data can name no others.
 TEST(EngineRegistry, AnEngineKnowsOnlyTheClassesItWasGiven) {
-    log::setStderr(false);
     Engine bare(EngineConfig{.assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
     Engine game(withGame());
     EXPECT_NE(bare.components().find("RigidBody"), nullptr) << "the engine's own classes are always there";
@@ -161,7 +157,6 @@ TEST(EngineRegistry, AnEngineKnowsOnlyTheClassesItWasGiven) {
     ASSERT_EQ(bare.scenes().loadBuildList(), "");
     const std::string err = bare.scenes().loadNow("Boot");
     EXPECT_NE(err.find("unknown component type \"SettingsApplier\""), std::string::npos) << err;
-    log::setStderr(true);
 }
 
 // Every class described in the sources is in the registration call of its folder: a class

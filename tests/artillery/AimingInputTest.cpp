@@ -12,7 +12,6 @@
 #include "artillery/turretRotate.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
@@ -26,9 +25,6 @@ namespace {
 
 class AimingInput : public ::testing::Test {
 protected:
-    void SetUp() override { log::setStderr(false); }
-    void TearDown() override { log::setStderr(true); }
-
     Engine e{withGame({.assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
 };
 

@@ -3,7 +3,6 @@
 
 #include "artillery/DesktopControls.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/ui/UiSlider.h"
@@ -14,7 +13,6 @@ using namespace engine;
 using namespace game;
 
 TEST(DesktopControls, KeysWriteTheTurnAndElevationChannelsOnChangeOnly) {
-    log::setStderr(false);
     Engine e{withGame()};
     uitest::DesktopRig rig(e);
     UiSlider& slider = rig.slider;
@@ -50,5 +48,4 @@ TEST(DesktopControls, KeysWriteTheTurnAndElevationChannelsOnChangeOnly) {
     EXPECT_FLOAT_EQ(slider.value(), 0.8f);
     frame({}, {Key::Space});
     EXPECT_EQ(fired, 1);
-    log::setStderr(true);
 }

@@ -12,7 +12,6 @@
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
@@ -67,7 +66,6 @@ protected:
     TestShotCount* shots = nullptr;
 
     FireControllerTest() {
-        log::setStderr(false);
         e.setPhysics(makeBulletPhysics());
         SceneObject& ground = e.world().createObject("Ground");
         ground.transform().setPosition({0, -0.5f, 0});
@@ -96,7 +94,6 @@ protected:
         shots = &e.world().createObject("Stars").addComponent<TestShotCount>();
         e.frame(0.02);
     }
-    ~FireControllerTest() override { log::setStderr(true); }
 
     void run(double seconds) {
         for (double t = 0; t < seconds - 1e-9; t += 0.02) e.frame(0.02);
@@ -222,7 +219,6 @@ TEST_F(FireControllerTest, WithoutTurretsOrAClickControllerNothingIsAsked) {
 // --- The scheme in its scene --------------------------------------------------------------
 
 TEST(TurretPackScene, ATapAndTheFireButtonSendTheTurretsRocketsOffWithTheCameraFollowing) {
-    log::setStderr(false);
     Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/turret-assets"})};
     e.setPhysics(makeBulletPhysics());
     ASSERT_EQ(e.scenes().loadBuildList(), "");
@@ -263,7 +259,6 @@ TEST(TurretPackScene, ATapAndTheFireButtonSendTheTurretsRocketsOffWithTheCameraF
     e.queueUiPress(change, false);
     e.frame(1.0 / 60);
     EXPECT_FALSE(middle->Homing);
-    log::setStderr(true);
 }
 
 // --- Choosing the scheme ------------------------------------------------------------------

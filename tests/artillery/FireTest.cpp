@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "artillery/Fire.h"
 #include "engine/bullet/BulletPhysics.h"
@@ -12,6 +15,8 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/TerrainCollider.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/scene/SceneBuilder.h"
+#include "engine/scene/SceneDesc.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSlider.h"
 #include "packs/aircombat/RadarOverlay.h"
@@ -314,3 +319,39 @@ TEST_F(FireWithoutPhysicsTest, PowerStepsOfATenthStayInTheSliderRange) {
 }
 
 } // namespace
+
+// The scene must set what the station cannot work without; one destroyed in play stops the
+// station's work, not the game.
+TEST(FireRequired, AMissionWithoutARequiredFieldIsRefusedAtLoad) {
+    std::ifstream in(std::string(SALVO_SOURCE_DIR) + "/assets/scenes/rocketsScene1.json");
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    for (const char* field : {"FirePower", "Rocket", "FirePos", "Leveler"}) {
+        const std::string key = std::string("\"") + field + "\": ";
+        const std::size_t at = text.find(key, text.find("\"type\": \"Fire\","));
+        ASSERT_NE(at, std::string::npos) << field;
+        std::string cut = text;
+        cut.replace(at + key.size(), cut.find_first_of(",\n", at) - at - key.size(), "null");
+
+        Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
+        SceneDesc desc;
+        ASSERT_TRUE(parseScene(cut, "rocketsScene1.json", desc).ok()) << field;
+        std::vector<SceneObject*> roots;
+        const std::string err = SceneBuilder::buildScene(e.world(), desc, e.scenes().templates(), roots);
+        EXPECT_EQ(err,
+                  std::string("rocketsScene1.json: object \"Controller\": component \"Fire\": field \"") +
+                      field + "\": required, but not set");
+        EXPECT_TRUE(roots.empty()) << field;
+    }
+}
+
+TEST_F(FireTest, APartDestroyedInPlayStopsOnlyTheWorkThatNeedsIt) {
+    e.frame(0.5);
+    e.frame(0.6);
+    e.world().destroyImmediate(slider->object());
+    fire->PlusSlider();
+    EXPECT_EQ(fire->CalculateMaximumRange(), 0.0f);
+    fire->fireRocket();
+    e.frame(0.02);
+    EXPECT_EQ(rockets(), 0u);
+    EXPECT_GT(cam->transform().localPosition().y, 0.0f); // the camera work goes on
+}

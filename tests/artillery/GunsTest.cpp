@@ -11,7 +11,6 @@
 #include "artillery/TouchController.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
@@ -28,11 +27,7 @@ namespace {
 
 class Guns : public ::testing::Test {
 public:
-    void SetUp() override {
-        log::setStderr(false);
-        ASSERT_EQ(e.scenes().templates().get("TestBoom", rocket), "");
-    }
-    void TearDown() override { log::setStderr(true); }
+    void SetUp() override { ASSERT_EQ(e.scenes().templates().get("TestBoom", rocket), ""); }
     void step(int n = 1, FrameInput in = {}) {
         for (int i = 0; i < n; ++i) e.frame(dt, i == 0 ? in : FrameInput{});
     }

@@ -13,7 +13,6 @@
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -54,7 +53,6 @@ constexpr double kDt = 1.0 / 60;
 // flat plane at height 0 that the missions' ground is.
 struct Range {
     explicit Range(int gun) {
-        log::setStderr(false);
         e.prefs().setInt("gunnumber", gun);
         e.setPhysics(makeBulletPhysics());
         EXPECT_EQ(e.scenes().loadBuildList(), "");
@@ -69,7 +67,6 @@ struct Range {
         fire = e.world().findWithTag("Controller")->getComponent<game::Fire>();
         launcher = e.world().findByPath("PlayerGun/Gun" + std::to_string(gun))->getComponent<game::Fire1>();
     }
-    ~Range() { log::setStderr(true); }
     // Pitches the cradle as the elevation buttons do, for `frames` frames.
     void pitch(int direction, int frames) {
         e.prefs().setInt("updown", direction);

@@ -148,6 +148,7 @@ void registerTestComponents(engine::ComponentRegistry& registry) {
     ENGINE_REGISTER(registry, TestPlainTaker);
     ENGINE_REGISTER(registry, TestFields);
     ENGINE_REGISTER(registry, TestRanged);
+    ENGINE_REGISTER(registry, TestNeeds);
 }
 
 ENGINE_COMPONENT(TestFields) {
@@ -174,6 +175,11 @@ ENGINE_COMPONENT(TestRanged) {
     ENGINE_FIELD(offsets).range(-10, 10);
     ENGINE_FIELD(label).about("shown to nobody");
     t.op("boost", &TestRanged::boost);
+}
+
+ENGINE_COMPONENT(TestNeeds) {
+    ENGINE_FIELD(recorder).required();
+    ENGINE_FIELD(prefab).required();
 }
 
 } // namespace enginetest

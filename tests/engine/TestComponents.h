@@ -133,4 +133,11 @@ public:
     void boost(float by) { power += by; }
 };
 
+// Fields it cannot work without.
+class TestNeeds : public engine::Component {
+public:
+    engine::Ref<TestRecorder> recorder;
+    engine::TemplateRef prefab;
+};
+
 } // namespace enginetest

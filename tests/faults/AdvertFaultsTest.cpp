@@ -19,7 +19,6 @@
 #include "ads/adInitialize.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
@@ -68,7 +67,6 @@ public:
     }
 
     void SetUp() override {
-        log::setStderr(false);
         const Mode& m = GetParam();
         std::string boot = boot_;
         const std::string anchor = "\"type\": \"adInitialize\",";
@@ -82,10 +80,7 @@ public:
         packs::AdServices::of(*e).installSimulated();
         ASSERT_EQ(e->scenes().loadBuildList(), "");
     }
-    void TearDown() override {
-        e.reset();
-        log::setStderr(true);
-    }
+    void TearDown() override { e.reset(); }
 
     double gameTime() const { return e->clock().nowPrecise(); }
     SceneObject* at(const std::string& path) { return e->world().findByPath(path); }

@@ -22,6 +22,7 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneManager.h"
 #include "tests/engine/TestComponents.h"
+#include "tests/support/Scratch.h"
 #include "tests/support/TestEngines.h"
 
 using namespace engine;
@@ -29,24 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "salvo-scenes-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testproc::ScratchDir;
 
 void write(const fs::path& path, std::string_view text) {
     fs::create_directories(path.parent_path());
@@ -181,7 +165,6 @@ const Broken kBroken[] = {
 class SceneFaults : public ::testing::Test {
 protected:
     void SetUp() override {
-        log::setStderr(false);
         const fs::path assets = dir.path() / "assets";
         std::string list = R"({"scenes": ["Home")";
         write(assets / "scenes/Home.json", kHome);
@@ -207,10 +190,7 @@ protected:
         e->frame(0.02);
         enginetest::journal().clear();
     }
-    void TearDown() override {
-        e.reset();
-        log::setStderr(true);
-    }
+    void TearDown() override { e.reset(); }
 
     ScratchDir dir;
     std::unique_ptr<Engine> e;
@@ -310,7 +290,6 @@ TEST(AssetNames, NamesAndLinksThatLeaveTheFolderAreRefused) {
 }
 
 TEST(AssetNames, ABuildListWithAnUnsafeSceneNameIsRefused) {
-    log::setStderr(false);
     for (const char* name : {"..", "../Home", "/tmp/Home", "sub/Home", "a\\\\b", "Ho\\u0000me", ""}) {
         SCOPED_TRACE(name);
         ScratchDir dir;
@@ -322,11 +301,9 @@ TEST(AssetNames, ABuildListWithAnUnsafeSceneNameIsRefused) {
         EXPECT_NE(err.find("scene name"), std::string::npos) << err;
         EXPECT_EQ(e.scenes().buildIndexOf("Home"), -1); // nothing of the refused list is used
     }
-    log::setStderr(true);
 }
 
 TEST(AssetNames, ABuildListThatNamesASceneTwiceIsRefused) {
-    log::setStderr(false);
     const std::pair<const char*, const char*> cases[] = {
         {R"({"scenes": ["Home", "Home"]})", "scene \"Home\" is listed twice"},
         {R"({"scenes": ["Home", "HOME"]})", "scene \"HOME\" is listed twice (first as \"Home\")"},
@@ -342,7 +319,6 @@ TEST(AssetNames, ABuildListThatNamesASceneTwiceIsRefused) {
         EXPECT_EQ(err, (dir.path() / "build.json").string() + ": " + says);
         EXPECT_EQ(e.scenes().buildIndexOf("Home"), -1);
     }
-    log::setStderr(true);
 }
 
 } // namespace

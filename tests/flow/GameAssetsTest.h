@@ -6,18 +6,13 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
 #include "tests/support/GameAssetComponents.h"
 
 class GameAssetsTest : public ::testing::Test {
 public:
-    void SetUp() override {
-        engine::log::setStderr(false);
-        ASSERT_EQ(e.scenes().loadBuildList(), "");
-    }
-    void TearDown() override { engine::log::setStderr(true); }
+    void SetUp() override { ASSERT_EQ(e.scenes().loadBuildList(), ""); }
 
     static constexpr double dt = 1.0 / 64;
     engine::Engine e{overGameAssets()};

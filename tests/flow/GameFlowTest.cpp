@@ -17,7 +17,6 @@
 #include "engine/audio/Audio.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -45,11 +44,9 @@ constexpr double kDt = 1.0 / 60;
 class GameFlow : public ::testing::Test {
 public:
     void SetUp() override {
-        log::setStderr(false);
         e.setPhysics(makeBulletPhysics());
         ASSERT_EQ(e.scenes().loadBuildList(), "");
     }
-    void TearDown() override { log::setStderr(true); }
 
     std::string scene() { return e.scenes().currentName(); }
     SceneObject* at(const std::string& path) { return e.world().findByPath(path); }

@@ -6,7 +6,6 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
@@ -26,11 +25,7 @@ namespace {
 
 class Menus : public ::testing::Test {
 public:
-    void SetUp() override {
-        log::setStderr(false);
-        ASSERT_EQ(e.scenes().loadBuildList(), "");
-    }
-    void TearDown() override { log::setStderr(true); }
+    void SetUp() override { ASSERT_EQ(e.scenes().loadBuildList(), ""); }
 
     void step(int n = 1, bool escape = false) {
         for (int i = 0; i < n; ++i) {

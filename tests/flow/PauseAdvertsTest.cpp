@@ -8,7 +8,6 @@
 #include "ads/AdsManager.h"
 #include "ads/adInitialize.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
@@ -29,7 +28,6 @@ namespace {
 class PauseAdverts : public ::testing::Test {
 public:
     void SetUp() override {
-        log::setStderr(false);
         e = std::make_unique<Engine>(overGameAssets());
         auto s = std::make_unique<packs::FakeAdvertSdk>();
         sdk = s.get();
@@ -40,10 +38,7 @@ public:
         sdk->completeLoads(); // every advert is ready
         pause = e->world().findByName("controller")->getComponent<Pause>();
     }
-    void TearDown() override {
-        e.reset();
-        log::setStderr(true);
-    }
+    void TearDown() override { e.reset(); }
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) e->frame(dt);
     }

@@ -9,7 +9,6 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
@@ -31,9 +30,6 @@ constexpr double kDt = 1.0 / 64;
 
 class Settings : public ::testing::Test {
 public:
-    void SetUp() override { log::setStderr(false); }
-    void TearDown() override { log::setStderr(true); }
-
     static EngineConfig config() {
         return withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
     }

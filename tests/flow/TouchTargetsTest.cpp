@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
@@ -105,9 +104,6 @@ Rect inked(const UiText& t, const Rect& r, float height, float width) {
 
 class TouchTargets : public ::testing::Test {
 public:
-    void SetUp() override { log::setStderr(false); }
-    void TearDown() override { log::setStderr(true); }
-
     static std::unique_ptr<Engine> open(const Screen& s, const Shape& shape, bool banner = true) {
         auto e = std::make_unique<Engine>(withGame({.seed = 1,
                                                     .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets",
@@ -132,7 +128,7 @@ public:
         // What the advert pack reserves while a banner is on screen.
         if (banner && s.banner)
             e->setReservedArea({.top = packs::adlayout::bannerRect(packs::AdSize::SmartBanner,
-                                                                   packs::AdPosition::Top, shape.size)
+                                                                   packs::AdPosition::Top, shape.size, {})
                                            .height});
         return e;
     }
@@ -336,6 +332,55 @@ TEST_F(TouchTargets, EveryScreenFitsEveryShape) {
                            f = *UiSystem::screenRectOf(e->world(), *a, shape.size);
                 EXPECT_NEAR(r.x + r.width / 2, f.x + f.width / 2, 1.0f);
                 EXPECT_NEAR(r.y + r.height / 2, f.y + f.height / 2, 1.0f);
+            }
+        }
+    }
+}
+
+// The advert layers over every screen on every shape, with and without the system's insets:
+// a full-screen advert's close and skip controls, and the top banner where the flow shows it,
+// lie inside the safe area and over no control of the screen under them, so a tap aimed at an
+// advert that has just gone meets nothing of the game.
+TEST_F(TouchTargets, AdvertControlsLieOverNoGameControlOnEveryShape) {
+    for (const Shape& shape : kShapes) {
+        const std::vector<Insets> insets = {
+            {"no insets", {}},
+            {"notch on the left, gesture bar",
+             {.left = shape.size.x * 0.05f, .bottom = shape.size.y * 0.05f}},
+            {"notch either side",
+             {.left = shape.size.x * 0.05f, .top = 0, .right = shape.size.x * 0.05f, .bottom = 0}},
+        };
+        for (const Screen& s : kScreens) {
+            for (const Insets& in : insets) {
+                SCOPED_TRACE(std::string(s.what) + " on " + shape.what + ", " + in.what);
+                std::unique_ptr<Engine> e = open(s, shape, false);
+                e->setSafeArea(in.area);
+                namespace ad = packs::adlayout;
+                // Top-left origin, as the adverts place themselves.
+                std::vector<std::pair<const char*, Rect>> layers = {
+                    {"the interstitial's close control", ad::closeControl(shape.size, in.area)},
+                    {"the video's skip control", ad::skipControl(shape.size, in.area)},
+                };
+                const Rect banner =
+                    ad::bannerRect(packs::AdSize::SmartBanner, packs::AdPosition::Top, shape.size, in.area);
+                if (s.banner) {
+                    layers.push_back({"the top banner", banner});
+                    e->setReservedArea({.top = in.area.top + banner.height});
+                }
+                const Rect safe{in.area.left, in.area.top, shape.size.x - in.area.left - in.area.right,
+                                shape.size.y - in.area.top - in.area.bottom};
+                std::vector<UiElement> elements;
+                UiSystem::layout(e->world(), shape.size, elements);
+                for (const auto& [what, r] : layers) {
+                    EXPECT_TRUE(inside(r, safe)) << what << " leaves the safe area";
+                    for (const UiElement& el : elements) {
+                        if (!touchable(*el.object)) continue;
+                        const Rect topLeft{el.screen.x, shape.size.y - el.screen.y - el.screen.height,
+                                           el.screen.width, el.screen.height};
+                        EXPECT_FALSE(overlap(r, topLeft))
+                            << what << " lies over " << e->world().pathOf(*el.object);
+                    }
+                }
             }
         }
     }

@@ -7,7 +7,6 @@
 #include "artillery/Fire.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "hud/ActionCamSwitch.h"
@@ -26,7 +25,6 @@ namespace {
 class ActionCameraTest : public ::testing::Test {
 public:
     void SetUp() override {
-        log::setStderr(false);
         SceneObject& station = e.world().createObject("Station");
         station.setTag("Controller");
         fire = &station.addComponent<Fire>();
@@ -42,7 +40,6 @@ public:
             c->setEnabled(false);
         e.frame(dt);
     }
-    void TearDown() override { log::setStderr(true); }
 
     SceneObject& rocket() {
         SceneObject& r = e.world().createObject("Rocket");

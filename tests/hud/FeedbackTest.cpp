@@ -249,4 +249,19 @@ TEST_F(Feedback, ATapDuringTheSlowMotionFlightSpeedsItUp) {
     EXPECT_EQ(e.clock().scale(), 1);
 }
 
+// The pause button and the back key in slow motion do what the flow does with them there
+// (nothing, and leaving through the boot scene): neither is a tap on the flight.
+TEST_F(Feedback, ThePauseButtonAndTheBackKeyDoNotSpeedTheFlightUp) {
+    fire();
+    frame();
+    tap("HUD/TopBar/PauseButton");
+    EXPECT_FLOAT_EQ(e.clock().scale(), 0.5f);
+    EXPECT_FALSE(active("controller/PauseMenu"));
+    FrameInput back;
+    back.keysDown.push_back(Key::Escape);
+    frame(std::move(back));
+    EXPECT_FLOAT_EQ(e.clock().scale(), 0.5f);
+    EXPECT_FALSE(active("controller/PauseMenu"));
+}
+
 } // namespace

@@ -9,7 +9,6 @@
 #include "artillery/Fire.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/render/Camera.h"
@@ -32,8 +31,6 @@ namespace {
 
 class Hud : public ::testing::Test {
 public:
-    void SetUp() override { log::setStderr(false); }
-    void TearDown() override { log::setStderr(true); }
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) e.frame(1.0 / 60);
     }

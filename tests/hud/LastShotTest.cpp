@@ -8,7 +8,6 @@
 #include "artillery/RocketLaunch.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -27,7 +26,6 @@ namespace {
 class LastShotTest : public ::testing::Test {
 public:
     void SetUp() override {
-        log::setStderr(false);
         e.setPhysics(makeBulletPhysics());
         ASSERT_EQ(e.scenes().loadBuildList(), "");
         ASSERT_EQ(e.scenes().loadNow("rocketsScene1"), "");
@@ -35,7 +33,6 @@ public:
         shot = e.world().findByPath("HUD")->getComponent<game::LastShot>();
         ASSERT_NE(shot, nullptr);
     }
-    void TearDown() override { log::setStderr(true); }
 
     static constexpr double kDt = 1.0 / 60;
     SceneObject* at(const std::string& path) { return e.world().findByPath(path); }

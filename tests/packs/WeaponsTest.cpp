@@ -14,7 +14,6 @@
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
@@ -63,10 +62,8 @@ protected:
         {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
 
     explicit WeaponsTest(bool bullet = true) {
-        log::setStderr(false);
         if (bullet) e.setPhysics(makeBulletPhysics());
     }
-    ~WeaponsTest() override { log::setStderr(true); }
 
     TemplateRef templ(const std::string& name) {
         TemplateRef t;

@@ -14,7 +14,6 @@
 
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
@@ -46,12 +45,8 @@ std::size_t liveHeap() {
 
 class ReloadMemory : public ::testing::TestWithParam<const char*> {
 public:
-    void SetUp() override {
-        engine::log::setStderr(false);
-        std::filesystem::create_directories(cache_);
-    }
+    void SetUp() override { std::filesystem::create_directories(cache_); }
     void TearDown() override {
-        engine::log::setStderr(true);
         std::error_code ec;
         std::filesystem::remove_all(cache_, ec);
     }

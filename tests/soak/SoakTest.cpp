@@ -18,7 +18,6 @@
 
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/recast/RecastNavigation.h"
@@ -105,8 +104,6 @@ TEST(Soak, TheMissionsInTurnKeepTheHeapAndTheFrameCostFlat) {
     // A long run gives each mission a minute a round; the short one three rounds of 10 s.
     const double perMission = longRun ? 60 : 10;
     const int rounds = longRun ? std::max(3, int(full / (perMission * 4) + 0.5)) : 3;
-
-    log::setStderr(false);
     const auto cache = std::filesystem::temp_directory_path() / ("salvo-soak-" + std::to_string(::getpid()));
     std::filesystem::remove_all(cache);
     {
@@ -171,5 +168,4 @@ TEST(Soak, TheMissionsInTurnKeepTheHeapAndTheFrameCostFlat) {
         }
     }
     std::filesystem::remove_all(cache);
-    log::setStderr(true);
 }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlRenderer.h"
@@ -21,7 +20,6 @@ namespace gltest {
 class GlRig : public ::testing::Test {
 public:
     void SetUp() override {
-        engine::log::setStderr(false);
         std::string err;
         window =
             engine::sdl::Window::open({.width = 320, .height = 180, .vsync = false, .hidden = true}, err);
@@ -33,7 +31,6 @@ public:
     void TearDown() override {
         renderer.reset();
         window.reset();
-        engine::log::setStderr(true);
     }
     // Draws a frame and reads it back, top row first.
     std::vector<unsigned char> draw() {

@@ -1,16 +1,17 @@
 #pragma once
-// The game's own scenes over a headless engine with physics, driven as a player drives them:
-// taps and holds on laid-out UI elements, frames of a fixed time.
+// The game's own scenes over the game's headless engine, driven as a player drives them: taps
+// and holds on laid-out UI elements, frames of a fixed time. It leaves out navigation (patrols
+// stand still) and the simulated adverts, which these tests do not play.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
-#include "engine/bullet/BulletPhysics.h"
+#include "app/GameEngine.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
@@ -24,12 +25,7 @@ class MissionRig : public ::testing::Test {
 public:
     static constexpr double kDt = 1.0 / 60;
 
-    void SetUp() override {
-        engine::log::setStderr(false);
-        e.setPhysics(engine::makeBulletPhysics());
-        ASSERT_EQ(e.scenes().loadBuildList(), "");
-    }
-    void TearDown() override { engine::log::setStderr(true); }
+    void SetUp() override { ASSERT_EQ(e.scenes().loadBuildList(), ""); }
 
     void load(const std::string& scene) {
         ASSERT_EQ(e.scenes().loadNow(scene), "");
@@ -61,19 +57,17 @@ public:
     }
     // Held for `n` frames: down in the first, up in the frame after the last.
     void hold(const std::string& path, int n) {
-        const engine::Vec2 p = pointOf(e, path);
-        for (int i = 0; i < n; ++i) {
-            engine::FrameInput in;
-            in.pointers.push_back(
-                {0, i == 0 ? engine::PointerPhase::Began : engine::PointerPhase::Stationary, p});
-            frame(std::move(in));
-        }
-        engine::FrameInput up;
-        up.pointers.push_back({0, engine::PointerPhase::Ended, p});
-        frame(std::move(up));
+        touch::holdAt(pointOf(e, path), n, [this](engine::FrameInput in) { frame(std::move(in)); });
     }
 
-    engine::Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
+private:
+    std::unique_ptr<engine::Engine> owned_ =
+        app::makeGameEngine({.config = {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"},
+                             .simulatedAds = false,
+                             .navigation = false});
+
+public:
+    engine::Engine& e = *owned_;
 };
 
 } // namespace uitest

@@ -1,10 +1,11 @@
 #pragma once
-// A fresh folder for one test, removed with everything in it; and a write lock on a store
-// held as another process would hold it.
+// A fresh folder for one test, benchmark or fuzzer input, removed with everything in it; and a
+// write lock on a store held as another process would hold it.
 #include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace testproc {
@@ -13,7 +14,9 @@ class ScratchDir {
 public:
     explicit ScratchDir(const std::string& prefix = "salvo-test") {
         std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
+        // Without it a caller would write beside the working directory.
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder in " + pattern);
+        path_ = pattern;
     }
     ~ScratchDir() {
         std::error_code ec;

@@ -3,12 +3,12 @@
 // nothing of one test reaches the next.
 #include <utility>
 
-#include "app/GameComponents.h"
+#include "app/GameEngine.h"
 #include "engine/core/Engine.h"
 
 // `config` for an engine that knows every component class of the game (and, after those,
-// whatever `config.components` adds: a test's own classes).
+// whatever `config.components` adds: a test's own classes), for tests of components without
+// the game's services; app::makeGameEngine makes the whole game's engine.
 inline engine::EngineConfig withGame(engine::EngineConfig config = {}) {
-    config.components.insert(config.components.begin(), &app::registerGameComponents);
-    return config;
+    return app::gameEngineConfig(std::move(config));
 }

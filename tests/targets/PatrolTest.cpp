@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavAgent.h"
@@ -85,7 +84,6 @@ Vec3 at(const patrolBehaviour& p) {
 class Patrol : public ::testing::Test {
 protected:
     void SetUp() override {
-        log::setStderr(false);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         cache = std::filesystem::temp_directory_path() /
                 ("salvo-patrol-" + std::to_string(::getpid()) + "-" + info->name());
@@ -93,7 +91,6 @@ protected:
     void TearDown() override {
         std::error_code ec;
         std::filesystem::remove_all(cache, ec);
-        log::setStderr(true);
     }
     std::filesystem::path cache;
 };

@@ -27,8 +27,6 @@ namespace {
 
 class Scenery : public ::testing::Test {
 public:
-    void SetUp() override { log::setStderr(false); }
-    void TearDown() override { log::setStderr(true); }
     void step(int n, double dt = 1.0 / 60) {
         for (int i = 0; i < n; ++i) e.frame(dt);
     }

@@ -6,7 +6,6 @@
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
@@ -23,11 +22,9 @@ namespace {
 class TargetBunkerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        log::setStderr(false);
         gametest::loadedTubeDetonations() = 0;
         ASSERT_EQ(e.scenes().loadBuildList(), "");
     }
-    void TearDown() override { log::setStderr(true); }
 
     TargetBunker& target(const char* tag, const char* name = "Target") {
         SceneObject& o = e.world().createObject(name);

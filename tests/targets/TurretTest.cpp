@@ -12,7 +12,6 @@
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
@@ -48,11 +47,7 @@ protected:
     Engine e{withGame(
         {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
 
-    TurretTest() {
-        log::setStderr(false);
-        e.setPhysics(makeBulletPhysics());
-    }
-    ~TurretTest() override { log::setStderr(true); }
+    TurretTest() { e.setPhysics(makeBulletPhysics()); }
 
     // The player's gun: a 2-unit box centred on its origin.
     SceneObject& gunAt(Vec3 at) {
@@ -403,7 +398,6 @@ TEST(TurretDuel, ItsTemplatesAreTheShippedOnes) {
 }
 
 TEST(TurretDuel, TheTurretsWreckAnIdleGunAndTheGameOverDialogOpens) {
-    log::setStderr(false);
     Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/turret-assets"})};
     e.setPhysics(makeBulletPhysics());
     ASSERT_EQ(e.scenes().loadBuildList(), "");
@@ -441,7 +435,6 @@ TEST(TurretDuel, TheTurretsWreckAnIdleGunAndTheGameOverDialogOpens) {
     EXPECT_EQ(e.world().findWithTag("Player"), gun);
     EXPECT_GT(guns[0]->salvos(), salvos);
     EXPECT_FLOAT_EQ(health->BunkerHealth, 0);
-    log::setStderr(true);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "hud/LeadAid.h"
 #include "packs/weapons/ScreenRay.h"
 #include "targets/TargetBunker.h"
+#include "tests/support/Touch.h"
 
 using engine::Vec2;
 using engine::Vec3;
@@ -71,11 +72,7 @@ void Gunner::line(const std::string& text) {
 }
 
 Vec2 Gunner::pointOf(const std::string& path, float along) const {
-    engine::SceneObject* o = e_.world().findByPath(path);
-    if (!o) return {};
-    auto r = engine::UiSystem::screenRectOf(e_.world(), *o, e_.screenSize());
-    if (!r) return {};
-    return {r->x + r->width * along, e_.screenSize().y - (r->y + r->height * 0.5f)};
+    return touch::pointOf(e_, path, along).value_or(Vec2{});
 }
 
 void Gunner::tap(const std::string& path, float along) {
@@ -85,26 +82,13 @@ void Gunner::tap(const std::string& path, float along) {
     } else {
         line("tap " + engine::formatScriptNumber(p.x) + " " + engine::formatScriptNumber(p.y));
     }
-    engine::FrameInput down;
-    down.pointers.push_back({0, engine::PointerPhase::Began, p});
-    step(std::move(down));
-    engine::FrameInput up;
-    up.pointers.push_back({0, engine::PointerPhase::Ended, p});
-    step(std::move(up));
+    touch::tapAt(p, [this](engine::FrameInput in) { step(std::move(in)); });
 }
 
 void Gunner::hold(const std::string& path, int frames) {
     const Vec2 p = pointOf(path);
     line("hold " + engine::quoteScriptPath(path) + " " + engine::formatScriptNumber(frames * dt_));
-    for (int i = 0; i < frames; ++i) {
-        engine::FrameInput in;
-        in.pointers.push_back(
-            {0, i == 0 ? engine::PointerPhase::Began : engine::PointerPhase::Stationary, p});
-        step(std::move(in));
-    }
-    engine::FrameInput up;
-    up.pointers.push_back({0, engine::PointerPhase::Ended, p});
-    step(std::move(up));
+    touch::holdAt(p, frames, [this](engine::FrameInput in) { step(std::move(in)); });
 }
 
 // --- Eyes ----------------------------------------------------------------------------------

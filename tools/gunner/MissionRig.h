@@ -1,20 +1,18 @@
 #pragma once
-// One mission as the executable runs it headless: Bullet physics, Recast navigation (its mesh
-// cache in a folder of its own), the simulated advert services, preferences in memory, the
-// chosen gun, and frames of a fixed length.
+// One mission as the executable runs it headless (the game's engine with preferences in memory
+// and its navigation meshes in a folder of its own), the chosen gun, frames of a fixed length.
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
-#include "app/GameComponents.h"
-#include "engine/bullet/BulletPhysics.h"
+#include "app/GameEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Preferences.h"
-#include "engine/recast/RecastNavigation.h"
 #include "engine/scene/SceneManager.h"
-#include "packs/ads/AdServices.h"
+#include "flow/PrefKeys.h"
 
 namespace gunner {
 
@@ -36,13 +34,11 @@ inline const std::filesystem::path& navCache() {
 class MissionRig {
 public:
     MissionRig(const std::string& assetsDir, int gun, double dt = 1.0 / 60)
-        : dt_(dt), e_(engine::EngineConfig{
-                       .seed = 1, .assetsDir = assetsDir, .components = {app::registerGameComponents}}) {
+        : dt_(dt), owned_(app::makeGameEngine({.config = {.seed = 1, .assetsDir = assetsDir},
+                                               .navigationCache = navCache().string()})),
+          e_(*owned_) {
         engine::log::setStderr(false);
-        packs::AdServices::of(e_).installSimulated();
-        e_.prefs().setInt("gunnumber", gun);
-        e_.setPhysics(engine::makeBulletPhysics());
-        e_.setNavigation(engine::makeRecastNavigation({.cacheDir = navCache().string()}));
+        e_.prefs().write(game::prefs::kGunNumber, gun);
     }
     ~MissionRig() { engine::log::setStderr(true); }
 
@@ -57,7 +53,8 @@ public:
 
 private:
     double dt_;
-    engine::Engine e_;
+    std::unique_ptr<engine::Engine> owned_;
+    engine::Engine& e_;
 };
 
 } // namespace gunner

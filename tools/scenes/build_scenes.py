@@ -803,6 +803,7 @@ def main(argv):
         for path, value in out.items():
             for o in value.get("objects", [value]):
                 types.check_object(o, path)
+        types.check_required(out)
     except schema.SchemaError as e:
         print("build_scenes.py: %s" % e, file=sys.stderr)
         return 1

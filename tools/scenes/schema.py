@@ -1,7 +1,9 @@
 """Checks what the generator writes against the engine's own description of its components
 (`salvo --types`): every component type, every field, every binding's component and
-operation, and every number within the field's declared range."""
+operation, every number within the field's declared range, and every required field set where
+the loader builds the object (a template copy's own settings complete its template's)."""
 
+import copy
 import json
 import os
 import subprocess
@@ -82,3 +84,81 @@ class Schema:
                 self.check_component(c, "%s: object %r" % (file, path + "/" + sub))
         for child in o.get("children", []):
             self.check_object(child, file, path)
+
+    def required_fields(self, t):
+        return [n for n, f in self.fields.get(t, {}).items() if f.get("required")]
+
+    def check_required(self, files):
+        """`files`: file path to its content, scenes and templates. Each scene as the loader builds
+        it, and each template that a field names (play copies it as it is) on its own."""
+        templates = {os.path.splitext(os.path.basename(p))[0]: v for p, v in files.items()
+                     if p.startswith("templates" + os.sep) or p.startswith("templates/")}
+        copied_in_play = set()
+        for value in files.values():
+            for o in value.get("objects", [value]):
+                self._named_templates(o, copied_in_play)
+        for path, value in sorted(files.items()):
+            if "objects" in value:
+                for o in value["objects"]:
+                    self._check_built(_expand(o, templates), path)
+        for name in sorted(copied_in_play & set(templates)):
+            self._check_built(_expand(templates[name], templates), "templates/%s.json" % name)
+
+    def _named_templates(self, o, out):
+        for comps in [o.get("components", [])] + list(o.get("overrides", {}).values()):
+            for c in comps:
+                for key, value in c.items():
+                    f = self.fields.get(c.get("type"), {}).get(key)
+                    if f and f["type"] == "template" and isinstance(value, str):
+                        out.add(value)
+        for child in o.get("children", []):
+            self._named_templates(child, out)
+
+    def _check_built(self, o, file, parent=""):
+        name = o.get("name") or o.get("template")
+        path = "%s/%s" % (parent, name) if parent else name
+        for c in o.get("components", []):
+            for field in self.required_fields(c.get("type")):
+                if c.get(field) in (None, []):
+                    raise SchemaError("%s: object %r: component %r: field %r: required, but not set"
+                                      % (file, path, c["type"], field))
+        for child in o.get("children", []):
+            self._check_built(child, file, path)
+
+
+def _merge(obj, comps):
+    """A copy's component settings over its template's: one entry per type, fields replaced."""
+    have = obj.setdefault("components", [])
+    for c in comps:
+        same = next((x for x in have if x.get("type") == c.get("type")), None)
+        if same is None:
+            have.append(copy.deepcopy(c))
+        else:
+            same.update(copy.deepcopy(c))
+
+
+def _expand(o, templates, depth=0):
+    """The object as the loader builds it: copies replaced by their templates, with their settings."""
+    if depth > 16:
+        raise SchemaError("templates nest more than 16 deep (does a template copy itself?)")
+    if "template" not in o:
+        out = copy.deepcopy({k: v for k, v in o.items() if k != "children"})
+        out["children"] = [_expand(c, templates, depth) for c in o.get("children", [])]
+        return out
+    t = templates.get(o["template"])
+    if t is None:  # not the generator's: the loader finds it or says so
+        return {"name": o.get("name") or o["template"], "children": []}
+    out = _expand(t, templates, depth + 1)
+    if o.get("name"):
+        out["name"] = o["name"]
+    _merge(out, o.get("components", []))
+    for sub, comps in o.get("overrides", {}).items():
+        node = out
+        for step in sub.split("/"):
+            node = next((c for c in node.get("children", []) if (c.get("name") or c.get("template")) == step), None)
+            if node is None:
+                break
+        if node is not None:
+            _merge(node, comps)
+    out["children"] = out.get("children", []) + [_expand(c, templates, depth) for c in o.get("children", [])]
+    return out

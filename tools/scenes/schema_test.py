@@ -47,6 +47,24 @@ class SchemaCheck(unittest.TestCase):
                                     "scenes/X.json")
         self.assertIn("object 'Bunker/Model'", str(e.exception))
 
+    def test_required_fields_are_set_where_the_loader_builds_the_object(self):
+        station = {"type": "Fire", "FirePower": "HUD/Slider", "Rocket": "Rocket", "FirePos": "Gun/Tip",
+                   "Leveler": "Gun"}
+        lacking = {k: v for k, v in station.items() if k != "FirePower"}
+        gun = {"name": "Gun", "components": [lacking]}
+        files = {"templates/Gun.json": gun, "templates/Rocket.json": {"name": "Rocket"},
+                 "scenes/X.json": {"objects": [{"template": "Gun", "components": [{"type": "Fire", "FirePower": "S"}]}]}}
+        self.types.check_required(files)  # the scene's copy completes its template
+        files["scenes/X.json"]["objects"].append({"name": "Box", "children": [{"template": "Gun", "name": "Bare"}]})
+        with self.assertRaises(schema.SchemaError) as e:
+            self.types.check_required(files)
+        self.assertIn("scenes/X.json: object 'Box/Bare': component 'Fire': field 'FirePower': required", str(e.exception))
+        # A template that play copies as it is must be whole by itself.
+        files["scenes/X.json"]["objects"] = [{"name": "S", "components": [dict(station, Rocket="Gun")]}]
+        with self.assertRaises(schema.SchemaError) as e:
+            self.types.check_required(files)
+        self.assertIn("templates/Gun.json: object 'Gun'", str(e.exception))
+
 
 if __name__ == "__main__":
     unittest.main()

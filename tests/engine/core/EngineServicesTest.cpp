@@ -85,7 +85,6 @@ TEST(Clock, LongFramesAreClampedAndTimeScaleFeedsPhysicsSteps) {
 }
 
 TEST(Engine, OpensOnlyHttpsAddresses) {
-    log::setStderr(false);
     Engine e;
     LogCapture logs;
     struct Case {
@@ -112,5 +111,4 @@ TEST(Engine, OpensOnlyHttpsAddresses) {
     EXPECT_EQ(e.openedUrls()[0], "https://example.org/games");
     EXPECT_TRUE(logs.contains("refused to open address \"https:///etc/passwd\": it names no host"));
     EXPECT_TRUE(logs.contains("refused to open address \"http://example.org/\""));
-    log::setStderr(true);
 }

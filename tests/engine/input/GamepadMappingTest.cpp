@@ -7,7 +7,6 @@
 #include "artillery/ElevationButton.h"
 #include "artillery/touchbtn.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/GamepadMapping.h"
 #include "engine/prefs/Preferences.h"
@@ -118,7 +117,6 @@ TEST(GamepadMapping, HeldTriggerRepeatsLikeAKeyAndUnplugLetsGo) {
 // The keys the pad holds reach the game as the window hands them over: the same turn and
 // elevation values the touch buttons write, the fire button and the power steps.
 TEST(GamepadMapping, PadDrivesTheSameChannelsAsTheTouchControls) {
-    log::setStderr(false);
     Engine e{withGame()};
     uitest::DesktopRig rig(e);
     UiSlider& slider = rig.slider;
@@ -178,5 +176,4 @@ TEST(GamepadMapping, PadDrivesTheSameChannelsAsTheTouchControls) {
     lt.leftTrigger = 1;
     frame(lt);
     EXPECT_FLOAT_EQ(slider.value(), 1.2f);
-    log::setStderr(true);
 }

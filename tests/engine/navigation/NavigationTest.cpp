@@ -24,6 +24,7 @@
 #include "engine/physics/TerrainCollider.h"
 #include "engine/recast/RecastNavigation.h"
 #include "engine/scene/SceneManager.h"
+#include "tests/support/Scratch.h"
 #include "tests/support/TestEngines.h"
 
 using namespace engine;
@@ -32,25 +33,7 @@ namespace {
 
 constexpr double kDt = 1.0 / 60;
 
-class TempDir {
-public:
-    TempDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::temp_directory_path() /
-                ("salvo-nav-" + std::to_string(::getpid()) + "-" + info->name());
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string str() const { return path_.string(); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using TempDir = testproc::ScratchDir;
 
 float flatDistance(Vec3 a, Vec3 b) {
     return distance({a.x, 0, a.z}, {b.x, 0, b.z});
@@ -61,7 +44,7 @@ struct Yard {
     Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/nav-assets"})};
 
     Yard(bool realMesh, const TempDir& cache) {
-        if (realMesh) e.setNavigation(makeRecastNavigation({.cacheDir = cache.str()}));
+        if (realMesh) e.setNavigation(makeRecastNavigation({.cacheDir = cache.path().string()}));
     }
     SceneObject& box(const char* name, Vec3 centre, Vec3 size) {
         SceneObject& o = e.world().createObject(name);
@@ -117,8 +100,6 @@ bool settled(const NavAgent& a) {
 
 class Navigation : public ::testing::Test {
 protected:
-    void SetUp() override { log::setStderr(false); }
-    void TearDown() override { log::setStderr(true); }
     TempDir cache;
 };
 

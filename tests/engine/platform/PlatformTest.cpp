@@ -31,7 +31,6 @@ private:
 } // namespace
 
 TEST(Platform, OnlyCheckedAddressesReachThePlatformAndItsFailureIsReported) {
-    log::setStderr(false);
     LogCapture logs;
     std::vector<std::string> handed;
     Engine e;
@@ -47,11 +46,9 @@ TEST(Platform, OnlyCheckedAddressesReachThePlatformAndItsFailureIsReported) {
     EXPECT_EQ(handed.back(), "https://example.org/rate");
     EXPECT_TRUE(
         logs.contains("refused to open address \"https://example.org/rate\": no browser opener found"));
-    log::setStderr(true);
 }
 
 TEST(Platform, TheHeadlessPlatformOnlyLogsAndKeepsTheFoldersItIsGiven) {
-    log::setStderr(false);
     LogCapture logs;
     auto p = makeNullPlatform({"/data/salvo", "/cache/salvo"});
     EXPECT_EQ(p->openAddress("https://example.org/a"), "");
@@ -66,5 +63,4 @@ TEST(Platform, TheHeadlessPlatformOnlyLogsAndKeepsTheFoldersItIsGiven) {
     EXPECT_EQ(e.platform().folders().data, "");
     e.setPlatform(nullptr);
     EXPECT_EQ(e.platform().folders().cache, "");
-    log::setStderr(true);
 }

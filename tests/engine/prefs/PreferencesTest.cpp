@@ -38,24 +38,7 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 using Outcome = SqlitePreferencesReport::Outcome;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "salvo-prefs-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
+using TempDir = testproc::ScratchDir;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -78,11 +61,7 @@ void rawSql(const std::string& path, const std::string& sql) {
 
 class PreferencesTest : public ::testing::Test {
 protected:
-    void SetUp() override { log::setStderr(false); }
-    void TearDown() override {
-        store.close();
-        log::setStderr(true);
-    }
+    void TearDown() override { store.close(); }
 
     TempDir dir;
     Preferences store; // as an engine holds it

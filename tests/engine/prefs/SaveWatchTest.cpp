@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
@@ -102,7 +101,6 @@ TEST(SaveWatchTest, AFailedSaveIsRetriedAndThePlayerToldOnce) {
 // Another process holds the store's write lock: no frame waits for it, the retries go on, and
 // the value is on disk once the lock is gone.
 TEST(SaveWatchTest, ALockedStoreStallsNoFrameAndIsSavedOnceFree) {
-    log::setStderr(false);
     testproc::ScratchDir dir;
     const std::string path = dir / "prefs.db";
     int waitedMs = 0; // what the store's waits for the lock would have taken
@@ -129,7 +127,6 @@ TEST(SaveWatchTest, ALockedStoreStallsNoFrameAndIsSavedOnceFree) {
     std::int32_t cash = 0;
     EXPECT_TRUE(openSqlitePreferences(path)->get("cash", cash));
     EXPECT_EQ(cash, 250);
-    log::setStderr(true);
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneDump.h"
@@ -19,11 +18,7 @@ namespace {
 
 class SceneDumpTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        log::setStderr(false);
-        ASSERT_EQ(e.scenes().loadBuildList(), "");
-    }
-    void TearDown() override { log::setStderr(true); }
+    void SetUp() override { ASSERT_EQ(e.scenes().loadBuildList(), ""); }
 
     Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
 };

@@ -399,6 +399,23 @@ TEST_F(SceneLoadTest, ReferencesResolveOnceTheWholeFileIsRead) {
     EXPECT_EQ(f.count, 4);
 }
 
+// A template may leave a required field to the scene's copy of it; nothing may empty one later.
+TEST_F(SceneLoadTest, RequiredFieldsSetInTheFileOrByACopyLoadAndStaySet) {
+    ASSERT_EQ(scenes.loadNow("NeedsMet"), "");
+    auto& whole = component<TestNeeds>("Whole");
+    auto& completed = component<TestNeeds>("Completed");
+    EXPECT_EQ(whole.recorder.get(), &component<TestRecorder>("Good"));
+    EXPECT_EQ(completed.recorder.get(), &component<TestRecorder>("Completed"));
+    EXPECT_EQ(completed.prefab.name(), "Crate");
+
+    EXPECT_NE(setField(whole, "recorder", Value()).find("required"), std::string::npos);
+    EXPECT_NE(setField(whole, "prefab", Value()).find("required"), std::string::npos);
+    EXPECT_TRUE(whole.recorder.exists());
+    EXPECT_TRUE(whole.prefab.exists());
+    EXPECT_EQ(setField(whole, "recorder", Value::string("Completed")), "");
+    EXPECT_EQ(whole.recorder.get(), &component<TestRecorder>("Completed"));
+}
+
 // ---- Refused scene data -----------------------------------------------------------------
 
 TEST_F(SceneLoadTest, BadSceneDataIsRefusedWholeAndTheCurrentSceneRunsOn) {
@@ -433,6 +450,15 @@ TEST_F(SceneLoadTest, BadSceneDataIsRefusedWholeAndTheCurrentSceneRunsOn) {
          {"object \"Box/Bad\"", "component \"TestRanged\"", "field \"power\"", "100.5", "0 to 100 N"}},
         {"ErrOutOfRangeInArray", {"object \"Bad\"", "field \"offsets\"", "-10.25", "-10 to 10"}},
         {"ErrBelowLeast", {"object \"Bad\"", "field \"count\"", "0 is below the least value 1"}},
+        {"ErrRequiredUnset",
+         {"object \"Box/Bad\"", "component \"TestNeeds\"", "field \"prefab\"", "required, but not set"}},
+        {"ErrRequiredNull", {"object \"Bad\"", "field \"recorder\"", "required, but not set"}},
+        // Named where the copy is made and where its template leaves the field empty.
+        {"ErrRequiredInCopy",
+         {"object \"Box/Bad\"", "templates/Needy.json: object \"Needy\"", "field \"prefab\"", "required"}},
+        // Play copies a template as it is, so no scene can fill in what it leaves empty.
+        {"ErrRequiredInPlayCopy",
+         {"object \"Bad\"", "field \"prefab\"", "template \"Needy\"", "field \"prefab\"", "required"}},
     };
     ObjectRef menu = &object("Menu");
     for (const Case& c : cases) {

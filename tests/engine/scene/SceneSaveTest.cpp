@@ -15,7 +15,6 @@
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
@@ -42,15 +41,11 @@ class SceneSaveTest : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        log::setStderr(false);
         char tmpl[] = "/tmp/salvo-save-XXXXXX";
         dir = mkdtemp(tmpl);
         fs::copy(std::string(SALVO_SOURCE_DIR) + "/assets", dir, fs::copy_options::recursive);
     }
-    void TearDown() override {
-        fs::remove_all(dir);
-        log::setStderr(true);
-    }
+    void TearDown() override { fs::remove_all(dir); }
     fs::path sceneFile(const std::string& scene) const { return dir / "scenes" / (scene + ".json"); }
 
     std::unique_ptr<Engine> open(const std::string& scene) {

@@ -1,0 +1,35 @@
+#include "app/GameEngine.h"
+
+#include "app/GameComponents.h"
+#include "engine/bullet/BulletPhysics.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/recast/RecastNavigation.h"
+#include "flow/PrefKeys.h"
+
+namespace app {
+
+engine::EngineConfig gameEngineConfig(engine::EngineConfig config) {
+    config.components.insert(config.components.begin(), &registerGameComponents);
+    return config;
+}
+
+std::unique_ptr<engine::Engine> makeGameEngine(GameEngineOptions o) {
+    auto e = std::make_unique<engine::Engine>(gameEngineConfig(std::move(o.config)));
+    if (o.platform) e->setPlatform(std::move(o.platform));
+    // The engine closes the store when it goes.
+    if (o.prefs) e->prefs().setBackend(std::move(o.prefs));
+    for (const game::prefs::Key* key : game::prefs::kAll) e->prefs().reserveKey(key->name);
+    packs::AdServices& ads = packs::AdServices::of(*e);
+    if (o.ads) ads.choose(*o.ads);
+    if (o.simulatedAds) ads.installSimulated();
+    if (o.physics) e->setPhysics(engine::makeBulletPhysics());
+    if (o.navigation) {
+        std::string cache = o.navigationCache.value_or(e->platform().folders().cache);
+        if (!o.navigationCache && !cache.empty()) cache += "/navmesh";
+        e->setNavigation(engine::makeRecastNavigation({.cacheDir = cache}));
+    }
+    return e;
+}
+
+} // namespace app
