@@ -212,6 +212,9 @@ int Host::stop() {
             report(err);
     if (!opt_.dump.empty())
         if (auto err = writeDump(*engine_, opt_.dump); !err.empty()) report(err);
+    // A save that failed in the last seconds has had no retry yet: this is its last one.
+    if (engine::Preferences& prefs = engine_->prefs(); !prefs.saveBeforeExit())
+        report("progress could not be saved: " + prefs.backend().lastError());
     release();
     return status_;
 }

@@ -109,10 +109,17 @@ int runPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
     engine::SqlitePreferencesReport report;
     // A one-shot writer: it waits out another writer rather than fail, writes even a value it
     // read at open (another writer may have changed it since), and reports a failure itself.
-    std::unique_ptr<engine::PreferencesBackend> store = engine::openSqlitePreferences(
-        path, &report, {.openWaitMs = 2000, .writeWaitMs = 2000, .writeEverySet = true, .quiet = true});
-    // Editing a store that forgets everything on exit would report success for nothing.
-    if (report.outcome == engine::SqlitePreferencesReport::Outcome::InMemory) {
+    // A reader only reads: a read-only store is listed, a damaged one left as it is.
+    std::unique_ptr<engine::PreferencesBackend> store =
+        engine::openSqlitePreferences(path, &report,
+                                      {.openWaitMs = 2000,
+                                       .writeWaitMs = 2000,
+                                       .writeEverySet = true,
+                                       .quiet = true,
+                                       .readOnly = verb != "set"});
+    using Outcome = engine::SqlitePreferencesReport::Outcome;
+    // Editing a store that cannot take the value would report success for nothing.
+    if (report.outcome == Outcome::Unread || (verb == "set" && report.outcome == Outcome::ReadOnly)) {
         logs.discard();
         return fail(err, 1, "cannot use the store " + path + ": " + report.reason);
     }

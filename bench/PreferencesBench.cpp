@@ -66,6 +66,13 @@ void BM_PreferencesGetInt(benchmark::State& state) {
 }
 BENCHMARK(BM_PreferencesGetInt);
 
+// What every frame pays to notice another process's writes when there are none.
+void BM_PreferencesRefreshUnchanged(benchmark::State& state) {
+    InstalledStore store;
+    for (auto _ : state) store.prefs.backend().refresh();
+}
+BENCHMARK(BM_PreferencesRefreshUnchanged);
+
 void check(int rc, sqlite3* db, benchmark::State& state) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) state.SkipWithError(sqlite3_errmsg(db));
 }

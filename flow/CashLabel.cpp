@@ -3,10 +3,15 @@
 #include <string>
 
 #include "engine/core/ComponentType.h"
+#include "engine/prefs/Preferences.h"
 #include "engine/ui/UiText.h"
 #include "flow/PrefKeys.h"
 
 namespace game {
+
+std::string cashText(const engine::Preferences& store) {
+    return store.readable() ? std::to_string(store.read(prefs::kCash)) : "--";
+}
 
 void CashLabel::onEnable() {
     refresh(true);
@@ -19,9 +24,11 @@ void CashLabel::onFrame() {
 void CashLabel::refresh(bool force) {
     // A read from the store's memory; the text is rebuilt only when the amount moved.
     const std::int32_t cash = prefs().read(prefs::kCash);
-    if (!force && cash == shown_) return;
+    const bool readable = prefs().readable();
+    if (!force && cash == shown_ && readable == shownReadable_) return;
     shown_ = cash;
-    if (engine::UiText* t = Amount.get()) t->text = std::to_string(cash);
+    shownReadable_ = readable;
+    if (engine::UiText* t = Amount.get()) t->text = cashText(prefs());
 }
 
 ENGINE_COMPONENT(CashLabel) {

@@ -10,6 +10,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiText.h"
+#include "flow/CashLabel.h"
 #include "flow/Clicks.h"
 #include "flow/PrefKeys.h"
 #include "flow/SettingsPanel.h"
@@ -25,7 +26,7 @@ void setFace(const engine::Ref<engine::UiButton>& b, const engine::SpriteRef& s)
 void MainMenuController::onCreate() {
     // The one presence test of the game: a fresh store starts with 0 cash.
     if (!prefs().hasKey(prefs::kCash.name)) prefs().write(prefs::kCash, 0);
-    if (engine::UiText* t = DollarText.get()) t->text = std::to_string(prefs().read(prefs::kCash));
+    if (engine::UiText* t = DollarText.get()) t->text = cashText(prefs());
     const int s = prefs().read(prefs::kSound);
     if (s == 1)
         setFace(soundButton, S_on);

@@ -9,6 +9,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
 #include "flow/AutoFire.h"
+#include "flow/CashLabel.h"
 #include "flow/PrefKeys.h"
 
 namespace game {
@@ -54,7 +55,7 @@ bool StoreController::showGun(int gun) {
 }
 
 void StoreController::onCreate() {
-    setText(DollarText, std::to_string(prefs().read(prefs::kCash)));
+    setText(DollarText, cashText(prefs()));
     ActiveGun = prefs().read(prefs::kGunNumber);
     showGun(ActiveGun);
     const engine::SpriteRef* faces[3] = {&gun2prchsd, &gun3prchsd, &gun4prchsd};
@@ -108,7 +109,7 @@ void StoreController::PurchaseGun() {
         setFace(*buttons[ActiveGun - 2], *faces[ActiveGun - 2]);
         prefs().write(prefs::kGunNumber, ActiveGun);
         // The new balance and the bought gun show at once, not only when the store next opens.
-        setText(DollarText, std::to_string(prefs().read(prefs::kCash)));
+        setText(DollarText, cashText(prefs()));
         setText(Price, kOwnedText);
         return;
     }

@@ -137,7 +137,9 @@ void Engine::frame(double realDt, FrameInput in) {
     world_->runFrameTicks();
     timer.lap(FramePhase::FrameTicks);
     scheduler_.runDue();
-    saveWatch_.update(*this, realDt);
+    saveWatch_.update(prefs_.backend(), realDt);
+    if (const char* line = saveWatch_.takeNotice()) saveNotice_.show(*world_, line);
+    saveNotice_.update(*world_, realDt);
     world_->runTimedDestroys(clock_.nowPrecise());
     timer.lap(FramePhase::Scheduled);
     world_->runLateWork();

@@ -21,6 +21,7 @@
 #include "engine/render/GraphicsSettings.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/PortraitPrompt.h"
+#include "engine/ui/SaveNotice.h"
 
 namespace engine {
 
@@ -147,6 +148,7 @@ private:
     std::unique_ptr<ComponentRegistry> components_; // before the world, whose components point into it
     Preferences prefs_;
     SaveWatch saveWatch_;
+    SaveNotice saveNotice_;
     GraphicsSettings graphics_;
     Clock clock_;
     Random random_;

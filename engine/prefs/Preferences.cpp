@@ -1,54 +1,60 @@
 #include "engine/prefs/Preferences.h"
 
-#include <functional>
-#include <map>
 #include <utility>
 
 namespace engine {
+
+bool PreferenceValues::has(std::string_view key) const {
+    const Entry* e = find(key);
+    return e && e->present;
+}
+
+bool PreferenceValues::get(std::string_view key, std::int32_t& out) const {
+    const Entry* e = find(key);
+    if (!e || !e->present) return false;
+    out = e->value;
+    return true;
+}
+
+PreferenceValues::Entry& PreferenceValues::slot(std::string_view key) {
+    auto it = map_.find(key);
+    if (it == map_.end()) it = map_.emplace(std::string(key), Entry{}).first;
+    return it->second;
+}
+
+const PreferenceValues::Entry* PreferenceValues::find(std::string_view key) const {
+    auto it = map_.find(key);
+    return it == map_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::pair<std::string, std::int32_t>> PreferenceValues::all() const {
+    std::vector<std::pair<std::string, std::int32_t>> out;
+    out.reserve(map_.size());
+    for (const auto& [key, e] : map_)
+        if (e.present) out.emplace_back(key, e.value);
+    return out;
+}
+
+void PreferenceValues::forEach(const std::function<void(const std::string&, Entry&)>& f) {
+    for (auto& [key, e] : map_) f(key, e);
+}
+
 namespace {
 
 class MemoryPreferences final : public PreferencesBackend {
 public:
-    bool has(std::string_view key) const override {
-        auto it = values_.find(key);
-        return it != values_.end() && it->second.present;
-    }
-
-    bool get(std::string_view key, std::int32_t& out) const override {
-        auto it = values_.find(key);
-        if (it == values_.end() || !it->second.present) return false;
-        out = it->second.value;
-        return true;
-    }
-
+    bool has(std::string_view key) const override { return values_.has(key); }
+    bool get(std::string_view key, std::int32_t& out) const override { return values_.get(key, out); }
     bool set(std::string_view key, std::int32_t value) override {
-        auto it = values_.find(key);
-        if (it != values_.end())
-            it->second = {value, true};
-        else
-            values_.emplace(std::string(key), Slot{value, true});
+        values_.slot(key) = {value, true, true};
         return true;
     }
-
     bool flush() override { return true; }
-
-    std::vector<std::pair<std::string, std::int32_t>> all() const override {
-        std::vector<std::pair<std::string, std::int32_t>> out;
-        for (const auto& [key, slot] : values_)
-            if (slot.present) out.emplace_back(key, slot.value);
-        return out;
-    }
-
-    void reserveKey(std::string_view key) override {
-        if (values_.find(key) == values_.end()) values_.emplace(std::string(key), Slot{0, false});
-    }
+    std::vector<std::pair<std::string, std::int32_t>> all() const override { return values_.all(); }
+    void reserveKey(std::string_view key) override { values_.reserve(key); }
 
 private:
-    struct Slot {
-        std::int32_t value;
-        bool present; // false: reserved, never written
-    };
-    std::map<std::string, Slot, std::less<>> values_;
+    PreferenceValues values_;
 };
 
 } // namespace
@@ -79,6 +85,12 @@ bool Preferences::hasKey(std::string_view key) const {
 
 void Preferences::flush() {
     backend_->flush();
+}
+
+bool Preferences::saveBeforeExit(int waitMs) {
+    if (!backend_->hasUnsaved()) return true;
+    backend_->setWriteWait(waitMs);
+    return backend_->flush() && !backend_->hasUnsaved();
 }
 
 } // namespace engine

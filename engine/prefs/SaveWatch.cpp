@@ -1,29 +1,23 @@
 #include "engine/prefs/SaveWatch.h"
 
-#include "engine/core/Engine.h"
-#include "engine/core/SceneObject.h"
-#include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
-#include "engine/ui/UiCanvas.h"
-#include "engine/ui/UiImage.h"
-#include "engine/ui/UiRect.h"
-#include "engine/ui/UiText.h"
 
 namespace engine {
 
-void SaveWatch::update(Engine& engine, double realDt) {
-    if (notice_.exists() && (noticeLeft_ -= realDt) <= 0) {
-        engine.world().destroy(*notice_);
-        notice_.reset();
-    }
-    PreferencesBackend& store = engine.prefs().backend();
-    if (!store.hasUnsaved()) {
+void SaveWatch::update(PreferencesBackend& store, double realDt) {
+    store.refresh();
+    const bool unread = !store.readable();
+    if (!unread && store.writable() && !store.hasUnsaved()) {
         sinceRetry_ = 0;
         return;
     }
-    if (!told_) {
-        told_ = true;
-        showNotice(engine);
+    // A store that cannot be read says so first: its money and missions are not the player's.
+    if (unread && !toldUnread_) {
+        toldUnread_ = true;
+        pending_ = kUnreadNotice;
+    } else if (!unread && !toldUnsaved_ && !toldUnread_) {
+        toldUnsaved_ = true;
+        pending_ = kNotice;
     }
     if ((sinceRetry_ += realDt) >= kRetrySeconds) {
         sinceRetry_ = 0;
@@ -31,32 +25,10 @@ void SaveWatch::update(Engine& engine, double realDt) {
     }
 }
 
-void SaveWatch::showNotice(Engine& engine) {
-    World& w = engine.world();
-    SceneObject& root = w.createObject("SaveNotice");
-    root.keepAcrossLoads();
-    root.addComponent<UiCanvas>().sortOrder = 1000; // over every screen of the game
-    SceneObject& band = w.createObject("Band", &root.transform());
-    UiRect& r = band.addComponent<UiRect>();
-    r.anchorMin = r.anchorMax = {0.5f, 1};
-    r.pivot = {0.5f, 1};
-    r.position = {0, -12};
-    r.size = {420, 36};
-    UiImage& back = band.addComponent<UiImage>();
-    back.color = {0.1f, 0.1f, 0.1f};
-    back.alpha = 0.75f;
-    back.raycastTarget = false; // the game under it still takes its taps
-    SceneObject& label = w.createObject("Text", &band.transform());
-    UiRect& lr = label.addComponent<UiRect>();
-    lr.anchorMin = {0, 0};
-    lr.anchorMax = {1, 1};
-    lr.size = {0, 0};
-    UiText& text = label.addComponent<UiText>();
-    text.text = kNotice;
-    text.fontSize = 20;
-    text.color = {1, 0.85f, 0.4f};
-    notice_ = &root;
-    noticeLeft_ = kNoticeSeconds;
+const char* SaveWatch::takeNotice() {
+    const char* line = pending_;
+    pending_ = nullptr;
+    return line;
 }
 
 } // namespace engine

@@ -1,30 +1,29 @@
 #pragma once
-// Keeps trying to save what the preferences store could not (a full disk, the file locked by
-// another program), and tells the player once per run, with one short line on screen, that
-// progress could not be saved. Components never hear of a failed write: the store's reads
-// still give the value, and it goes to disk as soon as the disk takes it.
-#include "engine/core/Handle.h"
-
+// Keeps trying to save what the preferences store could not (a full disk, a read-only file or
+// mount, the file locked by another program), keeps trying to read a store that could not be
+// read, takes in what other processes write to it, and says once per run which line the player
+// should see. Components never hear of a failed write: the store's reads still give the value,
+// and it goes to disk as soon as the disk takes it.
 namespace engine {
 
-class Engine;
+class PreferencesBackend;
 
 class SaveWatch {
 public:
     static constexpr double kRetrySeconds = 2; // of real time, so a paused game retries too
-    static constexpr double kNoticeSeconds = 4;
     static constexpr const char* kNotice = "Progress could not be saved";
+    static constexpr const char* kUnreadNotice = "Saved progress could not be read";
 
     // Once a frame, after the frame's own writes.
-    void update(Engine& engine, double realDt);
-    bool told() const { return told_; }
+    void update(PreferencesBackend& store, double realDt);
+    // The line to show the player now, once; null when there is none.
+    const char* takeNotice();
+    bool told() const { return toldUnsaved_ || toldUnread_; }
 
 private:
-    void showNotice(Engine& engine);
-
-    ObjectRef notice_;
-    double noticeLeft_ = 0, sinceRetry_ = 0;
-    bool told_ = false;
+    const char* pending_ = nullptr;
+    double sinceRetry_ = 0;
+    bool toldUnsaved_ = false, toldUnread_ = false;
 };
 
 } // namespace engine

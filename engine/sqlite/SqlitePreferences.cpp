@@ -6,11 +6,10 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <limits>
-#include <map>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -30,6 +29,7 @@ constexpr const char* kCreateTable =
 constexpr const char* kUpsert =
     "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value";
 constexpr const char* kSelectAll = "SELECT key, value FROM prefs";
+constexpr const char* kDataVersion = "PRAGMA data_version";
 
 // WAL commits reach the OS with write() before step() returns, so a killed process loses nothing;
 // only an OS crash could lose the last commits, and flush() (a checkpoint, which syncs) bounds that.
@@ -44,6 +44,13 @@ struct StmtFinalizer {
 using Db = std::unique_ptr<sqlite3, DbCloser>;
 using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
+void sleepMs(const std::function<void(int)>& sleep, int ms) {
+    if (sleep)
+        sleep(ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 // Waits out another process's write lock, in short steps, for at most budgetMs a statement.
 // SQLite's own busy timeout does the same, but cannot be told how to sleep.
 struct LockWait {
@@ -57,136 +64,29 @@ struct LockWait {
         if (tries == 0) w.waitedMs = 0;
         const int step = std::min(kStepMs, w.budgetMs - w.waitedMs);
         if (step <= 0) return 0;
-        if (w.sleep)
-            w.sleep(step);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(step));
+        sleepMs(w.sleep, step);
         w.waitedMs += step;
         return 1;
     }
 };
 using Wait = std::unique_ptr<LockWait>; // the connection's busy handler holds its address
 
-struct Entry {
-    std::int32_t value;
-    bool saved;          // false after a failed write, so the next set or flush retries it
-    bool present = true; // false: reserved for a first write in play, not in the file
-};
-using Values = std::map<std::string, Entry, std::less<>>;
-
-class SqlitePreferences final : public PreferencesBackend {
-public:
-    SqlitePreferences(Wait wait, Db db, Stmt upsert, Values values, std::string path,
-                      SqlitePreferencesOptions options)
-        : wait_(std::move(wait)), db_(std::move(db)), upsert_(std::move(upsert)), values_(std::move(values)),
-          path_(std::move(path)), options_(std::move(options)) {}
-
-    bool has(std::string_view key) const override {
-        auto it = values_.find(key);
-        return it != values_.end() && it->second.present;
-    }
-
-    bool get(std::string_view key, std::int32_t& out) const override {
-        auto it = values_.find(key);
-        if (it == values_.end() || !it->second.present) return false;
-        out = it->second.value;
-        return true;
-    }
-
-    bool set(std::string_view key, std::int32_t value) override {
-        auto it = values_.find(key);
-        // Live controls rewrite the same value often; one already committed needs no disk write.
-        // Not so for a one-shot writer: another process may have changed the row since it was read.
-        if (!options_.writeEverySet && it != values_.end() && it->second.present &&
-            it->second.value == value && it->second.saved)
-            return true;
-        const bool saved = write(key, value);
-        const bool wasUnsaved = it != values_.end() && !it->second.saved;
-        if (it != values_.end())
-            it->second = {value, saved};
-        else
-            values_.emplace(std::string(key), Entry{value, saved});
-        unsaved_ += int(!saved) - int(wasUnsaved);
-        // The disk has room again: what failed before goes now, not at some later flush.
-        if (saved && unsaved_ > 0) retryUnsaved();
-        return saved;
-    }
-
-    bool retryUnsaved() override {
-        if (unsaved_ == 0) return true;
-        unsaved_ = 0;
-        for (auto& [key, entry] : values_) {
-            if (!entry.saved) entry.saved = write(key, entry.value);
-            unsaved_ += entry.saved ? 0 : 1;
-        }
-        return unsaved_ == 0;
-    }
-
-    bool flush() override {
-        const bool saved = retryUnsaved();
-        // Values are durable already; this folds the log into the main file (and syncs it) while
-        // the game is at a safe point rather than whenever the log happens to fill.
-        sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-        return saved;
-    }
-
-    bool hasUnsaved() const override { return unsaved_ > 0; }
-
-    void reserveKey(std::string_view key) override {
-        if (values_.find(key) == values_.end()) values_.emplace(std::string(key), Entry{0, true, false});
-    }
-    std::string lastError() const override { return lastError_; }
-
-    std::vector<std::pair<std::string, std::int32_t>> all() const override {
-        std::vector<std::pair<std::string, std::int32_t>> out;
-        out.reserve(values_.size());
-        for (auto& [key, entry] : values_)
-            if (entry.present) out.emplace_back(key, entry.value);
-        return out;
-    }
-
-private:
-    bool write(std::string_view key, std::int32_t value) {
-        sqlite3_stmt* s = upsert_.get();
-        // An empty view may carry a null pointer, which SQLite would bind as NULL rather than "".
-        sqlite3_bind_text(s, 1, key.data() ? key.data() : "", int(key.size()), SQLITE_STATIC);
-        sqlite3_bind_int(s, 2, value);
-        int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
-        if (rc == SQLITE_DONE) {
-            failing_ = false;
-            return true;
-        }
-        lastError_ = sqlite3_errmsg(db_.get());
-        // Once per run of failures: a full disk would otherwise log on every button press.
-        if (!failing_ && !options_.quiet)
-            log::error("preferences: could not save '" + std::string(key) + "' to " + path_ + ": " +
-                       lastError_);
-        failing_ = true;
-        return false;
-    }
-
-    Wait wait_; // outlives the connection
-    Db db_;     // declared before the statement, so the statement is finalised first
-    Stmt upsert_;
-    Values values_;
-    std::string path_;
-    SqlitePreferencesOptions options_;
-    std::string lastError_;
-    int unsaved_ = 0;
-    bool failing_ = false;
-};
-
 enum class Verdict { Ok, Damaged, Unusable };
 
+// How a file is opened: for writing (made when missing), for reading, or as a snapshot of the
+// main file alone, which needs neither a lock nor the log's index (a full disk or a read-only
+// folder can refuse to make those).
+enum class Mode { Write, Read, Snapshot };
+
+// One open connection and what it read.
 struct Attempt {
     Verdict verdict = Verdict::Ok;
-    std::string reason;
-    Wait wait; // outlives the connection
+    std::string reason;    // why not Ok; or, when Ok but not writable, why not
+    bool writable = false; // the upsert can go through this connection
+    Wait wait;             // outlives the connection
     Db db;
-    Stmt upsert;
-    Values values;
+    Stmt upsert, version;
+    std::vector<std::pair<std::string, std::int32_t>> rows;
     std::vector<std::string> skipped; // one log line each, said only once the file is known good
 };
 
@@ -214,6 +114,10 @@ Verdict classify(int rc) {
     }
 }
 
+bool isBusy(int rc) {
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
 // Damage reports and hand-edited keys may hold newlines; the log takes one line per event.
 std::string oneLine(std::string text) {
     for (auto& ch : text)
@@ -221,20 +125,26 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-Attempt fail(Attempt& a, Verdict verdict, std::string reason) {
+struct Failed {
+    Attempt attempt;
+    int rc = 0; // the SQLite code behind it, 0 when none
+};
+
+Failed fail(Attempt& a, Verdict verdict, std::string reason, int rc = 0) {
     a.verdict = verdict;
     a.reason = oneLine(std::move(reason));
     if (a.db && verdict == Verdict::Damaged)
         // Closing would checkpoint a leftover log into the file we are about to keep as evidence.
         sqlite3_db_config(a.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     a.upsert.reset();
+    a.version.reset();
     a.db.reset();
-    return std::move(a);
+    return {std::move(a), rc};
 }
 
-Attempt failSqlite(Attempt& a, int rc) {
+Failed failSqlite(Attempt& a, int rc) {
     std::string reason = a.db ? sqlite3_errmsg(a.db.get()) : sqlite3_errstr(rc);
-    return fail(a, classify(rc), std::move(reason));
+    return fail(a, classify(rc), std::move(reason), rc);
 }
 
 bool prepare(sqlite3* db, const char* sql, Stmt& out, int& rc, unsigned flags = 0) {
@@ -259,6 +169,14 @@ int query(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*)>
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// Steps a prepared single-row statement and gives its first column; false on any error.
+bool stepInt(sqlite3_stmt* s, sqlite3_int64& out) {
+    const bool row = sqlite3_step(s) == SQLITE_ROW;
+    if (row) out = sqlite3_column_int64(s, 0);
+    sqlite3_reset(s);
+    return row;
+}
+
 bool sameWord(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -267,19 +185,24 @@ bool sameWord(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Exactly (key TEXT PRIMARY KEY, value INTEGER): anything else would take our upsert the wrong way
-// (an INTEGER key is the rowid and refuses text; a TEXT value would turn numbers into strings).
-bool tableHasOurShape(sqlite3* db, int& rc) {
-    int columns = 0;
-    bool keyOk = false, valueOk = false;
-    rc = query(db, "PRAGMA table_info(prefs)", [&](sqlite3_stmt* s) {
-        ++columns;
+// What the prefs table's columns allow. A later version may add columns of its own; those are
+// kept and ignored. Only (key TEXT PRIMARY KEY, value INTEGER) takes our upsert the right way:
+// an INTEGER key is the rowid and refuses text; a TEXT value would turn numbers into strings.
+struct Shape {
+    bool readable = false; // it has both columns
+    bool writable = false; // and they are ours
+};
+
+int tableShape(sqlite3* db, Shape& shape) {
+    bool hasKey = false, hasValue = false, keyOk = false, valueOk = false;
+    int rc = query(db, "PRAGMA table_info(prefs)", [&](sqlite3_stmt* s) {
         std::string name = columnText(s, 1), type = columnText(s, 2);
-        int pk = sqlite3_column_int(s, 5);
-        if (name == "key") keyOk = sameWord(type, "TEXT") && pk == 1;
-        if (name == "value") valueOk = sameWord(type, "INTEGER") && pk == 0;
+        const int pk = sqlite3_column_int(s, 5);
+        if (name == "key") hasKey = true, keyOk = sameWord(type, "TEXT") && pk == 1;
+        if (name == "value") hasValue = true, valueOk = sameWord(type, "INTEGER") && pk == 0;
     });
-    return rc == SQLITE_OK && columns == 2 && keyOk && valueOk;
+    shape = {hasKey && hasValue, hasKey && hasValue && keyOk && valueOk};
+    return rc;
 }
 
 std::string describeValue(sqlite3_stmt* s, int col) {
@@ -295,62 +218,26 @@ std::string describeValue(sqlite3_stmt* s, int col) {
     }
 }
 
-Attempt tryOpen(const std::string& path, const SqlitePreferencesOptions& options) {
-    Attempt a;
-    std::error_code ec;
-    // SQLite opens the file itself: a device, a pipe or an absurdly large file is refused first.
-    if (auto err = files::checkReadable(path, files::kMaxReadBytes, true); !err.empty())
-        return fail(a, Verdict::Unusable, err.substr(path.size() + 2));
-    fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty() && !fs::is_directory(parent, ec)) {
-        fs::create_directories(parent, ec);
-        if (ec) return fail(a, Verdict::Unusable, "cannot create " + parent.string() + ": " + ec.message());
+// A file path as an SQLite URI, for the snapshot's "immutable" parameter.
+std::string uriOf(const std::string& path) {
+    std::string uri = "file:";
+    for (unsigned char ch : fs::absolute(path).string()) {
+        if (ch == '%' || ch == '?' || ch == '#' || ch < 0x21 || ch > 0x7e) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", ch);
+            uri += hex;
+        } else {
+            uri += char(ch);
+        }
     }
+    return uri + "?immutable=1";
+}
 
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    a.db.reset(raw);
-    if (rc != SQLITE_OK) return fail(a, Verdict::Unusable, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
-    sqlite3* db = a.db.get();
-    sqlite3_extended_result_codes(db, 1);
-    // SQLite quietly opens a file it may not write read-only; every set would then fail.
-    if (sqlite3_db_readonly(db, "main") == 1) return fail(a, Verdict::Unusable, "the file is read-only");
-    a.wait = std::make_unique<LockWait>(LockWait{options.openWaitMs, options.sleep});
-    sqlite3_busy_handler(db, &LockWait::onBusy, a.wait.get());
-
-    // The first read is where a file of garbage shows itself (open succeeds on anything). The full
-    // check, not the quick one: only it sees an index out of step with its table, which would make
-    // the upsert miss a key's row and write a second one. The store is small, so it costs little.
-    std::string check;
-    rc = query(db, "PRAGMA integrity_check(4)",
-               [&](sqlite3_stmt* s) { check += (check.empty() ? "" : "; ") + columnText(s, 0); });
-    if (rc != SQLITE_OK) return failSqlite(a, rc);
-    if (check != "ok") return fail(a, Verdict::Damaged, "integrity check: " + oneLine(check));
-    // Writable before the header was read, read-only after: the header names a write format
-    // this build does not know, and every set would fail.
-    if (sqlite3_db_readonly(db, "main") == 1)
-        return fail(a, Verdict::Damaged, "its header allows reading only");
-
-    int objects = 0;
-    bool hasTable = false;
-    rc = query(db, "SELECT type, name FROM sqlite_master", [&](sqlite3_stmt* s) {
-        ++objects;
-        if (columnText(s, 0) == "table" && columnText(s, 1) == "prefs") hasTable = true;
-    });
-    if (rc != SQLITE_OK) return failSqlite(a, rc);
-    // An empty database is a store that was never written (or whose first run was cut short).
-    bool fresh = objects == 0;
-    if (!fresh && !hasTable) return fail(a, Verdict::Damaged, "it has no prefs table");
-    if (!fresh && !tableHasOurShape(db, rc))
-        return rc == SQLITE_OK ? fail(a, Verdict::Damaged, "the prefs table has the wrong columns")
-                               : failSqlite(a, rc);
-
-    if ((rc = query(db, "PRAGMA journal_mode = WAL")) != SQLITE_OK) return failSqlite(a, rc);
-    if ((rc = query(db, kSynchronous)) != SQLITE_OK) return failSqlite(a, rc);
-    if (fresh && (rc = query(db, kCreateTable)) != SQLITE_OK) return failSqlite(a, rc);
-
-    if (!prepare(db, kUpsert, a.upsert, rc, SQLITE_PREPARE_PERSISTENT)) return failSqlite(a, rc);
-    rc = query(db, kSelectAll, [&](sqlite3_stmt* s) {
+// Reads every row; a value that is not a 32-bit integer is skipped with a line for the log.
+int readRows(sqlite3* db, const std::string& path, Attempt& a) {
+    a.rows.clear();
+    a.skipped.clear();
+    return query(db, kSelectAll, [&](sqlite3_stmt* s) {
         if (sqlite3_column_type(s, 0) == SQLITE_NULL) {
             a.skipped.push_back("preferences: ignoring a row with no key in " + path);
             return;
@@ -365,11 +252,256 @@ Attempt tryOpen(const std::string& path, const SqlitePreferencesOptions& options
                                         describeValue(s, 1) + " is not a 32-bit integer"));
             return;
         }
-        a.values.insert_or_assign(std::move(key), Entry{std::int32_t(v), true});
+        a.rows.emplace_back(std::move(key), std::int32_t(v));
+    });
+}
+
+Failed tryOpen(const std::string& path, const SqlitePreferencesOptions& options, Mode mode) {
+    Attempt a;
+    std::error_code ec;
+    const bool writing = mode == Mode::Write;
+    // SQLite opens the file itself: a device, a pipe or an absurdly large file is refused first.
+    if (auto err = files::checkReadable(path, files::kMaxReadBytes, true); !err.empty())
+        return fail(a, Verdict::Unusable, err.substr(path.size() + 2));
+    fs::path parent = fs::path(path).parent_path();
+    if (writing && !parent.empty() && !fs::is_directory(parent, ec)) {
+        fs::create_directories(parent, ec);
+        if (ec) return fail(a, Verdict::Unusable, "cannot create " + parent.string() + ": " + ec.message());
+    }
+
+    sqlite3* raw = nullptr;
+    const int flags = writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                              : SQLITE_OPEN_READONLY | (mode == Mode::Snapshot ? SQLITE_OPEN_URI : 0);
+    int rc =
+        sqlite3_open_v2(mode == Mode::Snapshot ? uriOf(path).c_str() : path.c_str(), &raw, flags, nullptr);
+    a.db.reset(raw);
+    if (rc != SQLITE_OK)
+        return fail(a, Verdict::Unusable, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc), rc);
+    sqlite3* db = a.db.get();
+    sqlite3_extended_result_codes(db, 1);
+    // SQLite quietly opens a file it may not write read-only; the caller reads it instead.
+    if (writing && sqlite3_db_readonly(db, "main") == 1)
+        return fail(a, Verdict::Unusable, "the file is read-only", SQLITE_READONLY);
+    a.wait = std::make_unique<LockWait>(LockWait{options.openWaitMs, options.sleep});
+    sqlite3_busy_handler(db, &LockWait::onBusy, a.wait.get());
+
+    // The first read is where a file of garbage shows itself (open succeeds on anything). The full
+    // check, not the quick one: only it sees an index out of step with its table, which would make
+    // the upsert miss a key's row and write a second one. The store is small, so it costs little.
+    std::string check;
+    rc = query(db, "PRAGMA integrity_check(4)",
+               [&](sqlite3_stmt* s) { check += (check.empty() ? "" : "; ") + columnText(s, 0); });
+    if (rc != SQLITE_OK) return failSqlite(a, rc);
+    if (check != "ok") return fail(a, Verdict::Damaged, "integrity check: " + oneLine(check));
+    a.writable = writing;
+    // Writable before the header was read, read-only after: the header names a write format this
+    // build does not know. A later version's store, then: it is read, and left as it is.
+    if (writing && sqlite3_db_readonly(db, "main") == 1) {
+        a.writable = false;
+        a.reason = "its header allows reading only";
+    }
+
+    bool hasTable = false;
+    rc = query(db, "SELECT type, name FROM sqlite_master", [&](sqlite3_stmt* s) {
+        if (columnText(s, 0) == "table" && columnText(s, 1) == "prefs") hasTable = true;
     });
     if (rc != SQLITE_OK) return failSqlite(a, rc);
-    return a;
+
+    Shape shape{true, true};
+    if (hasTable && (rc = tableShape(db, shape)) != SQLITE_OK) return failSqlite(a, rc);
+    if (a.writable && !shape.writable) {
+        a.writable = false;
+        a.reason = "its prefs table has columns this version cannot write";
+    }
+    if (a.writable) {
+        if ((rc = query(db, "PRAGMA journal_mode = WAL")) != SQLITE_OK) return failSqlite(a, rc);
+        if ((rc = query(db, kSynchronous)) != SQLITE_OK) return failSqlite(a, rc);
+        // An empty database is a store that was never written (or whose first run was cut
+        // short); one with other tables but none of ours gets ours beside them.
+        if (!hasTable && (rc = query(db, kCreateTable)) != SQLITE_OK) return failSqlite(a, rc);
+        if (!prepare(db, kUpsert, a.upsert, rc, SQLITE_PREPARE_PERSISTENT)) {
+            if (isBusy(rc)) return failSqlite(a, rc);
+            // A unique key this version does not know how to name: read, never written.
+            a.writable = false;
+            a.reason = "its prefs table has columns this version cannot write";
+        }
+    }
+    if (!prepare(db, kDataVersion, a.version, rc, SQLITE_PREPARE_PERSISTENT)) return failSqlite(a, rc);
+    if ((hasTable || a.writable) && shape.readable && (rc = readRows(db, path, a)) != SQLITE_OK)
+        return failSqlite(a, rc);
+    return {std::move(a), 0};
 }
+
+// Opens for writing; a lock held by another writer (two first runs making the same file at once)
+// is waited out, attempt after attempt, for the whole allowance, as a write would wait.
+Failed openForWriting(const std::string& path, const SqlitePreferencesOptions& options) {
+    int waited = 0;
+    for (;;) {
+        Failed f = tryOpen(path, options, Mode::Write);
+        if (!isBusy(f.rc) || waited >= options.openWaitMs) return f;
+        const int step = std::min(LockWait::kStepMs, options.openWaitMs - waited);
+        sleepMs(options.sleep, step);
+        waited += step;
+    }
+}
+
+// Opens for reading only: a read-only file or mount, or a full disk that cannot take the log's
+// index, still gives the player's progress. Never Damaged-and-moved: the caller only reads.
+Failed openForReading(const std::string& path, const SqlitePreferencesOptions& options) {
+    Failed f = tryOpen(path, options, Mode::Read);
+    if (f.attempt.verdict != Verdict::Unusable || !fs::exists(path)) return f;
+    Failed snapshot = tryOpen(path, options, Mode::Snapshot);
+    return snapshot.attempt.verdict == Verdict::Ok ? std::move(snapshot) : std::move(f);
+}
+
+class SqlitePreferences final : public PreferencesBackend {
+public:
+    SqlitePreferences(Attempt a, bool readable, std::string path, SqlitePreferencesOptions options)
+        : path_(std::move(path)), options_(std::move(options)), readable_(readable) {
+        for (auto& [key, value] : a.rows) values_.slot(key) = {value, true, true};
+        adopt(std::move(a));
+    }
+
+    bool has(std::string_view key) const override { return values_.has(key); }
+    bool get(std::string_view key, std::int32_t& out) const override { return values_.get(key, out); }
+
+    bool set(std::string_view key, std::int32_t value) override {
+        PreferenceValues::Entry& e = values_.slot(key);
+        // Live controls rewrite the same value often; one already committed needs no disk write.
+        // Not so for a one-shot writer: another process may have changed the row since it was read.
+        if (!options_.writeEverySet && e.present && e.value == value && e.saved) return true;
+        // Another process's writes first, so this one lands on them rather than under them.
+        refresh();
+        const bool wasUnsaved = !e.saved;
+        const bool saved = write(key, value);
+        e = {value, true, saved};
+        unsaved_ += int(!saved) - int(wasUnsaved);
+        // The disk has room again: what failed before goes now, not at some later flush.
+        if (saved && unsaved_ > 0) retryUnsaved();
+        return saved;
+    }
+
+    bool retryUnsaved() override {
+        if (!writable_) reopen();
+        if (unsaved_ == 0 || !writable_) return unsaved_ == 0;
+        unsaved_ = 0;
+        values_.forEach([&](const std::string& key, PreferenceValues::Entry& e) {
+            if (!e.saved) e.saved = write(key, e.value);
+            unsaved_ += e.saved ? 0 : 1;
+        });
+        return unsaved_ == 0;
+    }
+
+    bool flush() override {
+        const bool saved = retryUnsaved();
+        // Values are durable already; this folds the log into the main file (and syncs it) while
+        // the game is at a safe point rather than whenever the log happens to fill.
+        if (writable_)
+            sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        return saved;
+    }
+
+    bool hasUnsaved() const override { return unsaved_ > 0; }
+    bool readable() const override { return readable_; }
+    bool writable() const override { return writable_; }
+    void setWriteWait(int ms) override {
+        options_.writeWaitMs = ms;
+        if (wait_) wait_->budgetMs = ms;
+    }
+
+    void refresh() override {
+        sqlite3_int64 version = 0;
+        if (!version_ || !stepInt(version_.get(), version) || version == dataVersion_) return;
+        dataVersion_ = version;
+        Attempt rows;
+        if (readRows(db_.get(), path_, rows) == SQLITE_OK) merge(rows.rows, false);
+    }
+
+    void reserveKey(std::string_view key) override { values_.reserve(key); }
+    std::string lastError() const override { return lastError_; }
+    std::vector<std::pair<std::string, std::int32_t>> all() const override { return values_.all(); }
+
+private:
+    // Takes the file's values in. This run's unsaved writes win over them, unless this run never
+    // read the file: then they were made on defaults, not on the player's progress, and only keys
+    // the file does not hold keep them.
+    void merge(const std::vector<std::pair<std::string, std::int32_t>>& rows, bool overUnread) {
+        for (const auto& [key, value] : rows) {
+            PreferenceValues::Entry& e = values_.slot(key);
+            if (!e.saved && !overUnread) continue;
+            if (!e.saved) --unsaved_;
+            e = {value, true, true};
+        }
+    }
+
+    void adopt(Attempt a) {
+        upsert_.reset();
+        version_.reset();
+        db_.reset();
+        wait_ = std::move(a.wait);
+        db_ = std::move(a.db);
+        upsert_ = std::move(a.upsert);
+        version_ = std::move(a.version);
+        writable_ = a.writable;
+        if (!a.reason.empty()) lastError_ = a.reason;
+        if (wait_) wait_->budgetMs = options_.writeWaitMs;
+        dataVersion_ = 0;
+        if (version_) stepInt(version_.get(), dataVersion_);
+    }
+
+    // Tries the file again, for writing: the disk may have room now, the mount be writable. Waits
+    // for nothing, so a frame never stalls on it.
+    void reopen() {
+        SqlitePreferencesOptions quick = options_;
+        quick.openWaitMs = 0;
+        Failed f = openForWriting(path_, quick);
+        if (f.attempt.verdict != Verdict::Ok || (!f.attempt.writable && readable_)) {
+            if (f.attempt.verdict != Verdict::Ok) lastError_ = f.attempt.reason;
+            if (readable_) return;
+            f = openForReading(path_, quick);
+            if (f.attempt.verdict != Verdict::Ok) return;
+        }
+        merge(f.attempt.rows, !readable_);
+        if (!readable_ && !options_.quiet) log::info("preferences: " + path_ + " can be read again");
+        readable_ = true;
+        if (f.attempt.writable && !options_.quiet)
+            log::info("preferences: " + path_ + " can be written again");
+        adopt(std::move(f.attempt));
+    }
+
+    bool write(std::string_view key, std::int32_t value) {
+        if (!writable_) return false;
+        sqlite3_stmt* s = upsert_.get();
+        // An empty view may carry a null pointer, which SQLite would bind as NULL rather than "".
+        sqlite3_bind_text(s, 1, key.data() ? key.data() : "", int(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(s, 2, value);
+        int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        if (rc == SQLITE_DONE) {
+            failing_ = false; // our own commit leaves data_version as it was
+            return true;
+        }
+        lastError_ = sqlite3_errmsg(db_.get());
+        // Once per run of failures: a full disk would otherwise log on every button press.
+        if (!failing_ && !options_.quiet)
+            log::error("preferences: could not save '" + std::string(key) + "' to " + path_ + ": " +
+                       lastError_);
+        failing_ = true;
+        return false;
+    }
+
+    Wait wait_; // outlives the connection
+    Db db_;     // declared before the statements, so they are finalised first
+    Stmt upsert_, version_;
+    PreferenceValues values_;
+    std::string path_;
+    SqlitePreferencesOptions options_;
+    std::string lastError_;
+    sqlite3_int64 dataVersion_ = 0;
+    int unsaved_ = 0;
+    bool readable_ = true, writable_ = false, failing_ = false;
+};
 
 // Moves a damaged store to the first free <path>.corrupt-<n>; an earlier one is never replaced.
 bool moveAside(const std::string& path, std::string& movedTo, std::string& error) {
@@ -399,46 +531,62 @@ bool moveAside(const std::string& path, std::string& movedTo, std::string& error
     return false;
 }
 
-std::unique_ptr<PreferencesBackend> inMemory(SqlitePreferencesReport& report) {
-    report.outcome = SqlitePreferencesReport::Outcome::InMemory;
-    return makeMemoryPreferences();
-}
-
 } // namespace
 
 std::unique_ptr<PreferencesBackend> openSqlitePreferences(const std::string& path,
                                                           SqlitePreferencesReport* reportOut,
                                                           SqlitePreferencesOptions options) {
+    using Outcome = SqlitePreferencesReport::Outcome;
     SqlitePreferencesReport local;
     SqlitePreferencesReport& report = reportOut ? *reportOut : local;
     report = {};
 
-    Attempt a = tryOpen(path, options);
-    if (a.verdict == Verdict::Damaged) {
+    Failed f = options.readOnly ? openForReading(path, options) : openForWriting(path, options);
+    if (f.attempt.verdict == Verdict::Damaged && !options.readOnly) {
         std::string error;
-        if (!moveAside(path, report.movedTo, error)) {
-            log::warning("preferences: " + path + " is damaged (" + a.reason +
-                         ") and could not be moved aside (" + error +
-                         "); keeping preferences in memory for this run");
-            report.reason = "it is damaged (" + a.reason + ") and could not be moved aside (" + error + ")";
-            return inMemory(report);
+        if (moveAside(path, report.movedTo, error)) {
+            log::warning("preferences: " + path + " is damaged (" + f.attempt.reason + "); moved it to " +
+                         report.movedTo + " and started empty");
+            report.outcome = Outcome::Recovered;
+            f = openForWriting(path, options);
+        } else {
+            f.attempt.reason =
+                "it is damaged (" + f.attempt.reason + ") and could not be moved aside (" + error + ")";
+            f.attempt.verdict = Verdict::Unusable;
         }
-        log::warning("preferences: " + path + " is damaged (" + a.reason + "); moved it to " +
-                     report.movedTo + " and started empty");
-        report.outcome = SqlitePreferencesReport::Outcome::Recovered;
-        a = tryOpen(path, options);
+    } else if (f.attempt.verdict == Verdict::Damaged) {
+        f.attempt.reason = "it is damaged (" + f.attempt.reason + ")";
     }
-    if (a.verdict != Verdict::Ok) {
-        log::warning("preferences: cannot use " + path + " (" + a.reason +
-                     "); keeping preferences in memory for this run");
-        report.reason = a.reason;
-        return inMemory(report);
+    if (f.attempt.verdict == Verdict::Unusable && !options.readOnly && report.outcome != Outcome::Recovered) {
+        // Not writable now: the player's progress is read all the same, and saved once it can be.
+        Failed r = openForReading(path, options);
+        if (r.attempt.verdict == Verdict::Ok) {
+            r.attempt.reason = f.attempt.reason;
+            f = std::move(r);
+        }
     }
-    for (auto& line : a.skipped) log::warning(line);
-    report.skippedValues = int(a.skipped.size());
-    a.wait->budgetMs = options.writeWaitMs;
-    return std::make_unique<SqlitePreferences>(std::move(a.wait), std::move(a.db), std::move(a.upsert),
-                                               std::move(a.values), path, std::move(options));
+
+    const bool readable = f.attempt.verdict == Verdict::Ok;
+    if (!readable) {
+        report.outcome = Outcome::Unread;
+        report.reason = f.attempt.reason;
+        if (!options.quiet)
+            log::warning("preferences: cannot read " + path + " (" + f.attempt.reason +
+                         "); nothing is saved until it can be read");
+        f.attempt = Attempt{};
+        f.attempt.reason = report.reason;
+    } else {
+        if (!f.attempt.writable && !options.readOnly) {
+            report.outcome = Outcome::ReadOnly;
+            report.reason = f.attempt.reason;
+            if (!options.quiet)
+                log::warning("preferences: cannot write " + path + " (" + f.attempt.reason +
+                             "); progress is read, and saved once it can be written");
+        }
+        for (auto& line : f.attempt.skipped) log::warning(line);
+        report.skippedValues = int(f.attempt.skipped.size());
+    }
+    return std::make_unique<SqlitePreferences>(std::move(f.attempt), readable, path, std::move(options));
 }
 
 std::string preferencesPathIn(const std::string& dataFolder) {

@@ -12,12 +12,13 @@ namespace engine {
 struct SqlitePreferencesReport {
     enum class Outcome {
         Opened,    // the file was read (or created) as it stands
-        Recovered, // the file was damaged, moved to movedTo, and a fresh store started
-        InMemory,  // no file could be used; the store keeps nothing between runs
+        Recovered, // the file was not a store SQLite can read: moved to movedTo, a fresh one started
+        ReadOnly,  // the file was read but cannot be written now; writing is tried again
+        Unread,    // the file could not be read; nothing is written to it until it can be
     };
     Outcome outcome = Outcome::Opened;
     std::string movedTo;
-    std::string reason;    // InMemory: why no file could be used
+    std::string reason;    // ReadOnly, Unread: why
     int skippedValues = 0; // rows ignored because their value is not a 32-bit integer
 };
 
@@ -31,14 +32,19 @@ struct SqlitePreferencesOptions {
     int writeWaitMs = 0;
     // Write on every set, even of the value read at open (another process may have changed it).
     bool writeEverySet = false;
-    // No log line when a write fails: the caller says it itself.
+    // No log line when the file cannot be read or written: the caller says it itself.
     bool quiet = false;
+    // A reader's open: never creates, moves aside or writes the file (a damaged one is Unread).
+    bool readOnly = false;
     // Sleeps for the store's waits, in milliseconds; unset, the thread sleeps. Tests count them.
     std::function<void(int)> sleep;
 };
 
-// Never fails: a damaged file is moved aside, an unusable path falls back to memory, each with one
-// log line.
+// Never fails. A file SQLite can read is kept, whatever else it holds (a later version's tables and
+// columns); one that is not a readable store is moved aside and a fresh one started; one that can
+// be read but not written is read, and written once it can be; one that cannot be read is left
+// alone, and the store keeps this run's writes in memory and reads it once it can. One log line
+// for each.
 std::unique_ptr<PreferencesBackend> openSqlitePreferences(const std::string& path,
                                                           SqlitePreferencesReport* report = nullptr,
                                                           SqlitePreferencesOptions options = {});

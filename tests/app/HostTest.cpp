@@ -13,9 +13,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/sdl/SdlPlatform.h"
+#include "engine/sqlite/SqlitePreferences.h"
 #include "tests/support/SalvoProcess.h"
+#include "tests/support/Scratch.h"
 
 namespace {
 
@@ -158,6 +161,44 @@ TEST_F(HostTest, ARunThatCannotStartSaysWhyAndRunsNoFrame) {
         EXPECT_EQ(host.stop(), c.status);
         EXPECT_FALSE(fs::exists(path("never.json")));
     }
+}
+
+// A save that failed in the run's last seconds, before any retry: the exit tries it once more,
+// and says so when it still cannot be made.
+TEST_F(HostTest, AtExitAFailedSaveIsTriedOnceMore) {
+    {
+        app::Options o = headless("EngineCheck");
+        app::Host host(o, out_, err_);
+        ASSERT_TRUE(host.start()) << err_.str();
+        {
+            testproc::StoreWriteLock other(o.prefs);
+            ASSERT_TRUE(other.held());
+            host.engine().prefs().setInt("Unlockedmissions", 3);
+            for (int i = 0; i < 10; ++i) host.frame(); // well under the first retry
+            EXPECT_TRUE(host.engine().prefs().backend().hasUnsaved());
+        }
+        EXPECT_EQ(host.stop(), 0) << err_.str();
+        std::int32_t v = 0;
+        EXPECT_TRUE(engine::openSqlitePreferences(o.prefs)->get("Unlockedmissions", v) && v == 3);
+    }
+
+    // A store this version can read but never write (a later write format in its header).
+    const std::string later = path("later.db");
+    engine::openSqlitePreferences(later)->set("cash", 2000);
+    std::string bytes = testproc::slurp(later);
+    bytes[18] = char(0x12);
+    std::ofstream(later, std::ios::binary | std::ios::trunc) << bytes;
+    app::Options o = headless("EngineCheck");
+    o.prefs = later;
+    app::Host host(o, out_, err_);
+    ASSERT_TRUE(host.start()) << err_.str();
+    EXPECT_EQ(host.engine().prefs().getInt("cash"), 2000);
+    host.engine().prefs().setInt("cash", 2100);
+    host.frame();
+    err_.str("");
+    EXPECT_EQ(host.stop(), 1);
+    EXPECT_EQ(err_.str(), "salvo: progress could not be saved: its header allows reading only\n");
+    EXPECT_EQ(testproc::slurp(later), bytes);
 }
 
 } // namespace

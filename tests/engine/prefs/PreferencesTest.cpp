@@ -18,11 +18,14 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/PrefsCommand.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/sqlite/SqlitePreferences.h"
@@ -210,10 +213,6 @@ TEST_F(PreferencesTest, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
     // SQLite refuses this header as "unsupported file format", not as damage.
     std::string unknownFormat = big;
     for (std::size_t i = 44; i < 48; ++i) unknownFormat[i] = char(0x93);
-    // A write format newer than any SQLite knows: the file opens, but only for reading.
-    std::string readOnlyFormat = big;
-    readOnlyFormat[18] = char(0x12);
-
     // Rows in the table that its key index does not list: the quick check passes this file.
     std::string staleIndex;
     {
@@ -226,12 +225,6 @@ TEST_F(PreferencesTest, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
         staleIndex.replace(2 * 512, 512, readFile(dir / "no-rows.db").substr(2 * 512, 512));
     }
 
-    const std::string wrongTable = dir / "wrong.db";
-    rawSql(wrongTable,
-           "CREATE TABLE settings (name TEXT, v INTEGER); INSERT INTO settings VALUES ('cash', 1)");
-    const std::string wrongColumns = dir / "columns.db";
-    rawSql(wrongColumns, "CREATE TABLE prefs (key INTEGER PRIMARY KEY, value TEXT)");
-
     struct Case {
         const char* name;
         std::string bytes;
@@ -241,11 +234,8 @@ TEST_F(PreferencesTest, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
         {"truncated store", big.substr(0, big.size() / 2 + 100)},
         {"file of zeros", std::string(4096, '\0')},
         {"text file", "cash=100\ngunnumber=2\n"},
-        {"SQLite file with a wrong table", readFile(wrongTable)},
-        {"prefs table with the wrong columns", readFile(wrongColumns)},
         {"damaged page", damagedPage},
         {"header with an unknown schema format", unknownFormat},
-        {"header with an unknown write format", readOnlyFormat},
         {"key index out of step with its table", staleIndex},
     };
     for (const auto& c : cases) {
@@ -285,33 +275,125 @@ TEST_F(PreferencesTest, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
     }
 }
 
-TEST_F(PreferencesTest, UnusablePathFallsBackToMemoryWithOneLogLine) {
-    writeFile(dir / "plain-file", "x");
-    fs::create_directory(dir / "a-directory");
+// A store SQLite can read is the player's progress, whatever else it holds: kept where it is,
+// read, and written where this version can write it.
+TEST_F(PreferencesTest, AStoreSQLiteCanReadIsNeverMovedAside) {
+    const std::string big = bigStoreBytes(dir / "big.db");
+    std::string laterWriteFormat = big; // a write format newer than this SQLite knows: read only
+    laterWriteFormat[18] = char(0x12);
+    const std::string ours = "CREATE TABLE prefs (key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                             " INSERT INTO prefs VALUES ('cash', 2000);";
     struct Case {
         const char* name;
-        std::string path;
+        std::string sql, bytes; // one or the other makes the file
+        Outcome outcome;
+        std::int32_t cash; // as read at open
     };
     const Case cases[] = {
-        {"path is a directory", dir / "a-directory"},
-        {"parent is a file", dir / "plain-file/prefs.db"},
+        {"a later version's extra column", ours + " ALTER TABLE prefs ADD COLUMN updated INTEGER DEFAULT 0",
+         "", Outcome::Opened, 2000},
+        {"a later version's extra table", ours + " CREATE TABLE stars (mission INTEGER, n INTEGER)", "",
+         Outcome::Opened, 2000},
+        {"another program's table and none of ours",
+         "CREATE TABLE settings (name TEXT, v INTEGER); INSERT INTO settings VALUES ('cash', 1)", "",
+         Outcome::Opened, 0},
+        {"a prefs table with columns this version cannot write",
+         "CREATE TABLE prefs (key INTEGER PRIMARY KEY, value TEXT); INSERT INTO prefs VALUES (1, 'x')", "",
+         Outcome::ReadOnly, 0},
+        {"a prefs table whose key is not unique",
+         "CREATE TABLE prefs (key TEXT, value INTEGER); INSERT INTO prefs VALUES ('cash', 2000)", "",
+         Outcome::ReadOnly, 2000},
+        {"a header with a later write format", "", laterWriteFormat, Outcome::ReadOnly, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        TempDir d;
+        const std::string path = d / "prefs.db";
+        if (c.sql.empty())
+            writeFile(path, c.bytes);
+        else
+            rawSql(path, c.sql);
+        const std::string before = readFile(path);
+
         LogCapture log;
         SqlitePreferencesReport report;
-        auto store = openSqlitePreferences(c.path, &report);
-        EXPECT_EQ(report.outcome, Outcome::InMemory);
+        auto store = openSqlitePreferences(path, &report);
+        EXPECT_EQ(report.outcome, c.outcome) << report.reason;
+        EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+        std::int32_t cash = 0;
+        store->get("cash", cash);
+        EXPECT_EQ(cash, c.cash);
+        EXPECT_TRUE(store->readable());
+        EXPECT_EQ(log.contains("cannot write " + path), c.outcome != Outcome::Opened);
+
+        const bool saved = store->set("cash", 2100);
+        EXPECT_EQ(saved, c.outcome == Outcome::Opened);
+        EXPECT_TRUE(store->get("cash", cash) && cash == 2100) << "this run reads what it wrote";
+        store.reset();
+        if (c.outcome == Outcome::Opened) {
+            EXPECT_TRUE(openSqlitePreferences(path)->get("cash", cash) && cash == 2100);
+            // What this version does not know is still there.
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+            int tables = 0;
+            sqlite3_exec(
+                db, "SELECT name FROM sqlite_master WHERE type = 'table'",
+                [](void* n, int, char**, char**) { return ++*static_cast<int*>(n), 0; }, &tables, nullptr);
+            EXPECT_EQ(tables,
+                      c.sql.find("settings") != std::string::npos || c.sql.find("stars") != std::string::npos
+                          ? 2
+                          : 1);
+            EXPECT_EQ(sqlite3_exec(db, "SELECT updated FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK,
+                      c.sql.find("updated") != std::string::npos);
+            sqlite3_close(db);
+        } else {
+            EXPECT_EQ(readFile(path), before) << "a store this version cannot write is left as it is";
+        }
+    }
+}
+
+// A store that cannot be read now is never written over: this run's writes stay in memory, and
+// the store is tried again. Once it can be read its values win over writes made on defaults,
+// and the writes to keys it does not hold are saved.
+TEST_F(PreferencesTest, AStoreThatCannotBeReadIsLeftAloneUntilItCanBe) {
+    writeFile(dir / "plain-file", "x");
+    fs::create_directory(dir / "a-directory");
+    for (const std::string& path : {dir / "a-directory", dir / "plain-file/prefs.db"}) {
+        SCOPED_TRACE(path);
+        LogCapture log;
+        SqlitePreferencesReport report;
+        auto store = openSqlitePreferences(path, &report);
+        EXPECT_EQ(report.outcome, Outcome::Unread);
         ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_TRUE(log.contains(c.path)) << log.lines()[0];
+        EXPECT_TRUE(log.contains(path)) << log.lines()[0];
+        EXPECT_FALSE(store->readable());
+        EXPECT_FALSE(store->writable());
 
         std::int32_t v = 0;
-        store->set("cash", 9);
+        EXPECT_FALSE(store->set("cash", 9));
         EXPECT_TRUE(store->get("cash", v) && v == 9);
-        store->flush();
+        EXPECT_TRUE(store->hasUnsaved());
+        EXPECT_FALSE(store->flush());
+        EXPECT_FALSE(store->retryUnsaved());
     }
     EXPECT_EQ(readFile(dir / "plain-file"), "x");
     EXPECT_TRUE(fs::is_empty(dir / "a-directory"));
+
+    // The folder comes back, holding the player's store.
+    const std::string path = dir / "later/prefs.db";
+    writeFile(dir / "later", "not yet a folder");
+    auto store = openSqlitePreferences(path);
+    store->set("cash", 100); // a credit on the default
+    store->set("gp2", 1);
+    fs::remove(dir / "later");
+    openSqlitePreferences(path)->set("cash", 2000);
+    EXPECT_TRUE(store->retryUnsaved());
+    EXPECT_TRUE(store->readable() && store->writable());
+    std::int32_t cash = 0, gun = 0;
+    EXPECT_TRUE(store->get("cash", cash) && cash == 2000);
+    auto reread = openSqlitePreferences(path);
+    EXPECT_TRUE(reread->get("cash", cash) && cash == 2000);
+    EXPECT_TRUE(reread->get("gp2", gun) && gun == 1);
 }
 
 // ---- crash safety --------------------------------------------------------------------------
@@ -697,4 +779,171 @@ TEST_F(PreferencesTest, AReservedKeyStaysAbsentUntilWritten) {
     store.close();
     store.setBackend(openSqlitePreferences(path));
     EXPECT_EQ(store.backend().all(), (std::vector<std::pair<std::string, std::int32_t>>{{"cash", 0}}));
+}
+
+namespace {
+
+// Runs `body` in a child process; its exit status (128 + signal when killed).
+template <class F> int inChild(F body) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+constexpr int kSkip = 77;
+
+// Makes `folder` read-only for this process alone, as a read-only mount: root's own file
+// permissions would not stop it. kSkip when this process may not mount.
+int mountReadOnly(const std::string& folder, bool readOnly) {
+    const unsigned long flags = MS_REMOUNT | MS_BIND | (readOnly ? MS_RDONLY : 0);
+    return mount(nullptr, folder.c_str(), nullptr, flags, nullptr) == 0 ? 0 : kSkip;
+}
+
+} // namespace
+
+// A store the game cannot write at start (a full disk, a read-only mount) still gives the
+// player's progress, and takes the run's writes once the disk or mount can take them.
+TEST_F(PreferencesTest, AStoreThatCannotBeWrittenAtOpenIsReadAndSavedLater) {
+    struct Case {
+        const char* name;
+        int (*block)(const std::string& folder); // 0, or kSkip when it cannot be done here
+        int (*unblock)(const std::string& folder);
+    };
+    const Case cases[] = {
+        {"full disk",
+         [](const std::string&) {
+             std::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails with EFBIG
+             rlimit limit{};
+             getrlimit(RLIMIT_FSIZE, &limit);
+             limit.rlim_cur = 1024; // too little for the log's index
+             return setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         [](const std::string&) {
+             rlimit limit{};
+             getrlimit(RLIMIT_FSIZE, &limit);
+             limit.rlim_cur = limit.rlim_max;
+             return setrlimit(RLIMIT_FSIZE, &limit);
+         }},
+        {"read-only mount",
+         [](const std::string& folder) {
+             if (unshare(CLONE_NEWNS) != 0 ||
+                 mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                 mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0)
+                 return kSkip;
+             return mountReadOnly(folder, true);
+         },
+         [](const std::string& folder) { return mountReadOnly(folder, false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        const std::string folder = d / "saves", path = folder + "/prefs.db";
+        {
+            auto store = openSqlitePreferences(path);
+            store->set("cash", 2000);
+            store->set("Unlockedmissions", 2);
+        }
+        const int status = inChild([&] {
+            if (int rc = c.block(folder); rc != 0) return rc;
+            SqlitePreferencesReport report;
+            auto store = openSqlitePreferences(path, &report);
+            std::int32_t cash = 0;
+            if (report.outcome != Outcome::ReadOnly || !store->get("cash", cash) || cash != 2000) return 1;
+            if (store->set("cash", 2100) || !store->hasUnsaved() || store->retryUnsaved()) return 2;
+            if (c.unblock(folder) != 0) return 3;
+            return store->retryUnsaved() && store->writable() ? 0 : 4;
+        });
+        if (status == kSkip) GTEST_SKIP() << "this process may not mount";
+        EXPECT_EQ(status, 0);
+        std::int32_t cash = 0, unlocked = 0;
+        auto reread = openSqlitePreferences(path);
+        EXPECT_TRUE(reread->get("cash", cash) && cash == 2100);
+        EXPECT_TRUE(reread->get("Unlockedmissions", unlocked) && unlocked == 2);
+    }
+}
+
+// Writers that meet on a store nobody has made yet wait for each other as on an existing one.
+TEST_F(PreferencesCommandTest, WritersCreatingTheStoreAtOnceAllGetThrough) {
+    constexpr int kRounds = 25, kWriters = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TempDir d;
+        const std::string fresh = d / "new/prefs.db";
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> writers;
+        for (int w = 0; w < kWriters; ++w) {
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(go[1]);
+                char ch;
+                if (read(go[0], &ch, 1) != 0) _exit(9); // all start when the pipe closes
+                std::ostringstream out, err;
+                _exit(app::runPrefsCommand(
+                    {"set", "w" + std::to_string(w), std::to_string(w), "--prefs", fresh}, out, err));
+            }
+            writers.push_back(pid);
+        }
+        close(go[0]);
+        close(go[1]);
+        for (pid_t pid : writers) {
+            int st = 0;
+            waitpid(pid, &st, 0);
+            ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "status " << st;
+        }
+        EXPECT_EQ(openSqlitePreferences(fresh)->all().size(), std::size_t(kWriters));
+    }
+}
+
+// A value another process writes while the game runs is what the game reads and builds on; the
+// game's own writes never put its older value back.
+TEST_F(PreferencesCommandTest, ASetWhileTheGameRunsKeepsItsValue) {
+    Engine e;
+    e.prefs().setBackend(openSqlitePreferences(path));
+    e.prefs().setInt("cash", 2000);
+    const double dt = 1.0 / 60;
+    e.frame(dt);
+    ASSERT_EQ(run({"set", "cash", "50000", "--prefs", path}).code, 0);
+    e.frame(dt);
+    EXPECT_EQ(e.prefs().getInt("cash"), 50000);
+    e.prefs().setInt("cash", e.prefs().getInt("cash") + 100); // a credit, as a rocket hit makes it
+
+    // Between frames too: a write takes in what others wrote before it goes.
+    ASSERT_EQ(run({"set", "gp2", "1", "--prefs", path}).code, 0);
+    ASSERT_EQ(run({"set", "cash", "7", "--prefs", path}).code, 0);
+    e.prefs().setInt("music", 0);
+    EXPECT_EQ(e.prefs().getInt("gp2"), 1);
+    EXPECT_EQ(e.prefs().getInt("cash"), 7);
+    e.prefs().close();
+    EXPECT_EQ(run({"list", "--prefs", path}).out, "cash=7\ngp2=1\nmusic=0\n");
+}
+
+// `list` and `get` only read: a store they cannot write is listed, a damaged one left as it is.
+TEST_F(PreferencesCommandTest, ReadersNeverWriteTheStore) {
+    ASSERT_EQ(run({"set", "cash", "2000", "--prefs", path}).code, 0);
+    openSqlitePreferences(path)->flush(); // everything in the main file, as after a clean exit
+    std::string later = readFile(path);
+    later[18] = char(0x12); // a write format newer than this build knows
+    writeFile(path, later);
+    EXPECT_EQ(run({"list", "--prefs", path}).out, "cash=2000\n");
+    EXPECT_EQ(run({"get", "cash", "--prefs", path}).out, "2000\n");
+    Result set = run({"set", "cash", "1", "--prefs", path});
+    EXPECT_EQ(set.code, 1);
+    EXPECT_EQ(set.err, "salvo prefs: cannot use the store " + path + ": its header allows reading only\n");
+    EXPECT_EQ(readFile(path), later);
+
+    writeFile(path, "cash=100\n");
+    for (const char* verb : {"list", "get"}) {
+        std::vector<std::string> args = {verb, "--prefs", path};
+        if (verb == std::string("get")) args.insert(args.begin() + 1, "cash");
+        Result r = run(args);
+        EXPECT_EQ(r.code, 1) << verb;
+        EXPECT_EQ(r.err,
+                  "salvo prefs: cannot use the store " + path + ": it is damaged (file is not a database)\n");
+        EXPECT_EQ(readFile(path), "cash=100\n");
+        EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+    }
 }

@@ -1,6 +1,8 @@
 // A save that fails in play: retried until it goes through, and the player told once.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -127,6 +129,42 @@ TEST(SaveWatchTest, ALockedStoreStallsNoFrameAndIsSavedOnceFree) {
     std::int32_t cash = 0;
     EXPECT_TRUE(openSqlitePreferences(path)->get("cash", cash));
     EXPECT_EQ(cash, 250);
+}
+
+// A store that cannot be written, or not even read, at start is said at once, before any write;
+// once it can be read, the player's values replace the defaults the run started on.
+TEST(SaveWatchTest, AStoreUnusableAtStartIsSaidAtOnceAndTriedAgain) {
+    testproc::ScratchDir dir;
+    const double dt = 0.1;
+    {
+        const std::string path = dir / "later.db";
+        openSqlitePreferences(path)->set("cash", 2000);
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(18);
+        f.put(char(0x12)); // a write format newer than this build knows
+        f.close();
+        Engine e;
+        e.prefs().setBackend(openSqlitePreferences(path));
+        e.frame(dt);
+        EXPECT_EQ(noticeText(e.world()), SaveWatch::kNotice);
+        EXPECT_TRUE(e.prefs().readable());
+        EXPECT_EQ(e.prefs().getInt("cash"), 2000);
+    }
+    const std::string path = dir / "saves/prefs.db";
+    std::ofstream(dir / "saves") << "a file where the folder should be";
+    Engine e;
+    e.prefs().setBackend(openSqlitePreferences(path));
+    e.prefs().setInt("cash", 0); // what the main menu writes on a store without cash
+    e.frame(dt);
+    EXPECT_EQ(noticeText(e.world()), SaveWatch::kUnreadNotice);
+    EXPECT_FALSE(e.prefs().readable());
+
+    std::filesystem::remove(dir / "saves");
+    openSqlitePreferences(path)->set("cash", 2000);
+    for (int i = 0; i < 21; ++i) e.frame(dt);
+    EXPECT_TRUE(e.prefs().readable());
+    EXPECT_EQ(e.prefs().getInt("cash"), 2000);
+    EXPECT_FALSE(e.prefs().backend().hasUnsaved());
 }
 
 } // namespace
