@@ -28,8 +28,8 @@ void MissionReport::textFor(int shots, int hits, int rockets, double seconds, in
     const long s = std::max(0L, std::lround(seconds));
     char text[160];
     std::snprintf(text, sizeof text,
-                  "SHOTS %d \u00b7 HITS %d \u00b7 ACCURACY %d%%\nTIME %ld:%02ld \u00b7 CASH EARNED %s%d", shots, hits,
-                  accuracy, s / 60, s % 60, cash >= 0 ? "+" : "", cash);
+                  "SHOTS %d \u00b7 HITS %d \u00b7 ACCURACY %d%%\nTIME %ld:%02ld \u00b7 CASH EARNED %s%d",
+                  shots, hits, accuracy, s / 60, s % 60, cash >= 0 ? "+" : "", cash);
     out.assign(text);
 }
 
@@ -54,7 +54,8 @@ void MissionReport::onFrame() {
     if (cash == cashShown_) return;
     cashShown_ = cash;
     const MissionStars* stars = Stars.get();
-    if (engine::UiText* t = Text.get()) textFor(stars ? stars->Shots : 0, Hits, Rockets, took_, cash, t->text);
+    if (engine::UiText* t = Text.get())
+        textFor(stars ? stars->Shots : 0, Hits, Rockets, took_, cash, t->text);
 }
 
 ENGINE_COMPONENT(MissionReport) {

@@ -43,7 +43,8 @@ void LeadAid::onStart() {
 void LeadAid::onLateFrame() {
     if (!on_) return;
     Fire* f = station_.get();
-    bool show = f && f->FirePos && f->FirePower && f->Leveler && !(f->ActionCam && f->ActionCam->activeInHierarchy());
+    bool show =
+        f && f->FirePos && f->FirePower && f->Leveler && !(f->ActionCam && f->ActionCam->activeInHierarchy());
     engine::Vec3 lead;
     if (show) {
         // The patrol nearest the Target View's point, if it is near enough to be the one aimed at.
@@ -71,10 +72,12 @@ void LeadAid::onLateFrame() {
             const engine::Transform& launch = *f->FirePos;
             const engine::Vec3 at = chosen->object().transform().position();
             const float speed = f->FirePower->value() * f->Power * clock().fixedStep();
-            const float elevation = engine::angleBetween(launch.forward(), f->Leveler->forward()) * 0.017453292f;
+            const float elevation =
+                engine::angleBetween(launch.forward(), f->Leveler->forward()) * 0.017453292f;
             const float seconds =
                 flightTime(speed, elevation, launch.position().y - at.y, -engine().physics().gravity().y);
-            lead = ahead(at, agent->velocity(), seconds, agent->remainingDistance() - float(chosen->stopingDistance));
+            lead = ahead(at, agent->velocity(), seconds,
+                         agent->remainingDistance() - float(chosen->stopingDistance));
         }
     }
     engine::SceneObject* m = marker_.get();
@@ -92,7 +95,8 @@ void LeadAid::onLateFrame() {
 ENGINE_COMPONENT(LeadAid) {
     ENGINE_FIELD(Marker);
     ENGINE_FIELD(OnByDefault);
-    ENGINE_FIELD(Reach).atLeast(0).unit("m").about("how near the Target View's point a patrol must be to be led");
+    ENGINE_FIELD(Reach).atLeast(0).unit("m").about(
+        "how near the Target View's point a patrol must be to be led");
 }
 
 } // namespace game

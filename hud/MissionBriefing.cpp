@@ -18,8 +18,10 @@ namespace game {
 
 std::string MissionBriefing::kindOf(const engine::SceneObject& enemy) {
     // The scenes' target names (those that pay cash) and what each one is.
-    static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
-        {"TargetBunker", "BUNKER"}, {"Model_Misc_Tank", "TANK"}, {"BigShip", "WARSHIP"}, {"PIBBER_L", "BOAT"}};
+    static constexpr std::pair<std::string_view, std::string_view> kNames[] = {{"TargetBunker", "BUNKER"},
+                                                                               {"Model_Misc_Tank", "TANK"},
+                                                                               {"BigShip", "WARSHIP"},
+                                                                               {"PIBBER_L", "BOAT"}};
     std::string noun;
     if (enemy.getComponentInChildren<packs::RocketTurret>(true))
         noun = "ROCKET TURRET";
@@ -29,7 +31,8 @@ std::string MissionBriefing::kindOf(const engine::SceneObject& enemy) {
         if (noun.empty() && enemy.name() == name) noun = what;
     if (noun.empty()) {
         noun = enemy.name();
-        std::transform(noun.begin(), noun.end(), noun.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        std::transform(noun.begin(), noun.end(), noun.begin(),
+                       [](unsigned char c) { return char(std::toupper(c)); });
     }
     if (enemy.getComponent<patrolBehaviour>()) return "PATROL " + noun;
     return noun == "BOAT" ? "GUNBOAT" : noun;

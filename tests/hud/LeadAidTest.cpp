@@ -35,11 +35,10 @@ TEST(LeadAidSums, FlightTimeAndWhereAPatrolIsThen) {
         float seconds, remaining;
         Vec3 at;
     } cases[] = {
-        {{2, 0, 0}, 5, 100, {10, 0, 0}}, // its pace over the flight
-        {{2, 0, 0}, 5, 6, {6, 0, 0}},    // halts at its waypoint
-        {{0, 0, -1.5f}, 4, 100, {0, 0, -6}},
-        {{0, 3, 0}, 4, 100, {0, 0, 0}}, // climbing is no headway
-        {{2, 0, 0}, 5, -1, {0, 0, 0}},  // already there
+        {{2, 0, 0}, 5, 100, {10, 0, 0}},                                     // its pace over the flight
+        {{2, 0, 0}, 5, 6, {6, 0, 0}},                                        // halts at its waypoint
+        {{0, 0, -1.5f}, 4, 100, {0, 0, -6}}, {{0, 3, 0}, 4, 100, {0, 0, 0}}, // climbing is no headway
+        {{2, 0, 0}, 5, -1, {0, 0, 0}},                                       // already there
     };
     for (const Case& c : cases) {
         const Vec3 p = game::LeadAid::ahead({0, 0, 0}, c.velocity, c.seconds, c.remaining);

@@ -39,7 +39,8 @@ TEST_F(MissionHud, TheBriefingListsTheMissionsOwnEnemiesAndTheFirstPressClosesIt
         {"rocketsScene1", "3 BUNKERS\n1 TANK", "1 GUN TURRET"},
         {"rocketsScene2", "3 TANKS\n1 BUNKER\n1 GUN TURRET", "1 ROCKET TURRET\n2 PATROL TANKS"},
         {"rocketsScene3", "3 BUNKERS\n1 TANK", "2 GUN TURRETS\n1 ROCKET TURRET"},
-        {"rocketsScene4", "1 WARSHIP\n1 GUNBOAT\n2 PATROL BOATS", "2 BUNKERS\n2 GUN TURRETS\n1 ROCKET TURRET"},
+        {"rocketsScene4", "1 WARSHIP\n1 GUNBOAT\n2 PATROL BOATS",
+         "2 BUNKERS\n2 GUN TURRETS\n1 ROCKET TURRET"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
@@ -108,7 +109,8 @@ TEST(MissionReportText, ShotsHitsAccuracyTimeAndCash) {
     // Nothing fired (the turret pack's rockets are not counted one by one).
     EXPECT_EQ(game::MissionReport::textFor(0, 0, 0, 0, 0),
               "SHOTS 0 \u00b7 HITS 0 \u00b7 ACCURACY 0%\nTIME 0:00 \u00b7 CASH EARNED +0");
-    EXPECT_EQ(game::MissionReport::textFor(2, 3, 0, 10, 300).substr(0, 34), "SHOTS 2 \u00b7 HITS 3 \u00b7 ACCURACY 100%");
+    EXPECT_EQ(game::MissionReport::textFor(2, 3, 0, 10, 300).substr(0, 34),
+              "SHOTS 2 \u00b7 HITS 3 \u00b7 ACCURACY 100%");
 }
 
 TEST_F(MissionHud, TheEndDialogReportsTheBattleWon) {
@@ -122,7 +124,8 @@ TEST_F(MissionHud, TheEndDialogReportsTheBattleWon) {
     seconds(12);
     EXPECT_EQ(report->Rockets, 1);
     const int cashBefore = e.prefs().getInt("cash", 0);
-    for (SceneObject* o : e.world().findAllWithTag("Enemy")) o->getComponent<game::TargetBunker>()->Damage(1e6f);
+    for (SceneObject* o : e.world().findAllWithTag("Enemy"))
+        o->getComponent<game::TargetBunker>()->Damage(1e6f);
     seconds(0.5);
     ASSERT_TRUE(active("controller/Complete"));
     const std::string shown = text("controller/Complete/Panel/Report");

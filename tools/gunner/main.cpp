@@ -61,9 +61,9 @@ int main(int argc, char** argv) {
         else if (a == "--dpi")
             dpi = float(std::atof(next().c_str()));
         else {
-            std::fprintf(stderr,
-                         "usage: salvo_gunner [--mission N] [--gun G] [--limit S] [--script FILE] "
-                         "[--assets DIR] [--idle] [--verbose] [--movers] [--newcomer] [--lead-aid 0|1] [--size WxH] [--dpi N]\n");
+            std::fprintf(stderr, "usage: salvo_gunner [--mission N] [--gun G] [--limit S] [--script FILE] "
+                                 "[--assets DIR] [--idle] [--verbose] [--movers] [--newcomer] [--lead-aid "
+                                 "0|1] [--size WxH] [--dpi N]\n");
             return 2;
         }
     }
