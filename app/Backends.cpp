@@ -97,9 +97,12 @@ std::unique_ptr<engine::Platform> choosePlatform(const engine::sdl::Window* wind
 std::unique_ptr<engine::PreferencesBackend> openPreferences(const Options& opt,
                                                             const engine::ScriptStart& start,
                                                             const engine::PlatformFolders& folders) {
-    auto store = start.replay ? engine::makeMemoryPreferences()
-                              : engine::openSqlitePreferences(
-                                    opt.prefs.empty() ? engine::preferencesPathIn(folders.data) : opt.prefs);
+    // A script that sets preferences (a replay always does) is someone else's game: it plays on
+    // its own values and never reaches the player's store.
+    auto store = start.ownPrefs
+                     ? engine::makeMemoryPreferences()
+                     : engine::openSqlitePreferences(
+                           opt.prefs.empty() ? engine::preferencesPathIn(folders.data) : opt.prefs);
     for (const auto& [key, value] : start.prefs) store->set(key, value);
     return store;
 }

@@ -26,9 +26,9 @@ std::string chooseWindow(Options& opt, std::unique_ptr<engine::sdl::Window>& win
 // The desktop's folders; with a window, addresses open in its browser, else they are only logged.
 std::unique_ptr<engine::Platform> choosePlatform(const engine::sdl::Window* window);
 
-// A replay's own preferences, in memory (watching it leaves the saved game alone), or the store
-// on disk (--prefs, else in the platform's data folder); then the preferences the recording
-// started with. The engine of the run takes it.
+// A script's own preferences (a replay's, or any script with `pref` lines), in memory: watching
+// it leaves the saved game alone. Else the store on disk (--prefs, else in the platform's data
+// folder). Then the preferences the script starts with. The engine of the run takes it.
 std::unique_ptr<engine::PreferencesBackend>
 openPreferences(const Options& opt, const engine::ScriptStart& start, const engine::PlatformFolders& folders);
 

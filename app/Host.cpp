@@ -15,9 +15,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/Printable.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlRenderer.h"
 #include "engine/imgui/Inspector.h"
+#include "engine/input/InputScript.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/render/Camera.h"
@@ -67,6 +69,9 @@ bool Host::start() {
         return fail(1, err);
     auto& scenes = engine_->scenes();
     if (auto err = scenes.loadBuildList(); !err.empty()) return fail(1, err);
+    // A name that is no scene is a bad value (2); a scene that cannot be loaded, a broken game (1).
+    if (!opt_.scene.empty() && scenes.buildIndexOf(opt_.scene) < 0)
+        return fail(2, "no scene named \"" + opt_.scene + "\"");
     if (auto err = opt_.scene.empty() ? scenes.loadNow(0) : scenes.loadNow(opt_.scene); !err.empty())
         return fail(1, err);
 
@@ -81,7 +86,8 @@ bool Host::start() {
 }
 
 bool Host::fail(int status, const std::string& message) {
-    err_ << "salvo: " << message << "\n";
+    // One line whatever a name in it holds.
+    err_ << "salvo: " << engine::printable(message) << "\n";
     status_ = status;
     release();
     return false;
@@ -183,7 +189,9 @@ void Host::present() {
     // the next screen (the boot's loading bar, the splash's end), not watching a steady pace.
     const double real = window_->present(engine_->scenes().loading() ? 0 : engine_->graphics().frameCap);
     if (window_->minimised()) window_->waitForEvent(100); // idle while nobody can see the game
-    dt_ = opt_.dtGiven ? opt_.dt : real;
+    // A stall (or a frame quicker than any replay may take) is held to the frame times a script
+    // may give, so the session recorded from it plays back.
+    dt_ = opt_.dtGiven ? opt_.dt : std::clamp(real, engine::kMinScriptDt, engine::kMaxScriptDt);
 }
 
 void Host::screenshot() {
@@ -191,7 +199,7 @@ void Host::screenshot() {
 }
 
 void Host::report(const std::string& error) {
-    err_ << "salvo: " << error << "\n";
+    err_ << "salvo: " << engine::printable(error) << "\n";
     status_ = 1;
 }
 

@@ -61,6 +61,7 @@ std::string InputFeed::load(const std::string& path) {
     std::string text;
     if (auto err = engine::files::read(path, text); !err.empty()) return "input script " + err;
     folder_ = std::filesystem::path(path).parent_path().string();
+    scriptId_ = engine::files::idOf(path);
     try {
         auto events = engine::parseInputScript(text, path);
         start_ = engine::scriptStart(events);
@@ -86,15 +87,26 @@ bool InputFeed::next(engine::Engine& e, const SceneLocator& locator, double real
         if (recorder_) recorder_->edit(edit);
     }
     if (control.watch) watching_ = true;
-    for (const auto& name : control.dumps) {
-        const std::string file = folder_.empty() ? name : folder_ + "/" + name;
-        if (auto err = writeDump(e, file); !err.empty())
-            failures_.push_back(err);
-        else
-            engine::log::info("dump: " + file);
-    }
+    for (const auto& name : control.dumps) writeScriptDump(e, name);
     merge(in, std::move(s));
     return true;
+}
+
+void InputFeed::writeScriptDump(engine::Engine& e, const std::string& name) {
+    if (dumpsRefused_) return; // said once
+    const std::string file = folder_.empty() ? name : folder_ + "/" + name;
+    const std::string text = dumpText(e);
+    if (text.size() > dumpBytesLeft_) {
+        dumpsRefused_ = true;
+        failures_.push_back(file + ": not written, nor any later dump: a script's dumps may write " +
+                            std::to_string(dumpBytes_) + " bytes in one run");
+        return;
+    }
+    dumpBytesLeft_ -= text.size();
+    if (auto err = engine::files::writeWithin(folder_, name, text, scriptId_); !err.empty())
+        failures_.push_back(err);
+    else
+        engine::log::info("dump: " + file);
 }
 
 void InputFeed::suspend(engine::Engine& e, bool on) {

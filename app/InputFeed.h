@@ -1,11 +1,13 @@
 #pragma once
 // What drives a run besides the window: an input script or a recorded session played back, and
 // the recording of the session being played.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/core/Files.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputRecorder.h"
 #include "engine/input/InputScript.h"
@@ -20,6 +22,11 @@ class SceneLocator;
 
 class InputFeed {
 public:
+    // What one run's script dumps may write in all: a scene is far smaller, a flood of dumps is not.
+    static constexpr std::uint64_t kDumpBytesPerRun = std::uint64_t(256) << 20;
+    explicit InputFeed(std::uint64_t dumpBytes = kDumpBytesPerRun)
+        : dumpBytes_(dumpBytes), dumpBytesLeft_(dumpBytes) {}
+
     // Reads the script or session at `path`. Returns "" or the error, to print as it stands.
     std::string load(const std::string& path);
     bool scripted() const { return script_.has_value(); }
@@ -51,11 +58,15 @@ public:
 
 private:
     void suspend(engine::Engine& e, bool on);
+    void writeScriptDump(engine::Engine& e, const std::string& name);
 
     std::optional<engine::ScriptedInput> script_;
     engine::ScriptStart start_;
     std::optional<engine::InputRecorder> recorder_;
-    std::string folder_; // the script's, where its dumps go
+    std::string folder_;                            // the script's, where its dumps go
+    std::optional<engine::files::FileId> scriptId_; // never written over by a dump
+    std::uint64_t dumpBytes_, dumpBytesLeft_;
+    bool dumpsRefused_ = false;
     std::vector<std::string> failures_;
     bool suspendedByReplay_ = false;
     bool watching_ = true;

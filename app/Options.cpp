@@ -7,6 +7,7 @@
 #include <system_error>
 #include <type_traits>
 
+#include "engine/input/InputScript.h"
 #include "packs/ads/AdServices.h"
 
 #ifndef SALVO_ASSETS_DIR
@@ -62,7 +63,9 @@ template <class T> bool number(const std::string& s, T& out) {
 
 // The bounds keep every frame count they lead to (seconds / dt) far inside a long.
 constexpr long kMaxFrames = 1'000'000'000;
-constexpr double kMaxSeconds = 1'000'000, kMinDt = 0.0001, kMaxDt = 1;
+// An input script's times and frame times are held to the same ranges.
+constexpr double kMaxSeconds = engine::kMaxScriptSeconds, kMinDt = engine::kMinScriptDt,
+                 kMaxDt = engine::kMaxScriptDt;
 
 template <class T> bool within(const std::string& s, T low, T high, T& out) {
     T v{};

@@ -26,11 +26,15 @@ std::string writeScreenshot(engine::gl::GlRenderer& gl, engine::Vec2 size, const
     return {};
 }
 
-std::string writeDump(engine::Engine& e, const std::string& path) {
+std::string dumpText(engine::Engine& e) {
     engine::SceneDumpInfo info = engine::dumpInfoOf(e);
     const packs::AdServices& ads = packs::AdServices::of(e);
     info.sections.emplace_back("adverts", packs::describeAdverts(ads.sdk(), ads.video()));
-    return engine::files::writeAtomic(path, engine::dumpWorld(e.world(), info) + "\n");
+    return engine::dumpWorld(e.world(), info) + "\n";
+}
+
+std::string writeDump(engine::Engine& e, const std::string& path) {
+    return engine::files::writeAtomic(path, dumpText(e));
 }
 
 void logWindowStats(const engine::sdl::FrameStats& st) {

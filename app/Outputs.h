@@ -23,6 +23,7 @@ namespace app {
 // What the renderer last drew (call it before the frame is presented).
 std::string writeScreenshot(engine::gl::GlRenderer& gl, engine::Vec2 size, const std::string& path);
 // The engine's scene as the --dump JSON, with the advert services' state.
+std::string dumpText(engine::Engine& e);
 std::string writeDump(engine::Engine& e, const std::string& path);
 void logWindowStats(const engine::sdl::FrameStats& st);
 void logSummary(engine::Engine& e, long frames, double realTime);

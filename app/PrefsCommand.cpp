@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/Printable.h"
+#include "engine/prefs/KeyRule.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/sdl/SdlPlatform.h"
 #include "engine/sqlite/SqlitePreferences.h"
@@ -50,18 +52,6 @@ int fail(std::ostream& err, int status, const std::string& line) {
     return status;
 }
 
-// `prefs list` prints key=value lines: a key with "=" or a line break would read back as
-// another key. The game's own keys are plain words.
-std::string badKey(std::string_view key) {
-    if (key.empty()) return "a key cannot be empty";
-    for (char ch : key) {
-        if (ch == '=') return "a key cannot hold \"=\"";
-        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f)
-            return "a key cannot hold a line break or control character";
-    }
-    return {};
-}
-
 } // namespace
 
 int runPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -86,7 +76,8 @@ int runPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
     // Check the key and value before opening anything, so a typo leaves no trace on disk.
     std::int32_t value = 0;
     if (verb == "set") {
-        if (auto why = badKey(words[1]); !why.empty()) return fail(err, 2, "invalid key: " + why);
+        if (auto why = engine::prefKeyProblem(words[1]); !why.empty())
+            return fail(err, 2, "invalid key: " + why);
         const std::string& text = words[2];
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (ec == std::errc::result_out_of_range)
@@ -101,7 +92,9 @@ int runPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
     // Reading a store that is not there has nothing to read: it is not created for that.
     std::error_code ec;
     if (verb != "set" && !std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
-        if (verb == "get") return fail(err, 1, "no such key: " + words[1] + " (no store at " + path + ")");
+        if (verb == "get")
+            return fail(err, 1,
+                        "no such key: " + engine::printable(words[1]) + " (no store at " + path + ")");
         return 0;
     }
 
@@ -125,10 +118,12 @@ int runPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
     }
 
     if (verb == "list") {
-        for (auto& [key, v] : store->all()) out << key << "=" << v << "\n";
+        // A key written before keys were checked may hold anything: shown escaped, never raw.
+        for (auto& [key, v] : store->all())
+            out << engine::printable(key, engine::Backslash::Escape) << "=" << v << "\n";
     } else if (verb == "get") {
         std::int32_t v = 0;
-        if (!store->get(words[1], v)) return fail(err, 1, "no such key: " + words[1]);
+        if (!store->get(words[1], v)) return fail(err, 1, "no such key: " + engine::printable(words[1]));
         out << v << "\n";
     } else if (!store->set(words[1], value)) {
         return fail(err, 1, "could not save " + words[1] + " to " + path + ": " + store->lastError());

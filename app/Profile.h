@@ -1,6 +1,7 @@
 #pragma once
 // `salvo --profile`: per scene, where each frame's time goes (p50, p99, max of every phase)
 // and how many heap allocations a steady frame makes.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <ostream>
@@ -36,6 +37,27 @@ public:
     DriverScope& operator=(const DriverScope&) = delete;
 };
 
+// Samples of one measure in bounded memory, however long the run: exact to `unit` below 256
+// units, within 0.2 % above (buckets of a constant ratio).
+class Spread {
+public:
+    explicit Spread(double unit = 1) : unit_(unit) {}
+    void add(double v);
+    // The sample of rank q * (count - 1), rounded, in order; 0 with none.
+    double quantile(double q) const;
+    double max() const { return max_; }
+    std::uint64_t count() const { return count_; }
+
+private:
+    std::size_t index(double v) const;
+    double valueAt(std::size_t i) const;
+
+    double unit_;
+    std::vector<std::uint64_t> counts_;
+    std::uint64_t count_ = 0;
+    double max_ = 0;
+};
+
 class ProfileReport {
 public:
     // Frames this soon after a scene starts are left out: loading and warming up are not steady.
@@ -48,12 +70,14 @@ public:
 
 private:
     struct Scene {
+        Scene();
         int seen = 0;
         // The most in any one frame but the first since the scene was entered (its load may
         // allocate, play should not), settling frames included.
         std::uint64_t mostAfterFirst = 0;
-        std::vector<engine::FrameProfile> frames;
-        std::vector<std::uint64_t> allocations;
+        // Steady frames: each phase's milliseconds, the whole frame's, the allocations.
+        std::array<Spread, std::size_t(engine::FramePhase::Count)> phases;
+        Spread total, allocations;
     };
     std::map<std::string, Scene> scenes_;
     std::vector<std::string> order_;

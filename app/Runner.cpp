@@ -10,6 +10,7 @@
 #include "app/PrefsCommand.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Printable.h"
 #include "engine/scene/TypeSchema.h"
 
 namespace app {
@@ -30,7 +31,7 @@ int runMain(int argc, char** argv) {
     bool help = false;
     if (auto err = parseOptions(argc, argv, opt, help); !err.empty()) {
         // One line: a script or a tester reads the reason, not a page of usage.
-        std::cerr << "salvo: " << err << " (salvo --help lists the options)\n";
+        std::cerr << "salvo: " << engine::printable(err) << " (salvo --help lists the options)\n";
         return 2;
     }
     if (help) {

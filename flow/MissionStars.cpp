@@ -5,6 +5,7 @@
 #include "engine/core/ComponentType.h"
 #include "flow/Pause.h"
 #include "flow/PrefKeys.h"
+#include "flow/Progress.h"
 #include "flow/StarRow.h"
 #include "targets/TargetBunker.h"
 
@@ -15,6 +16,9 @@ int MissionStars::starsFor(int shots, int par, float armour) {
 }
 
 void MissionStars::onStart() {
+    // Before the win: winning unlocks the next mission in the same frame.
+    progress::bringOldSaveUp(prefs());
+    if (Mission >= 1 && Mission <= 4) bestBefore_ = prefs().read(*prefs::kStars[Mission - 1]);
     if (TargetBunker* gun = Gun.get()) fullArmour_ = std::max(gun->BunkerHealth, gun->BunkerHealthMAX);
 }
 
@@ -27,8 +31,10 @@ void MissionStars::onFrame() {
     const float armour =
         gun && fullArmour_ > 0 ? std::clamp(gun->BunkerHealth / fullArmour_, 0.0f, 1.0f) : 0.0f;
     won_ = starsFor(Shots, Par, armour);
+    Earned = (bestBefore_ == 0 ? FirstWinReward : 0) + StarReward * std::max(0, won_ - bestBefore_);
     const prefs::Key& best = *prefs::kStars[Mission - 1];
     if (won_ > prefs().read(best)) prefs().write(best, won_);
+    if (Earned > 0) prefs().write(prefs::kCash, prefs().read(prefs::kCash) + Earned);
     if (StarRow* row = Row.get()) row->show(won_);
 }
 
@@ -38,6 +44,9 @@ ENGINE_COMPONENT(MissionStars) {
     ENGINE_FIELD(Gun);
     ENGINE_FIELD(Row);
     ENGINE_FIELD(Shots);
+    ENGINE_FIELD(FirstWinReward).atLeast(0).about("cash for the mission's first win");
+    ENGINE_FIELD(StarReward).atLeast(0).about("cash for each star above the mission's best so far");
+    ENGINE_FIELD(Earned).about("cash the win paid");
 }
 
 } // namespace game

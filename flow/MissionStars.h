@@ -3,6 +3,10 @@
 // shots, one for keeping at least half the gun's armour. The best of each mission is kept in
 // the preferences store (never lowered) and the stars just won show in the mission-complete
 // dialog. A lost mission (the gun destroyed first) wins none.
+//
+// A win pays beside the 100 a hit: FirstWinReward the first time the mission is won, and
+// StarReward for each star above the mission's best so far, so winning again pays only for
+// doing better.
 #include "artillery/RocketLaunch.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
@@ -19,6 +23,9 @@ public:
     engine::Ref<TargetBunker> Gun; // the player's gun
     engine::Ref<StarRow> Row;      // in the mission-complete dialog
     int Shots = 0;                 // shots fired in this mission, by any control
+    int FirstWinReward = 0;        // cash for the mission's first win
+    int StarReward = 0;            // cash for each star above the best so far
+    int Earned = 0;                // cash the win paid (0 before)
 
     void onStart() override;
     void onFrame() override;
@@ -35,6 +42,7 @@ public:
 
 private:
     float fullArmour_ = 0;
+    int bestBefore_ = 0;
     int won_ = 0;
     bool done_ = false;
 };

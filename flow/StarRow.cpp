@@ -3,10 +3,12 @@
 #include "engine/core/ComponentType.h"
 #include "engine/ui/UiImage.h"
 #include "flow/PrefKeys.h"
+#include "flow/Progress.h"
 
 namespace game {
 
 void StarRow::onStart() {
+    progress::bringOldSaveUp(prefs());
     if (Mission >= 1 && Mission <= 4) show(prefs().read(*prefs::kStars[Mission - 1]));
 }
 

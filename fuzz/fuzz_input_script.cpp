@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/InputScript.h"
+#include "engine/prefs/KeyRule.h"
 #include "engine/scene/Assets.h"
 
 namespace {
@@ -40,9 +41,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (std::size_t i = 1; i < events.size(); ++i)
         if (events[i].time < events[i - 1].time) __builtin_trap();
-    // A dump names a file beside the script, never a way out of its folder.
-    for (const auto& e : events)
-        if (e.verb == engine::ScriptVerb::Dump && !engine::Assets::safeName(e.path)) __builtin_trap();
+    // A dump names a file beside the script, never a way out of its folder, and there are few.
+    // Times and frame times stay in the command line's ranges, so the run they lead to ends;
+    // a preference key is one `salvo prefs set` would take.
+    std::size_t dumps = 0;
+    for (const auto& e : events) {
+        if (e.verb == engine::ScriptVerb::Dump &&
+            (!engine::Assets::safeName(e.path) || ++dumps > engine::kMaxScriptDumps))
+            __builtin_trap();
+        if (e.time + e.duration > engine::kMaxScriptSeconds) __builtin_trap();
+        if (e.verb == engine::ScriptVerb::Dt &&
+            !(e.amount >= engine::kMinScriptDt && e.amount <= engine::kMaxScriptDt))
+            __builtin_trap();
+        if (e.verb == engine::ScriptVerb::Pref && !engine::prefKeyProblem(e.path).empty()) __builtin_trap();
+    }
 
     engine::ScriptedInput input(std::move(events));
     FakeLocator ui;

@@ -8,13 +8,16 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/UiSlider.h"
 #include "flow/PrefKeys.h"
+#include "flow/Progress.h"
 
 namespace game {
 
-// The hints point at the simple scheme's controls: the advanced one has none of them, and its own hint.
+// The hints point at the simple scheme's controls: the advanced one has none of them, and its own
+// hint. A player who has won a mission (also before this guide existed) needs no guide.
 void FirstShotGuide::onStart() {
     const bool simple = prefs().read(prefs::kControl) == 1;
-    enter(simple && prefs().read(prefs::kFirstShotGuided) != 1 ? Turn : Done);
+    const bool guided = prefs().read(prefs::kFirstShotGuided) == 1 || progress::anyMissionWon(prefs());
+    enter(simple && !guided ? Turn : Done);
 }
 
 void FirstShotGuide::enter(Step s) {

@@ -9,6 +9,7 @@
 //
 // Errors are one line naming the path: "PATH: is a directory", "PATH: is larger than N bytes".
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,19 @@ std::string checkReadable(const std::string& path, std::uint64_t maxBytes = kMax
 // link is written through (the link stays); one that exists and is not a regular file is
 // refused, since renaming over a device would replace the device itself.
 std::string writeAtomic(const std::string& path, std::string_view bytes);
+
+// Which file a path leads to, to tell two names of one file apart from two files.
+struct FileId {
+    std::uint64_t device = 0, inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+std::optional<FileId> idOf(const std::string& path);
+
+// For files a run writes on someone else's behalf (an input script's dumps): replaces
+// `folder`/`name` as writeAtomic does, but no link is followed below `folder` (on the way, nor
+// at the end), and `never` (the script itself) is refused. `name` is relative, its folders
+// already there. Errors name "folder/name".
+std::string writeWithin(const std::string& folder, const std::string& name, std::string_view bytes,
+                        std::optional<FileId> never = std::nullopt);
 
 } // namespace engine::files

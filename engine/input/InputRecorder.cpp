@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/prefs/KeyRule.h"
+
 namespace engine {
 namespace {
 
@@ -13,6 +15,13 @@ std::string num(float v) {
     return formatScriptNumber(double(v));
 }
 
+// A key a replay may set, quoted where it holds a space or "#"; "" for one it may not (a key
+// written before keys were checked), which the recording leaves out.
+std::string prefLine(const std::string& key, std::int32_t value) {
+    if (!prefKeyProblem(key).empty() || key.find('"') != std::string::npos) return {};
+    return "pref " + quoteScriptPath(key) + " " + std::to_string(value);
+}
+
 } // namespace
 
 InputRecorder::InputRecorder(const ScriptStart& start) {
@@ -20,7 +29,7 @@ InputRecorder::InputRecorder(const ScriptStart& start) {
     text_ += "0 scene " + start.scene + "\n";
     text_ += "0 seed " + std::to_string(start.seed.value_or(1)) + "\n";
     for (const auto& [key, value] : start.prefs)
-        text_ += "0 pref " + key + " " + std::to_string(value) + "\n";
+        if (auto line = prefLine(key, value); !line.empty()) text_ += "0 " + line + "\n";
 }
 
 void InputRecorder::line(double t, std::string_view rest) {
@@ -40,7 +49,7 @@ void InputRecorder::edit(ScriptEdit e) {
         pending_.push_back("timescale " + num(e.amount));
         break;
     case ScriptEdit::Kind::Pref:
-        pending_.push_back("pref " + e.path + " " + std::to_string(e.prefValue));
+        if (auto line = prefLine(e.path, e.prefValue); !line.empty()) pending_.push_back(std::move(line));
         break;
     case ScriptEdit::Kind::Field:
         pending_.push_back("set " + quoteScriptPath(e.path) + " " + e.type + " " + e.field + " " +

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/prefs/KeyRule.h"
 #include "engine/scene/Assets.h"
 
 namespace engine {
@@ -150,7 +151,7 @@ double takeDuration(LineReader& r, double start) {
     Token t = r.take();
     auto v = parseDecimal(t.text, false);
     if (!v) r.failAt(t, "a non-negative duration in seconds");
-    if (!std::isfinite(start + *v)) r.failAt(t, "a shorter duration");
+    if (start + *v > kMaxScriptSeconds) r.failAt(t, "a shorter duration");
     return *v;
 }
 
@@ -246,6 +247,7 @@ ScriptEvent parseLine(LineReader& r) {
     {
         auto v = parseDecimal(timeToken.text, false);
         if (!v) r.failAt(timeToken, "a non-negative time in seconds");
+        if (*v > kMaxScriptSeconds) r.failAt(timeToken, "a time of at most 1000000 seconds");
         e.time = *v;
     }
     e.verb = takeVerb(r);
@@ -285,7 +287,7 @@ ScriptEvent parseLine(LineReader& r) {
     case ScriptVerb::Stop:
         break;
     case ScriptVerb::Dt:
-        e.amount = takeNumber(r, false, 1e-9, 1, "a frame time in seconds (0 to 1)");
+        e.amount = takeNumber(r, false, kMinScriptDt, kMaxScriptDt, "a frame time in seconds (0.0001 to 1)");
         break;
     case ScriptVerb::Pointer:
         e.finger = takeWhole<int>(r, 0, 1000, "a pointer id (0 to 1000)");
@@ -318,11 +320,16 @@ ScriptEvent parseLine(LineReader& r) {
         e.value = std::string(v.text);
         break;
     }
-    case ScriptVerb::Pref:
-        e.path = takeName(r, "a preference key");
+    case ScriptVerb::Pref: {
+        Token key = r.takePath();
+        if (key.text.empty()) r.failAt(key, "a preference key");
+        if (auto why = prefKeyProblem(key.text); !why.empty())
+            r.failAt(key, "a preference key (" + why + ")");
+        e.path = std::string(key.text);
         e.prefValue = takeWhole<std::int32_t>(r, std::numeric_limits<std::int32_t>::min(),
                                               std::numeric_limits<std::int32_t>::max(), "a 32-bit integer");
         break;
+    }
     case ScriptVerb::Scene:
     case ScriptVerb::Seed:
         // The start of the run: nothing ran before it to have a time.
@@ -355,6 +362,7 @@ void sortByTime(std::vector<ScriptEvent>& events) {
 
 std::vector<ScriptEvent> parseInputScript(std::string_view text, std::string_view fileName) {
     std::vector<ScriptEvent> events;
+    std::size_t dumps = 0;
     int lineNo = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -376,6 +384,9 @@ std::vector<ScriptEvent> parseInputScript(std::string_view text, std::string_vie
                  "more");
         }
         events.push_back(parseLine(reader));
+        if (events.back().verb == ScriptVerb::Dump && ++dumps > kMaxScriptDumps)
+            fail(fileName, lineNo, int(line.find_first_not_of(" \t")) + 1,
+                 "at most " + std::to_string(kMaxScriptDumps) + " dump lines", "more");
     }
     sortByTime(events);
     return events;
@@ -403,10 +414,12 @@ ScriptStart scriptStart(const std::vector<ScriptEvent>& events) {
             s.scene = e.path;
         } else if (e.verb == ScriptVerb::Seed) {
             s.seed = e.seed;
-        } else if (e.verb == ScriptVerb::Pref && e.time == 0) {
-            s.prefs.emplace_back(e.path, e.prefValue);
+        } else if (e.verb == ScriptVerb::Pref) {
+            s.ownPrefs = true;
+            if (e.time == 0) s.prefs.emplace_back(e.path, e.prefValue);
         }
     }
+    s.ownPrefs = s.ownPrefs || s.replay;
     return s;
 }
 

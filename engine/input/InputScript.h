@@ -13,7 +13,9 @@
 //   T dump FILE                write the scene as it stands before the frame at T, as
 //                              `--dump` writes the last one (top level: scene, buildIndex,
 //                              clock, audio, load, adverts; then objects), to FILE in the
-//                              script's own folder (a relative name without . or .. steps)
+//                              script's own folder (a relative name without . or .. steps;
+//                              no link is followed, the script itself is never written; at
+//                              most kMaxScriptDumps dump lines, and the runner caps the bytes)
 //   T quit
 // A recorded session (salvo --record) also uses the verbs below, which give each frame
 // exactly what the recorded one had:
@@ -27,12 +29,17 @@
 //   T timescale X              the time scale was set to X before this frame
 //   T set PATH TYPE FIELD V    a component field was set before this frame (V: true, false,
 //                              a number, or "X Y ..." in quotes for a vector)
-//   T pref KEY VALUE           a preference was set before this frame
+//   T pref KEY VALUE           a preference was set before this frame (KEY in double quotes
+//                              where it holds a space or #)
 //   T watch                    playback shows the run from here; earlier frames run unseen
 //   T stop                     the run ends before this frame
 // and its known start, at time 0: `0 scene NAME`, `0 seed N` and `0 pref KEY VALUE` lines
 // before any frame ran. A script that names a start scene is a replay: the run starts in
-// that scene, with that seed, and with exactly those preferences (held in memory).
+// that scene, with that seed, and with exactly those preferences. A script that names a start
+// scene or has any `pref` line runs on preferences held in memory: the saved game is neither
+// read nor written. Keys follow the rule of `salvo prefs set` (engine/prefs/KeyRule.h).
+// Times, frame times and seeds have the command line's ranges: a time (and a drag's or hold's
+// end) at most kMaxScriptSeconds, a frame time from kMinScriptDt to kMaxScriptDt.
 // Screen points are pixels, origin top-left. A PATH is slash-separated object names from a
 // top-level object; where siblings share a name, "Name[i]" is the i-th of them from 0 (as
 // dumps write it: "Targets/TargetBunker[2]"), and "Name" alone the first. A PATH (or FILE)
@@ -102,6 +109,7 @@ struct ScriptStart {
     std::string scene;
     std::optional<std::uint64_t> seed;
     std::vector<std::pair<std::string, std::int32_t>> prefs;
+    bool ownPrefs = false; // a replay, or a script with `pref` lines: the run's store is memory
 };
 ScriptStart scriptStart(const std::vector<ScriptEvent>& events);
 
@@ -135,6 +143,11 @@ private:
 };
 
 constexpr std::size_t kMaxScriptLineBytes = 4096;
+// The ranges of --seconds and --dt: every run a script leads to ends.
+constexpr double kMaxScriptSeconds = 1'000'000;
+constexpr double kMinScriptDt = 0.0001, kMaxScriptDt = 1;
+// Dump lines a script may have; what they may write in one run is capped by the runner.
+constexpr std::size_t kMaxScriptDumps = 100;
 // A recorded window session writes a frame-time line each frame: an hour at 60 fps is
 // 216,000 lines, with room for its input.
 constexpr std::size_t kMaxScriptEvents = 1000000;

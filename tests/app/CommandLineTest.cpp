@@ -73,6 +73,12 @@ TEST_F(CommandLineTest, EveryRefusalIsOneLineAndLeavesNothingBehind) {
     std::ofstream(path("bad.txt")) << "0.5 key escape\n1.0 key nosuchkey\n";
     std::ofstream(path("escape.txt")) << "1 dump ../outside.json\n";
     std::ofstream(path("ok.txt")) << "0.1 key escape\n";
+    // A script's times, frame times and keys are held to the command line's rules: none of
+    // these may run for ever or reach the store.
+    std::ofstream(path("late-stop.txt")) << "0 scene MainMenu\n0 seed 1\n99999999999 stop\n";
+    std::ofstream(path("tiny-dt.txt")) << "0 scene MainMenu\n0 dt 0.000000001\n10 stop\n";
+    std::ofstream(path("key.txt")) << "0 pref a=b 1\n";
+    for (const char* f : {"late-stop.txt", "tiny-dt.txt", "key.txt"}) keep(f);
     keep("bad.txt");
     keep("escape.txt");
     keep("ok.txt");
@@ -117,7 +123,10 @@ TEST_F(CommandLineTest, EveryRefusalIsOneLineAndLeavesNothingBehind) {
         {{"--bogus"}, 2, "unknown option \"--bogus\""},
         {{"--scene", ""}, 2, "--scene needs a scene name"},
         {{"--until"}, 2, "--until needs a scene name"},
-        {withRun({"--scene", "NoSuchScene"}), 1, "no scene named \"NoSuchScene\""},
+        {withRun({"--scene", "NoSuchScene"}), 2, "no scene named \"NoSuchScene\""},
+        // A name from outside is shown escaped: one line, whatever it holds.
+        {withRun({"--scene", "Main\nMenu\x1b[2J"}), 2, "no scene named \"Main\\nMenu\\x1b[2J\""},
+        {{"--bogus\nline"}, 2, "unknown option \"--bogus\\nline\""},
         {withRun({"--assets", path("nothing-here")}), 1, "build.json: cannot be read"},
         {{"--dump", ""}, 2, "--dump needs a file path"},
         {{"--headless", "--screenshot", path("x.png")}, 2, "--screenshot needs a window"},
@@ -129,6 +138,11 @@ TEST_F(CommandLineTest, EveryRefusalIsOneLineAndLeavesNothingBehind) {
         {withRun({"--input", path("pipe")}), 2, "input script " + path("pipe") + ": is a pipe, not a file"},
         {withRun({"--input", path("bad.txt")}), 2, path("bad.txt") + ":2:9: expected a key name"},
         {withRun({"--input", path("escape.txt")}), 2, "expected a file name beside the script"},
+        {withRun({"--input", path("late-stop.txt")}), 2, ":3:1: expected a time of at most 1000000 seconds"},
+        {withRun({"--input", path("tiny-dt.txt")}), 2,
+         ":2:6: expected a frame time in seconds (0.0001 to 1)"},
+        {withRun({"--input", path("key.txt")}), 2,
+         ":1:8: expected a preference key (a key cannot hold \"=\")"},
         // Adverts.
         {{"--ads", "bogus"}, 2, "--ads needs off, or fill=F,result=R,latency=S"},
         {{"--ads", "fill=2"}, 2, "--ads needs"},
@@ -151,6 +165,11 @@ TEST_F(CommandLineTest, EveryRefusalIsOneLineAndLeavesNothingBehind) {
         {{"prefs", "set", "", "1", "--prefs", prefs()}, 2, "invalid key: a key cannot be empty"},
         {{"prefs", "set", "a=b", "1", "--prefs", prefs()}, 2, "invalid key: a key cannot hold \"=\""},
         {{"prefs", "set", "a\nb", "1", "--prefs", prefs()}, 2, "invalid key: a key cannot hold a line break"},
+        {{"prefs", "set", "a\x1b[2J", "1", "--prefs", prefs()},
+         2,
+         "invalid key: a key cannot hold a line break"},
+        {{"prefs", "set", "caf\xe9", "1", "--prefs", prefs()}, 2, "invalid key: a key must be UTF-8 text"},
+        {{"prefs", "get", "a\nb", "--prefs", prefs()}, 1, "no such key: a\\nb"},
         {{"prefs", "get", "nope", "--prefs", prefs()}, 1, "no such key: nope"},
         {{"prefs", "list", "--prefs", path("folder")},
          1,
@@ -200,6 +219,65 @@ TEST_F(CommandLineTest, EveryRefusalIsOneLineAndLeavesNothingBehind) {
         EXPECT_EQ(linesStartingWith(r.err, "salvo"), std::vector<std::string>{}) << r.err;
     }
     EXPECT_NE(slurp(path("ok.json")).find("\"scene\": \"Boot\""), std::string::npos);
+}
+
+// A shared replay writes its dumps in its own folder only: no link is followed out of it, and
+// the script itself (by any name) is never written over.
+TEST_F(CommandLineTest, ScriptDumpsStayInTheScriptsFolder) {
+    fs::create_directories(dir_ / "play/real");
+    fs::create_directories(dir_ / "elsewhere");
+    std::ofstream(path("elsewhere/notes.txt")) << "keep";
+    fs::create_directory_symlink("../elsewhere", dir_ / "play/sub");
+    fs::create_symlink("../elsewhere/notes.txt", dir_ / "play/leaf.json");
+    struct Case {
+        std::string script, line; // the script's text; "" when its dump is written
+    };
+    const std::string play = path("play") + "/";
+    const Case cases[] = {
+        {"0 dump sub/notes.txt\n",
+         play + "sub/notes.txt: cannot be written: \"sub\" is a link, which is not followed"},
+        {"0 dump leaf.json\n", play + "leaf.json: cannot be written: it is a link, which is not followed"},
+        {"0 dump r.txt\n", play + "r.txt: cannot be written: it is the script itself"},
+        {"0 dump twin.txt\n", play + "twin.txt: cannot be written: it is the script itself"},
+        {"0 dump real/out.json\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::ofstream(path("play/r.txt")) << c.script;
+        fs::remove(path("play/twin.txt"));
+        fs::create_hard_link(path("play/r.txt"), path("play/twin.txt"));
+        RunResult r =
+            salvo({"--headless", "--frames", "2", "--prefs", prefs(), "--input", path("play/r.txt")});
+        const auto said = linesStartingWith(r.err, "salvo");
+        if (c.line.empty()) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(said, std::vector<std::string>{});
+            EXPECT_NE(slurp(path("play/real/out.json")).find("\"scene\": \"Boot\""), std::string::npos);
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(said, std::vector<std::string>{"salvo: " + c.line});
+        }
+        EXPECT_EQ(slurp(path("elsewhere/notes.txt")), "keep");
+        EXPECT_EQ(slurp(path("play/r.txt")), c.script);
+        EXPECT_TRUE(fs::is_symlink(dir_ / "play/leaf.json"));
+    }
+}
+
+// Keys stored before they were checked (by an old replay, or by hand) are listed escaped, so
+// no key can drive the terminal or read back as another line.
+TEST_F(CommandLineTest, PrefsListShowsEveryKeyEscaped) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(prefs().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE prefs (key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                           "INSERT INTO prefs VALUES ('cash', 5), (char(27) || '[2Jred', 1),"
+                           "('a' || char(10) || 'b=9', 2), ('back\\slash', 3), ('caf' || char(233), 4)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    RunResult r = salvo({"prefs", "list", "--prefs", prefs()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "\\x1b[2Jred=1\na\\nb=9=2\nback\\\\slash=3\ncaf\xc3\xa9=4\ncash=5\n");
 }
 
 // A full disk while the dump is written leaves the previous dump whole.

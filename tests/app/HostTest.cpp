@@ -133,6 +133,30 @@ TEST_F(HostTest, AHeadlessRunOnlyLogsTheAddressesItOpens) {
     host.stop();
 }
 
+// A script's `pref` lines play on values of its own, with or without a start scene: the
+// player's store is neither changed nor created.
+TEST_F(HostTest, AScriptsPreferencesNeverReachThePlayersStore) {
+    ASSERT_EQ(testproc::runSalvo({"prefs", "set", "cash", "5", "--prefs", path("prefs.db")}, dir_).status, 0);
+    std::ofstream(path("rich.txt")) << "0 pref cash 2000000000\n0.05 pref gp3 1\n";
+    for (const char* store : {"prefs.db", "none.db"}) {
+        SCOPED_TRACE(store);
+        app::Options o = headless("EngineCheck");
+        o.prefs = path(store);
+        o.input = path("rich.txt");
+        o.frames = 10;
+        app::Host host(o, out_, err_);
+        ASSERT_TRUE(host.start()) << err_.str();
+        EXPECT_EQ(host.engine().prefs().getInt("cash"), 2000000000);
+        while (host.frame()) {
+        }
+        EXPECT_EQ(host.engine().prefs().getInt("gp3"), 1);
+        EXPECT_EQ(host.stop(), 0) << err_.str();
+    }
+    const auto list = testproc::runSalvo({"prefs", "list", "--prefs", path("prefs.db")}, dir_);
+    EXPECT_EQ(list.out, "cash=5\n");
+    EXPECT_FALSE(fs::exists(path("none.db")));
+}
+
 TEST_F(HostTest, ARunThatCannotStartSaysWhyAndRunsNoFrame) {
     std::ofstream(path("bad.txt")) << "1.0 key nosuchkey\n";
     struct Case {
@@ -142,7 +166,7 @@ TEST_F(HostTest, ARunThatCannotStartSaysWhyAndRunsNoFrame) {
         std::string message;
     };
     const Case cases[] = {
-        {"NoSuchScene", "", 1, "salvo: no scene named \"NoSuchScene\""},
+        {"NoSuchScene", "", 2, "salvo: no scene named \"NoSuchScene\""},
         {"EngineCheck", path("bad.txt"), 2, "salvo: " + path("bad.txt") + ":1:"},
         {"EngineCheck", path("missing.txt"), 2,
          "salvo: input script " + path("missing.txt") + ": cannot be read"},

@@ -316,8 +316,9 @@ TEST_F(RunnerTest, StoryTellsAMissionAsItGoes) {
     EXPECT_EQ(count("shot: 1 rocket"), 10);
     EXPECT_EQ(count("hit TargetBunker[2]: health "), 1);
     EXPECT_EQ(count("destroyed "), 5) << "every enemy target";
-    EXPECT_EQ(count("cash "), 10); // +100 for each hit on a named target
+    EXPECT_EQ(count("cash "), 11); // +100 for each hit on a named target, then the win's reward
     EXPECT_EQ(count("cash 900 -> 1000"), 1);
+    EXPECT_EQ(count("cash 1000 -> 2750"), 1) << "the first win and its three stars";
     EXPECT_GT(count("armour 250 -> "), 0) << "the turrets shoot back";
     EXPECT_EQ(count("mission complete"), 1);
     // Told in the order it happened.

@@ -9,7 +9,9 @@
 #include "engine/core/Clock.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "flow/MissionStars.h"
 #include "flow/Pause.h"
+#include "flow/PrefKeys.h"
 #include "targets/TargetBunker.h"
 #include "tools/gunner/Gunner.h"
 #include "tools/gunner/MissionRig.h"
@@ -18,7 +20,12 @@ namespace {
 
 const std::string kAssets = std::string(SALVO_SOURCE_DIR) + "/assets";
 
-gunner::Result play(int mission, bool moversOnly = false, bool newcomer = false) {
+// What a won mission paid by its end, and the stars of that win.
+struct Pay {
+    int cash = 0, stars = 0, starReward = 0;
+};
+
+gunner::Result play(int mission, bool moversOnly = false, Pay* pay = nullptr, bool newcomer = false) {
     gunner::MissionRig rig(kAssets, 1);
     EXPECT_EQ(rig.load(mission), "");
     gunner::Gunner g(
@@ -26,6 +33,15 @@ gunner::Result play(int mission, bool moversOnly = false, bool newcomer = false)
     g.setMoversOnly(moversOnly);
     g.setNewcomer(newcomer);
     gunner::Result r = g.play(600);
+    rig.frame(); // the win's rewards
+    if (pay) {
+        pay->cash = rig.engine().prefs().read(game::prefs::kCash);
+        if (const auto* c = rig.engine().world().findByName("controller"))
+            if (const auto* m = c->getComponent<game::MissionStars>()) {
+                pay->stars = m->won();
+                pay->starReward = m->StarReward;
+            }
+    }
     std::printf("mission %d%s: %s in %d shots (%d hits), %.1f s of game time, armour %.1f of %.1f\n", mission,
                 newcomer ? " as a newcomer" : "",
                 r.won    ? "won"
@@ -44,16 +60,24 @@ TEST(Fairness, GunOneWinsTheFirstMissionInTwelveShotsAndThreeMinutes) {
     EXPECT_LE(r.gameTime, 180);
 }
 
+// Also the economy: winning missions 1-4 once with gun 1 buys gun 2, even with the one star of
+// the win alone (the stars beyond it are taken off what the gunner earned).
 TEST(Fairness, GunOneWinsEveryMissionWithArmourToSpareEachLongerThanTheOneBefore) {
     double before = 0;
+    int total = 0;
     for (int mission = 1; mission <= 4; ++mission) {
-        const gunner::Result r = play(mission);
+        Pay pay;
+        const gunner::Result r = play(mission, false, &pay);
+        total += pay.cash - (pay.stars - 1) * pay.starReward;
+        std::printf("mission %d paid %d (%d stars)\n", mission, pay.cash, pay.stars);
         ASSERT_TRUE(r.won) << "mission " << mission << ": " << r.enemiesLeft << " targets left after "
                            << r.shots << " shots, armour " << r.armour;
         EXPECT_GE(r.armourPercent(), 40) << "mission " << mission;
         EXPECT_GT(r.gameTime, before * 1.05) << "mission " << mission << " is no longer than the one before";
         before = r.gameTime;
     }
+    std::printf("missions 1-4 won once, one star each: %d\n", total);
+    EXPECT_GE(total, 15000) << "gun 2's price";
 }
 
 TEST(Fairness, AnIdleGunSurvivesNinetySecondsInEveryMission) {
@@ -90,7 +114,7 @@ TEST(Fairness, ANewcomerWinsEveryMissionWithGunOneEachLongerAndTheSecondInHalfAg
     double before = 0;
     int firstShots = 0;
     for (int mission = 1; mission <= 4; ++mission) {
-        const gunner::Result r = play(mission, false, true);
+        const gunner::Result r = play(mission, false, nullptr, true);
         ASSERT_TRUE(r.won) << "mission " << mission << ": " << r.enemiesLeft << " targets left after "
                            << r.shots << " shots, armour " << r.armour;
         EXPECT_GT(r.gameTime, before) << "mission " << mission << " is no longer than the one before";

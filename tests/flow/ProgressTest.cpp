@@ -95,6 +95,49 @@ TEST_F(Progress, AWonMissionKeepsItsBestStarsAndTheMissionSelectShowsThem) {
     }
 }
 
+// A win pays its first-win reward once and each star above the mission's best so far; a
+// replay that does no better pays only its hits.
+TEST_F(Progress, AWinPaysItsFirstWinRewardOnceAndEachNewStar) {
+    struct Case {
+        const char* what;
+        float armour; // share of the gun's armour at the win
+        int earned;   // beside the hits
+    } cases[] = {
+        {"first win, two stars (no shot fired: at par)", 0.3f, 1000 + 2 * 250},
+        {"the same again", 0.3f, 0},
+        {"a third star", 1.0f, 250},
+        {"worse than the best", 0.3f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(load("rocketsScene1"));
+        gun().BunkerHealth = gun().BunkerHealthMAX * c.armour;
+        const int cash = pref("cash");
+        winTheRest();
+        EXPECT_EQ(at("controller")->getComponent<game::MissionStars>()->Earned, c.earned);
+        EXPECT_EQ(pref("cash") - cash, c.earned) << "no hit was fired";
+    }
+}
+
+// A save from before stars held only "Unlockedmissions": the missions below it were won, so
+// they show a star, a replay of one is no first win, and nobody is guided through a first shot.
+TEST_F(Progress, AnOldSaveCountsTheMissionsItWonAndSkipsTheGuide) {
+    e.prefs().setInt("Unlockedmissions", 3);
+    ASSERT_NO_FATAL_FAILURE(load("Levels"));
+    const int expected[4] = {1, 1, 0, 0};
+    for (int m = 1; m <= 4; ++m)
+        EXPECT_EQ(row("Canvas/Cards/Stars" + std::to_string(m)).shown(), expected[m - 1]) << m;
+
+    ASSERT_NO_FATAL_FAILURE(load("rocketsScene1"));
+    EXPECT_FALSE(active("HUD/Guide/Turn")) << "a veteran is not guided";
+    gun().BunkerHealth = gun().BunkerHealthMAX * 0.3f;
+    winTheRest();
+    EXPECT_EQ(at("controller")->getComponent<game::MissionStars>()->Earned, 250)
+        << "only the star above the one it had";
+    EXPECT_EQ(pref("stars1"), 2);
+    EXPECT_EQ(pref("stars2"), 1);
+}
+
 // Every control's shot counts, once a press: the touch button, the space key, and the turrets'
 // fire button of the advanced scheme (two turrets launching together are one shot).
 TEST_F(Progress, StarsCountEveryShotWhateverControlFiredIt) {

@@ -123,14 +123,16 @@ TEST_F(MissionHud, TheEndDialogReportsTheBattleWon) {
     tap("HUD/FireButton");
     seconds(12);
     EXPECT_EQ(report->Rockets, 1);
-    const int cashBefore = e.prefs().getInt("cash", 0);
     for (SceneObject* o : e.world().findAllWithTag("Enemy"))
         o->getComponent<game::TargetBunker>()->Damage(1e6f);
     seconds(0.5);
     ASSERT_TRUE(active("controller/Complete"));
     const std::string shown = text("controller/Complete/Panel/Report");
     EXPECT_EQ(shown.rfind("SHOTS 1 \u00b7 HITS ", 0), 0u) << shown;
-    EXPECT_NE(shown.find("CASH EARNED +" + std::to_string(cashBefore)), std::string::npos) << shown;
+    // All the cash of the mission (it started with none): the hits' pay and the win's rewards.
+    const int cash = e.prefs().getInt("cash", 0);
+    EXPECT_GT(cash, 0);
+    EXPECT_NE(shown.find("CASH EARNED +" + std::to_string(cash)), std::string::npos) << shown;
     EXPECT_EQ(text("controller/Complete/Panel/Stars/Why2"), "10 SHOTS OR FEWER");
 }
 

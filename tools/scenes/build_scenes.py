@@ -163,6 +163,18 @@ def music(volume=0.55):
                                     spatial=False, music=True), comp("soundController1")])
 
 
+# What a win pays beside the 100 a hit (flow/MissionStars): gun 1 wins missions 1-4 with
+# about 70 hits (salvo_gunner: 10, 16, 21, 23), 7,000 cash, and gun 2 costs 15,000. The first
+# wins pay 8,000 more and the stars at least 4 x 250, so a player who wins each mission once,
+# however clumsily, has about 16,000 after mission 4; a tidy one (three stars each) 18,000.
+FIRST_WIN_REWARD = (1000, 1500, 2500, 3000)
+STAR_REWARD = 250
+
+
+def mission_rewards(n):
+    return {"FirstWinReward": FIRST_WIN_REWARD[n - 1], "StarReward": STAR_REWARD}
+
+
 def mission(n, cfg):
     name = MISSION_NAMES[n - 1]
     cfg = dict(cfg, par=cfg.get("par", MISSION_PAR[n - 1]))
@@ -206,7 +218,7 @@ def mission(n, cfg):
         copy("MissionDialogs", "controller", comps=[
             comp("Pause", TopBar="HUD/TopBar", TopviewCam=TOPVIEW),
             comp("MissionCompleteController", TopviewCam=TOPVIEW),
-            comp("MissionStars", Mission=n, Par=cfg["par"], Gun="PlayerGun"),
+            comp("MissionStars", Mission=n, Par=cfg["par"], Gun="PlayerGun", **mission_rewards(n)),
         ], overrides=complete_over),
         music(MISSION_MUSIC),
         copy("ActionCam", "ActionCam", active=False),

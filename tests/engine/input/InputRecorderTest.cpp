@@ -92,7 +92,9 @@ TEST(InputRecorder, EveryKindOfEventReadsBackInItsFrame) {
     quit.quitRequested = true;
     frames.push_back({0.02, quit, {1920, 1080}, {}, false});
 
-    InputRecorder rec(ScriptStart{true, "rocketsScene1", 42, {{"leftright", -1}, {"cash", 100}}});
+    // A key with a space is carried quoted; one a replay may not set is left out.
+    InputRecorder rec(ScriptStart{
+        true, "rocketsScene1", 42, {{"leftright", -1}, {"cash", 100}, {"my #1 key", 3}, {"a=b", 9}}});
     double t = 0;
     for (const Frame& f : frames) {
         if (f.suspendBefore) rec.suspend(*f.suspendBefore);
@@ -108,8 +110,8 @@ TEST(InputRecorder, EveryKindOfEventReadsBackInItsFrame) {
     EXPECT_TRUE(start.replay);
     EXPECT_EQ(start.scene, "rocketsScene1");
     EXPECT_EQ(start.seed, 42u);
-    EXPECT_EQ(start.prefs,
-              (std::vector<std::pair<std::string, std::int32_t>>{{"leftright", -1}, {"cash", 100}}));
+    EXPECT_EQ(start.prefs, (std::vector<std::pair<std::string, std::int32_t>>{
+                               {"leftright", -1}, {"cash", 100}, {"my #1 key", 3}}));
 
     ScriptedInput replay(events);
     const NoUi ui;

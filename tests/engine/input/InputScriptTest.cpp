@@ -89,6 +89,9 @@ TEST(InputScriptParse, GoodLines) {
         {"7 hold Menu/Fire 0", 7, ScriptVerb::Hold, Key::Unknown, {}, {}, 0, "Menu/Fire"},
         {"8 quit\r", 8, ScriptVerb::Quit},
         {"00.250 quit", 0.25, ScriptVerb::Quit},
+        // The edges of the ranges the command line also takes.
+        {"1000000 stop", 1e6, ScriptVerb::Stop},
+        {"999998 hold A 2", 999998, ScriptVerb::Hold, Key::Unknown, {}, {}, 2, "A"},
         // Far too small to tell from zero, yet a valid decimal.
         {"0." + std::string(400, '0') + "1 quit", 0, ScriptVerb::Quit},
     };
@@ -169,8 +172,32 @@ TEST(InputScriptParse, BadInputsNameLineColumnAndWhatWasExpected) {
         {"1 key \x01\xff", "level1.txt:1:7: expected a key name, got \"\\x01\\xff\""},
         {"0 quit\n\n# fine\r\n  2 key foo\n3 quit", "level1.txt:4:9: expected a key name, got \"foo\""},
         // The verbs of a recorded session.
-        {"1 dt 0", "level1.txt:1:6: expected a frame time in seconds (0 to 1), got \"0\""},
-        {"1 dt 1.5", "level1.txt:1:6: expected a frame time in seconds (0 to 1), got \"1.5\""},
+        // Frame times, times and seeds have the command line's ranges, so every run ends.
+        {"1 dt 0", "level1.txt:1:6: expected a frame time in seconds (0.0001 to 1), got \"0\""},
+        {"1 dt 0.000000001",
+         "level1.txt:1:6: expected a frame time in seconds (0.0001 to 1), got \"0.000000001\""},
+        {"1 dt 0.00009999",
+         "level1.txt:1:6: expected a frame time in seconds (0.0001 to 1), got \"0.00009999\""},
+        {"1 dt 1.5", "level1.txt:1:6: expected a frame time in seconds (0.0001 to 1), got \"1.5\""},
+        {"99999999999 stop",
+         "level1.txt:1:1: expected a time of at most 1000000 seconds, got \"99999999999\""},
+        {"1000000.001 quit",
+         "level1.txt:1:1: expected a time of at most 1000000 seconds, got \"1000000.001\""},
+        {"999999 hold A 2", "level1.txt:1:15: expected a shorter duration, got \"2\""},
+        {"0 seed 18446744073709551616",
+         "level1.txt:1:8: expected a whole number, got \"18446744073709551616\""},
+        // Preference keys follow `salvo prefs set`'s rule.
+        {"1 pref a=b 3", "level1.txt:1:8: expected a preference key (a key cannot hold \"=\"), got \"a=b\""},
+        {"0 pref \x1b[31mcash 3", "level1.txt:1:8: expected a preference key (a key cannot hold a line break "
+                                  "or control character), got "
+                                  "\"\\x1b[31mcash\""},
+        {"0 pref \xc2\x9b"
+         "31m 3",
+         "level1.txt:1:8: expected a preference key (a key cannot hold a line break or "
+         "control character), got \"\\xc2\\x9b31m\""},
+        {"0 pref caf\xe9 3", "level1.txt:1:8: expected a preference key (a key must be UTF-8 text), got "
+                             "\"caf\\xe9\""},
+        {"0 pref", "level1.txt:1:7: expected a preference key, got end of line"},
         {"1 pointer -1 began 0 0", "level1.txt:1:11: expected a pointer id (0 to 1000), got \"-1\""},
         {"1 pointer 0 pressed 0 0",
          "level1.txt:1:13: expected a pointer phase (began, moved, stationary, ended or "
@@ -185,12 +212,21 @@ TEST(InputScriptParse, BadInputsNameLineColumnAndWhatWasExpected) {
         {"1 scene Mission1", "level1.txt:1:1: expected time 0 for the start of the run, got \"1\""},
         {"0 seed -3", "level1.txt:1:8: expected a whole number, got \"-3\""},
         {"0 stop now", "level1.txt:1:8: expected end of line, got \"now\""},
-        {"1" + std::string(308, '0') + " hold A 1" + std::string(308, '0'),
-         "level1.txt:1:318: expected a shorter duration, got \"1" + std::string(39, '0') + "...\""},
+        {"1" + std::string(308, '0') + " quit",
+         "level1.txt:1:1: expected a time of at most 1000000 seconds, got \"1" + std::string(39, '0') +
+             "...\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(errorOf(c.text), c.message);
+    }
+}
+
+TEST(InputScriptParse, FrameTimesAtTheEdgesOfTheCommandLinesRange) {
+    for (double dt : {0.0001, 1.0}) {
+        const auto events = parseInputScript("0 dt " + formatScriptNumber(dt), "dt.txt");
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].amount, dt);
     }
 }
 
@@ -218,6 +254,12 @@ TEST(InputScriptParse, RecordedSessionLines) {
     EXPECT_EQ(start.seed, 18446744073709551615ull);
     EXPECT_EQ(start.prefs, (std::vector<std::pair<std::string, std::int32_t>>{{"cash", -5}}));
     EXPECT_FALSE(scriptStart(parseInputScript("0 seed 3\n0 pref a 1\n", "s.txt")).replay);
+    // Any script that sets a preference, at any time, plays on preferences of its own.
+    EXPECT_TRUE(start.ownPrefs);
+    EXPECT_TRUE(scriptStart(parseInputScript("0 seed 3\n0 pref a 1\n", "s.txt")).ownPrefs);
+    EXPECT_TRUE(scriptStart(parseInputScript("5 pref a 1\n", "s.txt")).ownPrefs);
+    EXPECT_TRUE(scriptStart(parseInputScript("0 scene Menu\n", "s.txt")).ownPrefs);
+    EXPECT_FALSE(scriptStart(parseInputScript("0 seed 3\n1 key escape\n", "s.txt")).ownPrefs);
 }
 
 TEST(InputScriptParse, ErrorCarriesLineAndColumn) {
@@ -235,6 +277,13 @@ TEST(InputScriptParse, CapsLineLengthAndEventCount) {
     EXPECT_EQ(errorOf("0 quit\n#" + std::string(kMaxScriptLineBytes, 'x')),
               "level1.txt:2:4097: expected at most 4096 bytes on a line, got more");
     EXPECT_EQ(errorOf("0 quit #" + std::string(kMaxScriptLineBytes - 8, 'x')), "(parsed)");
+
+    std::string dumps;
+    for (std::size_t i = 0; i < kMaxScriptDumps; ++i) dumps += "1 dump d.json\n";
+    EXPECT_EQ(parseInputScript(dumps, "dumps.txt").size(), kMaxScriptDumps);
+    EXPECT_EQ(errorOf(dumps + "2 key escape\n\t3 dump e.json\n"),
+              "level1.txt:" + std::to_string(kMaxScriptDumps + 2) + ":2: expected at most " +
+                  std::to_string(kMaxScriptDumps) + " dump lines, got more");
 
     std::string script;
     for (std::size_t i = 0; i < kMaxScriptEvents; ++i) script += "0 quit\n";
