@@ -115,6 +115,7 @@ void Engine::frame(double realDt, FrameInput in) {
     const int physicsTicks = clock_.beginFrame(realDt);
     timer.lap(FramePhase::Input);
 
+    world_->beginFrame();
     scenes_->update();
     timer.lap(FramePhase::SceneLoad);
     world_->runStarts();

@@ -9,6 +9,7 @@
 #include "engine/core/ClassWide.h"
 #include "engine/core/Clock.h"
 #include "engine/core/FrameProfile.h"
+#include "engine/core/ObjectLimits.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
 #include "engine/input/Input.h"
@@ -50,6 +51,7 @@ struct EngineConfig {
     // The registration calls of the component classes this engine knows beyond its own
     // (the game's folders, the packs, a test's classes), run in order by the constructor.
     std::vector<void (*)(ComponentRegistry&)> components;
+    ObjectLimits limits;
 };
 
 class Engine {

@@ -1,11 +1,14 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/TemplatePool.h"
 #include "engine/scene/SceneBuilder.h"
+#include "engine/scene/SceneDesc.h"
 
 namespace engine {
 
@@ -62,8 +65,35 @@ SceneObject& World::buildObject(std::string name, Transform* parent) {
     return allocate(std::move(name), parent);
 }
 
+bool World::mayCopy(const TemplateRef& templ) {
+    const ObjectLimits& limits = engine_.config().limits;
+    const std::size_t n = templ.desc()->copyObjects;
+    std::string why;
+    if (n == 0) // uncounted: the library refused it after a field of another template had named it
+        why = "the template was refused at load";
+    else if (copiedThisFrame_ + n > limits.perFrame)
+        why = "one frame's copies would pass " + std::to_string(limits.perFrame) + " objects";
+    else if (liveCount_ + n > limits.total)
+        why = "the world would pass " + std::to_string(limits.total) + " objects";
+    else {
+        copiedThisFrame_ += n;
+        return true;
+    }
+    std::string line = "copy of template \"" + templ.name() + "\" not made: " + why;
+    if (!refusing_ || line != lastRefusal_) log::error(line);
+    lastRefusal_ = std::move(line);
+    refusing_ = refusedThisFrame_ = true;
+    return false;
+}
+
+void World::beginFrame() {
+    // One line for a run of frames refused alike, not one a frame.
+    refusing_ = std::exchange(refusedThisFrame_, false);
+    copiedThisFrame_ = 0;
+}
+
 SceneObject* World::instantiate(const TemplateRef& templ, Vec3 position, Quat rotation, Transform* parent) {
-    if (!templ.exists()) return nullptr;
+    if (!templ.exists() || !mayCopy(templ)) return nullptr;
     SceneObject* root = takeCopy(templ, parent);
     if (!root) return nullptr;
     root->transform().setPosition(position);

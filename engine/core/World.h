@@ -99,6 +99,8 @@ public:
     };
     PoolUse poolUse(const TemplateRef& templ) const;
 
+    // At the start of each frame: the copies it may make begin again.
+    void beginFrame();
     void runStarts();
     void runPhysicsTicks();
     void runFrameTicks();
@@ -127,6 +129,8 @@ private:
 
     void wake(SceneObject* const* roots, std::size_t count);
     const ComponentType* typeOfClass(std::uint32_t classKey) const;
+    // Within the object limits (one line when not, for a run of refusals).
+    bool mayCopy(const TemplateRef& templ);
     std::uint32_t takeSlot();
     void enter(SceneObject& o, Transform* parent);
     void enlist(Component& c);
@@ -177,6 +181,9 @@ private:
     std::vector<std::vector<SceneObject*>> byTag_;
     bool tagHoles_ = false;
     std::uint64_t nextSerial_ = 0;
+    std::size_t copiedThisFrame_ = 0;
+    bool refusing_ = false, refusedThisFrame_ = false;
+    std::string lastRefusal_;
     std::uint64_t tagChanges_ = 0;
 };
 

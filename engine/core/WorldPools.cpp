@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/SceneBuilder.h"
+#include "engine/scene/SceneDesc.h"
 
 namespace engine {
 
@@ -118,13 +119,23 @@ void World::warmPools(const std::vector<SceneObject*>& roots, std::size_t copies
                 if (const TemplateRef* t = f->templateOf(*c); t && t->exists()) named.push_back(*t);
     };
     for (SceneObject* r : roots) forEachObject(*r, collect);
+    // Big templates or many of them: what is past the limit is made when play first copies it.
+    const std::size_t limit = engine_.config().limits.pooled;
+    std::size_t pooled = 0;
+    auto room = [&](const TemplateRef& t) {
+        const std::size_t n = t.desc()->copyObjects;
+        if (n == 0 || pooled + n > limit) return false;
+        pooled += n;
+        return true;
+    };
     for (std::size_t i = 0; i < named.size(); ++i) {
         const bool known = pools_.count(named[i].desc()) != 0;
+        if (!known && !room(named[i])) continue;
         TemplatePool* pool = poolOf(named[i]);
         if (!pool) continue;
         if (!known)
             for (SceneObject* o : pool->pristine->members) collect(*o);
-        while (pool->copies.size() < copies) {
+        while (pool->copies.size() < copies && room(named[i])) {
             const std::size_t slotsBefore = slots_.size();
             PooledCopy* copy = buildCopy(*pool, nullptr);
             if (!copy) break;

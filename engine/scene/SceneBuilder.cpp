@@ -1,13 +1,16 @@
 #include "engine/scene/SceneBuilder.h"
 
+#include <algorithm>
 #include <deque>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/scene/SceneDesc.h"
 #include "engine/scene/SceneManager.h"
 
 namespace engine {
@@ -264,17 +267,45 @@ private:
 
 } // namespace
 
+namespace {
+
+// The objects a scene file makes, counted before any is built; "" when within the limit.
+std::string countScene(const SceneDesc& scene, TemplateLibrary& lib, std::size_t limit) {
+    std::size_t total = 0;
+    // The template whose copies make the most of them, for the message.
+    std::unordered_map<std::string_view, std::size_t> byTemplate;
+    for (const ObjectDesc& o : scene.objects) {
+        const std::size_t before = total;
+        if (auto err = lib.countObjects(o, scene.file, total); !err.empty()) return err;
+        if (!o.templateName.empty()) byTemplate[o.templateName] += total - before;
+    }
+    if (total <= limit) return {};
+    std::string out = scene.file + ": the scene makes " + std::to_string(total) + " objects, more than the " +
+                      std::to_string(limit) + " one scene may";
+    auto most = std::max_element(byTemplate.begin(), byTemplate.end(),
+                                 [](auto& a, auto& b) { return a.second < b.second; });
+    if (most != byTemplate.end())
+        out += " (" + std::to_string(most->second) + " of them copies of template \"" +
+               std::string(most->first) + "\")";
+    return out;
+}
+
+} // namespace
+
 struct SceneBuild::Impl {
-    Impl(World& w, const SceneDesc& sc, TemplateLibrary& lib) : world(w), scene(sc), builder(w, lib) {
+    Impl(World& w, const SceneDesc& sc, TemplateLibrary& lib)
+        : world(w), scene(sc), library(lib), builder(w, lib) {
         Scope& s = builder.newScope(scene.file);
         s.roots = &roots;
         builder.enter(s);
     }
     World& world;
     SceneDesc scene;
+    TemplateLibrary& library;
     Builder builder;
     std::vector<SceneObject*> roots;
     std::size_t next = 0;
+    bool counted = false;
     bool failed = false;
 };
 
@@ -288,6 +319,14 @@ SceneBuild::~SceneBuild() {
 std::string SceneBuild::step(std::size_t maxObjects) {
     Impl& m = *impl_;
     if (m.failed) return "build already failed";
+    if (!m.counted) {
+        m.counted = true;
+        if (auto err = countScene(m.scene, m.library, m.world.engine().config().limits.perScene);
+            !err.empty()) {
+            m.failed = true;
+            return err;
+        }
+    }
     for (std::size_t n = 0; n < maxObjects && m.next < m.scene.objects.size(); ++n) {
         SceneObject* o = nullptr;
         std::string err = m.builder.build(m.scene.objects[m.next++], nullptr, nullptr, o);

@@ -31,6 +31,8 @@ struct ObjectDesc {
     // For template copies: component settings for descendants of the copy, by path.
     std::vector<std::pair<std::string, std::vector<ComponentDesc>>> overrides;
     std::vector<ObjectDesc> children;
+    // Of a template as the library holds it: the objects one copy makes, its copies included.
+    std::size_t copyObjects = 0;
 };
 
 struct SceneDesc {

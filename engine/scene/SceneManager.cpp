@@ -1,5 +1,8 @@
 #include "engine/scene/SceneManager.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/audio/Audio.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
@@ -35,6 +38,7 @@ std::string TemplateLibrary::get(const std::string& name, TemplateRef& out) {
     }
     if (!Assets::safeName(name) || name.find('/') != std::string::npos)
         return "\"" + name + "\" is not a valid template name";
+
     std::string text;
     const std::string file = "templates/" + name + ".json";
     // A refused path says why; only a plainly absent file is "no template".
@@ -45,8 +49,23 @@ std::string TemplateLibrary::get(const std::string& name, TemplateRef& out) {
         cache_[name].error = r.error;
         return r.error;
     }
-    // Filed before it is checked, so a template whose fields name itself finds itself.
+    // Filed before it is counted and checked, so a template whose fields name itself finds
+    // itself (a copy of itself counts for nothing: its build below refuses it).
     cache_[name] = {desc, {}};
+    // Counted before anything is built: nine templates of ten copies each of the next make
+    // a billion objects from two kilobytes.
+    std::size_t objects = 0;
+    std::string err = countObjects(*desc, fileOf(name), objects);
+    const std::size_t limit = engine_.config().limits.perCopy;
+    if (err.empty() && objects > limit)
+        err = fileOf(name) + ": a copy of template \"" + name + "\" makes " + std::to_string(objects) +
+              " objects, more than the " + std::to_string(limit) + " one copy may";
+    if (!err.empty()) {
+        // Refused whole: every later copy of it says the same.
+        cache_[name] = {nullptr, err};
+        return err;
+    }
+    desc->copyObjects = objects;
     std::string incomplete;
     if (auto err = SceneBuilder::validateTemplate(engine_.world(), name, *desc, *this, incomplete);
         !err.empty()) {
@@ -55,6 +74,31 @@ std::string TemplateLibrary::get(const std::string& name, TemplateRef& out) {
     }
     cache_[name].incomplete = std::move(incomplete);
     out = TemplateRef(name, desc);
+    return {};
+}
+
+std::string TemplateLibrary::countObjects(const ObjectDesc& d, const std::string& file, std::size_t& n) {
+    std::vector<std::string_view> path;
+    return countObjects(d, file, n, path);
+}
+
+std::string TemplateLibrary::countObjects(const ObjectDesc& d, const std::string& file, std::size_t& n,
+                                          std::vector<std::string_view>& path) {
+    path.push_back(d.name.empty() ? std::string_view(d.templateName) : std::string_view(d.name));
+    std::size_t own = 1;
+    if (!d.templateName.empty()) {
+        TemplateRef t;
+        if (auto err = get(d.templateName, t); !err.empty()) {
+            std::string at = file + ": object \"";
+            for (std::size_t i = 0; i < path.size(); ++i) (at += i ? "/" : "") += path[i];
+            return at + "\": " + err;
+        }
+        own = t.desc()->copyObjects;
+    }
+    n = n > SIZE_MAX - own ? SIZE_MAX : n + own;
+    for (const ObjectDesc& c : d.children)
+        if (auto err = countObjects(c, file, n, path); !err.empty()) return err;
+    path.pop_back();
     return {};
 }
 

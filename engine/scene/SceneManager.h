@@ -31,8 +31,13 @@ public:
         return assets_.dir() + "/templates/" + name + ".json";
     }
     const Assets& assets() const { return assets_; }
+    // Adds to `n` the objects `d` makes, each copy as many as its template makes (saturating);
+    // returns an error text naming `file` and the object, or "". Reads the templates it names.
+    std::string countObjects(const ObjectDesc& d, const std::string& file, std::size_t& n);
 
 private:
+    std::string countObjects(const ObjectDesc& d, const std::string& file, std::size_t& n,
+                             std::vector<std::string_view>& path);
     struct Entry {
         std::shared_ptr<const ObjectDesc> desc;
         std::string error;
