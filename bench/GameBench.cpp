@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/GameEngine.h"
+#include "engine/bullet/BulletBaseline.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -36,6 +37,12 @@ struct Battlefield {
     }
 };
 
+void rocketCounters(benchmark::State& state, int n) {
+    state.counters["rockets"] = double(n);
+    state.counters["per_rocket"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // Rockets high up, so they stay in flight for the whole measurement: 300 frames, 5 s of
 // game time, of a fall that takes about 9 s. With `trails` off their smoke trails are switched
 // off, leaving the physics and the rockets' own logic.
@@ -52,11 +59,16 @@ void rocketsInFlight(benchmark::State& state, bool trails) {
     }
     b.e.frame(1.0 / 60);
     for (auto _ : state) b.e.frame(1.0 / 60);
-    state.counters["rockets"] = double(n);
+    rocketCounters(state, n);
     state.counters["left"] = double(b.e.world().findAllWithTag("Rocket").size());
-    state.counters["per_rocket"] = benchmark::Counter(
-        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+// From a few rockets to ten times a big volley, 300 frames each.
+void rocketCounts(benchmark::internal::Benchmark* b) {
+    for (int n : {10, 100, 1000, 5000, 10000}) b->Arg(n);
+    b->Iterations(300)->Unit(benchmark::kMicrosecond);
+}
+
 void BM_FrameWithRocketsInFlight(benchmark::State& state) {
     rocketsInFlight(state, true);
 }
@@ -69,11 +81,27 @@ BENCHMARK(BM_FrameWithRocketsInFlight)
 void BM_FrameWithRocketsInFlightNoTrails(benchmark::State& state) {
     rocketsInFlight(state, false);
 }
-BENCHMARK(BM_FrameWithRocketsInFlightNoTrails)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Iterations(300)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithRocketsInFlightNoTrails)->Apply(rocketCounts);
+
+// The same rockets' bodies on Bullet driven directly (the ball, its mass, drag and sweep, the
+// ground), stepped as the engine's clock steps 60 frames a second at 0.02 s a physics step:
+// the baseline the engine's cost per rocket is held to.
+void BM_RocketsInFlightBareBullet(benchmark::State& state) {
+    engine::BulletBaseline b;
+    b.addBox({0, -0.5f, 0}, {2000, 1, 2000}, 0);
+    const int n = int(state.range(0));
+    for (int i = 0; i < n; ++i)
+        b.addBall({float(i % 40) * 3, 400, float(i / 40) * 3}, engine::Quat::euler(-80, 0, 0), 0.15f, 1, 0,
+                  0.05f, 0.02f);
+    double due = 0;
+    auto frame = [&] {
+        for (due += 1.0 / 60; due >= 0.02 - 1e-9; due -= 0.02) b.step(0.02f);
+    };
+    frame();
+    for (auto _ : state) frame();
+    rocketCounters(state, n);
+}
+BENCHMARK(BM_RocketsInFlightBareBullet)->Apply(rocketCounts);
 
 void BM_FrameWithTargets(benchmark::State& state) {
     Battlefield b;

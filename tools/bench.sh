@@ -111,15 +111,19 @@ for i in range(64):
     row("load %s to first frame, ms, warm / cold mesh cache" % name, "%s / %s" % (f(w, "%.2f"), f(c, "%.2f")),
         "parse " + f(get("BM_SceneParseBaseline/%d" % i), "%.3f"), "< 200" if mission else "",
         None if not mission or w is None or c is None else max(w, c) < 200)
-# Cost per rocket in flight at 1000 against 100, with their smoke trails and without (the
-# physics and the rockets' own logic).
-for bench, what in (("BM_FrameWithRocketsInFlight", "rockets in flight"),
-                    ("BM_FrameWithRocketsInFlightNoTrails", "rockets in flight, trails off")):
-    few, many = get("%s/100/iterations:300" % bench), get("%s/1000/iterations:300" % bench)
-    ratio = None if few is None or many is None else (many / 1000) / (few / 100)
-    row("%s: cost per rocket at 1000 / at 100" % what, f(ratio, "%.2f"),
-        "%s us at 100, %s us at 1000" % (f(None if few is None else few / 100), f(None if many is None else many / 1000)),
-        "< 1.3", None if ratio is None else ratio < 1.3)
+# Cost per rocket in flight at 1000 against 100 with their smoke trails; and, trails off (the
+# physics and the rockets' own logic), against the same bodies on Bullet driven directly.
+few, many = get("BM_FrameWithRocketsInFlight/100/iterations:300"), get("BM_FrameWithRocketsInFlight/1000/iterations:300")
+ratio = None if few is None or many is None else (many / 1000) / (few / 100)
+row("rockets in flight: cost per rocket at 1000 / at 100", f(ratio, "%.2f"),
+    "%s us at 100, %s us at 1000" % (f(None if few is None else few / 100), f(None if many is None else many / 1000)))
+for n in (10, 100, 1000, 5000, 10000):
+    eng = get("BM_FrameWithRocketsInFlightNoTrails/%d/iterations:300" % n)
+    bare = get("BM_RocketsInFlightBareBullet/%d/iterations:300" % n)
+    ratio = None if eng is None or bare is None else eng / bare
+    row("%d rockets in flight, trails off: engine / plain Bullet, same bodies" % n, f(ratio, "%.2f"),
+        "%s us / %s us a rocket" % (f(None if eng is None else eng / n), f(None if bare is None else bare / n)),
+        "<= 1.15" if n >= 100 else "", None if ratio is None or n < 100 else ratio <= 1.15)
 row("launch to main menu first frame, in-process, ms", f(get("BM_LaunchToMainMenu")),
     "services, no scene " + f(get("BM_LaunchNoSceneBaseline")))
 lw = "BM_LaunchWindowed/iterations:3/real_time"

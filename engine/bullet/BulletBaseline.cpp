@@ -1,5 +1,7 @@
 #include "engine/bullet/BulletBaseline.h"
 
+#include "engine/bullet/BulletWorld.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -14,7 +16,7 @@ struct BulletBaseline::Impl {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
     int bodies = 0;
 
@@ -25,10 +27,33 @@ struct BulletBaseline::Impl {
     ~Impl() {
         for (auto& o : objects) world.removeCollisionObject(o.get());
     }
+    btRigidBody& addBody(std::unique_ptr<btCollisionShape> shape, const btTransform& pose, float mass,
+                         float inner);
 };
 
 BulletBaseline::BulletBaseline() : impl_(std::make_unique<Impl>()) {}
 BulletBaseline::~BulletBaseline() = default;
+
+// A dynamic body with the engine's sleeping thresholds, swept against tunnelling like the
+// engine's by the radius of a sphere inside its shape.
+btRigidBody& BulletBaseline::Impl::addBody(std::unique_ptr<btCollisionShape> shape, const btTransform& pose,
+                                           float mass, float inner) {
+    btVector3 inertia;
+    shape->calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape.get(), inertia);
+    auto body = std::make_unique<btRigidBody>(info);
+    body->setWorldTransform(pose);
+    body->setInterpolationWorldTransform(pose);
+    body->setSleepingThresholds(0.1f, 0.1f);
+    body->setCcdMotionThreshold(inner);
+    body->setCcdSweptSphereRadius(inner);
+    world.addRigidBody(body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    btRigidBody& added = *body;
+    objects.push_back(std::move(body));
+    shapes.push_back(std::move(shape));
+    ++bodies;
+    return added;
+}
 
 void BulletBaseline::addBox(Vec3 position, Vec3 size, float mass) {
     Impl& m = *impl_;
@@ -36,31 +61,27 @@ void BulletBaseline::addBox(Vec3 position, Vec3 size, float mass) {
     auto shape = std::make_unique<btBoxShape>(half);
     const btTransform pose(btQuaternion::getIdentity(), btVector3(position.x, position.y, position.z));
     if (mass > 0) {
-        btVector3 inertia;
-        shape->calculateLocalInertia(mass, inertia);
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape.get(), inertia);
-        auto body = std::make_unique<btRigidBody>(info);
-        body->setWorldTransform(pose);
-        body->setInterpolationWorldTransform(pose);
-        body->setSleepingThresholds(0.1f, 0.1f);
-        const float inner = std::min({half.x(), half.y(), half.z()});
-        body->setCcdMotionThreshold(inner);
-        body->setCcdSweptSphereRadius(inner);
-        m.world.addRigidBody(body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-        m.objects.push_back(std::move(body));
-        ++m.bodies;
-    } else {
-        auto object = std::make_unique<btCollisionObject>();
-        object->setCollisionShape(shape.get());
-        object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
-        object->setWorldTransform(pose);
-        m.world.addCollisionObject(object.get(), btBroadphaseProxy::StaticFilter,
-                                   btBroadphaseProxy::AllFilter ^ (btBroadphaseProxy::StaticFilter |
-                                                                   btBroadphaseProxy::KinematicFilter));
-        object->forceActivationState(ISLAND_SLEEPING);
-        m.objects.push_back(std::move(object));
+        m.addBody(std::move(shape), pose, mass, std::min({half.x(), half.y(), half.z()}));
+        return;
     }
+    auto object = std::make_unique<btCollisionObject>();
+    object->setCollisionShape(shape.get());
+    object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+    object->setWorldTransform(pose);
+    m.world.addCollisionObject(object.get(), btBroadphaseProxy::StaticFilter,
+                               btBroadphaseProxy::AllFilter ^
+                                   (btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter));
+    object->forceActivationState(ISLAND_SLEEPING);
+    m.objects.push_back(std::move(object));
     m.shapes.push_back(std::move(shape));
+}
+
+void BulletBaseline::addBall(Vec3 position, Quat rotation, float radius, float mass, float drag,
+                             float angularDrag, float dt) {
+    const btTransform pose(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w),
+                           btVector3(position.x, position.y, position.z));
+    btRigidBody& body = impl_->addBody(std::make_unique<btSphereShape>(radius), pose, mass, radius);
+    body.setDamping(bullet::dampingFor(drag, dt), bullet::dampingFor(angularDrag, dt));
 }
 
 void BulletBaseline::step(float dt) {

@@ -16,6 +16,10 @@ public:
 
     // A box of full size `size`; mass 0 makes it static.
     void addBox(Vec3 position, Vec3 size, float mass);
+    // A dynamic ball as the engine makes one for a sphere collider on a body: swept against
+    // tunnelling, damped per step like the engine's drag.
+    void addBall(Vec3 position, Quat rotation, float radius, float mass, float drag, float angularDrag,
+                 float dt);
     void step(float dt);
     // The nearest non-trigger surface on the segment; false when there is none.
     bool raycast(Vec3 from, Vec3 to, Vec3& point);

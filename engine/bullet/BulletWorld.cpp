@@ -18,12 +18,6 @@ using namespace bullet;
 
 namespace {
 
-// Bullet's damping scales the speed by (1 - d)^dt each step; drag divides it by 1 + drag·dt.
-float dampingFor(float drag, float dt) {
-    if (drag <= 0 || dt <= 0) return 0;
-    return std::clamp(1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt), 0.0f, 1.0f);
-}
-
 template <class T> void swapRemove(std::vector<T*>& v, T* item, std::size_t T::*index) {
     std::size_t i = item->*index;
     v[i] = v.back();
@@ -77,8 +71,10 @@ void BulletWorld::step(float dt) {
         for (auto& b : bodies_) applyDamping(*b);
     }
     flush();
+    wakeIndex_.invalidate();
     pushPoses();
     world_.stepSimulation(dt, 0);
+    wakeIndex_.invalidate();
     pullPoses();
     findTouches();
 }
@@ -349,7 +345,7 @@ void BulletWorld::flush() {
 }
 
 void BulletWorld::applyDamping(BodyProxy& b) {
-    b.rb->setDamping(dampingFor(b.body->drag(), dt_), dampingFor(b.body->angularDrag(), dt_));
+    b.rb->setDamping(bullet::dampingFor(b.body->drag(), dt_), bullet::dampingFor(b.body->angularDrag(), dt_));
 }
 
 // Sets a body's shape, mass and flags from its component and parts, and (re)enters it.
@@ -426,6 +422,7 @@ void BulletWorld::rebuild(BodyProxy& b) {
         rb.activate(true);
     }
     b.inWorld = true;
+    wakeIndex_.added(b);
 }
 
 // Objects moved since the last step carry their bodies and colliders with them.
@@ -480,13 +477,15 @@ void BulletWorld::wakeTouching(const btCollisionObject* o) {
     const btVector3 margin(0.05f, 0.05f, 0.05f);
     lo -= margin;
     hi += margin;
-    for (auto& owned : bodies_) {
-        btRigidBody* rb = owned->rb.get();
-        if (!owned->inWorld || rb == o || rb->isStaticOrKinematicObject()) continue;
+    const auto wake = [&](const BodyProxy& b) {
+        btRigidBody* rb = b.rb.get();
+        if (!b.inWorld || rb == o || rb->isStaticOrKinematicObject()) return;
         btVector3 blo, bhi;
         rb->getAabb(blo, bhi);
         if (TestAabbAgainstAabb2(lo, hi, blo, bhi)) rb->activate(true);
-    }
+    };
+    if (wakeIndex_.candidates(bodies_, lo, hi, wake)) return;
+    for (auto& owned : bodies_) wake(*owned);
 }
 
 void BulletWorld::pullPoses() {

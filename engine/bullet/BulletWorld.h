@@ -2,6 +2,8 @@
 // The Bullet physics world behind makeBulletPhysics, shared by its sources: shapes
 // (BulletShapes.cpp), the world and its bodies (BulletWorld.cpp), contacts (BulletContacts.cpp)
 // and rays (BulletRays.cpp). Only engine/bullet includes it.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,6 +12,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/bullet/WakeIndex.h"
 #include "engine/core/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -128,6 +131,12 @@ struct BodyProxy final : PhysicsProxy {
     }
 };
 
+// Bullet's damping scales the speed by (1 - d)^dt each step; drag divides it by 1 + drag·dt.
+inline float dampingFor(float drag, float dt) {
+    if (drag <= 0 || dt <= 0) return 0;
+    return std::clamp(1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt), 0.0f, 1.0f);
+}
+
 inline BodyProxy* ownerBodyOf(const ColliderProxy* p) {
     return p->body ? p->body : p->follows;
 }
@@ -212,6 +221,7 @@ private:
     bullet::Broadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
     btDiscreteDynamicsWorld world_;
+    bullet::WakeIndex wakeIndex_;
 
     Vec3 gravity_{0, -9.81f, 0};
     float dt_ = 0.02f;

@@ -534,6 +534,32 @@ TEST_F(PhysicsTest, BodiesAsleepOnAShapeThatGoesOrMovesWakeAndFall) {
     }
 }
 
+// Many shapes going in one frame (a volley's rockets, a scene torn down) take the wake-up's
+// grid rather than a scan of every body for each: it must find every sleeper all the same, on
+// shelves of their own and on bodies that go with them.
+TEST_F(PhysicsTest, SleepersOnManyShapesGoingAtOnceAllWake) {
+    ground();
+    std::vector<SceneObject*> shelves, sleepers;
+    for (int i = 0; i < 100; ++i) {
+        const float x = float(i % 10) * 8 - 40, z = float(i / 10) * 8 - 40;
+        if (i % 2 == 0) {
+            shelves.push_back(&staticBox("Shelf", {x, 5, z}, {2, 1, 2}));
+            sleepers.push_back(&ball("b", {x, 6, z}));
+        } else { // a crate resting on the ground, a ball asleep on the crate
+            SceneObject& crate = staticBox("Crate", {x, 0.5f, z}, {1, 1, 1});
+            crate.addComponent<RigidBody>();
+            shelves.push_back(&crate);
+            sleepers.push_back(&ball("b", {x, 1.5f, z}));
+        }
+    }
+    frames(300); // long at rest: asleep
+    for (SceneObject* o : sleepers) ASSERT_GT(o->transform().position().y, 1.4f);
+    for (SceneObject* shelf : shelves) e.world().destroyImmediate(*shelf);
+    frames(30);
+    for (std::size_t i = 0; i < sleepers.size(); ++i)
+        EXPECT_LT(sleepers[i]->transform().position().y, i % 2 == 0 ? 5.5f : 1.0f) << "sleeper " << i;
+}
+
 TEST_F(PhysicsTest, EveryContactOfAStepReachesAReceiverThatDestroysItselfAtFrameEnd) {
     staticBox("A", {-0.5f, 0, 0}, {1, 1, 1});
     staticBox("B", {0.5f, 0, 0}, {1, 1, 1});
