@@ -8,12 +8,9 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Preferences.h"
 #include "packs/ads/AdServices.h"
-
-namespace engine {
-class Platform;
-class PreferencesBackend;
-} // namespace engine
 
 namespace app {
 

@@ -23,6 +23,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GraphicsSettings.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/sdl/Window.h"
 

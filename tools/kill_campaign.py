@@ -25,7 +25,7 @@ import time
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MISSION = [
-    "--headless", "--scene", "rocketsScene1", "--input",
+    "--headless", "--assets", os.path.join(TOP, "assets"), "--scene", "rocketsScene1", "--input",
     os.path.join(TOP, "assets/scripts/mission1_win.txt"), "--frames", "9850", "--story", "--ads", "off",
 ]
 CASH = re.compile(r"story: .* cash (-?\d+) -> (-?\d+)$")
@@ -38,7 +38,9 @@ def prefs(salvo, store, *args):
 
 def timed(cmd):
     start = time.monotonic()
-    subprocess.run(cmd, capture_output=True)
+    r = subprocess.run(cmd, capture_output=True, text=True)
+    if r.returncode != 0:
+        sys.exit("kill_campaign: %s failed unkilled: %s" % (" ".join(cmd), r.stderr.strip()[-300:]))
     return time.monotonic() - start
 
 
@@ -47,11 +49,16 @@ def run_killed(cmd, delay, on_line=None):
     p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     timer = threading.Timer(delay, p.kill)
     timer.start()
+    tail = []
     for line in p.stderr:
+        tail = (tail + [line.rstrip("\n")])[-5:]
         if on_line:
             on_line(line.rstrip("\n"))
     status = p.wait()
     timer.cancel()
+    # A run that ends on its own must end well, or the campaign measures nothing.
+    if status not in (0, -9):
+        sys.exit("kill_campaign: %s exited %d: %s" % (" ".join(cmd), status, " / ".join(tail)))
     return status, status == -9
 
 
@@ -67,8 +74,6 @@ def campaign_prefs(salvo, kills, rng, folder):
         killed += was_killed
         if status == 0:
             acked[key] = value
-        elif not was_killed:
-            print("prefs set %s refused (status %d)" % (key, status), file=sys.stderr)
     code, out, err = prefs(salvo, store, "list")
     if code != 0:
         print("prefs list failed: " + err, file=sys.stderr)

@@ -450,7 +450,9 @@ def boot():
 def splash():
     tips = "TIP: fire when the crosshair in the target view sits on a target."
     return {"objects": [
-        obj("Splash", comps=[comp("splashh")]),
+        # The game's sting under the logo, on the music switch: it is the first of the music.
+        obj("Splash", comps=[comp("splashh"), comp("AudioSource", clip="sounds/splash_sting.wav", volume=0.8,
+                                                    spatial=False, music=True), comp("soundController1")]),
         canvas("Canvas", [
             obj("Art", comps=[stretch(), image(sprite=UI + "splash_art.png", raycast=False)]),
             logo(rect((0.5, 1), (0.5, 1), (0, -40), (760, 222))),
