@@ -38,6 +38,7 @@ void LeadAid::onStart() {
     on_ = chosen == 1 || (chosen != 0 && OnByDefault);
     if (engine::SceneObject* c = world().findWithTag("Controller")) station_ = c->getComponent<Fire>();
     patrols_.reserve(8);
+    if (engine::SceneObject* h = Hint.get()) h->setActive(false);
 }
 
 void LeadAid::onLateFrame() {
@@ -87,6 +88,7 @@ void LeadAid::onLateFrame() {
             m = made;
         }
     }
+    if (engine::SceneObject* h = Hint.get(); h && h->activeSelf() != (show && m)) h->setActive(show && m);
     if (!m) return;
     if (show) m->transform().setPosition(lead);
     if (m->activeSelf() != show) m->setActive(show);
@@ -94,6 +96,7 @@ void LeadAid::onLateFrame() {
 
 ENGINE_COMPONENT(LeadAid) {
     ENGINE_FIELD(Marker);
+    ENGINE_FIELD(Hint);
     ENGINE_FIELD(OnByDefault);
     ENGINE_FIELD(Reach).atLeast(0).unit("m").about(
         "how near the Target View's point a patrol must be to be led");

@@ -19,6 +19,7 @@ class patrolBehaviour;
 class LeadAid : public engine::Component {
 public:
     engine::TemplateRef Marker;
+    engine::ObjectRef Hint;   // says what the marker is; shown with it
     bool OnByDefault = false; // shown when the player has not chosen
     float Reach = 30;         // a patrol this near the Target View's point is the one aimed at
 

@@ -84,6 +84,7 @@ TEST(LeadAid, MarksWhereTheAimedAtPatrolWillBeWhenTheRocketLands) {
     b.fire->RayHitPoint = at;
     b.rig.frame();
     ASSERT_TRUE(b.shown());
+    EXPECT_TRUE(b.rig.engine().world().findByPath("HUD/TargetView/LeadHint")->activeInHierarchy());
     const Vec3 v = patrol->navAgent->velocity();
     const Vec3 lead = b.aid->marker()->transform().position() - patrol->object().transform().position();
     // Ahead along its motion, some metres: its pace of about 2 m/s over a flight of seconds.
@@ -95,6 +96,7 @@ TEST(LeadAid, MarksWhereTheAimedAtPatrolWillBeWhenTheRocketLands) {
     b.fire->ActionCam->setActive(true);
     b.rig.frame();
     EXPECT_FALSE(b.shown());
+    EXPECT_FALSE(b.rig.engine().world().findByPath("HUD/TargetView/LeadHint")->activeInHierarchy());
     b.fire->ActionCam->setActive(false);
     b.fire->RayHitPoint = at + Vec3{0, 0, 80};
     b.rig.frame();

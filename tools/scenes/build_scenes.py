@@ -222,8 +222,8 @@ def mission(n, cfg):
         ], overrides=complete_over),
         music(MISSION_MUSIC),
         copy("ActionCam", "ActionCam", active=False),
-        obj("AimArc", comps=[comp("AimArc", Dot="AimDot")]),
-        obj("LeadAid", comps=[comp("LeadAid", Marker="LeadMarker", OnByDefault=n <= 2)]),
+        obj("AimArc", comps=[comp("AimArc", Dot="AimDot", Cover="HUD/TopBar")]),
+        obj("LeadAid", comps=[comp("LeadAid", Marker="LeadMarker", Hint="HUD/TargetView/LeadHint", OnByDefault=n <= 2)]),
         obj("RadarCam", pos=(0, 160, 0), comps=[comp("RadarCamera", player="PlayerGun/First Person Controls")],
             children=[obj("Lens", pos=(0, 0, 70), euler_deg=(90, 0, 0), comps=[
                 comp("Camera", orthographic=True, orthographicSize=75, rect=[0, 0.69, 0.156, 0.31], depth=7,

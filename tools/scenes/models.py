@@ -500,8 +500,8 @@ def lead_marker():
              castShadows=False, receiveShadows=False),
         part("Bar2", "box", (0, 0.07, 0), (5.0, 0.1, 0.6), amber, euler_deg=(0, -45, 0), emission=0.9,
              castShadows=False, receiveShadows=False),
-        part("Post", "cylinder", (0, 1.8, 0), (0.16, 3.6, 0.16), white, emission=0.5, castShadows=False),
-        part("Chevron", "cone", (0, 4.2, 0), (1.1, 0.9, 1.1), amber, euler_deg=(180, 0, 0), emission=0.9,
+        part("Post", "cylinder", (0, 2.6, 0), (0.22, 5.2, 0.22), white, emission=0.5, castShadows=False),
+        part("Chevron", "cone", (0, 6.0, 0), (1.8, 1.4, 1.8), amber, euler_deg=(180, 0, 0), emission=0.9,
              castShadows=False),
     ])
 

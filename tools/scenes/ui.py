@@ -224,6 +224,11 @@ def mission_hud():
         rect((1, 1), (1, 1), tv["pos"], tv["size"]),
         compact((1, 1), (1, 1), tvn["pos"], tvn["size"], below=NARROW)], children=[
         obj("Frame", comps=[stretch(-3), image((1.0, 0.78, 0.35), sprite="builtin:border", raycast=False)]),
+        # Shown with the lead aid's cross (LeadAid).
+        obj("LeadHint", active=False, comps=[rect((0.5, 0), (0.5, 0), (0, 8), (230, 30)),
+                                             image((0.04, 0.05, 0.06), sprite="builtin:button", alpha=0.7,
+                                                   raycast=False)],
+            children=[label("Text", "MOVING: AIM AT THE X", FONT_LEAST, (1.0, 0.78, 0.2))]),
         obj("AimCaption", comps=[rect((0, 1), (0, 1), (12, -6), (160, 30)),
                                  image((0.04, 0.05, 0.06), sprite="builtin:button", alpha=0.6, raycast=False)],
             children=[label("Text", "TARGET VIEW", FONT_LEAST, (1.0, 0.85, 0.5))]),
