@@ -104,9 +104,10 @@ BAR_REFS = {"ActionCam": "ActionCam", "Controller": "Controller"}
 
 # Health is set per mission, a little under a whole number of rockets (50 each): the margin
 # outlasts what the target regains between shots, so every rocket that hits counts. Mission 2's
-# patrols are light, one rocket each: a newcomer misses movers more, and with two rockets apiece
-# the mission took a newcomer 1.7 times mission 1's shots (25 to 14).
-TANK, BUNKER, FORT, LIGHT_PATROL = 90, 95, 140, 45
+# patrols and its outpost are light, one rocket each: a newcomer misses movers more, and with
+# two rockets apiece the mission took a newcomer 1.8 times mission 1's shots (25 to 14). Mission
+# 4's ship takes nine: with seven the newcomer won it sooner than mission 3.
+TANK, BUNKER, FORT, LIGHT_ARMOUR = 90, 95, 140, 45
 
 
 def health(h):
@@ -284,15 +285,15 @@ def mission2():
         enemy("Tank", "Model_Misc_Tank", (-6, 0, 58), 194, hp=TANK),
         enemy("Tank", "Model_Misc_Tank", (2, 0, 80), 194, hp=TANK),
         enemy("Tank", "Model_Misc_Tank", (10, 0, 103), 194, hp=TANK),
-        enemy("Bunker", "TargetBunker", (30, 0, 126), -20, hp=BUNKER),
+        enemy("Bunker", "TargetBunker", (30, 0, 126), -20, hp=LIGHT_ARMOUR),
         gun_turret("Gun Turret", (-34, 0, 96), 160, 120, 3.5),
         rocket_turret("Rocket Turret", (38, 0, 84), 230, 14),
         obj("Patrol West A", pos=(-30, 0, 66)), obj("Patrol West B", pos=(-16, 0, 74)),
         obj("Patrol East A", pos=(22, 0, 56)), obj("Patrol East B", pos=(34, 0, 66)),
         patrol_target("PatrolTank", "Model_Misc_Tank", (-30, 0, 66), 60, ["Patrol West A", "Patrol West B"],
-                      LIGHT_PATROL),
+                      LIGHT_ARMOUR),
         patrol_target("PatrolTank", "Model_Misc_Tank", (34, 0, 66), -120, ["Patrol East A", "Patrol East B"],
-                      LIGHT_PATROL),
+                      LIGHT_ARMOUR),
     ]
     heli = copy("Helicopter", "Helicopter", pos=(240, 24, 150))  # low enough to pass below the HUD bar
     flyby = [heli, obj("Flyby", comps=[
@@ -370,7 +371,7 @@ def mission4():
                texture="builtin:noise", tiling=[80, 30], emission=0.15)
     surf = part("Surf", "box", (0, 0.05, 81), (1400, 0.04, 3), (0.85, 0.92, 0.95), castShadows=False)
     content = [
-        enemy("BigShip", "BigShip", (-6, 0, 138), 78, hp=340),
+        enemy("BigShip", "BigShip", (-6, 0, 138), 78, hp=440),
         enemy("Gunboat", "PIBBER_L", (30, 0, 104), -70, hp=TANK),
         obj("Buoy West", pos=(-40, 0, 96)), obj("Buoy Mid", pos=(-14, 0, 102)),
         obj("Buoy East A", pos=(44, 0, 120)), obj("Buoy East B", pos=(20, 0, 126)),
