@@ -45,6 +45,7 @@ inline constexpr Key kStars3{"stars3", 0};
 inline constexpr Key kStars4{"stars4", 0};
 inline constexpr const Key* kStars[4] = {&kStars1, &kStars2, &kStars3, &kStars4};
 inline constexpr Key kFirstShotGuided{"firstShotGuided", 0};
+inline constexpr Key kRadarHintSeen{"radarHintSeen", 0}; // the radar has said how to leave it: 1
 
 // Live commands from the turn buttons to the turret (1, 0 or -1), passed through the store;
 // read plainly, so 0 when absent.
@@ -53,10 +54,17 @@ inline constexpr Key kUpDown{"updown", 0};       // elevation
 
 // Every key above once: the store makes room for them at start, so a first write in play
 // (a new player's first cash, first stars) takes nothing from the heap.
-inline constexpr const Key* kAll[] = {
-    &kCash,     &kGunNumber,       &kGp2,       &kGp3,         &kGp4,         &kUnlockedMissionsForButtons,
-    &kSound,    &kMusic,           &kControl,   &kSoundVolume, &kMusicVolume, &kGraphics,
-    &kFrameCap, &kAimArc,          &kLeadAid,   &kStars1,      &kStars2,      &kStars3,
-    &kStars4,   &kFirstShotGuided, &kLeftRight, &kUpDown};
+inline constexpr const Key* kAll[] = {&kCash,          &kGunNumber,
+                                      &kGp2,           &kGp3,
+                                      &kGp4,           &kUnlockedMissionsForButtons,
+                                      &kSound,         &kMusic,
+                                      &kControl,       &kSoundVolume,
+                                      &kMusicVolume,   &kGraphics,
+                                      &kFrameCap,      &kAimArc,
+                                      &kLeadAid,       &kStars1,
+                                      &kStars2,        &kStars3,
+                                      &kStars4,        &kFirstShotGuided,
+                                      &kRadarHintSeen, &kLeftRight,
+                                      &kUpDown};
 
 } // namespace game::prefs

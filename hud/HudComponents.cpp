@@ -22,6 +22,7 @@ void registerHudComponents(engine::ComponentRegistry& registry) {
     ENGINE_REGISTER(registry, MissionBriefing);
     ENGINE_REGISTER(registry, MissionReadouts);
     ENGINE_REGISTER(registry, RadarCamera);
+    ENGINE_REGISTER(registry, RadarPanel);
     ENGINE_REGISTER(registry, guiTextureset);
 }
 
