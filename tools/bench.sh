@@ -141,6 +141,9 @@ for i, m in enumerate(missions, 1):
     most = get(drawn, "max_draws")
     row("%s most draw calls in a frame" % m, f(most, "%.0f"), "base %s (its last frame)" % f(
         get(drawn, "draws", base_runs), "%.0f"), "<= 150", None if most is None else most <= 150)
+lim, conv = get("BM_MixBlockLimited"), get("BM_MixBlockConversionBaseline")
+row("mix limiter, one 1024-frame block (23 ms), us", f(lim, "%.1f"), "16-bit conversion alone " + f(conv, "%.1f"),
+    "< 460", None if lim is None else lim < 460)
 for line in open(sys.argv[2]):
     if line.startswith("figure|"):
         _, what, value, unit, baseline, target = line.rstrip("\n").split("|")
