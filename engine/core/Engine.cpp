@@ -110,7 +110,7 @@ void Engine::runOverlays(double realDt) {
 }
 
 // One frame, in this order (docs/ARCHITECTURE.md explains why):
-//  1. input for the frame is installed;
+//  1. input for the frame is installed, less the touches an overlay took (TouchGuard);
 //  2. a pending scene load takes effect (or an asynchronous one advances);
 //  3. components that have not started run onStart;
 //  4. the physics ticks that are due, each: onPhysicsTick, the physics step, contact callbacks;
