@@ -100,7 +100,7 @@ TEST_F(WindowEvents, KeysGoDownOnceAndUpOnceAndAreHeldBetween) {
 TEST_F(WindowEvents, TheLeftButtonIsFingerZeroAndTheWheelAddsUp) {
     mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 10, 10);
     mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 10, SDL_TOUCH_MOUSEID); // a touch's copy
-    mouseMotion(0, 30, 30);                                                        // no button held
+    mouseMotion(0, 30, 30);                                                       // no button held
     mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 40, 20);
     mouseMotion(SDL_BUTTON_LMASK, 60, 50);
     SDL_Event wheel{};
