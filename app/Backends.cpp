@@ -13,6 +13,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GraphicsSettings.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
@@ -22,6 +23,7 @@
 #include "engine/sqlite/SqlitePreferences.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/web/WebPlatform.h"
+#include "engine/web/WebStore.h"
 #endif
 
 namespace app {
@@ -104,6 +106,11 @@ std::unique_ptr<engine::PreferencesBackend> openPreferences(const Options& opt,
                      : engine::openSqlitePreferences(
                            opt.prefs.empty() ? engine::preferencesPathIn(folders.data) : opt.prefs);
     for (const auto& [key, value] : start.prefs) store->set(key, value);
+#ifdef __EMSCRIPTEN__
+    // The page's store is saved only once the page has copied it to the browser's storage.
+    if (!start.replay && opt.prefs.empty() && folders.data == engine::web::kDataFolder)
+        return engine::web::makeWebStore(std::move(store));
+#endif
     return store;
 }
 

@@ -8,12 +8,9 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Preferences.h"
 #include "packs/ads/AdServices.h"
-
-namespace engine {
-class Platform;
-class PreferencesBackend;
-} // namespace engine
 
 namespace app {
 
@@ -41,5 +38,8 @@ struct GameEngineOptions {
 engine::EngineConfig gameEngineConfig(engine::EngineConfig config = {});
 
 std::unique_ptr<engine::Engine> makeGameEngine(GameEngineOptions options = {});
+
+// Makes `store` (null: a memory one) the engine's, with the game's keys reserved in it.
+void setGameStore(engine::Engine& e, std::unique_ptr<engine::PreferencesBackend> store);
 
 } // namespace app

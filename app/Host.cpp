@@ -23,6 +23,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GraphicsSettings.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/sdl/Window.h"
 
@@ -83,6 +84,10 @@ bool Host::start() {
     if (opt_.story) story_ = std::make_unique<Story>();
     started_ = true;
     return true;
+}
+
+void Host::reopenPreferences() {
+    setGameStore(*engine_, openPreferences(opt_, feed_.start(), engine_->platform().folders()));
 }
 
 bool Host::fail(int status, const std::string& message) {

@@ -153,8 +153,8 @@ std::string parseOptions(int argc, char** argv, Options& o, bool& help) {
         } else if (a == "--size") {
             const auto x = value(v) ? v.find('x') : std::string::npos;
             if (x == std::string::npos || !number(v.substr(0, x), o.width) ||
-                !number(v.substr(x + 1), o.height) || o.width < 64 || o.height < 64 || o.width > 16384 ||
-                o.height > 16384)
+                !number(v.substr(x + 1), o.height) || o.width < 64 || o.height < 64 ||
+                o.width > engine::kMaxScriptScreen || o.height > engine::kMaxScriptScreen)
                 return "--size needs WIDTHxHEIGHT in pixels, each from 64 to 16384";
         } else if (a == "--dpi") {
             if (!value(v) || !within(v, 50.0f, 2000.0f, o.dpi))

@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
 #include "flow/PrefKeys.h"
 

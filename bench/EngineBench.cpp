@@ -1,9 +1,15 @@
 // Engine costs against baselines measured in the same run:
 // - frame-tick dispatch to 10,000 components against a plain loop of virtual calls;
 // - a whole headless frame with those components against an empty frame;
-// - loading a scene of 500 objects against parsing its JSON alone.
+// - loading a scene of 500 objects against parsing its JSON alone;
+// - loading scenes of 25,000 to 200,000 top-level objects, each naming the one before it, as the
+//   game loads a scene (read, build, replace, wake), against parsing the largest alone: the time
+//   grows with the objects, not with their square.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,8 +34,17 @@ public:
 ENGINE_COMPONENT(BenchTicker) {
     ENGINE_FIELD(ticks);
 }
+// A reference for the loader to resolve.
+class BenchLink : public engine::Component {
+public:
+    engine::ObjectRef target;
+};
+ENGINE_COMPONENT(BenchLink) {
+    ENGINE_FIELD(target);
+}
 void registerBenchComponents(engine::ComponentRegistry& r) {
     ENGINE_REGISTER(r, BenchTicker);
+    ENGINE_REGISTER(r, BenchLink);
 }
 
 // The baseline: objects of a component's size behind a base class. A second class exists so
@@ -127,5 +142,56 @@ void BM_LoadScene500(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadScene500)->Unit(benchmark::kMicrosecond);
+
+std::string rootsScene(int roots) {
+    std::string s = "{\"objects\": [";
+    for (int i = 0; i < roots; ++i) {
+        const std::string name = "R" + std::to_string(i);
+        s += (i ? ",\n" : "\n") + std::string("{\"name\": \"") + name +
+             "\", \"tag\": \"Enemy\", \"position\": [" + std::to_string(i % 100) + ", 0, " +
+             std::to_string(i / 100) +
+             "], \"components\": [{\"type\": \"BenchTicker\"}, {\"type\": \"BenchLink\", \"target\": \"R" +
+             std::to_string(i ? i - 1 : 0) + "\"}]}";
+    }
+    return s + "\n]}";
+}
+
+// An assets folder holding an empty scene and one of `roots` top-level objects.
+struct RootsAssets {
+    std::filesystem::path dir;
+    explicit RootsAssets(int roots) {
+        dir = std::filesystem::temp_directory_path() / ("salvo-bench-roots-" + std::to_string(roots));
+        std::filesystem::create_directories(dir / "scenes");
+        std::ofstream(dir / "build.json") << "{\"scenes\": [\"Empty\", \"Roots\"]}";
+        std::ofstream(dir / "scenes" / "Empty.json") << "{\"objects\": []}";
+        std::ofstream(dir / "scenes" / "Roots.json") << rootsScene(roots);
+    }
+    ~RootsAssets() { std::filesystem::remove_all(dir); }
+};
+
+void BM_LoadRoots(benchmark::State& state) {
+    engine::log::setStderr(false);
+    RootsAssets assets(int(state.range(0)));
+    engine::Engine e{
+        engine::EngineConfig{.assetsDir = assets.dir.string(), .components = {registerBenchComponents}}};
+    e.scenes().loadBuildList();
+    for (auto _ : state) {
+        if (auto err = e.scenes().loadNow("Roots"); !err.empty()) state.SkipWithError(err.c_str());
+        state.PauseTiming();
+        e.scenes().loadNow("Empty");
+        state.ResumeTiming();
+    }
+    state.counters["roots"] = double(state.range(0));
+}
+BENCHMARK(BM_LoadRoots)->Arg(25000)->Arg(100000)->Arg(200000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_ParseRoots200000Baseline(benchmark::State& state) {
+    const std::string text = rootsScene(200000);
+    for (auto _ : state) {
+        engine::SceneDesc d;
+        benchmark::DoNotOptimize(engine::parseScene(text, "roots.json", d).ok());
+    }
+}
+BENCHMARK(BM_ParseRoots200000Baseline)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

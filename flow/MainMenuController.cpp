@@ -103,17 +103,33 @@ void MainMenuController::QuitApp() {
 
 void MainMenuController::more() {
     playClick(*this, click);
-    engine().openUrl(MoreGamesAddress);
+    open(MoreGamesAddress);
 }
 
 void MainMenuController::Rate() {
-    engine().openUrl(RateAddress);
+    open(RateAddress);
 }
 
 // A share button that only clicks looks broken to the player: it opens the sharing page, if one is set.
 void MainMenuController::share() {
     playClick(*this, click);
-    if (!ShareAddress.empty()) engine().openUrl(ShareAddress);
+    open(ShareAddress);
+}
+
+// A link that opens nothing looks broken too, and one to a placeholder page worse.
+void MainMenuController::open(const std::string& address) {
+    if (!address.empty()) {
+        engine().openUrl(address);
+        return;
+    }
+    if (engine::UiText* t = Notice.get()) {
+        t->text = "Coming soon";
+        callLater("clearNotice", 3);
+    }
+}
+
+void MainMenuController::clearNotice() {
+    if (engine::UiText* t = Notice.get()) t->text.clear();
 }
 
 void MainMenuController::sound() {
@@ -158,6 +174,7 @@ ENGINE_COMPONENT(MainMenuController) {
     ENGINE_FIELD(DollarText);
     ENGINE_FIELD(MoreGamesAddress);
     ENGINE_FIELD(RateAddress);
+    ENGINE_FIELD(Notice);
     ENGINE_FIELD(ShareAddress);
     t.op("play", &MainMenuController::play);
     t.op("HelpScreenDialog", &MainMenuController::HelpScreenDialog);
@@ -166,6 +183,7 @@ ENGINE_COMPONENT(MainMenuController) {
     t.op("QuitApp", &MainMenuController::QuitApp);
     t.op("more", &MainMenuController::more);
     t.op("Rate", &MainMenuController::Rate);
+    t.op("clearNotice", &MainMenuController::clearNotice);
     t.op("share", &MainMenuController::share);
     t.op("sound", &MainMenuController::sound);
     t.op("music", &MainMenuController::music);

@@ -28,9 +28,11 @@ public:
     engine::SpriteRef Music_on, Music_off;
     engine::Ref<engine::UiText> DollarText;
     // Settings: the maker's list of games, this game's own page, and the page that shares it.
+    // One left empty (no store page yet) makes its button say so on Notice instead.
     std::string MoreGamesAddress;
     std::string RateAddress;
-    std::string ShareAddress; // empty: the share button only clicks
+    std::string ShareAddress;
+    engine::Ref<engine::UiText> Notice; // a line under the links, cleared after 3 s
     // Class-wide, one copy for the engine's world.
     struct Statics {
         bool isMenuAds = false; // the start-up advert request has been made in this run
@@ -51,6 +53,10 @@ public:
     void share();
     void sound();
     void music();
+    void clearNotice();
+
+private:
+    void open(const std::string& address);
 };
 
 } // namespace game

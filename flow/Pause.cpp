@@ -5,6 +5,7 @@
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
 #include "flow/Clicks.h"
 #include "flow/PrefKeys.h"

@@ -42,6 +42,7 @@ inline constexpr Key kStars3{"stars3", 0};
 inline constexpr Key kStars4{"stars4", 0};
 inline constexpr const Key* kStars[4] = {&kStars1, &kStars2, &kStars3, &kStars4};
 inline constexpr Key kFirstShotGuided{"firstShotGuided", 0};
+inline constexpr Key kRadarHintSeen{"radarHintSeen", 0}; // the radar has said how to leave it: 1
 
 // Live commands from the turn buttons to the turret (1, 0 or -1), passed through the store;
 // read plainly, so 0 when absent.
@@ -69,6 +70,7 @@ inline constexpr const Key* kAll[] = {&kCash,
                                       &kStars3,
                                       &kStars4,
                                       &kFirstShotGuided,
+                                      &kRadarHintSeen,
                                       &kLeftRight,
                                       &kUpDown};
 

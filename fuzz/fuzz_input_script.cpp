@@ -54,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             !(e.amount >= engine::kMinScriptDt && e.amount <= engine::kMaxScriptDt))
             __builtin_trap();
         if (e.verb == engine::ScriptVerb::Pref && !engine::prefKeyProblem(e.path).empty()) __builtin_trap();
+        if (e.verb == engine::ScriptVerb::Screen &&
+            (e.a.x > engine::kMaxScriptScreen || e.a.y > engine::kMaxScriptScreen))
+            __builtin_trap();
     }
 
     engine::ScriptedInput input(std::move(events));

@@ -19,6 +19,7 @@ void registerHudComponents(engine::ComponentRegistry& registry) {
     ENGINE_REGISTER(registry, ImpactShake);
     ENGINE_REGISTER(registry, LastShot);
     ENGINE_REGISTER(registry, RadarCamera);
+    ENGINE_REGISTER(registry, RadarPanel);
     ENGINE_REGISTER(registry, guiTextureset);
 }
 

@@ -6,6 +6,7 @@ namespace game {
 
 void registerTargetsComponents(engine::ComponentRegistry& registry) {
     ENGINE_REGISTER(registry, EnemyTurretAI);
+    ENGINE_REGISTER(registry, ExplosionEffect);
     ENGINE_REGISTER(registry, JF17Thunder);
     ENGINE_REGISTER(registry, TargetBunker);
     ENGINE_REGISTER(registry, Turretfire);

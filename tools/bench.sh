@@ -111,6 +111,12 @@ for i in range(64):
     row("load %s to first frame, ms, warm / cold mesh cache" % name, "%s / %s" % (f(w, "%.2f"), f(c, "%.2f")),
         "parse " + f(get("BM_SceneParseBaseline/%d" % i), "%.3f"), "< 200" if mission else "",
         None if not mission or w is None or c is None else max(w, c) < 200)
+# Loads grow with the top-level objects: 100,000 within 5x the time of 25,000, 200,000 under 1 s.
+r25, r100, r200 = (get("BM_LoadRoots/%d/iterations:2" % n) for n in (25000, 100000, 200000))
+growth = None if r25 is None or r100 is None else r100 / r25
+row("load 25k / 100k / 200k top-level objects, ms", "%s / %s / %s" % (f(r25, "%.0f"), f(r100, "%.0f"), f(r200, "%.0f")),
+    "parse 200k " + f(get("BM_ParseRoots200000Baseline/iterations:2"), "%.0f"), "100k < 5x 25k; 200k < 1000",
+    None if growth is None or r200 is None else growth < 5 and r200 < 1000)
 # Cost per rocket in flight at 1000 against 100 with their smoke trails; and, trails off (the
 # physics and the rockets' own logic), against the same bodies on Bullet driven directly.
 few, many = get("BM_FrameWithRocketsInFlight/100/iterations:300"), get("BM_FrameWithRocketsInFlight/1000/iterations:300")
@@ -149,6 +155,9 @@ for i, m in enumerate(missions, 1):
     most = get(drawn, "max_draws")
     row("%s most draw calls in a frame" % m, f(most, "%.0f"), "base %s (its last frame)" % f(
         get(drawn, "draws", base_runs), "%.0f"), "<= 150", None if most is None else most <= 150)
+lim, conv = get("BM_MixBlockLimited"), get("BM_MixBlockConversionBaseline")
+row("mix limiter, one 1024-frame block (23 ms), us", f(lim, "%.1f"), "16-bit conversion alone " + f(conv, "%.1f"),
+    "< 460", None if lim is None else lim < 460)
 for line in open(sys.argv[2]):
     if line.startswith("figure|"):
         _, what, value, unit, baseline, target = line.rstrip("\n").split("|")

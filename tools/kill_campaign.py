@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Random SIGKILLs against the desktop store; counts acknowledged writes and those lost.
 
-  tools/kill_campaign.py [--salvo build/salvo] [--kills 1000] [--seed 1] [prefs|mission|both]
+  tools/kill_campaign.py [--salvo build/salvo] [--tree .] [--kills 1000] [--seed 1] [prefs|mission|both]
+
+--tree names the checkout whose assets the mission plays (a copy keeps a long campaign steady
+while the tree changes).
 
 prefs:   each round runs `salvo prefs set kN N` on one store and kills it at a random moment
          (from its start to half again its usual length). A set that exits 0 is acknowledged;
@@ -24,10 +27,12 @@ import threading
 import time
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-MISSION = [
-    "--headless", "--scene", "rocketsScene1", "--input",
-    os.path.join(TOP, "assets/scripts/mission1_win.txt"), "--frames", "9850", "--story", "--ads", "off",
-]
+
+
+def mission(tree):
+    return ["--headless", "--assets", os.path.join(tree, "assets"), "--scene", "rocketsScene1", "--input",
+            os.path.join(tree, "assets/scripts/mission1_win.txt"), "--frames", "9850", "--story", "--ads", "off"]
+
 CASH = re.compile(r"story: .* cash (-?\d+) -> (-?\d+)$")
 
 
@@ -38,7 +43,9 @@ def prefs(salvo, store, *args):
 
 def timed(cmd):
     start = time.monotonic()
-    subprocess.run(cmd, capture_output=True)
+    r = subprocess.run(cmd, capture_output=True, text=True)
+    if r.returncode != 0:
+        sys.exit("kill_campaign: %s failed unkilled: %s" % (" ".join(cmd), r.stderr.strip()[-300:]))
     return time.monotonic() - start
 
 
@@ -47,15 +54,20 @@ def run_killed(cmd, delay, on_line=None):
     p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     timer = threading.Timer(delay, p.kill)
     timer.start()
+    tail = []
     for line in p.stderr:
+        tail = (tail + [line.rstrip("\n")])[-5:]
         if on_line:
             on_line(line.rstrip("\n"))
     status = p.wait()
     timer.cancel()
+    # A run that ends on its own must end well, or the campaign measures nothing.
+    if status not in (0, -9):
+        sys.exit("kill_campaign: %s exited %d: %s" % (" ".join(cmd), status, " / ".join(tail)))
     return status, status == -9
 
 
-def campaign_prefs(salvo, kills, rng, folder):
+def campaign_prefs(salvo, kills, rng, folder, _tree):
     store = os.path.join(folder, "prefs-set.db")
     usual = sorted(timed([salvo, "prefs", "set", "warm", "1", "--prefs", store]) for _ in range(9))[4]
     acked, killed, rounds = {}, 0, 0
@@ -67,8 +79,6 @@ def campaign_prefs(salvo, kills, rng, folder):
         killed += was_killed
         if status == 0:
             acked[key] = value
-        elif not was_killed:
-            print("prefs set %s refused (status %d)" % (key, status), file=sys.stderr)
     code, out, err = prefs(salvo, store, "list")
     if code != 0:
         print("prefs list failed: " + err, file=sys.stderr)
@@ -78,9 +88,10 @@ def campaign_prefs(salvo, kills, rng, folder):
     return len(acked), lost, killed
 
 
-def campaign_mission(salvo, kills, rng, folder):
+def campaign_mission(salvo, kills, rng, folder, tree):
     store = os.path.join(folder, "mission.db")
-    usual = timed([salvo, *MISSION, "--prefs", os.path.join(folder, "warm.db")])
+    play = mission(tree)
+    usual = timed([salvo, *play, "--prefs", os.path.join(folder, "warm.db")])
     acked_total, lost, killed, held = 0, 0, 0, 0
     while killed < kills:
         acks = []
@@ -90,7 +101,7 @@ def campaign_mission(salvo, kills, rng, folder):
             if m:
                 acks.append(int(m.group(2)))
 
-        _, was_killed = run_killed([salvo, *MISSION, "--prefs", store], rng.uniform(0, usual * 1.1), on_line)
+        _, was_killed = run_killed([salvo, *play, "--prefs", store], rng.uniform(0, usual * 1.1), on_line)
         killed += was_killed
         acked_total += len(acks)
         code, out, _ = prefs(salvo, store, "get", "cash")
@@ -109,6 +120,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("which", nargs="?", default="both", choices=["prefs", "mission", "both"])
     ap.add_argument("--salvo", default=os.path.join(TOP, "build/salvo"))
+    ap.add_argument("--tree", default=TOP)
     ap.add_argument("--kills", type=int, default=1000)
     ap.add_argument("--seed", type=int, default=1)
     a = ap.parse_args()
@@ -118,7 +130,7 @@ def main():
         for name, run in (("prefs set", campaign_prefs), ("mission", campaign_mission)):
             if a.which not in ("both", name.split()[0]):
                 continue
-            acked, lost, killed = run(a.salvo, a.kills, rng, folder)
+            acked, lost, killed = run(a.salvo, a.kills, rng, folder, a.tree)
             print("%s: %d kills, %d acknowledged writes, %d lost" % (name, killed, acked, lost))
             failed |= lost > 0
     return 1 if failed else 0

@@ -3,12 +3,12 @@
 44100 Hz) in a window: clipped samples, peak and loudness of each stretch, and how far each
 explosion is placed to one side.
 
-Two runs: the launch (boot, splash and main menu, `--menu` seconds), and mission 1 with three
-shots, one ahead, one turned left and one turned right of the gun. A launch is the first
-half-second window well over the ambient after its FIRE; its blast the loudest window before
-the next launch. The run's wall clock wanders from its script's, so events are found, not
-assumed. The stereo spread is the left channel's RMS over the right's in that blast window:
-positive is heard to the left.
+Two runs: the launch (boot, splash and main menu, `--menu` seconds), and mission 1 with a
+shot ahead and two targets destroyed, one left and one right of where the gun looks. The
+launch is the first half-second window well over the ambient after FIRE, each blast the
+loudest window near its moment: the run's wall clock wanders from its script's, so events
+are found, not assumed. The stereo spread is the left channel's RMS over the right's in
+that window: positive is heard to the left.
 
 usage: measure_sound.py [--build DIR] [--keep DIR]   (needs a display or xvfb-run)
 Exit 1 when a sample clipped, a peak passed -1 dBFS, or a launch or blast was not heard
@@ -26,9 +26,13 @@ import tempfile
 RATE = 44100
 FULL = 32768
 CEILING_DB = -1.0
-# Script times (seconds): FIRE ahead, then turned left, then right. The turn buttons turn
-# while held.
-SHOTS = [(4, None, 0), (19, "HUD/TurnLeft", 1.6), (34, "HUD/TurnRight", 3.2)]
+# The mission's script (seconds of run time): a shot ahead, then the gun turned right with
+# the bunker on its left destroyed, then turned left with the tank on its right destroyed
+# (the turn buttons turn a quarter of a degree a frame while held: long holds, so that at
+# 20 to 60 frames a second the bunker ends up left and the tank right of the view).
+FIRE_AT = 4
+BLASTS = [("left", 26, "HUD/Simple/TurnRight", 17, 8, "TargetBunker[0]"),
+          ("right", 45, "HUD/Simple/TurnLeft", 28, 16, "Model_Misc_Tank")]
 MISSION_SECONDS = 50
 
 
@@ -97,41 +101,33 @@ def main(argv):
     ok = True
 
     boot = run(args.build, tmp, "boot", [], ["%g quit" % args.menu])
-    print(line("boot and splash (0-5 s)", boot.stats(0, 5)))
-    print(line("main menu (5 s on)", boot.stats(5)))
+    print(line("boot and splash (0-4 s)", boot.stats(0, 4)))
+    print(line("main menu (4 s on)", boot.stats(4)))
 
-    lines = []
-    for at, turn, hold in SHOTS:
-        if turn:
-            lines.append('%g hold %s %g' % (at - hold - 0.5, turn, hold))
-        lines.append("%g click HUD/FireButton" % at)
+    lines = ["%g click HUD/FireButton" % FIRE_AT]
+    for _, at, turn, turn_at, hold, target in BLASTS:
+        lines.append('%g hold %s %g' % (turn_at, turn, hold))
+        lines.append('%g set "%s" TargetBunker BunkerHealth 0' % (at, target))
     lines.append("%g quit" % MISSION_SECONDS)
     m = run(args.build, tmp, "mission", ["--scene", "rocketsScene1"], lines)
     print(line("mission, all of it", m.stats()))
     win = m.windows(0.5, m.seconds)
     ambient = sorted(d for _, d in win)[len(win) // 3]
     print("%-22s %.1f dBFS (the windows' lower third)" % ("ambient", ambient))
-    launches = []
-    for at, _, _ in SHOTS:
-        t = next((t for t, d in win if t >= at - 1 and d > ambient + 6 and all(t > x + 3 for x in launches)), None)
-        if t is None:
-            print("shot at %g s: no launch heard" % at)
-            ok = False
-            continue
-        launches.append(t)
-    for i, t in enumerate(launches):
-        launch = max(d for w, d in win if t - 0.25 <= w <= t + 1.0)
-        end = launches[i + 1] - 0.5 if i + 1 < len(launches) else m.seconds
-        after = [(w, d) for w, d in win if t + 1.5 <= w <= end]
-        if not after:
-            ok = False
-            continue
-        bt, blast = max(after, key=lambda x: x[1])
-        st = m.stats(bt, bt + 0.5)
-        side = ("ahead", "left", "right")[i] if len(launches) == len(SHOTS) else "shot %d" % (i + 1)
-        print("launch %-6s %5.1f s  %+5.1f dB over ambient" % (side, t, launch - ambient))
-        print(line("  blast %.1f s" % bt, st) + "   %+5.1f dB over ambient" % (blast - ambient))
-        ok &= launch - ambient >= 10 and blast - ambient >= 10
+    launch_at = next((t for t, d in win if t >= FIRE_AT - 1 and d > ambient + 6), None)
+    if launch_at is None:
+        print("no launch heard")
+        return 1
+    launch = max(d for w, d in win if launch_at - 0.25 <= w <= launch_at + 1.0)
+    print("%-22s %5.1f s   %+5.1f dB over ambient" % ("launch", launch_at, launch - ambient))
+    ok &= launch - ambient >= 10
+    events = [("strike ahead", launch_at + 1.5, BLASTS[0][1] - 5)]
+    events += [("target %s of the gun" % side, at - 0.5, at + 2.5) for side, at, *_ in BLASTS]
+    for label, start, end in events:
+        near = [(w, d) for w, d in win if start <= w <= end]
+        bt, blast = max(near, key=lambda x: x[1])
+        print(line("%s %.1f s" % (label, bt), m.stats(bt, bt + 0.5)) + "   %+5.1f dB over ambient" % (blast - ambient))
+        ok &= blast - ambient >= 10
     for take in (boot, m):
         st = take.stats()
         ok &= st["clipped"] == 0 and st["peak"] <= CEILING_DB

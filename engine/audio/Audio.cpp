@@ -85,7 +85,7 @@ VoiceId AudioSystem::play(const SoundRef& clip, const VoiceParams& params) {
     v.channel = -1;
     v.params.volume = unitVolume(params.volume);
     if (v.params.oneShot) v.params.loop = false;
-    if (v.params.positional) v.mix = spatialMix(listenerPos_, listenerRot_, v.params.point, rolloff_);
+    if (v.params.positional) v.mix = spatialMix(listenerPos_, listenerRot_, v.params.point, rolloffOf(v));
     const bool audible = start(v);
     SoundPlay& heard = recent_.push();
     heard.voice = v.id;
@@ -163,7 +163,7 @@ void AudioSystem::setVoicePoint(VoiceId id, Vec3 point) {
     Voice* v = find(id);
     if (!v || !v->params.positional || sameBits(v->params.point, point)) return;
     v->params.point = point;
-    v->mix = spatialMix(listenerPos_, listenerRot_, point, rolloff_);
+    v->mix = spatialMix(listenerPos_, listenerRot_, point, rolloffOf(*v));
     update(*v);
 }
 
@@ -181,10 +181,17 @@ void AudioSystem::setRolloff(Rolloff r) {
     remix();
 }
 
+Rolloff AudioSystem::rolloffOf(const Voice& v) const {
+    Rolloff r = rolloff_;
+    if (std::isfinite(v.params.minDistance) && v.params.minDistance > 0)
+        r.minDistance = std::min(v.params.minDistance, r.maxDistance);
+    return r;
+}
+
 void AudioSystem::remix() {
     for (Voice& v : playing()) {
         if (!v.params.positional) continue;
-        SpatialMix m = spatialMix(listenerPos_, listenerRot_, v.params.point, rolloff_);
+        SpatialMix m = spatialMix(listenerPos_, listenerRot_, v.params.point, rolloffOf(v));
         if (m == v.mix) continue;
         v.mix = m;
         update(v);

@@ -45,6 +45,9 @@ struct VoiceParams {
     bool oneShot = false;    // fire and forget: an audio source's playOneShot, a clip at a point
     bool positional = false; // heard from `point` (else the same in both ears, at full gain)
     Vec3 point;
+    // Heard at full loudness within this distance, a loud sound farther than most: 0 keeps
+    // the system's rolloff.
+    float minDistance = 0;
 };
 
 // A sound as it was started, for tests and headless runs to hear what happened.
@@ -204,6 +207,7 @@ private:
     // Every positional voice's mix is the one its point, the listener and the rolloff give;
     // so a voice or a listener that reports the same place again changes nothing.
     void remix();
+    Rolloff rolloffOf(const Voice& v) const;
     float volume_ = 1;
     float soundVolume_ = 1, musicVolume_ = 1;
     bool paused_ = false;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/Handle.h"
-#include "engine/input/Input.h"
+#include "engine/core/Pointer.h"
 
 namespace engine {
 

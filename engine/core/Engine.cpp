@@ -8,18 +8,33 @@
 #include "engine/core/EngineComponents.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/TouchGuard.h"
+#include "engine/navigation/Navigation.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/prefs/SaveWatch.h"
+#include "engine/render/GraphicsSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Gui.h"
 #include "engine/ui/Overlay.h"
+#include "engine/ui/PortraitPrompt.h"
+#include "engine/ui/SaveNotice.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
 
 Engine::Engine(EngineConfig config)
-    : config_(std::move(config)), components_(std::make_unique<ComponentRegistry>()), random_(config_.seed),
-      scheduler_(clock_), platform_(makeNullPlatform()), physics_(makeNullPhysics()),
-      navigation_(makeNullNavigation()), audio_(makeNullAudio()), world_(std::make_unique<World>(*this)),
+    : config_(std::move(config)), components_(std::make_unique<ComponentRegistry>()),
+      prefs_(std::make_unique<Preferences>()), saveWatch_(std::make_unique<SaveWatch>()),
+      saveNotice_(std::make_unique<SaveNotice>()), graphics_(std::make_unique<GraphicsSettings>()),
+      random_(config_.seed), input_(std::make_unique<Input>()), touchGuard_(std::make_unique<TouchGuard>()),
+      gui_(std::make_unique<Gui>()), scheduler_(clock_), platform_(makeNullPlatform()),
+      physics_(makeNullPhysics()), navigation_(makeNullNavigation()), audio_(makeNullAudio()),
+      portraitPrompt_(std::make_unique<PortraitPrompt>()), world_(std::make_unique<World>(*this)),
       scenes_(std::make_unique<SceneManager>(*this)) {
     setDpi(config_.dpi);
     setSafeArea(config_.safeArea);
@@ -41,6 +56,15 @@ void Engine::setAudio(std::unique_ptr<AudioSystem> a) {
 }
 void Engine::setRenderer(std::unique_ptr<Renderer> r) {
     renderer_ = std::move(r);
+}
+void Engine::setPhysics(std::unique_ptr<PhysicsWorld> p) {
+    physics_ = std::move(p);
+}
+void Engine::setNavigation(std::unique_ptr<NavigationWorld> n) {
+    navigation_ = n ? std::move(n) : makeNullNavigation();
+}
+void Engine::setPlatform(std::unique_ptr<Platform> p) {
+    platform_ = p ? std::move(p) : makeNullPlatform();
 }
 
 namespace {
@@ -79,14 +103,14 @@ void Engine::runOverlays(double realDt) {
     // A copy (its storage kept): an overlay may remove itself while it runs.
     overlaysRunning_.assign(overlays_.begin(), overlays_.end());
     for (Overlay* o : overlaysRunning_) o->update(*this, realDt);
-    portraitPrompt_.update(*this, realDt);
-    gui_.beginPass(GuiPassKind::Repaint);
-    for (Overlay* o : overlays_) o->draw(gui_);
-    portraitPrompt_.draw(gui_);
+    portraitPrompt_->update(*this, realDt);
+    gui_->beginPass(GuiPassKind::Repaint);
+    for (Overlay* o : overlays_) o->draw(*gui_);
+    portraitPrompt_->draw(*gui_);
 }
 
 // One frame, in this order (docs/ARCHITECTURE.md explains why):
-//  1. input for the frame is installed;
+//  1. input for the frame is installed, less the touches an overlay took (TouchGuard);
 //  2. a pending scene load takes effect (or an asynchronous one advances);
 //  3. components that have not started run onStart;
 //  4. the physics ticks that are due, each: onPhysicsTick, the physics step, contact callbacks;
@@ -98,14 +122,18 @@ void Engine::runOverlays(double realDt) {
 // 10. overlays, then the renderer draws it all;
 // 11. objects destroyed during the frame are removed.
 // While suspended only the input, the overlays and the renderer run.
+void Engine::frame(double realDt) {
+    frame(realDt, FrameInput{});
+}
+
 void Engine::frame(double realDt, FrameInput in) {
     lastProfile_ = {};
     PhaseTimer timer(lastProfile_, profiling_);
     if (in.quitRequested) quitRequested_ = true;
-    touchGuard_.filter(in.pointers, suspended_, realDt);
-    input_.setFrame(std::move(in));
+    touchGuard_->filter(in.pointers, suspended_, realDt);
+    input_->setFrame(std::move(in));
     if (suspended_) {
-        gui_.beginFrame(config_.screenSize);
+        gui_->beginFrame(config_.screenSize);
         runOverlays(realDt);
         timer.lap(FramePhase::Gui);
         if (renderer_) renderer_->render(*this);
@@ -133,28 +161,28 @@ void Engine::frame(double realDt, FrameInput in) {
     }
 
     dispatchUi();
-    UiSystem::dispatch(*world_, input_.frame().pointers, config_.screenSize);
+    UiSystem::dispatch(*world_, input_->frame().pointers, config_.screenSize);
     timer.lap(FramePhase::Ui);
     world_->runFrameTicks();
     timer.lap(FramePhase::FrameTicks);
     scheduler_.runDue();
-    saveWatch_.update(prefs_.backend(), realDt);
-    if (const char* line = saveWatch_.takeNotice()) saveNotice_.show(*world_, line);
-    saveNotice_.update(*world_, realDt);
+    saveWatch_->update(prefs_->backend(), realDt);
+    if (const char* line = saveWatch_->takeNotice()) saveNotice_->show(*world_, line);
+    saveNotice_->update(*world_, realDt);
     world_->runTimedDestroys(clock_.nowPrecise());
     timer.lap(FramePhase::Scheduled);
     world_->runLateWork();
     timer.lap(FramePhase::LateWork);
 
-    gui_.beginFrame(config_.screenSize);
-    gui_.beginPass(GuiPassKind::Layout);
-    world_->runGui(gui_);
-    for (const PointerEvent& e : input_.frame().pointers) {
-        gui_.beginPass(GuiPassKind::Input, e);
-        world_->runGui(gui_);
+    gui_->beginFrame(config_.screenSize);
+    gui_->beginPass(GuiPassKind::Layout);
+    world_->runGui(*gui_);
+    for (const PointerEvent& e : input_->frame().pointers) {
+        gui_->beginPass(GuiPassKind::Input, e);
+        world_->runGui(*gui_);
     }
-    gui_.beginPass(GuiPassKind::Repaint);
-    world_->runGui(gui_);
+    gui_->beginPass(GuiPassKind::Repaint);
+    world_->runGui(*gui_);
     runOverlays(realDt);
     timer.lap(FramePhase::Gui);
 

@@ -1,5 +1,6 @@
 #pragma once
-// The engine: owns the world and the services, and runs frames.
+// The engine: owns the world and the services, and runs frames. It sits above every engine
+// folder, so it names its services here and includes only what it keeps by value.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,20 +10,11 @@
 #include "engine/core/ClassWide.h"
 #include "engine/core/Clock.h"
 #include "engine/core/FrameProfile.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
 #include "engine/core/ObjectLimits.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
-#include "engine/input/Input.h"
-#include "engine/input/TouchGuard.h"
-#include "engine/navigation/Navigation.h"
-#include "engine/physics/Physics.h"
-#include "engine/platform/Platform.h"
-#include "engine/prefs/Preferences.h"
-#include "engine/prefs/SaveWatch.h"
-#include "engine/render/GraphicsSettings.h"
-#include "engine/ui/Gui.h"
-#include "engine/ui/PortraitPrompt.h"
-#include "engine/ui/SaveNotice.h"
 
 namespace engine {
 
@@ -32,6 +24,18 @@ class SceneManager;
 class AudioSystem;
 class Renderer;
 class Overlay;
+class Preferences;
+struct GraphicsSettings;
+class Input;
+struct FrameInput;
+class Gui;
+class PhysicsWorld;
+class NavigationWorld;
+class Platform;
+class PortraitPrompt;
+class SaveWatch;
+class SaveNotice;
+class TouchGuard;
 
 // Screen edges that the system covers or rounds (a camera notch, rounded corners, a gesture
 // bar), in pixels from each edge. The retained UI keeps inside what is left.
@@ -66,47 +70,45 @@ public:
     ComponentRegistry& components() { return *components_; }
     const ComponentRegistry& components() const { return *components_; }
     // This engine's preferences store (a memory one until the host opens another).
-    Preferences& prefs() { return prefs_; }
-    const SaveWatch& saveWatch() const { return saveWatch_; }
+    Preferences& prefs() { return *prefs_; }
+    const SaveWatch& saveWatch() const { return *saveWatch_; }
     // One T for this engine's world: the home of class-wide values (see ClassWide.h).
     template <class T> T& classWide() { return classWide_.get<T>(*this); }
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }
     Scheduler& scheduler() { return scheduler_; }
-    const Input& input() const { return input_; }
+    const Input& input() const { return *input_; }
     Random& random() { return random_; }
     SceneManager& scenes() { return *scenes_; }
-    Gui& gui() { return gui_; }
+    Gui& gui() { return *gui_; }
     PhysicsWorld& physics() { return *physics_; }
-    void setPhysics(std::unique_ptr<PhysicsWorld> p) { physics_ = std::move(p); }
+    void setPhysics(std::unique_ptr<PhysicsWorld> p);
     // Install before the scene loads; agents join a replacing world at their next frame tick.
     NavigationWorld& navigation() { return *navigation_; }
-    void setNavigation(std::unique_ptr<NavigationWorld> n) {
-        navigation_ = n ? std::move(n) : makeNullNavigation();
-    }
+    void setNavigation(std::unique_ptr<NavigationWorld> n);
     AudioSystem& audio() { return *audio_; }
     void setAudio(std::unique_ptr<AudioSystem> a);
     // Null on a headless run.
     Renderer* renderer() { return renderer_.get(); }
     void setRenderer(std::unique_ptr<Renderer> r);
     const EngineConfig& config() const { return config_; }
-    GraphicsSettings& graphics() { return graphics_; }
-    const GraphicsSettings& graphics() const { return graphics_; }
+    GraphicsSettings& graphics() { return *graphics_; }
+    const GraphicsSettings& graphics() const { return *graphics_; }
     // The null platform (addresses only logged, no folders) unless one is installed.
     Platform& platform() { return *platform_; }
-    void setPlatform(std::unique_ptr<Platform> p) { platform_ = p ? std::move(p) : makeNullPlatform(); }
+    void setPlatform(std::unique_ptr<Platform> p);
 
     // While suspended (window minimised, a full-screen advert showing) no game time passes
     // and no component runs; overlays still get input and draw. Resuming makes no time jump.
     void setSuspended(bool on) { suspended_ = on; }
     bool suspended() const { return suspended_; }
     // Touches an overlay took while the game was suspended never reach the game afterwards.
-    TouchGuard& touchGuard() { return touchGuard_; }
+    TouchGuard& touchGuard() { return *touchGuard_; }
     // Overlays are owned by their callers and must be removed before they go.
     void addOverlay(Overlay* o);
     void removeOverlay(Overlay* o);
     // Over every other overlay while the screen is taller than wide (it suspends the game).
-    const PortraitPrompt& portraitPrompt() const { return portraitPrompt_; }
+    const PortraitPrompt& portraitPrompt() const { return *portraitPrompt_; }
 
     Vec2 screenSize() const { return config_.screenSize; }
     void setScreenSize(Vec2 s) { config_.screenSize = s; }
@@ -124,7 +126,8 @@ public:
     void setDpi(float dpi);
 
     // Runs one frame of `realDt` seconds of real time with the input gathered since the last one.
-    void frame(double realDt, FrameInput input = {});
+    void frame(double realDt, FrameInput input);
+    void frame(double realDt);
 
     // Phase timings of each frame (off by default: it reads the clock a dozen times a frame).
     void setProfiling(bool on) { profiling_ = on; }
@@ -148,15 +151,15 @@ private:
 
     EngineConfig config_;
     std::unique_ptr<ComponentRegistry> components_; // before the world, whose components point into it
-    Preferences prefs_;
-    SaveWatch saveWatch_;
-    SaveNotice saveNotice_;
-    GraphicsSettings graphics_;
+    std::unique_ptr<Preferences> prefs_;
+    std::unique_ptr<SaveWatch> saveWatch_;
+    std::unique_ptr<SaveNotice> saveNotice_;
+    std::unique_ptr<GraphicsSettings> graphics_;
     Clock clock_;
     Random random_;
-    Input input_;
-    TouchGuard touchGuard_;
-    Gui gui_;
+    std::unique_ptr<Input> input_;
+    std::unique_ptr<TouchGuard> touchGuard_;
+    std::unique_ptr<Gui> gui_;
     Scheduler scheduler_; // before the world: the world's teardown stops routines here
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<PhysicsWorld> physics_;
@@ -164,7 +167,7 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<Renderer> renderer_;
     std::vector<Overlay*> overlays_, overlaysRunning_;
-    PortraitPrompt portraitPrompt_;
+    std::unique_ptr<PortraitPrompt> portraitPrompt_;
     SafeArea reserved_;
     bool suspended_ = false;
     bool profiling_ = false;

@@ -318,9 +318,12 @@ void World::destroyNow(SceneObject& o, bool runHooks) {
 }
 
 void World::destroyAllExceptKept(const std::vector<SceneObject*>& newRoots) {
+    // Sorted once: a search of the new roots for each top-level object made big loads quadratic.
+    std::vector<SceneObject*> spared(newRoots);
+    std::sort(spared.begin(), spared.end());
     for (SceneObject* o : std::vector<SceneObject*>(order_))
         if (!o->destroyed_ && !o->transform_.parent_ && !o->keepAcrossLoads_ &&
-            std::find(newRoots.begin(), newRoots.end(), o) == newRoots.end())
+            !std::binary_search(spared.begin(), spared.end(), o))
             destroyNow(*o, true);
     flushDestroyed();
     dropPools();

@@ -1,4 +1,5 @@
 #include "engine/gl/GlRenderer.h"
+#include "engine/render/GraphicsSettings.h"
 
 #include "engine/gl/GlRendererImpl.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Pointer.h"
 
 namespace engine {
 
@@ -36,15 +37,6 @@ const char* keyName(Key key);
 // Parses a key name as written in input scripts ("escape", "space", "left", "a", "+" ...);
 // Key::Unknown when it is none of them.
 Key keyFromName(std::string_view name);
-
-enum class PointerPhase : std::uint8_t { Began, Moved, Stationary, Ended, Cancelled };
-
-// A pointer (finger or mouse) event. Screen position in pixels, origin top-left, y down.
-struct PointerEvent {
-    int fingerId = 0;
-    PointerPhase phase = PointerPhase::Began;
-    Vec2 position;
-};
 
 // A press on a UI element named by scene path. Scripted runs report these beside the
 // pointer events because headless runs have no hit testing to turn a point into a button.

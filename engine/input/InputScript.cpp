@@ -305,8 +305,8 @@ ScriptEvent parseLine(LineReader& r) {
         break;
     }
     case ScriptVerb::Screen:
-        e.a.x = float(takeNumber(r, false, 1, 100000, "a screen width in pixels"));
-        e.a.y = float(takeNumber(r, false, 1, 100000, "a screen height in pixels"));
+        e.a.x = float(takeNumber(r, false, 1, kMaxScriptScreen, "a screen width in pixels (1 to 16384)"));
+        e.a.y = float(takeNumber(r, false, 1, kMaxScriptScreen, "a screen height in pixels (1 to 16384)"));
         break;
     case ScriptVerb::TimeScale:
         e.amount = takeNumber(r, false, 0, 1000, "a time scale (0 to 1000)");

@@ -39,7 +39,8 @@
 // scene or has any `pref` line runs on preferences held in memory: the saved game is neither
 // read nor written. Keys follow the rule of `salvo prefs set` (engine/prefs/KeyRule.h).
 // Times, frame times and seeds have the command line's ranges: a time (and a drag's or hold's
-// end) at most kMaxScriptSeconds, a frame time from kMinScriptDt to kMaxScriptDt.
+// end) at most kMaxScriptSeconds, a frame time from kMinScriptDt to kMaxScriptDt, a screen side
+// at most kMaxScriptScreen.
 // Screen points are pixels, origin top-left. A PATH is slash-separated object names from a
 // top-level object; where siblings share a name, "Name[i]" is the i-th of them from 0 (as
 // dumps write it: "Targets/TargetBunker[2]"), and "Name" alone the first. A PATH (or FILE)
@@ -146,6 +147,8 @@ constexpr std::size_t kMaxScriptLineBytes = 4096;
 // The ranges of --seconds and --dt: every run a script leads to ends.
 constexpr double kMaxScriptSeconds = 1'000'000;
 constexpr double kMinScriptDt = 0.0001, kMaxScriptDt = 1;
+// The largest screen of --size; a recorded window may have been smaller than its smallest.
+constexpr double kMaxScriptScreen = 16384;
 // Dump lines a script may have; what they may write in one run is capped by the runner.
 constexpr std::size_t kMaxScriptDumps = 100;
 // A recorded window session writes a frame-time line each frame: an hour at 60 fps is

@@ -1,4 +1,5 @@
 #include "engine/render/ParticleEmitter.h"
+#include "engine/render/GraphicsSettings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -23,6 +23,9 @@ struct Scope {
     std::string_view templateName; // a template scope's template (in storage that outlives the build)
     const std::vector<SceneObject*>* roots = nullptr; // scene scope
     SceneObject* root = nullptr;                      // template scope
+    // The roots by name, in file order, once all are built: a search of every root for each
+    // reference made big scenes quadratic.
+    std::unordered_map<std::string_view, std::vector<SceneObject*>> rootsByName;
 };
 
 // Where an object being built sits in its file, for messages. Messages are composed only when
@@ -127,6 +130,9 @@ public:
     }
 
     std::string resolveAll() {
+        for (Scope& s : scopes_)
+            if (s.roots && s.rootsByName.empty())
+                for (SceneObject* r : *s.roots) s.rootsByName[r->name()].push_back(r);
         for (Deferred& d : deferred_) {
             std::vector<SceneObject*>& found = found_;
             found.clear();
@@ -205,10 +211,11 @@ private:
             return;
         }
         if (!s.roots) return;
-        for (SceneObject* r : *s.roots) {
+        const std::size_t slash = path.find('/');
+        auto named = s.rootsByName.find(path.substr(0, slash));
+        if (named == s.rootsByName.end()) return;
+        for (SceneObject* r : named->second) {
             if (found.size() > 1) return;
-            std::size_t slash = path.find('/');
-            if (r->name() != path.substr(0, slash)) continue;
             if (slash == std::string_view::npos)
                 found.push_back(r);
             else

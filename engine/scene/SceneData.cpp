@@ -46,50 +46,93 @@ std::string lineCol(std::string_view text, std::size_t offset) {
 // when the value holding it moves), with the first key it repeats.
 using Repeats = std::unordered_map<const json::object_t*, std::string>;
 
+// Builds the document as it is read, noting the first repeated key of each object. (nlohmann's
+// own parse with a callback looks through the whole enclosing array at the end of every object:
+// quadratic in a scene's top-level objects.)
+class DomWithRepeats final : public json::json_sax_t {
+public:
+    DomWithRepeats(json& root, Repeats& repeats) : root_(root), repeats_(repeats) {}
+
+    bool null() override { return add(nullptr); }
+    bool boolean(bool b) override { return add(b); }
+    bool number_integer(number_integer_t i) override { return add(i); }
+    bool number_unsigned(number_unsigned_t u) override { return add(u); }
+    bool number_float(number_float_t d, const string_t&) override { return add(d); }
+    bool string(string_t& s) override { return add(std::move(s)); }
+    bool binary(binary_t& b) override { return add(json::binary(std::move(b))); }
+    bool start_object(std::size_t) override { return open(json::object()); }
+    bool key(string_t& k) override {
+        json::object_t& o = *open_.back()->get_ptr<json::object_t*>();
+        auto [it, fresh] = o.try_emplace(k);
+        if (!fresh) repeats_.try_emplace(&o, k);
+        key_ = &it->second;
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(json::array()); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& e) override {
+        position_ = position;
+        // 1xx are syntax errors, with a place; a number too large for a double is not.
+        hasPosition_ = e.id < 200;
+        what_ = e.what();
+        return false;
+    }
+
+    std::size_t position() const { return position_; }
+    bool hasPosition() const { return hasPosition_; }
+    const std::string& what() const { return what_; }
+
+private:
+    template <class V> json* place(V&& v) {
+        if (open_.empty()) {
+            root_ = json(std::forward<V>(v));
+            return &root_;
+        }
+        json& parent = *open_.back();
+        if (parent.is_array()) return &parent.get_ptr<json::array_t*>()->emplace_back(std::forward<V>(v));
+        *key_ = json(std::forward<V>(v)); // a repeated key's later value wins, as before
+        return key_;
+    }
+    template <class V> bool add(V&& v) {
+        place(std::forward<V>(v));
+        return true;
+    }
+    bool open(json v) {
+        open_.push_back(place(std::move(v)));
+        return true;
+    }
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    json& root_;
+    Repeats& repeats_;
+    std::vector<json*> open_; // arrays keep their elements' addresses until they grow, so
+    json* key_ = nullptr;     // (see place) pointers are taken only into the innermost level
+    std::size_t position_ = 0;
+    bool hasPosition_ = false;
+    std::string what_;
+};
+
 bool parseJson(std::string_view text, const std::string& file, json& out, std::string& error,
                Repeats& repeats) {
-    // The keys of the objects still open, innermost last, and where each object's keys begin.
-    std::vector<std::string> keys;
-    struct Open {
-        std::size_t firstKey;
-        std::optional<std::string> repeat;
-    };
-    std::vector<Open> open;
-    auto watch = [&](int, json::parse_event_t event, json& parsed) {
-        if (event == json::parse_event_t::object_start) {
-            open.push_back({keys.size(), {}});
-        } else if (event == json::parse_event_t::key) {
-            const auto& key = parsed.get_ref<const std::string&>();
-            Open& o = open.back();
-            if (!o.repeat &&
-                std::find(keys.begin() + std::ptrdiff_t(o.firstKey), keys.end(), key) != keys.end())
-                o.repeat = key;
-            keys.push_back(key);
-        } else if (event == json::parse_event_t::object_end) {
-            Open& o = open.back();
-            if (o.repeat) repeats.emplace(parsed.get_ptr<const json::object_t*>(), std::move(*o.repeat));
-            keys.resize(o.firstKey);
-            open.pop_back();
-        }
-        return true;
-    };
-    try {
-        out = json::parse(text.begin(), text.end(), watch);
-        return true;
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
+    DomWithRepeats dom(out, repeats);
+    if (json::sax_parse(text.begin(), text.end(), &dom)) return true;
+    std::string what = dom.what();
+    if (dom.hasPosition()) {
         // Keep nlohmann's description, drop its own position prefix.
         if (auto p = what.find(": "); p != std::string::npos) what = what.substr(p + 2);
         if (auto p = what.find(": "); p != std::string::npos) what = what.substr(p + 2);
-        error = file + ": " + lineCol(text, e.byte == 0 ? 0 : e.byte - 1) + ": malformed JSON: " + what;
-        return false;
-    } catch (const json::exception& e) {
-        // A number too large for a double ends the parse with no position.
-        std::string what = e.what();
+        error = file + ": " + lineCol(text, dom.position() == 0 ? 0 : dom.position() - 1) +
+                ": malformed JSON: " + what;
+    } else {
         if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
         error = file + ": malformed JSON: " + what;
-        return false;
     }
+    return false;
 }
 
 // Reading one object description; `where` is the file and object path for messages.

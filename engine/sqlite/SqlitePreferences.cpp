@@ -359,7 +359,9 @@ public:
     SqlitePreferences(Attempt a, bool readable, std::string path, SqlitePreferencesOptions options)
         : path_(std::move(path)), options_(std::move(options)), readable_(readable) {
         for (auto& [key, value] : a.rows) values_.slot(key) = {value, true, true};
+        const std::string why = a.reason;
         adopt(std::move(a));
+        if (!readable_ || !writable_) lastError_ = blocked(why);
     }
 
     bool has(std::string_view key) const override { return values_.has(key); }
@@ -443,7 +445,6 @@ private:
         upsert_ = std::move(a.upsert);
         version_ = std::move(a.version);
         writable_ = a.writable;
-        if (!a.reason.empty()) lastError_ = a.reason;
         if (wait_) wait_->budgetMs = options_.writeWaitMs;
         dataVersion_ = 0;
         if (version_) stepInt(version_.get(), dataVersion_);
@@ -456,7 +457,7 @@ private:
         quick.openWaitMs = 0;
         Failed f = openForWriting(path_, quick);
         if (f.attempt.verdict != Verdict::Ok || (!f.attempt.writable && readable_)) {
-            if (f.attempt.verdict != Verdict::Ok) lastError_ = f.attempt.reason;
+            if (f.attempt.verdict != Verdict::Ok) lastError_ = blocked(f.attempt.reason);
             if (readable_) return;
             f = openForReading(path_, quick);
             if (f.attempt.verdict != Verdict::Ok) return;
@@ -467,6 +468,11 @@ private:
         if (f.attempt.writable && !options_.quiet)
             log::info("preferences: " + path_ + " can be written again");
         adopt(std::move(f.attempt));
+    }
+
+    // Why no write can go through now, as the exit's line gives it.
+    std::string blocked(const std::string& why) const {
+        return (readable_ ? "the store cannot be written (" : "the store could not be read (") + why + ")";
     }
 
     bool write(std::string_view key, std::int32_t value) {

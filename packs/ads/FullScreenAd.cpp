@@ -1,4 +1,6 @@
 #include "packs/ads/FullScreenAd.h"
+#include "engine/core/Engine.h"
+#include "engine/input/TouchGuard.h"
 
 #include <algorithm>
 

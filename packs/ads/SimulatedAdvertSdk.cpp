@@ -1,4 +1,5 @@
 #include "packs/ads/SimulatedAdvertSdk.h"
+#include "engine/core/Engine.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,5 @@
 #include "packs/ads/SimulatedVideoAdService.h"
+#include "engine/core/Engine.h"
 
 #include <utility>
 

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/ui/Overlay.h"
 #include "packs/ads/FullScreenAd.h"
 #include "packs/ads/VideoAdService.h"
+
+namespace engine {
+class Engine;
+}
 
 namespace packs {
 

@@ -221,7 +221,9 @@ TEST_F(HostTest, AtExitAFailedSaveIsTriedOnceMore) {
     host.frame();
     err_.str("");
     EXPECT_EQ(host.stop(), 1);
-    EXPECT_EQ(err_.str(), "salvo: progress could not be saved: its header allows reading only\n");
+    EXPECT_EQ(
+        err_.str(),
+        "salvo: progress could not be saved: the store cannot be written (its header allows reading only)\n");
     EXPECT_EQ(testproc::slurp(later), bytes);
 }
 

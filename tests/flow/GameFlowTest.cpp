@@ -206,13 +206,12 @@ TEST_F(GameFlow, MainMenuButtonsAreWiredToTheirActions) {
     EXPECT_EQ(pref("control"), 1);
     tap("Canvas/Settings/Panel/Back");
 
-    tap("Canvas/Main/More");
-    tap("Canvas/Main/Rate");
-    tap("Canvas/Main/Share");
-    const std::vector<std::string> opened{"https://salvo-game.example/games",
-                                          "https://salvo-game.example/rate",
-                                          "https://salvo-game.example/share"};
-    EXPECT_EQ(e.openedUrls(), opened);
+    // No store pages yet: the links say so and open nothing.
+    for (const char* link : {"Canvas/Main/More", "Canvas/Main/Rate", "Canvas/Main/Share"}) {
+        tap(link);
+        EXPECT_EQ(at("Canvas/Main/Notice")->getComponent<UiText>()->text, "Coming soon") << link;
+    }
+    EXPECT_TRUE(e.openedUrls().empty());
 
     tap("Canvas/Main/Help");
     EXPECT_TRUE(active("Canvas/Help"));

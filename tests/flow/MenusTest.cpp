@@ -17,6 +17,7 @@
 #include "flow/Missions.h"
 #include "flow/StoreController.h"
 #include "tests/support/GameAssetComponents.h"
+#include "tests/support/TestEngines.h"
 
 using namespace engine;
 using namespace game;
@@ -176,6 +177,25 @@ TEST_F(Menus, ButtonsLeadOnAndOpenOnlyTheConfiguredAddresses) {
     m.play();
     step(2);
     EXPECT_EQ(e.scenes().currentName(), "StoreController");
+}
+
+// The game has no store pages yet: its links say so on the menu, for three seconds, and open
+// nothing (a placeholder page would look broken).
+TEST(MenuLinks, LinksWithoutAnAddressSayComingSoon) {
+    Engine e(withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}));
+    ASSERT_EQ(e.scenes().loadBuildList(), "");
+    ASSERT_EQ(e.scenes().loadNow("MainMenu"), "");
+    e.frame(1.0 / 60);
+    auto* m = e.world().findByName("MenuController")->getComponent<MainMenuController>();
+    const UiText* notice = m->Notice.get();
+    ASSERT_NE(notice, nullptr);
+    for (auto op : {&MainMenuController::more, &MainMenuController::Rate, &MainMenuController::share}) {
+        (m->*op)();
+        EXPECT_EQ(notice->text, "Coming soon");
+        for (int i = 0; i < 3 * 60 + 2; ++i) e.frame(1.0 / 60);
+        EXPECT_EQ(notice->text, "");
+    }
+    EXPECT_TRUE(e.openedUrls().empty());
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // every screen on every common screen shape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "engine/prefs/Preferences.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/PortraitPrompt.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiCanvas.h"
 #include "engine/ui/UiRect.h"
@@ -76,6 +78,7 @@ const std::vector<Screen> kScreens = {
     {"pause", "rocketsScene2", {"controller/PauseMenu"}, true},
     {"game over", "rocketsScene3", {"controller/GameOver"}, true},
     {"mission complete", "rocketsScene1", {"controller/Complete"}, true},
+    {"radar", "rocketsScene1", {"RadarHelp/Panel", "RadarHelp/Panel/Hint"}, false},
 };
 
 struct Insets {
@@ -119,9 +122,9 @@ public:
             if (!o) continue;
             // A dialog over the screen takes it alone, as the game shows it.
             const std::string p(path);
-            if (p.rfind("controller/", 0) == 0 || p.rfind("Canvas/", 0) == 0)
-                if (SceneObject* under =
-                        e->world().findByPath(p.rfind("controller/", 0) == 0 ? "HUD" : "Canvas/Main"))
+            const bool overHud = p.rfind("controller/", 0) == 0 || p.rfind("RadarHelp/", 0) == 0;
+            if (overHud || p.rfind("Canvas/", 0) == 0)
+                if (SceneObject* under = e->world().findByPath(overHud ? "HUD" : "Canvas/Main"))
                     under->setActive(false);
             o->setActive(true);
         }
@@ -379,6 +382,30 @@ TEST_F(TouchTargets, AdvertControlsLieOverNoGameControlOnEveryShape) {
                     }
                 }
             }
+        }
+    }
+}
+
+// FIRE, pressed in a hurry, keeps a gap from every other control of the mission's HUD on every
+// shape, so a thumb aimed at it does not step the power instead.
+TEST_F(TouchTargets, FireStandsApartFromTheOtherControls) {
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.what);
+        std::unique_ptr<Engine> e = open(kScreens[6], shape, false); // simple controls
+        std::vector<UiElement> elements;
+        UiSystem::layout(e->world(), shape.size, elements);
+        const SceneObject* fire = e->world().findByPath("HUD/FireButton");
+        ASSERT_NE(fire, nullptr);
+        const auto f = UiSystem::screenRectOf(e->world(), *fire, shape.size);
+        ASSERT_TRUE(f.has_value());
+        for (const UiElement& el : elements) {
+            if (el.object == fire || !touchable(*el.object)) continue;
+            const Rect& r = el.screen;
+            const float dx = std::max({0.0f, r.x - (f->x + f->width), f->x - (r.x + r.width)});
+            const float dy = std::max({0.0f, r.y - (f->y + f->height), f->y - (r.y + r.height)});
+            const float gap = std::max(dx, dy);
+            EXPECT_GE(gap, mm(4, shape.dpi))
+                << e->world().pathOf(*el.object) << " is " << gap / shape.dpi * 25.4f << " mm from FIRE";
         }
     }
 }

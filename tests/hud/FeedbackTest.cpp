@@ -145,7 +145,7 @@ TEST_F(Feedback, ADestroyedTurretEndsInABlastHeardAndDebrisSeen) {
         fire();
         ASSERT_TRUE(until([&] { return !target.exists(); }, 20));
         EXPECT_TRUE(floating().count("DESTROYED"));
-        EXPECT_TRUE(heard("sounds/explosion2.wav"));
+        EXPECT_TRUE(heard("sounds/explosion2.wav") || heard("sounds/explosion5.wav"));
         SceneObject* debris = e.world().findByPath("BigExplosion/Debris");
         ASSERT_TRUE(debris);
         EXPECT_GT(debris->getComponent<ParticleEmitter>()->count(), 10);
@@ -203,7 +203,12 @@ TEST_F(Feedback, LaunchesAndBlastsAreHeardAndEachSceneHasItsMusic) {
     audio.clearRecentSounds();
     fire();
     EXPECT_TRUE(heard("sounds/launch.wav"));
-    ASSERT_TRUE(until([&] { return heard("sounds/explosion1.wav"); }, 20));
+    ASSERT_TRUE(until(
+        [&] {
+            return heard("sounds/explosion1.wav") || heard("sounds/explosion3.wav") ||
+                   heard("sounds/explosion4.wav");
+        },
+        20));
 
     // The menus between the missions have theirs.
     for (const char* menu : {"StoreController", "Levels"}) {

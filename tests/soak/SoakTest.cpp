@@ -19,6 +19,7 @@
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/recast/RecastNavigation.h"
 #include "engine/scene/SceneManager.h"

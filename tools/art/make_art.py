@@ -225,13 +225,20 @@ GLYPHS = {
     "%": [arc(0.9, 1.0, 0.9, 1.0, 0, 360, 10), arc(3.1, 5.0, 0.9, 1.0, 0, 360, 10), [(3.6, 0), (0.4, 6)]],
 }
 ADVANCE = {"I": 4, "1": 4, ".": 2.2, "!": 2.2, " ": 3.2, "M": 5, "W": 5}
+# Pairs whose shapes leave a hole between them at the plain advance ("L" is open at the top,
+# "V" at the bottom): without these a large title reads "SAL VO".
+KERN = {"LV": -2.2, "LT": -2.0, "LY": -2.0, "LW": -1.8, "AV": -1.0, "VA": -1.0, "AT": -0.8, "TA": -0.8,
+        "AY": -0.8, "YA": -0.8, "VO": -0.4, "OV": -0.4}
 
 
-def text_strokes(text, x, y, size, spacing=1.6):
-    """Strokes of a line whose top-left is (x, y); size is the cap height in pixels."""
+def text_strokes(text, x, y, size, spacing=1.6, kern=False):
+    """Strokes of a line whose top-left is (x, y); size is the cap height in pixels. `kern`
+    closes up the pairs in KERN (titles; the small baked texts keep their spacing)."""
     k = size / 6.0
     out, cx = [], x
-    for ch in text:
+    for i, ch in enumerate(text):
+        if kern and i:
+            cx += KERN.get(text[i - 1:i + 1], 0) * k
         g = GLYPHS.get(ch)
         if g:
             sx = 1.25 if ch in "MW" else 1.0
@@ -242,8 +249,8 @@ def text_strokes(text, x, y, size, spacing=1.6):
     return out, cx - spacing * k - x
 
 
-def text_width(text, size, spacing=1.6):
-    return text_strokes(text, 0, 0, size, spacing)[1]
+def text_width(text, size, spacing=1.6, kern=False):
+    return text_strokes(text, 0, 0, size, spacing, kern)[1]
 
 
 def draw_text(c, text, cx, cy, size, color, weight=0.16, shadow=True, align="center", spacing=1.6):
@@ -608,9 +615,9 @@ def logo():
     c = Canvas(1024, 300)
     text = "SALVO"
     size = 170
-    w = text_width(text, size, spacing=1.2)
+    w = text_width(text, size, spacing=1.2, kern=True)
     x = 512 - w / 2
-    strokes, _ = text_strokes(text, x, 50, size, spacing=1.2)
+    strokes, _ = text_strokes(text, x, 50, size, spacing=1.2, kern=True)
     half = size * 0.11
     sh = [[(px + 9, py + 12) for px, py in s] for s in strokes]
     paint(c, sd_strokes(sh, half + 8), INK, 0.55)

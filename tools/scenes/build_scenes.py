@@ -173,6 +173,20 @@ def mission_rewards(n):
     return {"FirstWinReward": FIRST_WIN_REWARD[n - 1], "StarReward": STAR_REWARD}
 
 
+def radar_help():
+    """While the radar hides the HUD: a control that closes it and, the first time, how to get back."""
+    return canvas("RadarHelp", [
+        obj("Panel", active=False, comps=[stretch()], children=[
+            button("Close", rect((1, 1), (1, 1), (-16, -16), (200, TOUCH)), (0.85, 0.18, 0.12), "CLOSE", font=28,
+                   on_click=[call("RadarHelp", "RadarPanel", "close")]),
+            obj("Hint", active=False, comps=[rect((0.5, 0), (0.5, 0), (0, 20), (620, 44)),
+                                            image((0.04, 0.05, 0.06), sprite="builtin:button", alpha=0.7,
+                                                  raycast=False)],
+                children=[label("Text", "Tap anywhere to return to your gun", 24, (1.0, 0.85, 0.5))]),
+        ]),
+    ], comps=[comp("RadarPanel", Station="Controller", Panel="RadarHelp/Panel", Hint="RadarHelp/Panel/Hint")], sort=5)
+
+
 def mission(n, cfg):
     name = MISSION_NAMES[n - 1]
     cfg = dict(cfg, par=cfg.get("par", MISSION_PAR[n - 1]))
@@ -219,6 +233,7 @@ def mission(n, cfg):
             comp("MissionStars", Mission=n, Par=cfg["par"], Gun="PlayerGun", **mission_rewards(n)),
         ], overrides=complete_over),
         music(MISSION_MUSIC),
+        radar_help(),
         copy("ActionCam", "ActionCam", active=False),
         obj("AimArc", comps=[comp("AimArc", Dot="AimDot")]),
         obj("RadarCam", pos=(0, 160, 0), comps=[comp("RadarCamera", player="PlayerGun/First Person Controls")],
@@ -445,7 +460,9 @@ def boot():
 def splash():
     tips = "TIP: fire when the crosshair in the target view sits on a target."
     return {"objects": [
-        obj("Splash", comps=[comp("splashh")]),
+        # The game's sting under the logo, on the music switch: it is the first of the music.
+        obj("Splash", comps=[comp("splashh"), comp("AudioSource", clip="sounds/splash_sting.wav", volume=0.8,
+                                                    spatial=False, music=True), comp("soundController1")]),
         canvas("Canvas", [
             obj("Art", comps=[stretch(), image(sprite=UI + "splash_art.png", raycast=False)]),
             logo(rect((0.5, 1), (0.5, 1), (0, -40), (760, 222))),
@@ -497,6 +514,18 @@ def menu_vista(rng):
     return objs
 
 
+def store_links():
+    """The app-store addresses of the main menu's links: none yet (the game has no store page),
+    so each says "Coming soon" when pressed. Fill them in when the pages exist."""
+    return {"MoreGamesAddress": "", "RateAddress": "", "ShareAddress": ""}
+
+
+def links_notice():
+    """Where a link without an address says "Coming soon": over the links' row."""
+    return fold(label("Notice", "", 24, (1.0, 0.86, 0.4), "left", r=rect((0, 0), (0, 0), (490, 146), (360, 34))),
+                (1, 0), (1, 0), (-16, 350), (430, 34))
+
+
 def main_menu():
     rng = random.Random(55)
     mc = "MenuController"
@@ -517,6 +546,7 @@ def main_menu():
              (1, 0), (1, 0), (-154, 244), (130, TOUCH)),
         fold(menu_button("Share", rect((0, 0), (0, 0), (440, 24), (150, TOUCH)), (0.22, 0.26, 0.3), "SHARE", "share",
                          24), (1, 0), (1, 0), (-16, 244), (130, TOUCH)),
+        links_notice(),
         fold(obj("Cash", comps=[rect((1, 1), (1, 1), (-24, -110), (250, 66)),
                                 image((0.05, 0.06, 0.07), sprite="builtin:button", alpha=0.75)], children=[
             obj("Coin", comps=[rect((0, 0.5), (0, 0.5), (12, 0), (46, 46)), image(sprite=UI + "coin.png", raycast=False)]),
@@ -560,8 +590,7 @@ def main_menu():
         comp("MainMenuController", quitdialog="Canvas/QuitDialog", Menu="Canvas/Main", soundButton="Canvas/Main/Sound",
              S_on=UI + "sound_on.png", S_off=UI + "sound_off.png", click=CLICK, HelpScreen="Canvas/Help",
              MusicButton="Canvas/Main/Music", Music_on=UI + "music_on.png", Music_off=UI + "music_off.png",
-             DollarText="Canvas/Main/Cash/Amount", MoreGamesAddress="https://salvo-game.example/games",
-             RateAddress="https://salvo-game.example/rate", ShareAddress="https://salvo-game.example/share"),
+             DollarText="Canvas/Main/Cash/Amount", Notice="Canvas/Main/Notice", **store_links()),
         comp("AudioSource", clip="sounds/music_loop.wav", volume=0.55, loop=True, spatial=False, music=True),
         comp("soundController1"),
         comp("Menu"),

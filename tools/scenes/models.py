@@ -454,7 +454,7 @@ def buoy():
 
 def big_explosion():
     # A target's end, louder than a rocket's strike.
-    return obj("BigExplosion", comps=one_shot_sound("explosion2", 1), children=[
+    return obj("BigExplosion", comps=[explosion_effect(("explosion2", "explosion5"), 1, 100)], children=[
         debris(),
         copy("FxExplosion", "Blast"),
         copy("FxExplosion", "Blast2", pos=(0, 2.5, 0)),
@@ -495,6 +495,12 @@ def mission_rocket():
     # The player's rocket, hitting harder than the firing range's, heard as it leaves (in both
     # ears: it leaves from the gun under the listener).
     return copy("PlayerRocket", "MissionRocket", comps=[comp("Rocket", RocketDamage=50), *one_shot_sound("launch", 1)])
+
+
+def explosion_effect(clips, volume, full_within):
+    """A blast heard where it is, one of its clips at random, under the player's sound switch;
+    its object goes when the sound and the particles are over."""
+    return comp("ExplosionEffect", Clips=["sounds/%s.wav" % c for c in clips], Volume=volume, FullWithin=full_within)
 
 
 def one_shot_sound(clip, volume):

@@ -254,7 +254,8 @@ def mission_hud():
         children=[label("Text", "", FONT_LEAST, (1.0, 0.85, 0.5))])
     power = obj("Power", active=False, comps=[
         rect((0, 0), (0, 0), (356, 24), (596, 130)),
-        compact((0, 0), (0, 0), (324, 12), (-324 - 150, 130), anchor_max=(1, 0), below=NARROW)], children=[
+        # Narrow, it ends a thumb short of FIRE (130 wide, 12 in): "+" must not take a press meant for it.
+        compact((0, 0), (0, 0), (324, 12), (-324 - 190, 130), anchor_max=(1, 0), below=NARROW)], children=[
         obj("Back", comps=[stretch(), image((0.05, 0.06, 0.07), sprite="builtin:button", alpha=0.55, raycast=False)]),
         label("Caption", "POWER", FONT_LEAST, MUTED, r=rect((0.5, 1), (0.5, 1), (0, -2), (200, 26))),
         button("Minus", rect((0, 0), (0, 0), (8, 8), (TOUCH, TOUCH)), (0.3, 0.36, 0.42), "-", font=40),

@@ -234,13 +234,56 @@ def note_hz(midi):
     return 440.0 * 2 ** ((midi - 69) / 12)
 
 
+def pad_note(m, length, hold, r):
+    """A soft pad: a few odd and even harmonics, slow swell, released after `hold` samples."""
+    f = note_hz(m)
+    out = []
+    for k in range(length):
+        t = k / r
+        env = min(1.0, t / 0.4) * (1.0 if k < hold else math.exp(-(k - hold) / r / 0.15))
+        out.append(0.05 * env * sum(math.sin(TAU * f * h * t + 0.3 * h) / h ** 1.6 for h in range(1, 6)))
+    return out
+
+
+def lead_note(m, length, r):
+    """A reedy lead (odd harmonics) with a late vibrato, as a tune over the pads."""
+    f = note_hz(m)
+    out, phase = [], 0.0
+    for k in range(length + int(r * 0.12)):
+        t = k / r
+        vib = 1 + 0.004 * min(1.0, t / 0.3) * math.sin(TAU * 5.5 * t)
+        phase += TAU * f * vib / r
+        env = min(1.0, t / 0.02) * (math.exp(-t / 1.6) if k < length else math.exp(-(k - length) / r / 0.04))
+        out.append(0.07 * env * (math.sin(phase) + 0.3 * math.sin(3 * phase) + 0.12 * math.sin(5 * phase)))
+    return out
+
+
+# Twelve bars, 24 s at 120 beats a minute, in D minor: the theme's chords, a turn to the
+# relative key's side with a tune over it, and the theme again with the tune an octave up
+# and busier drums. Each section differs, so the piece is heard to repeat every 24 s, not 8.
+CHORDS = {"Dm": ((50, 53, 57), 38), "Bb": ((46, 50, 53), 34), "C": ((48, 52, 55), 36), "A": ((45, 49, 52), 33),
+          "Gm": ((43, 46, 50), 31), "F": ((45, 48, 53), 41)}
+SECTIONS = [
+    (("Dm", "Bb", "C", "A"), None, 0),
+    (("Gm", "Dm", "Bb", "A"), [
+        [(67, 0, 1.5), (70, 1.5, 0.5), (69, 2, 1), (67, 3, 1)],
+        [(65, 0, 2), (62, 2, 1), (65, 3, 1)],
+        [(70, 0, 1), (69, 1, 0.5), (67, 1.5, 0.5), (65, 2, 2)],
+        [(64, 0, 1), (61, 1, 1), (64, 2, 1), (69, 3, 1)]], 1),
+    (("Dm", "Bb", "C", "A"), [
+        [(74, 0, 1.5), (72, 1.5, 0.5), (69, 2, 2)],
+        [(70, 0, 1), (69, 1, 1), (65, 2, 1), (67, 3, 1)],
+        [(67, 0, 1.5), (64, 1.5, 0.5), (67, 2, 1), (72, 3, 1)],
+        [(69, 0, 2), (64, 2, 1), (61, 3, 1)]], 2),
+]
+
+
 def music_loop():
-    # 8 s: four bars at 120 beats a minute, D minor, Dm Bb C A. Notes ring past the end of
-    # the loop into its beginning.
     r = MUSIC_RATE
-    n = r * 8
     beat = r // 2
     bar = beat * 4
+    bars = sum(len(c) for c, _, _ in SECTIONS)
+    n = bar * bars
     out = [0.0] * n
     rng = Noise(9)
 
@@ -248,60 +291,82 @@ def music_loop():
         for k, x in enumerate(samples):
             out[(start + k) % n] += x
 
-    chords = [(50, 53, 57), (46, 50, 53), (48, 52, 55), (45, 49, 52)]  # D F A, Bb D F, C E G, A C# E
-    roots = [38, 34, 36, 33]
-
-    for b, chord in enumerate(chords):
-        # Pad: a few odd and even harmonics, slow swell.
-        length = bar + beat
-        for m in chord:
-            f = note_hz(m)
-            pad = []
-            for k in range(length):
-                t = k / r
-                env = min(1.0, t / 0.4) * (1.0 if k < bar else math.exp(-(k - bar) / r / 0.15))
-                s = sum(math.sin(TAU * f * h * t + 0.3 * h) / h ** 1.6 for h in range(1, 6))
-                pad.append(0.05 * s * env)
-            add(b * bar, pad)
-        # Bass: eighth notes on the root, a fifth on the last of each beat pair.
-        for e in range(8):
-            m = roots[b] + (7 if e % 4 == 3 else 0)
-            f = note_hz(m)
-            length = beat // 2
-            add(
-                b * bar + e * length,
-                [
-                    0.22 * (math.sin(TAU * f * k / r) + 0.4 * math.sin(TAU * 2 * f * k / r)) * math.exp(-k / r / 0.12)
-                    for k in range(length)
-                ],
-            )
-        # Arpeggio an octave up, quiet, on eighths.
-        for e in range(8):
-            m = chord[e % 3] + 12 + (12 if e in (3, 7) else 0)
-            f = note_hz(m)
-            length = beat
-            add(
-                b * bar + e * (beat // 2),
-                [0.045 * math.sin(TAU * f * k / r) * math.exp(-k / r / 0.18) for k in range(length)],
-            )
-
-    for beat_i in range(16):
-        start = beat_i * beat
-        if beat_i % 2 == 0:  # kick
-            add(start, scale(glide_sine(beat, r, 120, 42, 0.03, 0.14), 0.55))
-        else:  # snare
-            snare = envelope(highpass(noise(beat // 2, rng), 1200, r), r, 0, 0.07)
-            tone = [math.sin(TAU * 185 * k / r) * math.exp(-k / r / 0.05) for k in range(beat // 2)]
-            add(start, mix(scale(snare, 0.3), scale(tone, 0.18)))
-        for half in (0, 1):  # hats
-            hat = envelope(highpass(noise(r // 40, rng), 5000, r), r, 0, 0.012)
-            add(start + half * (beat // 2), scale(hat, 0.12))
-    # A snare roll into the top of the loop.
-    for k in range(8):
-        start = 15 * beat + beat // 2 + k * (beat // 16)
-        add(start, scale(envelope(highpass(noise(beat // 8, rng), 1500, r), r, 0, 0.02), 0.08 + 0.02 * k))
+    b = 0
+    for chords, tune, drums in SECTIONS:
+        for i, name in enumerate(chords):
+            chord, root = CHORDS[name]
+            at = b * bar
+            for m in chord:
+                add(at, pad_note(m, bar + beat, bar, r))
+            # Bass: eighths on the root, a fifth on the last of each beat pair; the middle
+            # section walks up to the fifth instead.
+            for e in range(8):
+                m = root + ((7 if e % 4 == 3 else 0) if drums != 1 else (0, 0, 3, 5, 7, 7, 5, 3)[e])
+                f = note_hz(m)
+                add(at + e * (beat // 2), [0.22 * (math.sin(TAU * f * k / r) + 0.4 * math.sin(TAU * 2 * f * k / r))
+                                           * math.exp(-k / r / 0.12) for k in range(beat // 2)])
+            # Arpeggio an octave up, quiet, on eighths (sparser under the tune).
+            for e in range(8 if tune is None else 4):
+                step = 1 if tune is None else 2
+                m = chord[(e * step) % 3] + 12 + (12 if e in (3, 7) else 0)
+                f = note_hz(m)
+                add(at + e * step * (beat // 2),
+                    [0.045 * math.sin(TAU * f * k / r) * math.exp(-k / r / 0.18) for k in range(beat)])
+            if tune:
+                for m, start, length in tune[i]:
+                    add(at + int(start * beat), lead_note(m, int(length * beat), r))
+            for bi in range(4):
+                start = at + bi * beat
+                if bi % 2 == 0 or (drums == 2 and bi == 3):  # kick
+                    add(start, scale(glide_sine(beat, r, 120, 42, 0.03, 0.14), 0.55))
+                if drums == 1 and bi == 2:  # a pushed kick on the and of three
+                    add(start + beat // 2, scale(glide_sine(beat // 2, r, 110, 42, 0.03, 0.1), 0.4))
+                if bi % 2 == 1:  # snare
+                    snare = envelope(highpass(noise(beat // 2, rng), 1200, r), r, 0, 0.07)
+                    tone = [math.sin(TAU * 185 * k / r) * math.exp(-k / r / 0.05) for k in range(beat // 2)]
+                    add(start, mix(scale(snare, 0.3), scale(tone, 0.18)))
+                for half in (0, 1):  # hats, open on the off-beats of the last section
+                    open_hat = drums == 2 and half == 1
+                    hat = envelope(highpass(noise(r // (12 if open_hat else 40), rng), 5000, r), r, 0,
+                                   0.05 if open_hat else 0.012)
+                    add(start + half * (beat // 2), scale(hat, 0.1 if open_hat else 0.12))
+            b += 1
+        # A snare roll into the next section.
+        for k in range(8):
+            start = b * bar - beat // 2 + k * (beat // 16)
+            add(start, scale(envelope(highpass(noise(beat // 8, rng), 1500, r), r, 0, 0.02), 0.08 + 0.02 * k))
 
     return r, normalise(soft_clip(out, 1.1), 0.8)
+
+
+def splash_sting():
+    """The splash's three seconds: a short stab, then the full chord over a drum's boom and a
+    crash, ringing out under the logo."""
+    r = FX_RATE
+    n = int(r * 3.0)
+    rng = Noise(31)
+    out = [0.0] * n
+
+    def brass(m, start, length, amp):
+        f = note_hz(m)
+        for k in range(min(int(length * r), n - int(start * r))):
+            t = k / r
+            env = min(1.0, t / 0.03) * math.exp(-t / (0.12 if length < 0.5 else 0.9))
+            # Brighter while loud, as a horn is.
+            s = sum(math.sin(TAU * f * h * t) * (0.8 ** h) * min(1.0, env * 2.5 / h) for h in range(1, 9))
+            out[int(start * r) + k] += amp * env * s
+
+    for m in (38, 45, 50, 53):
+        brass(m, 0.0, 0.3, 0.16)
+    for m in (38, 45, 50, 54, 57, 62):
+        brass(m, 0.42, 2.55, 0.14)
+    boom = glide_sine(n, r, 95, 36, 0.08, 0.5)
+    crash = envelope(highpass(noise(n, rng), 3500, r), r, 0.004, 0.7)
+    crash = [0.0] * int(0.42 * r) + crash[: n - int(0.42 * r)]
+    boom = [0.0] * int(0.42 * r) + boom[: n - int(0.42 * r)]
+    stab_hit = envelope(lowpass(noise(n, rng), 1800, r), r, 0.001, 0.05)
+    out = mix(out, scale(boom, 0.7), scale(crash, 0.18), scale(stab_hit, 0.3))
+    return r, fade_out(fade_in(normalise(soft_clip(out, 1.3), 0.85), r), r, 0.3)
 
 
 SOUNDS = {
@@ -310,11 +375,14 @@ SOUNDS = {
     "explosion1": lambda: explosion(11, 70, 2.0, 0.55, 1.0),
     "explosion2": lambda: explosion(12, 55, 2.4, 0.75, 0.7),
     "explosion3": lambda: explosion(13, 90, 1.6, 0.4, 1.5),
+    "explosion4": lambda: explosion(14, 62, 2.1, 0.6, 1.2),
+    "explosion5": lambda: explosion(15, 46, 2.8, 0.9, 0.8),
     "engine_hum": engine_hum,
     "helicopter": helicopter,
     "shot1": lambda: shot(21, 160, 0.3, 0.05),
     "shot2": lambda: shot(22, 95, 0.5, 0.11),
     "music_loop": music_loop,
+    "splash_sting": splash_sting,
 }
 
 

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/render/GraphicsSettings.h"
 #include "engine/render/ParticleEmitter.h"
 
 using namespace engine;

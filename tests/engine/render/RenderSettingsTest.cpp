@@ -16,6 +16,7 @@
 #include "engine/core/World.h"
 #include "engine/gl/GlRenderer.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GraphicsSettings.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/sdl/Window.h"
