@@ -98,21 +98,25 @@ void drawScene(benchmark::State& state, const std::string& scene, bool clearOnly
     }
     bench::ScriptedPlayer player(e, asPlayed ? bench::firingScript(3600) : std::string());
     int most = 0;
+    long mostTriangles = 0;
     // Warm up: meshes and textures are made on first use.
     for (int i = 0; i < 30; ++i) {
         player.frame();
         most = std::max(most, gl->drawCalls());
+        mostTriangles = std::max(mostTriangles, gl->triangles());
     }
     gl->finish();
     for (auto _ : state) {
         player.frame();
         gl->finish();
         most = std::max(most, gl->drawCalls());
+        mostTriangles = std::max(mostTriangles, gl->triangles());
     }
     engine::log::setStderr(true);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws"] = gl->drawCalls();
     state.counters["max_draws"] = most;
+    state.counters["max_triangles"] = double(mostTriangles);
     state.SetLabel(scene);
 }
 

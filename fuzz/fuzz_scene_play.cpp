@@ -72,9 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The engine that ships, on the shipped assets (their templates and build list); navigation
     // meshes would be built for each input, and take most of its time.
-    const auto owned =
-        app::makeGameEngine({.config = {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"},
-                             .navigation = false});
+    const auto owned = app::makeGameEngine(
+        {.config = {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}, .navigation = false});
     engine::Engine& e = *owned;
     e.scenes().loadBuildList();
     std::vector<engine::SceneObject*> roots;

@@ -10,12 +10,12 @@
 #include "engine/render/MeshRenderer.h"
 
 namespace engine::gl {
-namespace {
-
 float maxScale(const Mat4& m) {
     auto len = [&](int c) { return Vec3{m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]}.length(); };
     return std::max({len(0), len(1), len(2)});
 }
+
+namespace {
 
 Vec3 turn(const Mat3& n, Vec3 v) {
     return {n.m[0] * v.x + n.m[3] * v.y + n.m[6] * v.z, n.m[1] * v.x + n.m[4] * v.y + n.m[7] * v.z,
@@ -39,14 +39,15 @@ bool GlBatcher::Key::operator<(const Key& o) const {
     if (anchorGeneration != o.anchorGeneration) return anchorGeneration < o.anchorGeneration;
     if (cellX != o.cellX) return cellX < o.cellX;
     if (cellZ != o.cellZ) return cellZ < o.cellZ;
+    if (small != o.small) return small < o.small;
     return material < o.material;
 }
 
 std::size_t GlBatcher::KeyHash::operator()(const Key& k) const {
     // 64-bit whatever size_t is (the web build's is 32), folded at the end.
     std::uint64_t h = 1469598103934665603u;
-    for (std::uint32_t v :
-         {k.anchorIndex, k.anchorGeneration, std::uint32_t(k.cellX), std::uint32_t(k.cellZ), k.material})
+    for (std::uint32_t v : {k.anchorIndex, k.anchorGeneration, std::uint32_t(k.cellX), std::uint32_t(k.cellZ),
+                            k.material, std::uint32_t(k.small)})
         h = (h ^ v) * 1099511628211u;
     return std::size_t(h ^ (h >> 32));
 }
@@ -146,6 +147,7 @@ void GlBatcher::update(const std::vector<MeshRenderer*>& renderers, GlMeshCache&
                 // Centred on the origin, where the missions put the gun.
                 key.cellX = std::int32_t(std::floor(c.x / kCell + 0.5f));
                 key.cellZ = std::int32_t(std::floor(c.z / kCell + 0.5f));
+                key.small = radius < kSmallProp;
             }
         }
         e.key = key;
@@ -161,7 +163,7 @@ void GlBatcher::update(const std::vector<MeshRenderer*>& renderers, GlMeshCache&
         const Entry& first = entries_[a];
         if (b - a == 1) {
             const MeshRenderer& r = *first.renderer;
-            Draw d{&meshes.get(r), &r, false, r.transform().localToWorld(), {}, {}, 0};
+            Draw d{&meshes.get(r), &r, false, r.transform().localToWorld(), {}, {}, 0, false};
             d.normal = normalMatrix(d.model);
             r.worldBounds(d.centre, d.radius);
             out.push_back(d);
@@ -176,7 +178,7 @@ void GlBatcher::update(const std::vector<MeshRenderer*>& renderers, GlMeshCache&
             g.members = shapes_;
         }
         Draw d{&g.mesh, first.renderer, true, first.anchor ? first.anchor->localToWorld() : Mat4{}, {}, {},
-               0};
+               0,       first.key.small};
         d.normal = normalMatrix(d.model);
         d.centre = d.model.transformPoint(g.centre);
         d.radius = g.radius * maxScale(d.model);
@@ -197,6 +199,7 @@ void GlBatcher::bake(Group& g, const Entry* first, const Entry* last, GlMeshCach
     indices_.clear();
     centres_.clear();
     radii_.clear();
+    pieces_.clear();
     Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
     for (const Entry* e = first; e != last; ++e) {
         const MeshRenderer& r = *e->renderer;
@@ -222,6 +225,8 @@ void GlBatcher::bake(Group& g, const Entry* first, const Entry* last, GlMeshCach
         const float rad = r.localHalfExtents().length() * maxScale(place);
         centres_.push_back(c);
         radii_.push_back(rad);
+        pieces_.push_back({c, rad, std::uint32_t(indices_.size() - data.indices.size()),
+                           std::uint32_t(data.indices.size())});
         lo = {std::min(lo.x, c.x - rad), std::min(lo.y, c.y - rad), std::min(lo.z, c.z - rad)};
         hi = {std::max(hi.x, c.x + rad), std::max(hi.y, c.y + rad), std::max(hi.z, c.z + rad)};
     }
@@ -232,6 +237,8 @@ void GlBatcher::bake(Group& g, const Entry* first, const Entry* last, GlMeshCach
 
     fillMesh(g.mesh, vertices_.data(), vertices_.size(), GLsizei(sizeof(BakedVertex)),
              offsetof(BakedVertex, color), indices_);
+    // Each part a piece, so a view that sees a corner of the group can draw that corner.
+    g.mesh.chunks.assign(pieces_.begin(), pieces_.end());
 }
 
 } // namespace engine::gl

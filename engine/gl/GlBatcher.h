@@ -32,6 +32,8 @@ struct Mat3 {
 };
 // Inverse transpose of the upper 3x3 of a model matrix: turns normals with non-uniform scale.
 Mat3 normalMatrix(const Mat4& model);
+// The largest scale of a model matrix's axes: what it does to a bounding sphere's radius.
+float maxScale(const Mat4& model);
 
 class GlBatcher {
 public:
@@ -44,6 +46,7 @@ public:
         Mat3 normal;
         Vec3 centre;
         float radius;
+        bool smallProps; // still scenery's small parts only: a small view leaves them out
     };
 
     GlBatcher() = default;
@@ -61,6 +64,9 @@ public:
     static constexpr long kMovingFrames = 120;
     // Side of the square cells the still scenery is cut into, in world units.
     static constexpr float kCell = 80;
+    // Still parts smaller than this (bounding radius, world units) batch apart from the rest of
+    // their cell: stones, crates, grass, which a small view need not draw.
+    static constexpr float kSmallProp = 1.5f;
 
 private:
     struct Material {
@@ -73,6 +79,7 @@ private:
         std::uint32_t anchorIndex, anchorGeneration; // 0, 0: the world
         std::int32_t cellX, cellZ;
         std::uint32_t material;
+        bool small = false;
         bool operator==(const Key&) const = default;
         bool operator<(const Key& o) const;
     };
@@ -134,6 +141,7 @@ private:
     std::vector<std::uint32_t> indices_;
     std::vector<Vec3> centres_;
     std::vector<float> radii_;
+    std::vector<MeshData::Chunk> pieces_;
 };
 
 } // namespace engine::gl

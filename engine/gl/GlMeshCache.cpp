@@ -88,6 +88,7 @@ const GlMesh& GlMeshCache::get(const MeshRenderer& r) {
     GlMesh m;
     fillMesh(m, data.vertices.data(), data.vertices.size(), GLsizei(sizeof(MeshData::Vertex)), 0,
              data.indices);
+    m.chunks = data.chunks;
     return meshes_[key] = m;
 }
 

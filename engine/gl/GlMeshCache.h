@@ -16,6 +16,7 @@ namespace engine::gl {
 struct GlMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    std::vector<MeshData::Chunk> chunks; // as the mesh data's: culled apart
 };
 
 // Makes `m`'s buffers on first use, then fills them: vertices laid out as MeshData::Vertex

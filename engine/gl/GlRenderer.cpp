@@ -34,6 +34,38 @@
 namespace engine::gl {
 namespace {
 
+// Least size on screen of what a view draws, in pixels across: smaller shows nothing a player
+// can make out (a far stone). A small view (the radar's map) keeps to what it is for, the
+// buildings and vehicles, not the trees.
+constexpr float kLeastPixels = 2;
+constexpr float kLeastPixelsSmallView = 6;
+
+// Whether a view shows a sphere: inside its volume, and at least its least size across.
+class Sight {
+public:
+    Sight(const Camera& cam, const Camera::Frustum& fr, float viewHeight, float leastPixels)
+        : fr_(fr), eye_(cam.transform().position()), orthographic_(cam.orthographic),
+          leastPixels_(leastPixels) {
+        // Pixels per world unit, at a distance of 1 for a perspective view.
+        const float halfHeight = orthographic_
+                                     ? std::max(1e-4f, cam.orthographicSize)
+                                     : std::tan(std::clamp(cam.fieldOfView, 1.0f, 179.0f) * 0.5f * kDegToRad);
+        pixelsPerUnit_ = viewHeight / (2 * halfHeight);
+    }
+    bool sees(Vec3 centre, float radius) const {
+        if (!fr_.sees(centre, radius)) return false;
+        const float distance = orthographic_ ? 1.0f : std::max(1e-3f, (centre - eye_).length() - radius);
+        return 2 * radius * pixelsPerUnit_ >= leastPixels_ * distance;
+    }
+
+private:
+    const Camera::Frustum& fr_;
+    Vec3 eye_;
+    bool orthographic_;
+    float leastPixels_;
+    float pixelsPerUnit_ = 1;
+};
+
 constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kShadowSize = 1024;
 
@@ -215,6 +247,7 @@ struct GlRenderer::Impl {
     // The off-screen target a scaled-down scene is drawn into; false if the GL refuses it.
     bool sceneTarget(int width, int height);
     void releaseSceneTarget();
+    void drawSeen(const GlMesh& mesh, const Mat4& model, const Sight& sight, bool inPieces);
     void drawParticles(const Camera& cam, Vec2 screen);
     void drawUi(Engine& e, Vec2 screen);
     // The default font ("") is init()'s, baked with the strip's images.
@@ -276,6 +309,7 @@ struct GlRenderer::Impl {
     std::vector<GlFont::Quad> glyphs;
     bool clearOnly = false;
     int drawCalls = 0;
+    long triangles = 0;
 };
 
 struct GlRenderer::Prepared {
@@ -539,6 +573,7 @@ void GlRenderer::Impl::shadowPass(const Camera* mainCam, GLuint target) {
         glBindVertexArray(it.mesh->vao);
         glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
         ++drawCalls;
+        triangles += it.mesh->indexCount / 3;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -633,8 +668,12 @@ void GlRenderer::Impl::drawCamera(const Camera& cam, Vec2 screen, int width, int
     const bool shadowsOn = shadowReady && light.shadows;
     const Camera::Frustum fr = cam.frustum(screen);
     GLuint boundTex = 0;
+    // A view in a corner of the screen (the top view, the radar) is for finding things: it
+    // leaves out the small scenery and the particles, which are most of what it would draw.
+    const bool smallView = 4 * std::int64_t(w) * h < std::int64_t(width) * height;
+    const Sight sight(cam, fr, float(h), smallView ? kLeastPixelsSmallView : kLeastPixels);
     for (const Item& it : items) {
-        if (!fr.sees(it.centre, it.radius)) continue;
+        if ((smallView && it.smallProps) || !sight.sees(it.centre, it.radius)) continue;
         const MeshRenderer& r = *it.renderer;
         glUniformMatrix4fv(mu.model, 1, GL_FALSE, it.model.m);
         glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, it.normal.m);
@@ -653,13 +692,45 @@ void GlRenderer::Impl::drawCamera(const Camera& cam, Vec2 screen, int width, int
             boundTex = tex;
         }
         glBindVertexArray(it.mesh->vao);
-        glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-        ++drawCalls;
+        // The main view draws a batch whole (one call), a small one only the parts it sees.
+        drawSeen(*it.mesh, it.model, sight, smallView || !it.batched);
     }
     glBindVertexArray(0);
+    fprintf(stderr, "camera %s: %ld tris so far, %d draws, %dx%d\n", cam.object().name().c_str(), triangles,
+            drawCalls, w, h);
     glDisable(GL_CULL_FACE);
-    drawParticles(cam, screen);
+    if (!smallView) drawParticles(cam, screen);
     glDisable(GL_SCISSOR_TEST);
+}
+
+// A mesh in pieces (the ground's squares, a batch's parts) draws, `inPieces`, only the pieces
+// the camera sees, a run of neighbours in one call.
+void GlRenderer::Impl::drawSeen(const GlMesh& mesh, const Mat4& model, const Sight& sight, bool inPieces) {
+    auto draw = [&](std::uint32_t first, std::uint32_t count) {
+        glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(std::uintptr_t(first) * sizeof(std::uint32_t)));
+        ++drawCalls;
+        triangles += long(count / 3);
+    };
+    if (!inPieces || mesh.chunks.empty()) return draw(0, std::uint32_t(mesh.indexCount));
+    const float scale = maxScale(model);
+    std::uint32_t first = 0, count = 0;
+    for (const MeshData::Chunk& c : mesh.chunks) {
+        if (sight.sees(model.transformPoint(c.centre), c.radius * scale)) {
+            if (count == 0) first = c.first;
+            if (first + count == c.first) {
+                count += c.count;
+                continue;
+            }
+            draw(first, count);
+            first = c.first;
+            count = c.count;
+        } else if (count > 0) {
+            draw(first, count);
+            count = 0;
+        }
+    }
+    if (count > 0) draw(first, count);
 }
 
 void GlRenderer::Impl::drawParticles(const Camera& cam, Vec2 screen) {
@@ -757,6 +828,7 @@ void GlRenderer::Impl::render(Engine& e) {
     const int width = int(screen.x), height = int(screen.y);
     batch.drawCalls() = 0;
     drawCalls = 0;
+    triangles = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
@@ -855,6 +927,10 @@ void GlRenderer::render(Engine& engine) {
 }
 int GlRenderer::drawCalls() const {
     return impl_->drawCalls;
+}
+
+long GlRenderer::triangles() const {
+    return impl_->triangles;
 }
 Vec2 GlRenderer::sceneSize() const {
     return impl_->lastSceneSize;

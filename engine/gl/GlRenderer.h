@@ -28,6 +28,8 @@ public:
 
     // Draw calls of the last frame.
     int drawCalls() const;
+    // Triangles the last frame's scene passes drew (each camera's and the shadow map's).
+    long triangles() const;
     // The pixels the 3D scene was drawn at in the last frame (the window's, times the render scale).
     Vec2 sceneSize() const;
     // A frame that only clears the screen: the baseline benchmarks compare against.

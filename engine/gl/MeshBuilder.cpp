@@ -189,11 +189,26 @@ MeshData MeshBuilder::terrain(const MeshRenderer& r) {
             add(m, {xAt(i), height(i, j), zAt(j)}, Vec3{-gx, 1, -gz}.normalized(),
                 {float(i) / float(n), float(j) / float(n)});
         }
+    // Quads square by square, so a camera that sees a corner of the ground (the top view, the
+    // radar) draws that corner, not all of it: about eight squares a side.
     const std::uint32_t w = std::uint32_t(n + 1);
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const std::uint32_t a = std::uint32_t(j) * w + std::uint32_t(i);
-            quad(m, a, a + 1, a + w + 1, a + w);
+    const int side = std::max(1, (n + 7) / 8);
+    for (int cj = 0; cj < n; cj += side)
+        for (int ci = 0; ci < n; ci += side) {
+            const auto first = std::uint32_t(m.indices.size());
+            Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+            for (int j = cj; j < std::min(n, cj + side); ++j)
+                for (int i = ci; i < std::min(n, ci + side); ++i) {
+                    const std::uint32_t a = std::uint32_t(j) * w + std::uint32_t(i);
+                    quad(m, a, a + 1, a + w + 1, a + w);
+                    for (std::uint32_t v : {a, a + 1, a + w + 1, a + w}) {
+                        const Vec3 p = m.vertices[v].position;
+                        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+                        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+                    }
+                }
+            m.chunks.push_back({(lo + hi) * 0.5f, (hi - lo).length() * 0.5f, first,
+                                std::uint32_t(m.indices.size()) - first});
         }
     return m;
 }

@@ -17,6 +17,13 @@ struct MeshData {
     };
     std::vector<Vertex> vertices;
     std::vector<std::uint32_t> indices;
+    // Pieces a camera may cull apart (a terrain's squares), in index order; none: one piece.
+    struct Chunk {
+        Vec3 centre; // local
+        float radius;
+        std::uint32_t first, count; // indices
+    };
+    std::vector<Chunk> chunks;
 };
 
 class MeshBuilder {

@@ -395,11 +395,13 @@ def wall_segment():
 
 
 def sandbags():
+    # Thin rolls: ten sides each look as round as 24 and draw a tenth of the triangles, which
+    # a fortified base of them made the heaviest thing in view.
     return obj("Sandbags", children=[
         part("Bottom", "capsule", (0, 0.32, 0), (0.66, 6.2, 0.66), (0.62, 0.55, 0.4), euler_deg=(0, 0, 90),
-             castShadows=False),
+             castShadows=False, segments=10),
         part("Top", "capsule", (0, 0.8, 0), (0.58, 5.0, 0.58), (0.6, 0.53, 0.38), euler_deg=(0, 0, 90),
-             castShadows=False),
+             castShadows=False, segments=10),
     ])
 
 

@@ -81,6 +81,32 @@ TEST_F(Batching, StillPartsOfManyColoursAreOneDrawAndShowWhatTheyAreNow) {
     EXPECT_EQ(at({20, 0, 0}), kGreen) << "the one left of the batch";
 }
 
+// A view in a corner of the screen (the top view, the radar) draws the parts of a batch that
+// it sees, and not the small props among them; the main view still draws the batch whole.
+TEST_F(Batching, ASmallViewDrawsOnlyTheBigPartsInItsSight) {
+    for (int i = 0; i < 8; ++i) box("Block", {float(i) * 8 - 30, 0, 30}, {0, 0, 1}).size = {4, 4, 4};
+    box("Pebble", {-30, 2.5f, 30}, {1, 0, 0}).size = {0.5f, 0.5f, 0.5f};
+    draw();
+    const long mainOnly = renderer->triangles();
+    SceneObject& o = e.world().createObject("TopView");
+    o.transform().setPosition({-30, 40, 30});
+    o.transform().setEulerAngles({90, 0, 0}); // straight down
+    Camera& top = o.addComponent<Camera>();
+    top.fieldOfView = 30;
+    top.rect = {0.75f, 0.5f, 0.25f, 0.5f};
+    top.depth = 1;
+    top.clearMode = "color";
+    const std::vector<unsigned char> rgba = draw();
+    const long added = renderer->triangles() - mainOnly;
+    // Two of the eight blocks lie in its sight (12 triangles a box), the pebble is left out.
+    EXPECT_GT(added, 0);
+    EXPECT_LE(added, 2 * 12) << "the small view drew more than the blocks it sees";
+    const Vec3 p = top.worldToScreenPoint({-30, 2.5f, 30});
+    const std::size_t x = std::size_t(p.x), y = std::size_t(e.screenSize().y - p.y);
+    const std::size_t i = (y * std::size_t(e.screenSize().x) + x) * 4;
+    EXPECT_EQ((std::vector<int>{rgba[i], rgba[i + 1], rgba[i + 2]}), kBlue) << "the block under the pebble";
+}
+
 TEST_F(Batching, PartsThatMoveTogetherAreOneDrawWhereTheirParentIsNow) {
     SceneObject& tank = e.world().createObject("Tank");
     tank.transform().setPosition({20, 0, 0});
