@@ -23,6 +23,7 @@
 #include "engine/sqlite/SqlitePreferences.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/web/WebPlatform.h"
+#include "engine/web/WebStore.h"
 #endif
 
 namespace app {
@@ -105,6 +106,11 @@ std::unique_ptr<engine::PreferencesBackend> openPreferences(const Options& opt,
                      : engine::openSqlitePreferences(
                            opt.prefs.empty() ? engine::preferencesPathIn(folders.data) : opt.prefs);
     for (const auto& [key, value] : start.prefs) store->set(key, value);
+#ifdef __EMSCRIPTEN__
+    // The page's store is saved only once the page has copied it to the browser's storage.
+    if (!start.replay && opt.prefs.empty() && folders.data == engine::web::kDataFolder)
+        return engine::web::makeWebStore(std::move(store));
+#endif
     return store;
 }
 

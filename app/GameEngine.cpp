@@ -14,12 +14,16 @@ engine::EngineConfig gameEngineConfig(engine::EngineConfig config) {
     return config;
 }
 
+void setGameStore(engine::Engine& e, std::unique_ptr<engine::PreferencesBackend> store) {
+    // The engine closes the store when it goes.
+    e.prefs().setBackend(std::move(store));
+    for (const game::prefs::Key* key : game::prefs::kAll) e.prefs().reserveKey(key->name);
+}
+
 std::unique_ptr<engine::Engine> makeGameEngine(GameEngineOptions o) {
     auto e = std::make_unique<engine::Engine>(gameEngineConfig(std::move(o.config)));
     if (o.platform) e->setPlatform(std::move(o.platform));
-    // The engine closes the store when it goes.
-    if (o.prefs) e->prefs().setBackend(std::move(o.prefs));
-    for (const game::prefs::Key* key : game::prefs::kAll) e->prefs().reserveKey(key->name);
+    setGameStore(*e, std::move(o.prefs));
     packs::AdServices& ads = packs::AdServices::of(*e);
     if (o.ads) ads.choose(*o.ads);
     if (o.simulatedAds) ads.installSimulated();

@@ -39,4 +39,7 @@ engine::EngineConfig gameEngineConfig(engine::EngineConfig config = {});
 
 std::unique_ptr<engine::Engine> makeGameEngine(GameEngineOptions options = {});
 
+// Makes `store` (null: a memory one) the engine's, with the game's keys reserved in it.
+void setGameStore(engine::Engine& e, std::unique_ptr<engine::PreferencesBackend> store);
+
 } // namespace app

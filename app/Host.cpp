@@ -86,6 +86,10 @@ bool Host::start() {
     return true;
 }
 
+void Host::reopenPreferences() {
+    setGameStore(*engine_, openPreferences(opt_, feed_.start(), engine_->platform().folders()));
+}
+
 bool Host::fail(int status, const std::string& message) {
     // One line whatever a name in it holds.
     err_ << "salvo: " << engine::printable(message) << "\n";

@@ -45,6 +45,10 @@ public:
     // engine down and closes the preferences; returns the exit status.
     int stop();
 
+    // Opens the preferences store again as start() did, closing the one in use (the browser's
+    // page, once it could read the saved game it could not read at start).
+    void reopenPreferences();
+
     int status() const { return status_; }
     // Between a successful start() and stop().
     engine::Engine& engine() { return *engine_; }

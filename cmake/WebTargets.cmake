@@ -14,9 +14,9 @@ set(SALVO_WEB_LINK
 add_executable(salvo_page app/web/WebMain.cpp)
 set_target_properties(salvo_page PROPERTIES OUTPUT_NAME salvo_web)
 salvo_link(salvo_page)
-target_link_options(salvo_page PRIVATE ${SALVO_WEB_LINK} -sENVIRONMENT=web -lidbfs.js
+target_link_options(salvo_page PRIVATE ${SALVO_WEB_LINK} -sENVIRONMENT=web
   "-sEXPORTED_FUNCTIONS=[\"_main\"]"
-  -sEXPORTED_RUNTIME_METHODS=FS,IDBFS
+  -sEXPORTED_RUNTIME_METHODS=FS
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${SALVO_FONT}@${SALVO_FONT}")
 target_compile_definitions(salvo_page PRIVATE SALVO_ASSETS_DIR="/assets")

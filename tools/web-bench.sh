@@ -58,7 +58,7 @@ echo "== transfer size of the page (gzip -9)"
 total=0
 for f in build-web/site/*; do
     raw=$(stat -c %s "$f"); gz=$(gzip -9 -c "$f" | wc -c); total=$((total + gz))
-    printf '  %-24s %9d -> %9d bytes\n' "$(basename "$f")" "$raw" "$gz"
+    printf '  %-30s %9d -> %9d bytes\n' "$(basename "$f")" "$raw" "$gz"
 done
 awk -v t="$total" 'BEGIN { printf "  total %.2f MB compressed (goal: at most 15 MB)\n", t / 1048576 }'
 

@@ -2,7 +2,8 @@
 # The browser build.
 #   tools/web.sh [build]      libraries (cached), the game, the page: build-web/site/
 #   tools/web.sh serve [PORT] serves build-web/site on 127.0.0.1 (default port 8017)
-#   tools/web.sh test         builds, then the browser tests (headless chromium, real touch)
+#   tools/web.sh test         builds, then the browser tests (headless chromium, real touch): play
+#                             (web/test/touch.test.mjs) and the saved game under faults (store.test.mjs)
 #   tools/web.sh bench        the web figures beside the native ones
 # Libraries come from Debian source packages only, through a private apt configuration whose
 # deb-src entry takes its address from the machine's own apt sources. They are built once per
@@ -252,13 +253,18 @@ game() {
 site() {
     local s=$OUT/site
     rm -rf "$s"; mkdir -p "$s"
-    cp "$OUT/game/salvo_web.js" "$OUT/game/salvo_web.wasm" "$OUT/game/salvo_web.data" "$s/"
+    # The game's files are named by a stamp of their contents: a new build's never meet an old
+    # copy in a cache. The page and the worker keep their names (served to be revalidated) and
+    # name the build's files.
+    local stamp ext
+    stamp=$(cat "$OUT"/game/salvo_web.{js,wasm,data} | sha256sum | cut -c1-12)
+    for ext in js wasm data; do cp "$OUT/game/salvo_web.$ext" "$s/salvo_web.$stamp.$ext"; done
     cp web/index.html web/manifest.webmanifest web/service-worker.js packaging/icons/icon-192.png packaging/icons/icon-512.png "$s/"
-    # The service worker's cache name follows the build, so a new build replaces the old offline copy.
-    local stamp
-    stamp=$(cat "$s"/salvo_web.* | sha256sum | cut -c1-12)
-    sed -i "s/@BUILD@/$stamp/" "$s/service-worker.js"
-    log "page ready: $s"
+    # The offline copy's name follows the page too, so a new page alone is a new worker.
+    local page
+    page=$(cat web/index.html web/service-worker.js web/manifest.webmanifest packaging/icons/icon-*.png | sha256sum | cut -c1-8)
+    sed -i "s/@BUILD@/$stamp/; s/@PAGE@/$page/" "$s/index.html" "$s/service-worker.js"
+    log "page ready: $s (build $stamp, page $page)"
 }
 
 # The browser tests' own: chromium, and puppeteer-core at the lock file's versions, installed
@@ -277,9 +283,14 @@ build) libs; game; site ;;
 libs) libs ;;
 serve)
     [ -f "$OUT/site/index.html" ] || { echo "no page yet: run tools/web.sh first" >&2; exit 1; }
-    echo "serving $OUT/site on http://127.0.0.1:${2:-8017}/" >&2
-    exec python3 -m http.server "${2:-8017}" --bind 127.0.0.1 --directory "$OUT/site" ;;
-test) libs; game; site; test_deps; node web/test/touch.test.mjs ;;
+    exec python3 tools/web-serve.py "$OUT/site" "${2:-8017}" ;;
+test)
+    libs; game; site; test_deps
+    # both suites run, and either failing fails the step
+    status=0
+    node web/test/touch.test.mjs || status=1
+    node web/test/store.test.mjs || status=1
+    exit $status ;;
 bench) libs; game; site; test_deps; tools/web-bench.sh ;;
 *) echo "usage: tools/web.sh [build|serve [PORT]|test|bench]" >&2; exit 2 ;;
 esac

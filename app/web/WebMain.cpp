@@ -1,6 +1,6 @@
 // The game in a browser page: app::Host runs it as on the desktop, and the browser's animation
 // frames call its frame (no blocking loop). The page (web/index.html) mounts the persistent
-// storage the store lives in before main runs, syncs it when a frame wrote and when the page is
+// storage the store lives in before main runs, saves it when a frame wrote and when the page is
 // hidden, and turns the back gesture into the back key.
 #include <emscripten.h>
 
@@ -90,12 +90,30 @@ std::string pageState(engine::Engine& e, const std::vector<std::pair<std::string
     return s.str();
 }
 
+// The saved game could not be read at start and the page has now read it: the game goes on
+// with it (what this run changed was never saved, as the page told the player).
+void adoptLateStore() {
+    // clang-format off
+    if (!EM_ASM_INT(return Module.salvoStoreFound && Module.salvoStoreFound() ? 1 : 0;)) return;
+    host->engine().prefs().close(); // SQLite lets go of the page's files before they are replaced
+    EM_ASM(Module.salvoStoreInstall(););
+    // clang-format on
+    host->reopenPreferences();
+    savedPrefs = host->engine().prefs().backend().all();
+}
+
 void frame() {
+    adoptLateStore();
     const bool more = host->frame();
     engine::Engine& e = host->engine();
-    // A frame that wrote to the store asks the page to sync it (its writes are durable once
-    // that sync has finished); so does one that built a navigation mesh, now in the cache.
     auto prefs = host->engine().prefs().backend().all();
+    const std::string state = pageState(e, prefs);
+    // clang-format off
+    EM_ASM({ Module.salvoState && Module.salvoState(UTF8ToString($0), $1); }, state.c_str(), host->framesRun());
+    // clang-format on
+    // A frame that wrote to the store asks the page to save it (its writes are saved once that
+    // copy has completed); so does one that built a navigation mesh, now in the cache. After the
+    // state above, so the page knows which values the copy holds.
     const engine::NavBuildReport& mesh = e.navigation().lastBuild();
     if (prefs != savedPrefs || (mesh.builds != meshesSeen && !mesh.fromCache)) {
         savedPrefs = prefs;
@@ -104,10 +122,6 @@ void frame() {
         // clang-format on
     }
     meshesSeen = mesh.builds;
-    const std::string state = pageState(e, prefs);
-    // clang-format off
-    EM_ASM({ Module.salvoState && Module.salvoState(UTF8ToString($0), $1); }, state.c_str(), host->framesRun());
-    // clang-format on
     if (!more) {
         // A page cannot close itself: the game stops where it is, its store synced.
         emscripten_cancel_main_loop();

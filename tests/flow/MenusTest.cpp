@@ -1,6 +1,7 @@
 // The main menu, the gun store with its showcase, and the mission select.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/audio/AudioSource.h"
@@ -99,6 +100,30 @@ TEST_F(Menus, StoredCashAndSwitchesShowAsTheyAre) {
     EXPECT_EQ(m.DollarText->text, "12345");
     EXPECT_EQ(m.soundButton->sprite, sprite("S_off"));
     EXPECT_FALSE(m.MusicButton->sprite.exists());
+}
+
+// The store's file could not be read: its cash is not the player's, so none is shown.
+TEST_F(Menus, AStoreThatCouldNotBeReadShowsNoCash) {
+    struct Unread final : PreferencesBackend {
+        std::unique_ptr<PreferencesBackend> memory = makeMemoryPreferences();
+        bool has(std::string_view k) const override { return memory->has(k); }
+        bool get(std::string_view k, std::int32_t& v) const override { return memory->get(k, v); }
+        bool set(std::string_view k, std::int32_t v) override { return memory->set(k, v), false; }
+        bool flush() override { return false; }
+        bool readable() const override { return !unread; }
+        std::vector<std::pair<std::string, std::int32_t>> all() const override { return memory->all(); }
+        bool unread = true;
+    };
+    auto owned = std::make_unique<Unread>();
+    Unread& store = *owned;
+    e.prefs().setBackend(std::move(owned));
+    auto& m = menu();
+    EXPECT_EQ(m.DollarText->text, "--");
+    e.world().destroy(m.object());
+    step();
+    store.unread = false;
+    store.memory->set("cash", 2000); // read at last
+    EXPECT_EQ(menu().DollarText->text, "2000");
 }
 
 TEST_F(Menus, EscapeTogglesTheQuitDialogAndClosesTheHelpScreenFirst) {

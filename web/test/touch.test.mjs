@@ -6,110 +6,27 @@
 //
 //   node web/test/touch.test.mjs [--site DIR] [--shots DIR]
 //   node web/test/touch.test.mjs --bench     page load times only
-import { spawnSync } from 'node:child_process';
-import { createServer } from 'node:http';
-import { mkdtempSync, mkdirSync, readFileSync, rmSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { dirname, extname, join, resolve } from 'node:path';
+import { mkdirSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
-import puppeteer from 'puppeteer-core';
+import { PHONE, runner, startRig } from './rig.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const arg = (name, fallback) => {
   const i = process.argv.indexOf(name);
   return i > 0 ? process.argv[i + 1] : fallback;
 };
-const site = resolve(arg('--site', join(here, '..', '..', 'build-web', 'site')));
 const shots = resolve(arg('--shots', join(here, '..', '..', 'build-web', 'screenshots')));
 const bench = process.argv.includes('--bench');
-const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, mobile: true };
+const rig = await startRig(arg('--site', join(here, '..', '..', 'build-web', 'site')));
+const { url } = rig;
 
-// ---- a static server on 127.0.0.1 ---------------------------------------------------------
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json',
-                '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.data': 'application/octet-stream' };
-let failNext = null; // a file name whose next download fails (the retry test)
-const server = createServer((req, res) => {
-  const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-  const file = join(site, path === '/' ? 'index.html' : path);
-  if (!file.startsWith(site)) { res.writeHead(403).end(); return; }
-  if (failNext && path.endsWith(failNext)) { failNext = null; res.writeHead(503).end(); return; }
-  try {
-    const body = readFileSync(file);
-    res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Content-Length': body.length,
-                         'Cache-Control': 'no-store' });
-    res.end(body);
-  } catch {
-    res.writeHead(404).end();
-  }
-});
-await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-const url = `http://127.0.0.1:${server.address().port}/`;
-
-// ---- the browser --------------------------------------------------------------------------
-const profile = mkdtempSync(join(tmpdir(), 'salvo-chromium-'));
-const args = ['--headless=new', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist',
-              '--autoplay-policy=no-user-gesture-required', '--disable-background-timer-throttling',
-              '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows'];
-// chromium's sandbox cannot start as root (CI's containers); anyone else keeps it.
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: 'new', args, userDataDir: profile,
-  defaultViewport: null, protocolTimeout: 120000,
-});
-
-let page, cdp;
-const log = [];
+// The tab the tests play in (a crash replaces it).
+let tab, page, cdp, state, waitFor, waitScene, waitTime, waitFrames, waitSaved, spot, touch, tap, tapElement;
 async function openPage() {
-  page = await browser.newPage();
-  page.on('console', (m) => log.push(m.text()));
-  page.on('pageerror', (e) => log.push('page error: ' + e.message));
-  cdp = await page.createCDPSession();
-  await cdp.send('Emulation.setDeviceMetricsOverride', PHONE);
-  await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
-}
-
-const state = () => page.evaluate(() => window.salvo && window.salvo.state);
-async function waitFor(what, test, timeout = 60000) {
-  try {
-    await page.waitForFunction(test, { timeout, polling: 50 });
-  } catch (e) {
-    const s = await state().catch(() => null);
-    throw new Error(`waiting for ${what}: ${e.message}\nlast state: ${JSON.stringify(s)?.slice(0, 2000)}\n` +
-                    `page log:\n${log.slice(-30).join('\n')}`);
-  }
-}
-const waitScene = (name, timeout) =>
-  waitFor(`scene ${name}`, `window.salvo && salvo.state && salvo.state.scene === ${JSON.stringify(name)}`, timeout);
-const waitTime = async (seconds) => {
-  const t = (await state()).time + seconds;
-  await waitFor(`game time ${t}`, `salvo.state.time >= ${t}`);
-};
-// Frames pass (the game has seen what was sent) before the next step.
-const waitFrames = async (n) => {
-  const f = await page.evaluate(() => salvo.frames);
-  await waitFor(`${n} frames`, `salvo.frames >= ${f + n}`);
-};
-
-// The centre of a laid-out element in CSS pixels; the element is found by the end of its path.
-async function spot(pathEnd, timeout = 20000) {
-  const test = `salvo.state && Object.keys(salvo.state.elements).some((p) => p === ${JSON.stringify(pathEnd)} || p.endsWith('/' + ${JSON.stringify(pathEnd)}))`;
-  await waitFor(`element ${pathEnd}`, test, timeout);
-  const s = await state();
-  const path = Object.keys(s.elements).find((p) => p === pathEnd || p.endsWith('/' + pathEnd));
-  const [x, y, w, h] = s.elements[path].rect;
-  const ratio = s.screen[0] / PHONE.width; // drawable pixels per CSS pixel
-  return { x: (x + w / 2) / ratio, y: (y + h / 2) / ratio, rect: [x / ratio, y / ratio, w / ratio, h / ratio], path };
-}
-
-const touch = (type, touchPoints) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
-async function tap(pathEnd) {
-  const p = await spot(pathEnd);
-  await touch('touchStart', [{ x: p.x, y: p.y, id: 1 }]);
-  await waitFrames(2);
-  await touch('touchEnd', [{ x: p.x, y: p.y, id: 1 }]);
-  await waitFrames(2);
-  return p;
+  tab = await rig.tab();
+  ({ page, cdp, state, waitFor, waitScene, waitTime, waitFrames, waitSaved, spot, touch, tap, tapElement } = tab);
 }
 
 async function shot(name) {
@@ -125,18 +42,7 @@ async function shot(name) {
 }
 
 // ---- the tests ----------------------------------------------------------------------------
-const results = [];
-async function test(name, body) {
-  const t0 = Date.now();
-  try {
-    await body();
-    results.push([name, 'ok']);
-    console.log(`ok   ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
-  } catch (e) {
-    results.push([name, 'FAILED']);
-    console.log(`FAIL ${name}\n${e.stack || e}`);
-  }
-}
+const { test, summary } = runner();
 
 await openPage();
 
@@ -152,21 +58,17 @@ if (bench) {
     const marks = await page.evaluate(() => salvo.marks);
     console.log(`  load ${i + 1}: ` + steps.map((m) => `${m} ${(marks[m] / 1000).toFixed(2)} s`).join(', '));
   }
-  await browser.close();
-  server.close();
-  rmSync(profile, { recursive: true, force: true });
+  await rig.close();
   process.exit(0);
 }
 
 await test('a failed download says so, and retry loads the game', async () => {
-  failNext = 'salvo_web.wasm';
+  rig.failNext = '.wasm';
   await page.goto(url);
   await waitFor('the failure message', `document.body.dataset.state === 'failed'`);
   const text = await page.$eval('#failure', (e) => getComputedStyle(e).display + ' ' + e.textContent);
-  assert.match(text, /^flex .*could not be downloaded.*salvo_web\.wasm/s);
-  const retry = await page.$eval('#retry', (e) => { const r = e.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; });
-  await touch('touchStart', [{ ...retry, id: 1 }]);
-  await touch('touchEnd', [{ ...retry, id: 1 }]);
+  assert.match(text, /^flex .*could not be downloaded.*salvo_web\.[0-9a-f]{12}\.wasm/s);
+  await tapElement('#retry');
   await waitScene('MainMenu', 90000);
 });
 
@@ -271,9 +173,27 @@ await test('two fingers at once: a held turn turns the gun while FIRE is tapped;
   await shot('web-mission.png');
 });
 
+await test('a renderer crash in the mission loses no save that had completed', async () => {
+  // the hit's save may still be under way: what had completed is the floor, what the game wrote the ceiling
+  const { saved, written } = await page.evaluate(() => ({ saved: salvo.saved, written: salvo.state.prefs }));
+  const crashed = new Promise((ok) => page.once('error', ok));
+  cdp.send('Page.crash').catch(() => {}); // no answer comes: it dies with the renderer
+  await crashed;
+  await page.close().catch(() => {});
+  await openPage();
+  await page.goto(url);
+  await waitScene('MainMenu', 90000);
+  const after = (await state()).prefs;
+  console.log(`     crash: cash acknowledged ${saved && saved.cash}, written ${written.cash}, after ${after.cash}`);
+  assert.ok(saved, 'a save had completed before the crash');
+  assert.ok(after.cash >= saved.cash && after.cash <= written.cash, `cash ${after.cash}`);
+  assert.equal(after.Unlockedmissions, written.Unlockedmissions);
+  assert.equal(after.graphics, 0, 'the settings chosen before the mission');
+});
+
 await test('a reload keeps the cash and the unlocked missions', async () => {
   const before = (await state()).prefs;
-  await waitFor('the store synced', `salvo.requested > 0 && salvo.synced === salvo.requested`);
+  await waitSaved();
   await page.reload();
   await waitScene('MainMenu', 90000);
   const after = (await state()).prefs;
@@ -326,9 +246,5 @@ await test('the back gesture is the back key', async () => {
   await waitScene('MainMenu');
 });
 
-await browser.close();
-server.close();
-rmSync(profile, { recursive: true, force: true });
-const failed = results.filter((r) => r[1] !== 'ok');
-console.log(`${results.length - failed.length} of ${results.length} browser tests passed`);
-process.exit(failed.length ? 1 : 0);
+await rig.close();
+process.exit(summary('browser tests'));
