@@ -7,6 +7,10 @@ paths the build gives each file.
 - engine/ includes no game folder, no packs/ and nothing from app/; its core folders include no
   backend and, of libraries, only the standard one (nlohmann in engine/scene/SceneData.cpp, the
   one JSON file).
+- The engine's folders are layered (LAYERS, bottom first): a file includes its own folder and
+  the layers below its own, never a sibling of its layer nor a layer above. The engine's
+  assembly (ASSEMBLY: the files that build the engine and its world from every folder) sits
+  above them all, and the backends above that.
 - packs/ include engine/ (not its backends), packs/ and the standard library.
 - A backend folder includes its own library and the system's headers, and no other backend's
   library.
@@ -34,6 +38,25 @@ LIBRARIES = {
     "imgui": r"imgui[^/]*\.h",
     "web": r"emscripten(\.h|/)",
 }
+# The engine's folders, bottom first; folders of one layer know nothing of each other.
+LAYERS = (
+    ("core",),  # objects, components, handles, maths, time, the log; Engine.h names the services
+    ("platform", "prefs", "audio", "physics"),
+    ("scene",),  # scene data, templates, building and loading, asset names
+    ("input",),  # the frame's input, scripts and recordings (asset-safe names from scene)
+    ("ui",),
+    ("render",),  # cameras draw into UI rectangles
+    ("navigation",),  # built from physics colliders and render meshes, per loaded scene
+)
+# Files of engine/core that put the engine together from every folder: above every layer.
+ASSEMBLY = frozenset((
+    "engine/core/ComponentType.cpp",
+    "engine/core/Engine.cpp",
+    "engine/core/EngineComponents.cpp",
+    "engine/core/World.cpp",
+    "engine/core/WorldPools.cpp",
+))
+RANK = {folder: n for n, layer in enumerate(LAYERS) for folder in layer}
 # The backends that reach another's library on purpose: the window makes the GL context, the
 # inspector draws with ImGui's SDL and GL backends.
 ALSO = {"sdl": ("gl",), "imgui": ("sdl",)}
@@ -74,8 +97,14 @@ def breach(rel, quoted, name):
         if quoted:
             if top in GAME or top in ("packs", "app"):
                 return "engine/ includes %s/" % top
-            if sub not in BACKENDS and top == "engine" and name.split("/")[1] in BACKENDS:
+            to = name.split("/")[1] if top == "engine" and name.count("/") >= 2 else None
+            if sub not in BACKENDS and to in BACKENDS:
                 return "the core engine includes a backend"
+            if sub in RANK and to in RANK and to != sub and rel not in ASSEMBLY:
+                if RANK[to] == RANK[sub]:
+                    return "engine/%s/ includes engine/%s/, a folder of its own layer" % (sub, to)
+                if RANK[to] > RANK[sub]:
+                    return "engine/%s/ includes engine/%s/, a layer above it" % (sub, to)
             return None
         if sub in BACKENDS:
             for lib, pattern in LIBRARIES.items():

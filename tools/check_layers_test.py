@@ -18,6 +18,11 @@ ALLOWED = {
     "engine/imgui/Overlay.cpp": "#include <SDL.h>\n#include <imgui.h>\n",
     "engine/scene/SceneData.cpp": "#include <nlohmann/json.hpp>\n",
     "packs/Kit.cpp": '#include "engine/core/World.h"\n#include "packs/ads/AdServices.h"\n#include <memory>\n',
+    # Down the engine's layers, and the assembly above them all.
+    "engine/navigation/Down.cpp": '#include "engine/render/Camera.h"\n#include "engine/physics/Physics.h"\n'
+    '#include "engine/scene/Assets.h"\n#include "engine/core/World.h"\n#include "engine/navigation/NavAgent.h"\n',
+    "engine/render/Down.cpp": '#include "engine/ui/UiRect.h"\n#include "engine/input/Input.h"\n',
+    "engine/core/Engine.cpp": '#include "engine/navigation/Navigation.h"\n#include "engine/ui/Gui.h"\n',
 }
 PLANTED = {
     "flow/Bad.cpp": ("#include <SDL.h>\n", "not a standard library header"),
@@ -28,6 +33,15 @@ PLANTED = {
     "packs/Bad.cpp": ('#include "hud/HealthBar.h"\n', "packs/ may include"),
     "engine/sqlite/Bad.cpp": ("#include <btBulletDynamicsCommon.h>\n", "the sqlite backend includes the bullet library"),
     "engine/physics/Bad.cpp": ("#include <nlohmann/json.hpp>\n", "engine/scene/SceneData.cpp only"),
+    # One include up from each layer of the engine, and one across a layer.
+    "engine/core/Up.h": ('#include "engine/physics/Physics.h"\n', "engine/core/ includes engine/physics/, a layer above"),
+    "engine/audio/Up.cpp": ('#include "engine/scene/SceneManager.h"\n', "engine/audio/ includes engine/scene/, a layer above"),
+    "engine/scene/Up.cpp": ('#include "engine/input/Input.h"\n', "engine/scene/ includes engine/input/, a layer above"),
+    "engine/input/Up.cpp": ('#include "engine/ui/UiSystem.h"\n', "engine/input/ includes engine/ui/, a layer above"),
+    "engine/ui/Up.cpp": ('#include "engine/render/Camera.h"\n', "engine/ui/ includes engine/render/, a layer above"),
+    "engine/render/Up.cpp": ('#include "engine/navigation/Navigation.h"\n', "engine/render/ includes engine/navigation/, a layer above"),
+    "engine/navigation/Up.cpp": ('#include "engine/recast/RecastNavigation.h"\n', "the core engine includes a backend"),
+    "engine/prefs/Across.cpp": ('#include "engine/audio/Audio.h"\n', "engine/prefs/ includes engine/audio/, a folder of its own layer"),
 }
 
 

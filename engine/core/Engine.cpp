@@ -122,6 +122,10 @@ void Engine::runOverlays(double realDt) {
 // 10. overlays, then the renderer draws it all;
 // 11. objects destroyed during the frame are removed.
 // While suspended only the input, the overlays and the renderer run.
+void Engine::sceneStarted(World& world) {
+    navigation_->prepare(world);
+}
+
 void Engine::frame(double realDt) {
     frame(realDt, FrameInput{});
 }

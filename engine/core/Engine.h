@@ -125,6 +125,10 @@ public:
     // Anything not a plausible density (below 50 or over 2000, or not a number) counts as unknown.
     void setDpi(float dpi);
 
+    // A loaded scene's objects are live: what the engine builds from a scene (the navigation
+    // mesh, when it has agents) is built now rather than in its first frame.
+    void sceneStarted(World& world);
+
     // Runs one frame of `realDt` seconds of real time with the input gathered since the last one.
     void frame(double realDt, FrameInput input);
     void frame(double realDt);

@@ -6,8 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/TemplatePool.h"
 #include "engine/core/World.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/RigidBody.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneDesc.h"
 
@@ -153,8 +152,9 @@ void World::warmPools(const std::vector<SceneObject*>& roots, std::size_t copies
             for (const auto& c : o->components_) {
                 auto& same = byType_[&c->type()];
                 same.reserve(same.size() + pool->copies.size());
-                bodies += dynamic_cast<const RigidBody*>(c.get()) ? pool->copies.size() : 0;
-                colliders += dynamic_cast<const Collider*>(c.get()) ? pool->copies.size() : 0;
+                const PhysicsRoom room = physicsRoomOf(*c);
+                bodies += room.bodies * pool->copies.size();
+                colliders += room.colliders * pool->copies.size();
             }
     }
     engine_.physics().reserve(bodies, colliders);

@@ -1,6 +1,8 @@
 #include "engine/physics/Physics.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
 
 namespace engine {
 
@@ -10,6 +12,10 @@ ObjectRef Contact::otherObject() const {
 
 ObjectRef RaycastHit::object() const {
     return collider.objectRef();
+}
+
+PhysicsRoom physicsRoomOf(const Component& c) {
+    return {dynamic_cast<const RigidBody*>(&c) ? 1u : 0u, dynamic_cast<const Collider*>(&c) ? 1u : 0u};
 }
 
 namespace {

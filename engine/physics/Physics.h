@@ -15,6 +15,7 @@
 namespace engine {
 
 class World;
+class Component;
 class Collider;
 class RigidBody;
 
@@ -90,6 +91,13 @@ public:
     // play adds them (a scene's pooled template copies).
     virtual void reserve(std::size_t /*bodies*/, std::size_t /*colliders*/) {}
 };
+
+// What one copy of a component takes in a physics world once it is enabled: a body, a
+// collider, or nothing (how the object pools size PhysicsWorld::reserve).
+struct PhysicsRoom {
+    std::size_t bodies = 0, colliders = 0;
+};
+PhysicsRoom physicsRoomOf(const Component& c);
 
 // The first collider along the segment from `from` to `from + delta` that is not part of
 // `owner` (the object or its descendants): a shot leaving its own gun. Rays pass out of a

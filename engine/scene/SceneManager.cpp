@@ -9,7 +9,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/navigation/Navigation.h"
 #include "engine/scene/SceneBuilder.h"
 
 namespace engine {
@@ -233,7 +232,7 @@ std::string SceneManager::replaceWith(int index, std::vector<SceneObject*>& root
     // After the scene's own objects are live: what they hold is in place when the pools
     // reserve room beside it.
     w.warmPools(roots);
-    engine_.navigation().prepare(w);
+    engine_.sceneStarted(w);
     log::info("scene \"" + currentName_ + "\" (build index " + std::to_string(index) + ") started");
     return {};
 }
