@@ -12,6 +12,7 @@ void registerFlowComponents(engine::ComponentRegistry& registry) {
     ENGINE_REGISTER(registry, MainMenuController);
     ENGINE_REGISTER(registry, Menu);
     ENGINE_REGISTER(registry, MissionCompleteController);
+    ENGINE_REGISTER(registry, MissionReport);
     ENGINE_REGISTER(registry, MissionStars);
     ENGINE_REGISTER(registry, Missions);
     ENGINE_REGISTER(registry, Pause);

@@ -33,6 +33,9 @@ inline constexpr Key kMusicVolume{"musicVolume", 100}; // music level, 0-100, un
 inline constexpr Key kGraphics{"graphics", 2};         // graphics preset: 0 low, 1 medium, 2 high
 inline constexpr Key kFrameCap{"frameCap", 60};        // frames a second at most: 30 or 60
 inline constexpr Key kAimArc{"aimArc", 0}; // a mission draws the rocket's flight as dots: 1 on, 0 off
+// A mission marks where the patrol aimed at will be when the rocket lands: 1 on, 0 off, and
+// when absent as the mission says (on in the first two).
+inline constexpr Key kLeadAid{"leadAid", -1};
 
 // Progress of this release: the best stars won in each mission (0 none yet, 1-3), and the
 // guided first shot of mission 1, shown until the player's first hit (1 once done).
@@ -51,27 +54,17 @@ inline constexpr Key kUpDown{"updown", 0};       // elevation
 
 // Every key above once: the store makes room for them at start, so a first write in play
 // (a new player's first cash, first stars) takes nothing from the heap.
-inline constexpr const Key* kAll[] = {&kCash,
-                                      &kGunNumber,
-                                      &kGp2,
-                                      &kGp3,
-                                      &kGp4,
-                                      &kUnlockedMissionsForButtons,
-                                      &kSound,
-                                      &kMusic,
-                                      &kControl,
-                                      &kSoundVolume,
-                                      &kMusicVolume,
-                                      &kGraphics,
-                                      &kFrameCap,
-                                      &kAimArc,
-                                      &kStars1,
-                                      &kStars2,
-                                      &kStars3,
-                                      &kStars4,
-                                      &kFirstShotGuided,
-                                      &kRadarHintSeen,
-                                      &kLeftRight,
+inline constexpr const Key* kAll[] = {&kCash,          &kGunNumber,
+                                      &kGp2,           &kGp3,
+                                      &kGp4,           &kUnlockedMissionsForButtons,
+                                      &kSound,         &kMusic,
+                                      &kControl,       &kSoundVolume,
+                                      &kMusicVolume,   &kGraphics,
+                                      &kFrameCap,      &kAimArc,
+                                      &kLeadAid,       &kStars1,
+                                      &kStars2,        &kStars3,
+                                      &kStars4,        &kFirstShotGuided,
+                                      &kRadarHintSeen, &kLeftRight,
                                       &kUpDown};
 
 } // namespace game::prefs

@@ -94,6 +94,18 @@ void SettingsPanel::toggleAimArc() {
     refresh();
 }
 
+void SettingsPanel::cycleLeadAid() {
+    playClick(*this, click);
+    // The missions' own choice, then on everywhere, then off everywhere.
+    const std::int32_t now = prefs().read(prefs::kLeadAid);
+    prefs().write(prefs::kLeadAid, now == 1 ? 0 : now == 0 ? -1 : 1);
+    refresh();
+}
+
+const char* SettingsPanel::leadAidName(std::int32_t stored) {
+    return stored == 1 ? "Lead aid: On" : stored == 0 ? "Lead aid: Off" : "Lead: Missions 1-2";
+}
+
 void SettingsPanel::refresh() {
     refreshing_ = true;
     const std::int32_t sound = std::clamp(prefs().read(prefs::kSoundVolume), 0, 100);
@@ -107,6 +119,7 @@ void SettingsPanel::refresh() {
          "Graphics: " + std::string(SettingsApplier::presetName(SettingsApplier::storedPreset(prefs()))));
     show(FrameCapLabel, "Frame rate: " + std::to_string(SettingsApplier::storedFrameCap(prefs())));
     show(AimArcLabel, prefs().read(prefs::kAimArc) == 1 ? "Aim arc: On" : "Aim arc: Off");
+    show(LeadAidLabel, leadAidName(prefs().read(prefs::kLeadAid)));
 }
 
 ENGINE_COMPONENT(SettingsPanel) {
@@ -119,6 +132,7 @@ ENGINE_COMPONENT(SettingsPanel) {
     ENGINE_FIELD(GraphicsLabel);
     ENGINE_FIELD(FrameCapLabel);
     ENGINE_FIELD(AimArcLabel);
+    ENGINE_FIELD(LeadAidLabel);
     ENGINE_FIELD(click);
     t.op("open", &SettingsPanel::open);
     t.op("close", &SettingsPanel::close);
@@ -127,6 +141,7 @@ ENGINE_COMPONENT(SettingsPanel) {
     t.op("cycleGraphics", &SettingsPanel::cycleGraphics);
     t.op("toggleFrameCap", &SettingsPanel::toggleFrameCap);
     t.op("toggleAimArc", &SettingsPanel::toggleAimArc);
+    t.op("cycleLeadAid", &SettingsPanel::cycleLeadAid);
     t.op("refresh", &SettingsPanel::refresh);
 }
 

@@ -20,7 +20,7 @@ public:
     engine::ObjectRef MainPanel;                            // hidden while the panel shows
     engine::Ref<engine::UiSlider> SoundSlider, MusicSlider; // 0-100
     engine::Ref<engine::UiText> SoundValue, MusicValue;
-    engine::Ref<engine::UiText> GraphicsLabel, FrameCapLabel, AimArcLabel;
+    engine::Ref<engine::UiText> GraphicsLabel, FrameCapLabel, AimArcLabel, LeadAidLabel;
     engine::SoundRef click;
 
     void onStart() override;
@@ -36,6 +36,8 @@ public:
     void toggleFrameCap();
     // The missions' dotted flight arc, off and on in turn.
     void toggleAimArc();
+    void cycleLeadAid();
+    static const char* leadAidName(std::int32_t stored);
     // Shows the stored values.
     void refresh();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "artillery/Fire.h"
 #include "engine/core/Clock.h"
@@ -11,7 +12,9 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/UiSlider.h"
+#include "engine/ui/UiSystem.h"
 #include "flow/PrefKeys.h"
 
 namespace game {
@@ -56,17 +59,32 @@ void AimArc::onLateFrame() {
             int(dots_.size()), points_);
         show = points_.size() == dots_.size();
     }
+    // The top bar's place on screen (pixels, origin bottom-left) and the view that puts dots there.
+    const engine::Vec2 screen = engine().screenSize();
+    const engine::Camera* cam = engine::Camera::main(world());
+    std::optional<engine::Rect> bar;
+    if (show && cam)
+        if (const engine::SceneObject* c = Cover.get())
+            bar = engine::UiSystem::screenRectOf(world(), *c, screen);
     for (std::size_t i = 0; i < dots_.size(); ++i) {
         engine::SceneObject* dot = dots_[i].get();
         if (!dot) continue;
-        if (show) dot->transform().setPosition(points_[i]);
-        if (dot->activeSelf() != show) dot->setActive(show);
+        bool shown = show;
+        if (show) {
+            dot->transform().setPosition(points_[i]);
+            if (bar) {
+                const engine::Vec3 p = cam->worldToScreenPoint(points_[i], screen);
+                shown = !(p.z > 0 && bar->contains({p.x, p.y}));
+            }
+        }
+        if (dot->activeSelf() != shown) dot->setActive(shown);
     }
 }
 
 ENGINE_COMPONENT(AimArc) {
     ENGINE_FIELD(Dot);
     ENGINE_FIELD(Dots);
+    ENGINE_FIELD(Cover);
 }
 
 } // namespace game

@@ -1,7 +1,9 @@
 #pragma once
 // The aiming help's dotted arc: where a rocket launched now would fly, from the launch point
 // down to the ground the gun stands on, as a row of dots. Shown only when the player has
-// switched it on in the settings ("aimArc"), and hidden while a launch is being watched.
+// switched it on in the settings ("aimArc"), and hidden while a launch is being watched. The
+// top bar is see-through, so the dots of a high arc that the main view puts under it are hidden
+// rather than shown through it.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -17,6 +19,7 @@ class AimArc : public engine::Component {
 public:
     engine::TemplateRef Dot; // one dot; copied Dots times, under this object
     int Dots = 28;
+    engine::ObjectRef Cover; // the HUD's top bar: a dot the main view shows under it is hidden
 
     void onStart() override;
     void onLateFrame() override;

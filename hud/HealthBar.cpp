@@ -1,5 +1,6 @@
 #include "hud/HealthBar.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -12,9 +13,14 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/UiSystem.h"
+#include "hud/MissionBriefing.h"
 #include "targets/TargetBunker.h"
 
 namespace game {
+
+namespace {
+const engine::TextureRef kTrack{"builtin:white"};
+} // namespace
 
 Fire* HealthBar::station() {
     Fire* s = station_.get();
@@ -70,6 +76,10 @@ bool coveredOnScreen(const engine::World& world, const engine::Rect& r) {
         if (const engine::Camera* cam = engine::Camera::main(world)) cam->viewportsOver(screen, c.rects);
         engine::UiSystem::pointerSurfaces(world, screen, c.scratch);
         c.rects.insert(c.rects.end(), c.scratch.begin(), c.scratch.end());
+        // The briefing card lets presses through, but the bars would still be drawn over it.
+        if (const MissionBriefing* b = world.findComponent<MissionBriefing>())
+            if (const engine::SceneObject* card = b->Card.get())
+                if (auto r = engine::UiSystem::screenRectOf(world, *card, screen)) c.rects.push_back(*r);
     }
     const engine::Rect fromBottom{r.x, screen.y - r.y - r.height, r.width, r.height};
     for (const engine::Rect& o : c.rects)
@@ -82,21 +92,38 @@ void HealthBar::onGui(engine::Gui& gui) {
     if (!health_.exists()) health_ = object().getComponent<TargetBunker>();
     TargetBunker* health = health_.get();
     if (!health) return;
-    const float w = gui.screenWidth(), h = gui.screenHeight();
-    HealthWidth = health->BunkerHealth * w * 0.00015f;
+    const float h = gui.screenHeight();
+    BarWidth = fullWidth(engine().dpi(), h, BarMillimetres);
+    const float most = std::max(health->BunkerHealthMAX, health->BunkerHealth);
+    HealthWidth = most > 0 ? BarWidth * std::clamp(health->BunkerHealth / most, 0.0f, 1.0f) : 0;
     if (gui.pass() != engine::GuiPassKind::Repaint) return; // only the repaint pass draws
     if (engine::SceneObject* cam = ActionCam.get(); cam && cam->activeInHierarchy()) return;
     engine::MeshRenderer* model = Itself.get();
     if (!model || !model->isVisible() || ControllerState) return;
-    const engine::Rect bar{HealthbarPos.x - HealthWidth * 0.5f, h - HealthbarPos.y - 0.055f * h, HealthWidth,
-                           0.009f * h};
-    if (coveredOnScreen(world(), bar)) return;
-    gui.drawTexture(bar, HealthTex);
+    // The whole bar is the track; the fill is the share of health left, from its left end.
+    const float high = std::max(BarWidth * 0.16f, 4.0f);
+    const engine::Rect track{HealthbarPos.x - BarWidth * 0.5f, h - HealthbarPos.y - 0.055f * h, BarWidth,
+                             high};
+    if (coveredOnScreen(world(), track)) return;
+    gui.drawTexture(track, kTrack, {0.05f, 0.05f, 0.06f}, 0.7f);
+    const float inset = std::max(1.0f, high * 0.15f);
+    gui.drawTexture(
+        {track.x + inset, track.y + inset, std::max(HealthWidth - 2 * inset, 0.0f), high - 2 * inset},
+        HealthTex);
+}
+
+float HealthBar::fullWidth(float dpi, float screenHeight, float millimetres) {
+    // Unknown density (a desktop window): as wide as a finger-sized button on a canvas laid
+    // out for 720 units up, which is 9 mm on the phones the canvases are made for.
+    if (!(dpi > 0)) return screenHeight * (96.0f / 720.0f) * (millimetres / 9.0f);
+    return millimetres * dpi / 25.4f;
 }
 
 ENGINE_COMPONENT(HealthBar) {
     ENGINE_FIELD(HealthbarPos);
-    ENGINE_FIELD(HealthWidth).unit("pixels").about("current bar width");
+    ENGINE_FIELD(HealthWidth).unit("pixels").about("width of the health left, the bar's fill");
+    ENGINE_FIELD(BarWidth).unit("pixels").about("width of the whole bar, full health");
+    ENGINE_FIELD(BarMillimetres).atLeast(1).unit("mm").about("width of the whole bar on the screen");
     ENGINE_FIELD(HealthTex);
     ENGINE_FIELD(ActionCam);
     ENGINE_FIELD(Itself);

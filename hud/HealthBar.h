@@ -1,6 +1,7 @@
 #pragma once
-// A thin health bar floating above a destructible target, as wide as its health (not a
-// fraction of a maximum). Hidden while an action camera runs, while the radar is open and
+// A health bar floating above a destructible target: a dark track BarMillimetres wide on the
+// screen (readable on a phone, whatever the target's health), filled by the share of its
+// health left. Hidden while an action camera runs, while the radar is open and
 // while no camera sees the target; and wherever the main camera's view does not show, since
 // the bar is placed by it: inside another camera's frame (the Target View, the radar) or
 // under the UI's buttons and dialogs, which the GUI would otherwise draw over.
@@ -23,7 +24,9 @@ class TargetBunker;
 class HealthBar : public engine::Component {
 public:
     engine::Vec2 HealthbarPos; // screen pixels, origin bottom-left
-    float HealthWidth = 0;     // pixels
+    float HealthWidth = 0;     // pixels: the fill
+    float BarWidth = 0;        // pixels: the whole bar
+    float BarMillimetres = 9;
     engine::TextureRef HealthTex;
     engine::ObjectRef ActionCam;
     engine::Ref<engine::MeshRenderer> Itself;
@@ -32,6 +35,10 @@ public:
 
     void onFrame() override;
     void onGui(engine::Gui& gui) override;
+
+    // The whole bar's width in pixels: `millimetres` at `dpi`, or where the density is not
+    // known, the same share of the screen's height as on a phone.
+    static float fullWidth(float dpi, float screenHeight, float millimetres);
 
 private:
     Fire* station();

@@ -30,8 +30,11 @@ std::vector<std::string> HitFeedback::linesFor(const Strike& s) {
 
 void HitFeedback::linesFor(const Strike& s, std::vector<std::string>& lines) {
     lines.clear();
-    if (s.destroyed) lines.push_back("DESTROYED");
-    if (s.damage > 0) lines.push_back("HIT -" + std::to_string(std::lround(s.damage)));
+    // The last few points a target had are no news once it is destroyed ("HIT -4").
+    if (s.destroyed)
+        lines.push_back("DESTROYED");
+    else if (s.damage > 0)
+        lines.push_back("HIT -" + std::to_string(std::lround(s.damage)));
     if (s.cash > 0) lines.push_back("+" + std::to_string(s.cash));
 }
 

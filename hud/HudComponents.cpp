@@ -18,6 +18,9 @@ void registerHudComponents(engine::ComponentRegistry& registry) {
     ENGINE_REGISTER(registry, HitFeedback);
     ENGINE_REGISTER(registry, ImpactShake);
     ENGINE_REGISTER(registry, LastShot);
+    ENGINE_REGISTER(registry, LeadAid);
+    ENGINE_REGISTER(registry, MissionBriefing);
+    ENGINE_REGISTER(registry, MissionReadouts);
     ENGINE_REGISTER(registry, RadarCamera);
     ENGINE_REGISTER(registry, RadarPanel);
     ENGINE_REGISTER(registry, guiTextureset);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "artillery/Fire.h"
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
@@ -27,7 +28,7 @@ void LastShot::volleyLaunched(engine::SceneObject& rocket, float force, const en
     volley_.push_back(rocket.ref());
     volleyFrame_ = clock().frame();
     if (engine::SceneObject* m = marker_.get()) m->setActive(false);
-    if (engine::UiText* t = Label.get()) labelFor(force, headingOf(at.forward()), t->text);
+    if (engine::UiText* t = Label.get()) labelFor("Last: ", powerOf(force), headingOf(at.forward()), t->text);
     if (engine::SceneObject* box = LabelBox.get()) box->setActive(true);
 }
 
@@ -59,23 +60,31 @@ void LastShot::rocketStruck(const engine::SceneObject& rocket, const Strike& str
     }
 }
 
+float LastShot::powerOf(float force) {
+    // In the power slider's units, as the player set it: the force per unit is the station's.
+    if (!station_.exists())
+        if (engine::SceneObject* c = world().findWithTag("Controller")) station_ = c->getComponent<Fire>();
+    const Fire* f = station_.get();
+    return f && f->Power > 0 ? force / f->Power : force;
+}
+
 float LastShot::headingOf(engine::Vec3 f) {
     if (std::fabs(f.x) < 1e-6f && std::fabs(f.z) < 1e-6f) return 0;
     return std::atan2(f.x, f.z) * engine::kRadToDeg;
 }
 
-std::string LastShot::labelFor(float force, float heading) {
+std::string LastShot::labelFor(float power, float heading) {
     std::string out;
-    labelFor(force, heading, out);
+    labelFor("Last: ", power, heading, out);
     return out;
 }
 
 // Written into the label's own text: a launch in play takes nothing from the heap.
-void LastShot::labelFor(float force, float heading, std::string& out) {
+void LastShot::labelFor(const char* lead, float power, float heading, std::string& out) {
     const long h = std::lround(heading);
     // Shown as the player turns: -180 and 180 are the same heading.
-    char text[48];
-    std::snprintf(text, sizeof text, "Last: %ld / %ld\u00b0", std::lround(force), h == -180 ? 180 : h);
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%.1f / %ld\u00b0", lead, double(power), h == -180 ? 180 : h);
     out.assign(text);
 }
 

@@ -18,10 +18,12 @@ class UiText;
 
 namespace game {
 
+class Fire;
+
 class LastShot : public engine::Component, public ShotWatcher {
 public:
     engine::TemplateRef Marker;        // copied once, at the first strike
-    engine::Ref<engine::UiText> Label; // "Last: 650 / 12°"
+    engine::Ref<engine::UiText> Label; // "Last: 9.0 / 12°": power in the slider's units
     engine::ObjectRef LabelBox;        // shown from the first launch on
 
     void onCreate() override;
@@ -34,12 +36,15 @@ public:
     engine::SceneObject* marker() const { return marker_.get(); }
     // Heading of a launch direction: degrees clockwise from the world's forward (+z), -180 to 180.
     static float headingOf(engine::Vec3 forward);
-    static std::string labelFor(float force, float heading);
-    static void labelFor(float force, float heading, std::string& out);
+    static std::string labelFor(float power, float heading);
+    // "<lead>9.0 / 12°", also the live readout's form.
+    static void labelFor(const char* lead, float power, float heading, std::string& out);
 
 private:
     engine::Vec3 groundUnder(engine::Vec3 strike);
+    float powerOf(float force);
 
+    engine::Ref<Fire> station_;
     engine::ObjectRef marker_;
     std::vector<engine::ObjectRef> volley_;
     std::uint64_t volleyFrame_ = 0;

@@ -82,6 +82,11 @@ GamepadState readPad(SDL_GameController* c) {
     return s;
 }
 
+void toggleFullscreenOf(SDL_Window* window) {
+    const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 } // namespace
 
 struct Window::Impl {
@@ -205,6 +210,105 @@ struct Window::Impl {
             last = SDL_GetPerformanceCounter(); // the minimised time is not game time
         }
     }
+
+    // poll's handlers, one per kind of event; those that return say whether the event was theirs.
+    void windowEvent(Engine& e, const SDL_WindowEvent& ev) {
+        switch (ev.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            setMinimised(e, true);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            setMinimised(e, false);
+            break;
+        default:
+            break;
+        }
+    }
+    bool keyEvent(FrameInput& in, const SDL_Event& ev) {
+        if (ev.type != SDL_KEYDOWN && ev.type != SDL_KEYUP) return false;
+        const bool down = ev.type == SDL_KEYDOWN;
+        if (down && ev.key.repeat) return true;
+        const Key k = mapKey(ev.key.keysym.sym);
+        if (down && k == Key::F11) toggleFullscreenOf(window);
+        if (k == Key::Unknown) return true;
+        keyboard[std::size_t(k)] = down;
+        if (down)
+            keyDown(in, k);
+        else
+            keyUp(in, k);
+        return true;
+    }
+    // The left button is finger 0; SDL's mouse copies of a touch are dropped (it comes as a finger).
+    bool mouseEvent(FrameInput& in, const SDL_Event& ev) {
+        switch (ev.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
+                pointer(in, 0, ev.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::Began : PointerPhase::Ended,
+                        toPixels(ev.button.x, ev.button.y));
+            return true;
+        case SDL_MOUSEMOTION:
+            if ((ev.motion.state & SDL_BUTTON_LMASK) && ev.motion.which != SDL_TOUCH_MOUSEID)
+                pointer(in, 0, PointerPhase::Moved, toPixels(ev.motion.x, ev.motion.y));
+            return true;
+        case SDL_MOUSEWHEEL:
+            in.wheel += float(ev.wheel.y);
+            return true;
+        default:
+            return false;
+        }
+    }
+    bool touchEvent(FrameInput& in, const SDL_Event& ev) {
+        if (ev.type != SDL_FINGERDOWN && ev.type != SDL_FINGERMOTION && ev.type != SDL_FINGERUP) return false;
+        const Vec2 d = drawable();
+        const Vec2 p{ev.tfinger.x * d.x, ev.tfinger.y * d.y};
+        auto it = fingerIds.find(ev.tfinger.fingerId);
+        if (ev.type == SDL_FINGERDOWN && it == fingerIds.end()) {
+            int id = 1; // the lowest number no finger holds
+            while (std::any_of(fingerIds.begin(), fingerIds.end(), [&](auto& f) { return f.second == id; }))
+                ++id;
+            it = fingerIds.emplace(ev.tfinger.fingerId, id).first;
+        }
+        if (it == fingerIds.end()) return true;
+        const PointerPhase phase = ev.type == SDL_FINGERDOWN ? PointerPhase::Began
+                                   : ev.type == SDL_FINGERUP ? PointerPhase::Ended
+                                                             : PointerPhase::Moved;
+        pointer(in, it->second, phase, p);
+        if (ev.type == SDL_FINGERUP) fingerIds.erase(it);
+        return true;
+    }
+    bool padEvent(FrameInput& in, const SDL_Event& ev) {
+        switch (ev.type) {
+        case SDL_CONTROLLERDEVICEADDED:
+            openPad(ev.cdevice.which);
+            return true;
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            auto it = pads.find(ev.cdevice.which);
+            if (it == pads.end()) return true;
+            it->second.mapping.release(edges);
+            SDL_GameControllerClose(it->second.controller);
+            pads.erase(it);
+            padEdges(in);
+            return true;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION: {
+            // Per event, so a press and release between two frames both reach the game.
+            auto it = pads.find(ev.type == SDL_CONTROLLERAXISMOTION ? ev.caxis.which : ev.cbutton.which);
+            if (it == pads.end()) return true;
+            it->second.mapping.update(readPad(it->second.controller), double(SDL_GetTicks64()) / 1000.0,
+                                      edges);
+            padEdges(in);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
 };
 
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -264,103 +368,12 @@ FrameInput Window::poll(Engine& engine) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (w.filter && w.filter->takes(ev)) continue;
-        switch (ev.type) {
-        case SDL_QUIT:
+        if (ev.type == SDL_QUIT)
             in.quitRequested = true;
-            break;
-        case SDL_WINDOWEVENT:
-            switch (ev.window.event) {
-            case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN:
-                w.setMinimised(engine, true);
-                break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-                w.setMinimised(engine, false);
-                break;
-            default:
-                break;
-            }
-            break;
-        case SDL_KEYDOWN: {
-            if (ev.key.repeat) break;
-            const Key k = mapKey(ev.key.keysym.sym);
-            if (k == Key::F11) toggleFullscreen();
-            if (k == Key::Unknown) break;
-            w.keyboard[std::size_t(k)] = true;
-            w.keyDown(in, k);
-            break;
-        }
-        case SDL_KEYUP: {
-            const Key k = mapKey(ev.key.keysym.sym);
-            if (k == Key::Unknown) break;
-            w.keyboard[std::size_t(k)] = false;
-            w.keyUp(in, k);
-            break;
-        }
-        case SDL_CONTROLLERDEVICEADDED:
-            w.openPad(ev.cdevice.which);
-            break;
-        case SDL_CONTROLLERDEVICEREMOVED: {
-            auto it = w.pads.find(ev.cdevice.which);
-            if (it == w.pads.end()) break;
-            it->second.mapping.release(w.edges);
-            SDL_GameControllerClose(it->second.controller);
-            w.pads.erase(it);
-            w.padEdges(in);
-            break;
-        }
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-        case SDL_CONTROLLERAXISMOTION: {
-            // Per event, so a press and release between two frames both reach the game.
-            auto it = w.pads.find(ev.type == SDL_CONTROLLERAXISMOTION ? ev.caxis.which : ev.cbutton.which);
-            if (it == w.pads.end()) break;
-            it->second.mapping.update(readPad(it->second.controller), double(SDL_GetTicks64()) / 1000.0,
-                                      w.edges);
-            w.padEdges(in);
-            break;
-        }
-        case SDL_MOUSEBUTTONDOWN:
-            if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-                w.pointer(in, 0, PointerPhase::Began, w.toPixels(ev.button.x, ev.button.y));
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-                w.pointer(in, 0, PointerPhase::Ended, w.toPixels(ev.button.x, ev.button.y));
-            break;
-        case SDL_MOUSEMOTION:
-            if ((ev.motion.state & SDL_BUTTON_LMASK) && ev.motion.which != SDL_TOUCH_MOUSEID)
-                w.pointer(in, 0, PointerPhase::Moved, w.toPixels(ev.motion.x, ev.motion.y));
-            break;
-        case SDL_MOUSEWHEEL:
-            in.wheel += float(ev.wheel.y);
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            const Vec2 d = w.drawable();
-            const Vec2 p{ev.tfinger.x * d.x, ev.tfinger.y * d.y};
-            auto it = w.fingerIds.find(ev.tfinger.fingerId);
-            if (ev.type == SDL_FINGERDOWN && it == w.fingerIds.end()) {
-                int id = 1; // the lowest number no finger holds
-                while (std::any_of(w.fingerIds.begin(), w.fingerIds.end(),
-                                   [&](auto& f) { return f.second == id; }))
-                    ++id;
-                it = w.fingerIds.emplace(ev.tfinger.fingerId, id).first;
-            }
-            if (it == w.fingerIds.end()) break;
-            const PointerPhase phase = ev.type == SDL_FINGERDOWN ? PointerPhase::Began
-                                       : ev.type == SDL_FINGERUP ? PointerPhase::Ended
-                                                                 : PointerPhase::Moved;
-            w.pointer(in, it->second, phase, p);
-            if (ev.type == SDL_FINGERUP) w.fingerIds.erase(it);
-            break;
-        }
-        default:
-            break;
-        }
+        else if (ev.type == SDL_WINDOWEVENT)
+            w.windowEvent(engine, ev.window);
+        else if (!w.keyEvent(in, ev) && !w.mouseEvent(in, ev) && !w.touchEvent(in, ev))
+            w.padEvent(in, ev);
     }
     const double now = double(SDL_GetTicks64()) / 1000.0;
     for (auto& [id, pad] : w.pads) pad.mapping.repeat(now, w.edges);
@@ -407,8 +420,7 @@ void Window::waitForEvent(int ms) {
 }
 
 void Window::toggleFullscreen() {
-    const bool full = SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    toggleFullscreenOf(impl_->window);
 }
 
 Vec2 Window::drawableSize() const {

@@ -25,12 +25,13 @@ struct Pay {
     int cash = 0, stars = 0, starReward = 0;
 };
 
-gunner::Result play(int mission, bool moversOnly = false, Pay* pay = nullptr) {
+gunner::Result play(int mission, bool moversOnly = false, Pay* pay = nullptr, bool newcomer = false) {
     gunner::MissionRig rig(kAssets, 1);
     EXPECT_EQ(rig.load(mission), "");
     gunner::Gunner g(
         rig.engine(), [&](engine::FrameInput in) { rig.frame(std::move(in)); }, rig.dt());
     g.setMoversOnly(moversOnly);
+    g.setNewcomer(newcomer);
     gunner::Result r = g.play(600);
     rig.frame(); // the win's rewards
     if (pay) {
@@ -41,7 +42,8 @@ gunner::Result play(int mission, bool moversOnly = false, Pay* pay = nullptr) {
                 pay->starReward = m->StarReward;
             }
     }
-    std::printf("mission %d: %s in %d shots (%d hits), %.1f s of game time, armour %.1f of %.1f\n", mission,
+    std::printf("mission %d%s: %s in %d shots (%d hits), %.1f s of game time, armour %.1f of %.1f\n", mission,
+                newcomer ? " as a newcomer" : "",
                 r.won    ? "won"
                 : r.lost ? "lost"
                          : "not finished",
@@ -94,10 +96,32 @@ TEST(Fairness, AnIdleGunSurvivesNinetySecondsInEveryMission) {
 }
 
 TEST(Fairness, PatrolsFallToShotsThatLeadThem) {
-    // Missions 2 and 4 have two patrols each, two hits apiece.
-    for (int mission : {2, 4}) {
-        const gunner::Result r = play(mission, true);
-        EXPECT_GE(r.hits, 4) << "mission " << mission;
-        EXPECT_LE(r.shots, 7) << "mission " << mission << ": " << r.hits << " hits";
+    // Missions 2 and 4 have two patrols each: light ones in mission 2 (a hit apiece), two hits
+    // apiece in mission 4.
+    struct Case {
+        int mission, hits, shots;
+    } cases[] = {{2, 2, 4}, {4, 4, 7}};
+    for (const Case& c : cases) {
+        const gunner::Result r = play(c.mission, true);
+        EXPECT_GE(r.hits, c.hits) << "mission " << c.mission;
+        EXPECT_LE(r.shots, c.shots) << "mission " << c.mission << ": " << r.hits << " hits";
+    }
+}
+
+TEST(Fairness, ANewcomerWinsEveryMissionWithGunOneEachLongerAndTheSecondInHalfAgainTheFirstsShots) {
+    // Aiming where it sees a target (or the lead marker, on by default in missions 1 and 2),
+    // leading nothing itself and throwing every third shot.
+    double before = 0;
+    int firstShots = 0;
+    for (int mission = 1; mission <= 4; ++mission) {
+        const gunner::Result r = play(mission, false, nullptr, true);
+        ASSERT_TRUE(r.won) << "mission " << mission << ": " << r.enemiesLeft << " targets left after "
+                           << r.shots << " shots, armour " << r.armour;
+        EXPECT_GT(r.gameTime, before) << "mission " << mission << " is no longer than the one before";
+        before = r.gameTime;
+        if (mission == 1) firstShots = r.shots;
+        if (mission == 2) {
+            EXPECT_LE(r.shots * 2, firstShots * 3) << r.shots << " shots to mission 1's " << firstShots;
+        }
     }
 }

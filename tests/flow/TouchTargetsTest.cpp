@@ -99,10 +99,10 @@ bool isAncestor(const SceneObject& a, const SceneObject& of) {
 }
 
 // Where a label's text actually draws inside its rectangle (pixels, origin bottom-left).
-Rect inked(const UiText& t, const Rect& r, float px, float width) {
+Rect inked(const UiText& t, const Rect& r, float height, float width) {
     const int align = t.horizontalAlignment();
     const float x = align < 0 ? r.x : align > 0 ? r.x + r.width - width : r.x + (r.width - width) / 2;
-    return {x, r.y + (r.height - px) / 2, width, px};
+    return {x, r.y + (r.height - height) / 2, width, height};
 }
 
 class TouchTargets : public ::testing::Test {
@@ -252,9 +252,12 @@ TEST_F(TouchTargets, EveryScreenFitsEveryShape) {
                     const float px = t->fontSize * el.pixelScale.y;
                     const float w = measure.width(t->text, px);
                     EXPECT_GE(px, readable) << path << " is too small to read";
+                    const float h = measure.height(t->text, px);
                     EXPECT_LE(w, el.screen.width + 1)
                         << path << ": \"" << t->text << "\" is wider than its place";
-                    texts.push_back({el.object, inked(*t, el.screen, px, w)});
+                    EXPECT_LE(h, el.screen.height + 1)
+                        << path << ": \"" << t->text << "\" is higher than its place";
+                    texts.push_back({el.object, inked(*t, el.screen, h, w)});
                 }
                 if (touchable(*el.object)) {
                     EXPECT_GE(el.screen.width, finger) << path << " is too narrow";

@@ -12,7 +12,9 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/UiSlider.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
 #include "flow/MainMenuController.h"
 #include "hud/AimArc.h"
@@ -78,6 +80,28 @@ TEST_F(AimArcTest, SwitchedOnItRunsFromTheLaunchPointToTheTargetViewsPointAndHid
     EXPECT_TRUE(shownDots().empty());
 }
 
+TEST_F(AimArcTest, NoDotShowsThroughTheTopBar) {
+    e.prefs().setInt("aimArc", 1);
+    load("rocketsScene1");
+    tap("HUD/Power/Plus"); // the first press closes the briefing
+    auto& fire = *e.world().findWithTag("Controller")->getComponent<game::Fire>();
+    // The highest arc: full power, the barrel raised all the way.
+    fire.FirePower->setNormalizedValue(1);
+    hold("HUD/Simple/Raise", 60);
+    seconds(0.1);
+    const auto bar = UiSystem::screenRectOf(e.world(), *at("HUD/TopBar"), e.screenSize());
+    ASSERT_TRUE(bar);
+    const Camera& cam = *Camera::main(e.world());
+    const std::vector<SceneObject*> dots = shownDots();
+    ASSERT_FALSE(dots.empty());
+    EXPECT_LT(dots.size(), std::size_t(at("AimArc")->getComponent<game::AimArc>()->Dots))
+        << "the top of this arc is under the bar";
+    for (const SceneObject* d : dots) {
+        const Vec3 p = cam.worldToScreenPoint(d->transform().position(), e.screenSize());
+        EXPECT_FALSE(bar->contains({p.x, p.y})) << "a dot at " << p.x << ", " << p.y;
+    }
+}
+
 TEST_F(AimArcTest, TheSettingsPanelSwitchesIt) {
     load("MainMenu");
     frame();
@@ -90,4 +114,22 @@ TEST_F(AimArcTest, TheSettingsPanelSwitchesIt) {
     tap("Canvas/Settings/Panel/AimArc");
     EXPECT_EQ(e.prefs().getInt("aimArc", -1), 0);
     EXPECT_EQ(label(), "Aim arc: Off");
+}
+
+TEST_F(AimArcTest, TheSettingsPanelCyclesTheLeadAid) {
+    // The missions' own choice (on in the first two), on everywhere, off everywhere.
+    load("MainMenu");
+    frame();
+    tap("Canvas/Main/Settings");
+    auto label = [&] { return at("Canvas/Settings/Panel/LeadAid/Label")->getComponent<UiText>()->text; };
+    EXPECT_EQ(label(), "Lead: Missions 1-2");
+    const struct {
+        int stored;
+        const char* shown;
+    } steps[] = {{1, "Lead aid: On"}, {0, "Lead aid: Off"}, {-1, "Lead: Missions 1-2"}};
+    for (const auto& s : steps) {
+        tap("Canvas/Settings/Panel/LeadAid");
+        EXPECT_EQ(e.prefs().getInt("leadAid", -9), s.stored);
+        EXPECT_EQ(label(), s.shown);
+    }
 }

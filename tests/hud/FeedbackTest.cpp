@@ -76,7 +76,7 @@ TEST_F(Feedback, AHitShowsItsDamageAndPayWhereItStruckAndADestroyedTargetSmokes)
     const ObjectRef target = bunker->ref();
     fire();
     ASSERT_TRUE(until([&] { return !floating().empty(); }, 20));
-    EXPECT_EQ(floating(), (std::set<std::string>{"DESTROYED", "HIT -50", "+100"}));
+    EXPECT_EQ(floating(), (std::set<std::string>{"DESTROYED", "+100"}));
     frame();
     EXPECT_EQ(cash(), "100") << "the HUD shows the pay at once";
     // The last-shot flag stands on the ground under the strike, not in the air over the bunker's roof.
@@ -100,8 +100,8 @@ TEST_F(Feedback, AHitShowsItsDamageAndPayWhereItStruckAndADestroyedTargetSmokes)
         EXPECT_NEAR(r.x + r.width / 2, p.x, 0.05f * e.screenSize().x) << o->name();
         EXPECT_LT(r.y, p.y + 0.3f * e.screenSize().y) << "near the point";
     }
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_GT(std::max({lines[0].y, lines[1].y, lines[2].y}), p.y) << "the top line over the point";
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_GT(std::max(lines[0].y, lines[1].y), p.y) << "the top line over the point";
 
     // The target is gone in a shower of debris; its wreck stays in the world and smokes.
     EXPECT_FALSE(target.exists());
@@ -161,7 +161,7 @@ TEST(HitFeedbackLines, WhatEachStrikeSays) {
         {{.damage = 25}, {"HIT -25"}},                         // scenery that takes damage, no pay
         {{.cash = 100}, {"+100"}},                             // a named target already at 0
         {{.damage = 49.6f, .cash = 100}, {"HIT -50", "+100"}}, // rounded as the player reads it
-        {{.damage = 20, .cash = 100, .destroyed = true}, {"DESTROYED", "HIT -20", "+100"}},
+        {{.damage = 4, .cash = 100, .destroyed = true}, {"DESTROYED", "+100"}}, // not "HIT -4"
     };
     for (const Case& c : cases) EXPECT_EQ(game::HitFeedback::linesFor(c.strike), c.lines);
 }

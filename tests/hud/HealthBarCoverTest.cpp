@@ -24,8 +24,16 @@ public:
     void SetUp() override {
         MissionRig::SetUp();
         ASSERT_NO_FATAL_FAILURE(load("rocketsScene1"));
+        closeBriefing();
         e.world().findComponents(bars);
         ASSERT_FALSE(bars.empty());
+    }
+    // The mission opens with its briefing card over the battlefield, and no bar over the card;
+    // the first press closes it.
+    void closeBriefing() {
+        ASSERT_TRUE(active("HUD/Briefing"));
+        uitest::tapAt(e.screenSize() * 0.5f, [this](FrameInput in) { frame(std::move(in)); });
+        ASSERT_FALSE(active("HUD/Briefing"));
     }
     // A frame after the renderer's culling, which headless runs have not: the bars show only
     // for targets some camera sees.
@@ -98,10 +106,28 @@ TEST_F(HealthBarCover, ABarIsHiddenInsideAnotherCamerasFrameAndShownOutsideIt) {
         placeAt(bar, {view.x - 2, view.y + view.height * 0.5f});
         look();
         EXPECT_EQ(drawOf(bar), nullptr) << "half over the frame";
-        placeAt(bar, {view.x - bar.HealthWidth, view.y + view.height * 0.5f});
+        placeAt(bar, {view.x - bar.BarWidth, view.y + view.height * 0.5f});
         look();
         EXPECT_NE(drawOf(bar), nullptr) << "beside the frame";
     }
+}
+
+TEST_F(HealthBarCover, NoBarIsDrawnOverTheBriefingCard) {
+    ASSERT_NO_FATAL_FAILURE(load("rocketsScene1"));
+    e.world().findComponents(bars);
+    seconds(0.5);
+    look();
+    ASSERT_TRUE(active("HUD/Briefing"));
+    const auto card = UiSystem::screenRectOf(e.world(), *at("HUD/Briefing"), e.screenSize());
+    ASSERT_TRUE(card);
+    const int shown = drawn();
+    for (const game::HealthBar* b : bars)
+        if (const Gui::TextureDraw* d = drawOf(*b)) {
+            EXPECT_FALSE(d->rect.overlaps(gui(*card)));
+        }
+    ASSERT_NO_FATAL_FAILURE(closeBriefing());
+    look();
+    EXPECT_GT(drawn(), shown) << "the card lay over some of the targets, whose bars show once it is closed";
 }
 
 TEST_F(HealthBarCover, NoBarIsDrawnOverThePauseOrTheEndDialog) {
@@ -117,6 +143,7 @@ TEST_F(HealthBarCover, NoBarIsDrawnOverThePauseOrTheEndDialog) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialog);
         ASSERT_NO_FATAL_FAILURE(load("rocketsScene1"));
+        ASSERT_NO_FATAL_FAILURE(closeBriefing());
         e.world().findComponents(bars);
         seconds(0.5);
         look();

@@ -154,7 +154,7 @@ TEST_F(Hud, HealthBarPointFollowsTheTargetTheCameraAndTheScreen) {
     }
 }
 
-TEST_F(Hud, HealthBarFloatsAboveTheTargetAsWideAsItsHealth) {
+TEST_F(Hud, HealthBarFloatsAboveTheTargetNineMillimetresWideFilledByTheHealthLeft) {
     SceneObject& camObj = e.world().createObject("Main Camera");
     camObj.setTag("MainCamera");
     camObj.addComponent<Camera>();
@@ -177,13 +177,36 @@ TEST_F(Hud, HealthBarFloatsAboveTheTargetAsWideAsItsHealth) {
     step();
     EXPECT_NEAR(bar.HealthbarPos.x, 640, 0.01f);
     EXPECT_NEAR(bar.HealthbarPos.y, 360, 0.01f);
-    ASSERT_EQ(draws(), 1u);
-    Rect r = e.gui().textureDraws()[0].rect;
-    EXPECT_NEAR(bar.HealthWidth, 76.8f, 1e-3f);
-    EXPECT_NEAR(r.width, 76.8f, 1e-3f);
-    EXPECT_NEAR(r.height, 6.48f, 1e-3f);
-    EXPECT_NEAR(r.x, 640 - 38.4f, 1e-2f);
-    EXPECT_NEAR(r.y, 360 - 39.6f, 1e-2f); // its top edge 39.6 px above the point
+    ASSERT_EQ(draws(), 2u) << "the track, then the fill";
+    // No density known: a finger-sized button's width on a 720-unit canvas.
+    const Rect track = e.gui().textureDraws()[0].rect, fill = e.gui().textureDraws()[1].rect;
+    EXPECT_NEAR(bar.BarWidth, 96, 1e-3f);
+    EXPECT_NEAR(track.width, 96, 1e-3f);
+    EXPECT_NEAR(track.x, 640 - 48, 1e-2f);
+    EXPECT_NEAR(track.y, 360 - 39.6f, 1e-2f); // its top edge 39.6 px above the point
+    EXPECT_NEAR(bar.HealthWidth, 96, 1e-3f) << "full health fills it";
+    EXPECT_GT(fill.width, 85);
+    EXPECT_GE(fill.x, track.x);
+
+    // A quarter of the health fills a quarter, from the left; a target healed over its
+    // maximum shows full, not wider.
+    health.BunkerHealth = 100;
+    step();
+    EXPECT_NEAR(bar.HealthWidth, 24, 1e-3f);
+    EXPECT_NEAR(e.gui().textureDraws()[0].rect.width, 96, 1e-3f) << "the track keeps its width";
+    EXPECT_NEAR(e.gui().textureDraws()[1].rect.x, e.gui().textureDraws()[0].rect.x, 3);
+    health.BunkerHealth = 410;
+    step();
+    EXPECT_NEAR(bar.HealthWidth, 96, 1e-3f);
+    health.BunkerHealth = 400;
+
+    // On a phone of 480 dpi the bar is 9 mm: 170 px.
+    e.setDpi(480);
+    step();
+    EXPECT_NEAR(bar.BarWidth, 170.08f, 0.01f);
+    EXPECT_NEAR(HealthBar::fullWidth(160, 720, 9), 56.69f, 0.01f);
+    e.setDpi(0);
+    step();
 
     struct Case {
         const char* why;
@@ -204,7 +227,7 @@ TEST_F(Hud, HealthBarFloatsAboveTheTargetAsWideAsItsHealth) {
         EXPECT_EQ(draws(), 0u) << c.why;
         c.show(*this, actionCam, fire, model);
         step();
-        EXPECT_EQ(draws(), 1u) << c.why;
+        EXPECT_EQ(draws(), 2u) << c.why;
     }
 }
 

@@ -71,7 +71,7 @@ TEST_F(LastShotTest, MarksTheStrikeKeepsItAndMovesItWithTheNextShot) {
     fire();
     ASSERT_TRUE(e.world().findWithTag("Rocket"));
     EXPECT_TRUE(active("HUD/Power/LastShot"));
-    EXPECT_EQ(label(), "Last: 1170 / 0\u00b0") << "slider 9 times 130, straight ahead";
+    EXPECT_EQ(label(), "Last: 9.0 / 0\u00b0") << "the slider's 9, straight ahead";
     ASSERT_TRUE(until([&] { return markerShown(); }, 12));
     const Vec3 first = shot->marker()->transform().position();
     EXPECT_LT(distance(first, rocketAt), 4) << "at the strike";
@@ -87,7 +87,7 @@ TEST_F(LastShotTest, MarksTheStrikeKeepsItAndMovesItWithTheNextShot) {
     at("HUD/Power/Slider")->getComponent<UiSlider>()->setValue(6);
     fire();
     EXPECT_FALSE(markerShown()) << "hidden once the next rocket leaves";
-    EXPECT_EQ(label(), "Last: 780 / 0\u00b0");
+    EXPECT_EQ(label(), "Last: 6.0 / 0\u00b0");
     ASSERT_TRUE(until([&] { return markerShown(); }, 12));
     const Vec3 second = shot->marker()->transform().position();
     EXPECT_LT(distance(second, rocketAt), 4);
@@ -104,21 +104,21 @@ TEST_F(LastShotTest, RocketsThePlayerDidNotAimMoveNothing) {
     game::announceRocket(e.world(), stranger); // not part of a hand-aimed volley either
     game::announceStrike(e.world(), stranger, {.point = {6, 0, 6}});
     EXPECT_LT(distance(shot->marker()->transform().position(), marked), 1e-4f);
-    EXPECT_EQ(label(), "Last: 1170 / 0\u00b0");
+    EXPECT_EQ(label(), "Last: 9.0 / 0\u00b0");
 }
 
-TEST(LastShotLabel, PowerAndHeadingAsThePlayerReadsThem) {
+TEST(LastShotLabel, PowerInTheSlidersUnitsAndHeadingAsThePlayerReadsThem) {
     struct Case {
-        float force;
+        float power;
         Vec3 forward;
         const char* text;
     } cases[] = {
-        {1170, {0, 0.3f, 1}, "Last: 1170 / 0\u00b0"}, {649.6f, {0.2126f, 0.5f, 1}, "Last: 650 / 12\u00b0"},
-        {325, {-1, 0, 0}, "Last: 325 / -90\u00b0"},   {1000, {-0.0001f, 0, -1}, "Last: 1000 / 180\u00b0"},
-        {0, {0, 1, 0}, "Last: 0 / 0\u00b0"}, // straight up has no heading
+        {9, {0, 0.3f, 1}, "Last: 9.0 / 0\u00b0"},    {4.96f, {0.2126f, 0.5f, 1}, "Last: 5.0 / 12\u00b0"},
+        {2.5f, {-1, 0, 0}, "Last: 2.5 / -90\u00b0"}, {15, {-0.0001f, 0, -1}, "Last: 15.0 / 180\u00b0"},
+        {0, {0, 1, 0}, "Last: 0.0 / 0\u00b0"}, // straight up has no heading
     };
     for (const Case& c : cases)
-        EXPECT_EQ(game::LastShot::labelFor(c.force, game::LastShot::headingOf(c.forward)), c.text) << c.text;
+        EXPECT_EQ(game::LastShot::labelFor(c.power, game::LastShot::headingOf(c.forward)), c.text) << c.text;
 }
 
 } // namespace

@@ -12,11 +12,14 @@ public:
     // The renderer's default font; empty() tells whether it could be read.
     TextMeasure();
     bool empty() const { return advances_.empty(); }
-    // Width in pixels of one line at `px` pixels (Latin-1, as the renderer bakes it).
-    float width(std::string_view line, float px) const;
+    // Width in pixels of the widest line at `px` pixels (Latin-1, as the renderer bakes it).
+    float width(std::string_view text, float px) const;
+    // Height in pixels of its lines: `px` for one, the font's line height for each of several.
+    float height(std::string_view text, float px) const;
 
 private:
     std::vector<float> advances_; // per code point from U+0020, in units of the font size
+    float lineHeight_ = 1.2f;     // in units of the font size
 };
 
 } // namespace testsupport

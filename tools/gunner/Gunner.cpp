@@ -17,6 +17,7 @@
 #include "flow/Pause.h"
 #include "hud/HealthBar.h"
 #include "hud/LastShot.h"
+#include "hud/LeadAid.h"
 #include "packs/weapons/ScreenRay.h"
 #include "targets/TargetBunker.h"
 #include "tests/support/Touch.h"
@@ -45,9 +46,9 @@ std::uint64_t keyOf(const engine::ObjectRef& o) {
     return (std::uint64_t(o.id().index) << 32) | o.id().generation;
 }
 
-// A bar's width is the target's health times 0.00015 of the screen's width.
-float healthOfBar(float width, float screenWidth) {
-    return width / (screenWidth * 0.00015f);
+// A bar's fill is the share of the target's health left, in percent.
+float healthOfBar(const game::HealthBar& bar) {
+    return bar.BarWidth > 0 ? 100 * bar.HealthWidth / bar.BarWidth : 0;
 }
 
 } // namespace
@@ -130,7 +131,7 @@ std::vector<Gunner::Seen> Gunner::seen() const {
         if (std::fabs(ray.direction.y) < 1e-5f) continue;
         const float t = (root.y - ray.origin.y) / ray.direction.y;
         if (t <= 0) continue;
-        out.push_back({o.ref(), ray.origin + ray.direction * t, healthOfBar(bar->HealthWidth, screen.x)});
+        out.push_back({o.ref(), ray.origin + ray.direction * t, healthOfBar(*bar)});
     }
     return out;
 }
@@ -219,13 +220,23 @@ Vec3 Gunner::intercept(const Seen& s, double flight) {
     return p;
 }
 
+std::optional<Vec3> Gunner::leadShown(const Seen& s) const {
+    auto* aid = e_.world().findComponent<game::LeadAid>();
+    engine::SceneObject* m = aid ? aid->marker() : nullptr;
+    if (!m || !m->activeInHierarchy()) return std::nullopt;
+    const Vec3 at = m->transform().position();
+    // The marker stands ahead of the patrol it leads, no farther than its pace over a flight.
+    if (flat(at, s.ground) > 20) return std::nullopt;
+    return at;
+}
+
 // --- Aiming --------------------------------------------------------------------------------
 
 // A target that stands still can be shot at any time. A patrol is shot at once its beat has
 // been watched (both ends seen), and only while it is under way at its pace: a patrol that
 // stands at one end of its beat moves off again before a rocket comes down.
 bool Gunner::ready(const Track& t) const {
-    if (!t.moved) return true;
+    if (!t.moved || newcomer_) return true;
     const bool beatKnown = t.stops.size() >= 2 || e_.clock().now() - t.since > 20;
     return beatKnown && velocity(t).length() > 0.75f * t.topSpeed;
 }
@@ -238,14 +249,19 @@ bool Gunner::aim(const engine::ObjectRef& target, Vec3& aimedAt) {
         if (!s) return false;
         if (!ready(tracks_[keyOf(target)])) return false;
         const Vec3 me = gun()->transform().position();
-        Vec3 p = intercept(*s, flightTime(flat(me, s->ground)));
+        Vec3 p = s->ground;
+        if (!newcomer_) {
+            p = intercept(*s, flightTime(flat(me, s->ground)));
+        } else if (tracks_[keyOf(target)].moved) {
+            if (std::optional<Vec3> lead = leadShown(*s)) p = *lead;
+        }
         // The bracket: along the line of fire, then across it.
         Vec3 dir = p - me;
         dir.y = 0;
         const float r = dir.length();
         if (r < 1) return false;
         dir = dir * (1 / r);
-        p = p + dir * rangeBias_;
+        p = p + dir * (rangeBias_ + (deliberate_ ? 12.0f : 0.0f));
         const float turn = headingError(p) + headingBias_;
         if (std::fabs(turn) > 0.15f) {
             // 0.2 degrees in the first frame of a press and 0.25 after it (a person learns the pace).
@@ -317,6 +333,8 @@ void Gunner::fire(const engine::ObjectRef& target, Vec3 aimedAt, Result& r) {
     tap(kFire);
     if (!cameraBusy()) return; // refused
     ++r.shots;
+    const bool deliberate = deliberate_;
+    deliberate_ = newcomer_ && ++fired_ % 3 == 2; // the third, sixth... shot
     const double launched = e_.clock().now() - dt_;
     double struck = 0;
     for (int i = 0; i < 60 * 60 && cameraBusy() && !game::Pause::statics(e_).Gameover; ++i) {
@@ -337,12 +355,12 @@ void Gunner::fire(const engine::ObjectRef& target, Vec3 aimedAt, Result& r) {
     if (hit) ++r.hits;
     if (verbose_)
         std::fprintf(stderr,
-                     "%7.1f s  shot %2d at %-16s %5.1f m  %s, fell %.1f m from the aim, armour %.1f\n",
+                     "%7.1f s  shot %2d at %-16s %5.1f m  %s%s, fell %.1f m from the aim, armour %.1f\n",
                      e_.clock().now(), r.shots, target ? target->name().c_str() : "(gone)", flat(me, aimedAt),
-                     hit ? "hit " : "miss", flat(aimedAt, fell),
+                     hit ? "hit " : "miss", deliberate ? " (thrown)" : "", flat(aimedAt, fell),
                      gun()->getComponent<game::TargetBunker>()->BunkerHealth);
-    // Only a miss of a target that stands still says something about the aim.
-    if (hit || mover) return;
+    // Only a miss of a target that stands still, and not one thrown, says something about the aim.
+    if (hit || mover || deliberate) return;
     Vec3 dir = aimedAt - me;
     dir.y = 0;
     const float range = dir.length();

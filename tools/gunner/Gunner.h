@@ -7,7 +7,8 @@
 // moves by what it saw of its motion, and brackets the next shot from where the last one fell.
 //
 // Every press it makes is kept as an input script, so a game it played can be replayed by
-// the executable (`salvo --scene rocketsScene1 --input SCRIPT`).
+// the executable (`salvo --scene rocketsScene1 --input SCRIPT`). As a newcomer it knows none of
+// that craft: it aims where it sees a target and misses one shot in three.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -53,12 +54,16 @@ public:
     void setVerbose(bool v) { verbose_ = v; }
     // Engages only targets it has seen move (the patrols), watching for them first.
     void setMoversOnly(bool v) { moversOnly_ = v; }
+    // Plays as a newcomer: aims at a target where it sees it (at the game's lead marker, when
+    // one shows by it), never leads a mover by its own judgement nor waits for a patrol to be
+    // under way, and throws every third shot 12 m long.
+    void setNewcomer(bool v) { newcomer_ = v; }
 
 private:
     struct Seen {
         engine::ObjectRef object;
         engine::Vec3 ground; // where the target stands, read off its screen point
-        float health = 0;    // read off its bar
+        float health = 0;    // read off its bar: percent of its full health
     };
     struct Track {
         std::vector<std::pair<double, engine::Vec3>> points; // game time, ground
@@ -84,6 +89,8 @@ private:
     float headingError(engine::Vec3 p) const; // degrees, positive to the left
     engine::Vec3 velocity(const Track& t) const;
     engine::Vec3 intercept(const Seen& s, double flight);
+    // Where the game's lead marker shows by a target seen moving, if it does.
+    std::optional<engine::Vec3> leadShown(const Seen& s) const;
     double flightTime(float range) const;
     float power() const;
     bool cameraBusy() const;
@@ -107,6 +114,9 @@ private:
     float lastFlightRange_ = 0;
     bool verbose_ = false;
     bool moversOnly_ = false;
+    bool newcomer_ = false;
+    int fired_ = 0;           // shots launched so far
+    bool deliberate_ = false; // the shot being aimed is meant to miss
 };
 
 } // namespace gunner

@@ -103,8 +103,11 @@ BAR_REFS = {"ActionCam": "ActionCam", "Controller": "Controller"}
 
 
 # Health is set per mission, a little under a whole number of rockets (50 each): the margin
-# outlasts what the target regains between shots, so every rocket that hits counts.
-TANK, BUNKER, FORT = 90, 95, 140
+# outlasts what the target regains between shots, so every rocket that hits counts. Mission 2's
+# patrols and its outpost are light, one rocket each: a newcomer misses movers more, and with
+# two rockets apiece the mission took a newcomer 1.8 times mission 1's shots (25 to 14). Mission
+# 4's ship takes nine: with seven the newcomer won it sooner than mission 3.
+TANK, BUNKER, FORT, LIGHT_ARMOUR = 90, 95, 140, 45
 
 
 def health(h):
@@ -197,20 +200,20 @@ def mission(n, cfg):
         obj("Controller", tag="Controller", comps=[
             comp("Fire", FirePower="HUD/Power/Slider", Rocket=models.ROCKET, ActionCam="ActionCam",
                  FirePos="PlayerGun/Gun1/RocketCradle/Launcher01", Power=LAUNCH_POWER,
-                 Leveler="PlayerGun/First Person Controls/Leveler", TopViewCam=TOPVIEW, TopViewCamHeight=22,
+                 Leveler="PlayerGun/First Person Controls/Leveler", TopViewCam=TOPVIEW, TopViewCamHeight=models.TARGET_VIEW_HEIGHT,
                  Player="PlayerGun", Canvas="HUD"),
             comp("GunsActivator", Gun1="PlayerGun/Gun1", Gun3="PlayerGun/Gun2", Gun5="PlayerGun/Gun3",
                  Gun7="PlayerGun/Gun4", Fire="HUD/FireButton"),
             comp("DesktopControls", FireButton="HUD/FireButton", PowerSlider="HUD/Power/Slider"),
         ]),
     ]
-    complete_over = {}
+    complete_over = {"Complete/Panel/Stars/Why2": [comp("UiText", text="%d SHOTS OR FEWER" % cfg["par"])]}
     if n == 4:
-        complete_over = {
+        complete_over.update({
             "Complete/Panel/Subtitle": [text("Every mission won. The coast is yours, commander!", 24, LIGHT)],
             "Complete/Panel/Next": [comp("UiButton", interactable=False), image(alpha=0, raycast=False)],
             "Complete/Panel/Next/Label": [comp("UiText", alpha=0)],
-        }
+        })
     objs += [
         copy("MissionHud", "HUD", comps=[
             comp("ControlSwitch", AdvancedControl="AdvancedControl", MouseClickControler="MouseClick"),
@@ -235,7 +238,8 @@ def mission(n, cfg):
         music(MISSION_MUSIC),
         radar_help(),
         copy("ActionCam", "ActionCam", active=False),
-        obj("AimArc", comps=[comp("AimArc", Dot="AimDot")]),
+        obj("AimArc", comps=[comp("AimArc", Dot="AimDot", Cover="HUD/TopBar")]),
+        obj("LeadAid", comps=[comp("LeadAid", Marker="LeadMarker", Hint="HUD/TargetView/LeadHint", OnByDefault=n <= 2)]),
         obj("RadarCam", pos=(0, 160, 0), comps=[comp("RadarCamera", player="PlayerGun/First Person Controls")],
             children=[obj("Lens", pos=(0, 0, 70), euler_deg=(90, 0, 0), comps=[
                 comp("Camera", orthographic=True, orthographicSize=75, rect=[0, 0.69, 0.156, 0.31], depth=7,
@@ -296,13 +300,15 @@ def mission2():
         enemy("Tank", "Model_Misc_Tank", (-6, 0, 58), 194, hp=TANK),
         enemy("Tank", "Model_Misc_Tank", (2, 0, 80), 194, hp=TANK),
         enemy("Tank", "Model_Misc_Tank", (10, 0, 103), 194, hp=TANK),
-        enemy("Bunker", "TargetBunker", (30, 0, 126), -20, hp=BUNKER),
+        enemy("Bunker", "TargetBunker", (30, 0, 126), -20, hp=LIGHT_ARMOUR),
         gun_turret("Gun Turret", (-34, 0, 96), 160, 120, 3.5),
         rocket_turret("Rocket Turret", (38, 0, 84), 230, 14),
         obj("Patrol West A", pos=(-30, 0, 66)), obj("Patrol West B", pos=(-16, 0, 74)),
         obj("Patrol East A", pos=(22, 0, 56)), obj("Patrol East B", pos=(34, 0, 66)),
-        patrol_target("PatrolTank", "Model_Misc_Tank", (-30, 0, 66), 60, ["Patrol West A", "Patrol West B"], TANK),
-        patrol_target("PatrolTank", "Model_Misc_Tank", (34, 0, 66), -120, ["Patrol East A", "Patrol East B"], TANK),
+        patrol_target("PatrolTank", "Model_Misc_Tank", (-30, 0, 66), 60, ["Patrol West A", "Patrol West B"],
+                      LIGHT_ARMOUR),
+        patrol_target("PatrolTank", "Model_Misc_Tank", (34, 0, 66), -120, ["Patrol East A", "Patrol East B"],
+                      LIGHT_ARMOUR),
     ]
     heli = copy("Helicopter", "Helicopter", pos=(240, 24, 150))  # low enough to pass below the HUD bar
     flyby = [heli, obj("Flyby", comps=[
@@ -380,7 +386,7 @@ def mission4():
                texture="builtin:noise", tiling=[80, 30], emission=0.15)
     surf = part("Surf", "box", (0, 0.05, 81), (1400, 0.04, 3), (0.85, 0.92, 0.95), castShadows=False)
     content = [
-        enemy("BigShip", "BigShip", (-6, 0, 138), 78, hp=340),
+        enemy("BigShip", "BigShip", (-6, 0, 138), 78, hp=440),
         enemy("Gunboat", "PIBBER_L", (30, 0, 104), -70, hp=TANK),
         obj("Buoy West", pos=(-40, 0, 96)), obj("Buoy Mid", pos=(-14, 0, 102)),
         obj("Buoy East A", pos=(44, 0, 120)), obj("Buoy East B", pos=(20, 0, 126)),
@@ -598,7 +604,7 @@ def main_menu():
              SoundSlider="Canvas/Settings/Panel/Sound/Slider", MusicSlider="Canvas/Settings/Panel/Music/Slider",
              SoundValue="Canvas/Settings/Panel/Sound/Value", MusicValue="Canvas/Settings/Panel/Music/Value",
              GraphicsLabel="Canvas/Settings/Panel/Graphics/Label", FrameCapLabel="Canvas/Settings/Panel/FrameCap/Label",
-             AimArcLabel="Canvas/Settings/Panel/AimArc/Label",
+             AimArcLabel="Canvas/Settings/Panel/AimArc/Label", LeadAidLabel="Canvas/Settings/Panel/LeadAid/Label",
              click=CLICK),
     ])
     objs = menu_vista(rng) + [controller, canvas("Canvas", [
@@ -644,6 +650,7 @@ def settings_panel(mc):
         choice("Graphics", "Graphics: High", 0, [call(mc, "SettingsPanel", "cycleGraphics")]),
         choice("FrameCap", "Frame rate: 60", 284, [call(mc, "SettingsPanel", "toggleFrameCap")]),
         choice("AimArc", "Aim arc: Off", 0, [call(mc, "SettingsPanel", "toggleAimArc")], row=1),
+        choice("LeadAid", "Lead: Missions 1-2", 284, [call(mc, "SettingsPanel", "cycleLeadAid")], row=1),
         fold(button("Back", rect((0.5, 0), (0.5, 0), (0, 24), (300, TOUCH)), AMBER, "DONE", font=32,
                     on_click=[call(mc, "SettingsPanel", "close")]), (0.5, 0), (0.5, 0), (0, 8), (300, TOUCH)),
     ]), (0, 0), (0.5, 0.5), (0, 0), (-24, -24), anchor_max=(1, 1))

@@ -123,6 +123,14 @@ GUNS = [gun1, gun2, gun3, gun4]
 # It is built upside down about the forward axis so that the turn channel's 1 turns it left;
 # everything below it is turned back.
 
+# The Target View looks straight down on the predicted impact from this height, with this
+# vertical field: about 39 m of ground up its frame and 46 m across, so a target up to 20 m
+# beside the point, a volley's spread (its tubes sit 1-2 m apart) and a patrol's lead (2 m/s
+# over a flight of about 5 s) all show in it.
+TARGET_VIEW_HEIGHT = 34
+TARGET_VIEW_FIELD = 60
+
+
 def player_gun(yaw, health, turn_speed, launcher_refs, hum=True):
     root_rot = qmul(euler(0, yaw, 0), FLIP)
 
@@ -133,8 +141,8 @@ def player_gun(yaw, health, turn_speed, launcher_refs, hum=True):
         obj("Leveler", pos=(0, 2.4, 0)),
         # The target view's frame follows the launch point, so the view shows where rockets land.
         obj("Player", comps=[comp("TopViewOrigin")], children=[
-            obj("TopViewCam", pos=(0, 22, 0), euler_deg=(90, 0, 0),
-                comps=[comp("Camera", fieldOfView=42, rect=[0.742, 0.5, 0.248, 0.37], depth=6, farClip=600,
+            obj("TopViewCam", pos=(0, TARGET_VIEW_HEIGHT, 0), euler_deg=(90, 0, 0),
+                comps=[comp("Camera", fieldOfView=TARGET_VIEW_FIELD, rect=[0.742, 0.5, 0.248, 0.37], depth=6, farClip=600,
                             nearClip=1, viewport="HUD/TargetView")]),
         ]),
         obj("Main Camera", tag="MainCamera", pos=(0, 6.2, -12.5), euler_deg=(13, 0, 0),
@@ -485,6 +493,21 @@ def shot_marker():
     ])
 
 
+def lead_marker():
+    """Where the patrol aimed at will be when the rocket lands: a cross on the ground (seen from
+    above in the Target View) and a post with a chevron (seen from the gun). No collider."""
+    amber, white = (1.0, 0.72, 0.1), (0.96, 0.95, 0.9)
+    return obj("LeadMarker", children=[
+        part("Bar1", "box", (0, 0.07, 0), (5.0, 0.1, 0.6), amber, euler_deg=(0, 45, 0), emission=0.9,
+             castShadows=False, receiveShadows=False),
+        part("Bar2", "box", (0, 0.07, 0), (5.0, 0.1, 0.6), amber, euler_deg=(0, -45, 0), emission=0.9,
+             castShadows=False, receiveShadows=False),
+        part("Post", "cylinder", (0, 2.6, 0), (0.22, 5.2, 0.22), white, emission=0.5, castShadows=False),
+        part("Chevron", "cone", (0, 6.0, 0), (1.8, 1.4, 1.8), amber, euler_deg=(180, 0, 0), emission=0.9,
+             castShadows=False),
+    ])
+
+
 def aim_dot():
     """One dot of the aiming arc: bright, unlit by shadows, nothing to collide with."""
     return part("AimDot", "sphere", (0, 0, 0), (0.32, 0.32, 0.32), (1.0, 0.82, 0.35), emission=0.9,
@@ -529,5 +552,5 @@ TEMPLATES = {
     "Tower": tower, "Wall": wall_segment, "Sandbags": sandbags, "Barrels": barrels, "Crates": crates,
     "Crater": crater, "CarWreck": car_wreck, "Fence": fence, "Buoy": buoy,
     "BigExplosion": big_explosion, "MissionRocket": mission_rocket, "ActionCam": action_cam,
-    "ShotMarker": shot_marker, "AimDot": aim_dot,
+    "ShotMarker": shot_marker, "AimDot": aim_dot, "LeadMarker": lead_marker,
 }

@@ -72,9 +72,10 @@ def dialog_panel(title, subtitle, buttons, size=None, title_color=AMBER, extra=(
     y = -146 - gap
     for b in buttons:
         if isinstance(b, list):
-            half = (w - 48 - 12) / 2
+            n = len(b)
+            each = (w - 48 - 12 * (n - 1)) / n
             for i, side in enumerate(b):
-                side["components"][0] = rect((0.5, 1), (0.5, 1), ((i - 0.5) * (half + 12), y), (half, TOUCH))
+                side["components"][0] = rect((0.5, 1), (0.5, 1), ((i - (n - 1) / 2) * (each + 12), y), (each, TOUCH))
                 kids.append(side)
         else:
             b["components"][0] = rect((0.5, 1), (0.5, 1), (0, y), (400, TOUCH))
@@ -108,16 +109,23 @@ def mission_dialogs():
              dialog_button("Menu", "MAIN MENU", STEEL, "Menu")],
         ], title_color=(1.0, 0.42, 0.32), gap=56,
             extra=[cash_pill("Cash", rect((0.5, 1), (0.5, 1), (0, -142), (220, 48)))]))
-    stars = star_row("Stars", rect((0.5, 1), (0.5, 1), (0, -140), (232, 64)), 64, "Complete/Panel/Stars")
+    # Each star over what wins it (the shots line names the mission's par, set per mission), then
+    # the battle in numbers (MissionReport), then the three ways on in one row.
+    stars = star_row("Stars", rect((0.5, 1), (0.5, 1), (0, -138), (700, 58)), 58, "Complete/Panel/Stars", gap=176)
+    stars["children"] += [label("Why%d" % (i + 1), why, FONT_LEAST, MUTED,
+                                r=rect((0.5, 0), (0.5, 1), ((i - 1) * 234, -2), (228, 28)))
+                          for i, why in enumerate(("MISSION WON", "PAR SHOTS OR FEWER", "HALF ARMOUR KEPT"))]
+    report = label("Report", "", 26, LIGHT, r=rect((0.5, 1), (0.5, 1), (0, -232), (720, 70)))
     done = obj("Complete", active=False, comps=[stretch()], children=dialog_panel(
         "MISSION COMPLETE", "Every target destroyed. The next mission is open.", [
-            dialog_button("Next", "NEXT MISSION", GREEN, "next"),
-            [dialog_button("Restart", "PLAY AGAIN", STEEL, "Restart"), dialog_button("Menu", "MAIN MENU", STEEL, "Menu")],
-        ], title_color=(0.55, 0.95, 0.5), extra=[stars], gap=72))
+            [dialog_button("Next", "NEXT MISSION", GREEN, "next"), dialog_button("Restart", "PLAY AGAIN", STEEL, "Restart"),
+             dialog_button("Menu", "MAIN MENU", STEEL, "Menu")],
+        ], size=(780, 154 + 166 + TOUCH + 8), title_color=(0.55, 0.95, 0.5), extra=[stars, report], gap=166))
     return canvas("controller", [pause, over, done], sort=10, comps=[
         comp("Pause", PauseMenu="PauseMenu", GameOverDialog="GameOver", MissionCompdialog="Complete", click=CLICK),
         comp("MissionCompleteController"),
         comp("MissionStars", Row="Complete/Panel/Stars"),
+        comp("MissionReport", Stars=".", Text="Complete/Panel/Report"),
         comp("CashLabel", Amount="GameOver/Panel/Cash/Amount"),
     ])
 
@@ -133,10 +141,10 @@ def cash_pill(name, r, font=26, coin=36):
                ])
 
 
-def star_row(name, r, size, path, mission=0):
-    """Three stars side by side; `mission` 1-4 shows that mission's best, 0 what is shown to it.
-    `path` names the row itself."""
-    kids = [obj("S%d" % (i + 1), comps=[rect((0.5, 0.5), (0.5, 0.5), ((i - 1) * (size + 8), 0), (size, size)),
+def star_row(name, r, size, path, mission=0, gap=8):
+    """Three stars side by side, `gap` apart; `mission` 1-4 shows that mission's best, 0 what is
+    shown to it. `path` names the row itself."""
+    kids = [obj("S%d" % (i + 1), comps=[rect((0.5, 0.5), (0.5, 0.5), ((i - 1) * (size + gap), 0), (size, size)),
                                         image(sprite=UI + "star_off.png", raycast=False)]) for i in range(3)]
     return obj(name, comps=[r, comp("StarRow", S1=path + "/S1", S2=path + "/S2", S3=path + "/S3", Lit=UI + "star_on.png",
                                     Unlit=UI + "star_off.png", Mission=mission)], children=kids)
@@ -186,10 +194,15 @@ def mission_hud():
                                     image((0.05, 0.06, 0.07), alpha=0.62, raycast=False),
                                     compact((0, 1), (1, 1), (0, 0), (-RADAR_NARROW[0], TOUCH + 4), anchor_max=(1, 1),
                                             below=NARROW)], children=[
-        obj("MissionName", comps=[rect((0, 0.5), (0, 0.5), (22, 0), (420, 40)), text("MISSION", 26, (1, 1, 1), "left"),
-                                  compact((0, 0.5), (0, 0.5), (14, 0), (420, 40), scale=0.85, below=NARROW)]),
+        obj("MissionName", comps=[rect((0, 0.5), (0, 0.5), (22, 16), (420, 40)), text("MISSION", 26, (1, 1, 1), "left"),
+                                  compact((0, 0.5), (0, 0.5), (14, 16), (420, 40), scale=0.85, below=NARROW)]),
+        # Under the name, what is left to do (MissionReadouts).
+        obj("EnemiesLeft", comps=[rect((0, 0.5), (0, 0.5), (22, -22), (300, 30)),
+                                  text("ENEMIES LEFT", FONT_LEAST, (1.0, 0.78, 0.4), "left"),
+                                  compact((0, 0.5), (0, 0.5), (14, -22), (300, 30), below=NARROW)]),
 
-        obj("ArmourLabel", comps=[rect((1, 0.5), (1, 0.5), (-400, 0), (110, 30)),
+        # "ARMOUR 62%": the number beside the pips (MissionReadouts).
+        obj("ArmourLabel", comps=[rect((1, 0.5), (1, 0.5), (-400, 0), (200, 30)),
                                   text("ARMOUR", FONT_LEAST, MUTED, "right"),
                                   compact((1, 0.5), (1, 0.5), (-116, 22), (216, 28), below=NARROW)]),
         obj("Pips", comps=[rect((1, 0.5), (0, 0.5), (-378, 0), (270, 34)),
@@ -211,6 +224,11 @@ def mission_hud():
         rect((1, 1), (1, 1), tv["pos"], tv["size"]),
         compact((1, 1), (1, 1), tvn["pos"], tvn["size"], below=NARROW)], children=[
         obj("Frame", comps=[stretch(-3), image((1.0, 0.78, 0.35), sprite="builtin:border", raycast=False)]),
+        # Shown with the lead aid's cross (LeadAid).
+        obj("LeadHint", active=False, comps=[rect((0.5, 0), (0.5, 0), (0, 8), (230, 30)),
+                                             image((0.04, 0.05, 0.06), sprite="builtin:button", alpha=0.7,
+                                                   raycast=False)],
+            children=[label("Text", "MOVING: AIM AT THE X", FONT_LEAST, (1.0, 0.78, 0.2))]),
         obj("AimCaption", comps=[rect((0, 1), (0, 1), (12, -6), (160, 30)),
                                  image((0.04, 0.05, 0.06), sprite="builtin:button", alpha=0.6, raycast=False)],
             children=[label("Text", "TARGET VIEW", FONT_LEAST, (1.0, 0.85, 0.5))]),
@@ -246,6 +264,10 @@ def mission_hud():
     # and - buttons moves a far rocket's fall about 2 m, so each target has a few steps that hit.
     slider = power_slider("Slider", rect((0, 0), (0, 0), (112, 4), (372, TOUCH)), "Power/Slider",
                           minValue=POWER_MIN, maxValue=POWER_MAX, value=POWER_START)
+    # The power and heading the gun is laid at, riding over the thumb where the eye is (in the
+    # panel's caption row); it stands in for the panel's POWER caption.
+    slider["children"][2]["children"] = [label("Readout", "POWER", FONT_LEAST, LIGHT,
+                                               r=rect((0.5, 1), (0.5, 0), (0, 28), (250, 26)))]
     slider["components"].append(compact((0, 0), (0, 0), (108, 4), (-216, TOUCH), anchor_max=(1, 0), below=NARROW))
     # The last shot's power and heading, beside the slider, from the first launch on.
     last_shot = obj("LastShot", active=False, comps=[
@@ -257,7 +279,6 @@ def mission_hud():
         # Narrow, it ends a thumb short of FIRE (130 wide, 12 in): "+" must not take a press meant for it.
         compact((0, 0), (0, 0), (324, 12), (-324 - 190, 130), anchor_max=(1, 0), below=NARROW)], children=[
         obj("Back", comps=[stretch(), image((0.05, 0.06, 0.07), sprite="builtin:button", alpha=0.55, raycast=False)]),
-        label("Caption", "POWER", FONT_LEAST, MUTED, r=rect((0.5, 1), (0.5, 1), (0, -2), (200, 26))),
         button("Minus", rect((0, 0), (0, 0), (8, 8), (TOUCH, TOUCH)), (0.3, 0.36, 0.42), "-", font=40),
         slider,
         button("Plus", rect((1, 0), (1, 0), (-8, 8), (TOUCH, TOUCH)), (0.3, 0.36, 0.42), "+", font=40),
@@ -283,18 +304,43 @@ def mission_hud():
     cash = cash_pill("Cash", rect((1, 1), (1, 1), (-24, -386), (160, 44)), 24, 34)
     cash["components"].append(compact((1, 1), (1, 1), (-12, -312), (160, 40), below=NARROW))
     children = [floaters, radar_view, target_view, top_bar, cash, radar, simple, power, fire, turret_fire, guidance,
-                first_shot_guide()]
+                first_shot_guide(), briefing()]
     return canvas("HUD", children, comps=[
         comp("HealthController", Empty=UI + "pip_empty.png",
              **{"I%d" % (i + 1): "TopBar/Pips/I%d" % (i + 1) for i in range(10)}),
         comp("ControlSwitch", SimpleControl="Simple", simpleFireButton="FireButton", simpleSlider="Power",
              advancedFirebutton="TurretFire", advancedChangeButton="Guidance"),
+        comp("MissionBriefing", Card="Briefing", Targets="Briefing/Targets", Targets2="Briefing/Targets2"),
+        comp("MissionReadouts", Aim="Power/Slider/Handle/Readout", Enemies="TopBar/EnemiesLeft",
+             Armour="TopBar/ArmourLabel"),
         comp("LastShot", Marker="ShotMarker", Label="Power/LastShot/Text", LabelBox="Power/LastShot"),
         comp("HitFeedback", Floaters=["Floaters/F%d" % (i + 1) for i in range(8)]),
         comp("CashLabel", Amount="Cash/Amount"),
         comp("ImpactShake"),
         comp("FirstShotGuide", enabled=False, TurnHint="Guide/Turn", PowerHint="Guide/Power", FireHint="Guide/Fire"),
     ])
+
+
+def briefing():
+    """The card a mission opens with, over the battlefield between the top bar and the controls
+    and between the radar and the Target View; it catches no press, so the first one closes it
+    and still reaches what it pressed. The enemies are listed in two columns."""
+    def column(name, x, fold_x):
+        return obj(name, comps=[rect((0.5, 1), (0.5, 1), (x, -58), (250, 100)), text("", 24, LIGHT),
+                                compact((0.5, 1), (0.5, 1), (fold_x, -48), (222, 84), below=LOW)])
+    return obj("Briefing", active=False, comps=[rect((0.5, 1), (0.5, 1), (-40, -128), (540, 230)),
+                                                image((0.05, 0.06, 0.07), sprite="builtin:button", alpha=0.88,
+                                                      raycast=False),
+                                                compact((0, 1), (0, 1), (RADAR_NARROW[0] + 16, -106), (456, 196),
+                                                        below=LOW)],
+               children=[
+                   obj("Title", comps=[rect((0.5, 1), (0.5, 1), (0, -12), (500, 40)),
+                                       text("DESTROY EVERY ENEMY", 30, AMBER),
+                                       compact((0.5, 1), (0.5, 1), (0, -8), (440, 36), below=LOW)]),
+                   column("Targets", -128, -112),
+                   column("Targets2", 128, 112),
+                   label("Hint", "Tap anywhere to begin", FONT_LEAST, MUTED, r=rect((0.5, 0), (0.5, 0), (0, 10), (460, 30))),
+               ])
 
 
 def first_shot_guide():

@@ -1,0 +1,68 @@
+#include "flow/MissionReport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Clock.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/UiText.h"
+#include "flow/MissionStars.h"
+#include "flow/Pause.h"
+#include "flow/PrefKeys.h"
+
+namespace game {
+
+std::string MissionReport::textFor(int shots, int hits, int rockets, double seconds, int cash) {
+    std::string out;
+    textFor(shots, hits, rockets, seconds, cash, out);
+    return out;
+}
+
+// Into the dialog's own text, reserved at creation: the winning frame takes nothing from the heap.
+void MissionReport::textFor(int shots, int hits, int rockets, double seconds, int cash, std::string& out) {
+    // Rockets the turret pack fired are not counted one by one: its hits still are.
+    rockets = std::max(rockets, hits);
+    const int accuracy = rockets > 0 ? int(std::lround(100.0 * hits / rockets)) : 0;
+    const long s = std::max(0L, std::lround(seconds));
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "SHOTS %d \u00b7 HITS %d \u00b7 ACCURACY %d%%\nTIME %ld:%02ld \u00b7 CASH EARNED %s%d",
+                  shots, hits, accuracy, s / 60, s % 60, cash >= 0 ? "+" : "", cash);
+    out.assign(text);
+}
+
+void MissionReport::onCreate() {
+    if (engine::UiText* t = Text.get()) t->text.reserve(160);
+}
+
+void MissionReport::onStart() {
+    started_ = clock().now();
+    cashAtStart_ = prefs().read(prefs::kCash);
+}
+
+void MissionReport::rocketStruck(const engine::SceneObject&, const Strike& strike) {
+    const engine::SceneObject* hit = strike.hit.get();
+    if (strike.damage > 0 && hit && hit->hasTag("Enemy")) ++Hits;
+}
+
+void MissionReport::onFrame() {
+    if (!Pause::statics(engine()).MissionComplete) return;
+    if (took_ < 0) took_ = clock().now() - started_;
+    const std::int32_t cash = prefs().read(prefs::kCash) - cashAtStart_;
+    if (cash == cashShown_) return;
+    cashShown_ = cash;
+    const MissionStars* stars = Stars.get();
+    if (engine::UiText* t = Text.get())
+        textFor(stars ? stars->Shots : 0, Hits, Rockets, took_, cash, t->text);
+}
+
+ENGINE_COMPONENT(MissionReport) {
+    ENGINE_FIELD(Stars);
+    ENGINE_FIELD(Text);
+    ENGINE_FIELD(Rockets).atLeast(0);
+    ENGINE_FIELD(Hits).atLeast(0);
+}
+
+} // namespace game

@@ -1,0 +1,105 @@
+#include "hud/LeadAid.h"
+
+#include <cmath>
+
+#include "artillery/Fire.h"
+#include "engine/core/Clock.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/navigation/NavAgent.h"
+#include "engine/physics/Physics.h"
+#include "engine/ui/UiSlider.h"
+#include "flow/PrefKeys.h"
+#include "targets/patrolBehaviour.h"
+
+namespace game {
+
+float LeadAid::flightTime(float speed, float elevation, float drop, float gravity) {
+    const float vy = speed * std::sin(elevation);
+    const float d = vy * vy + 2 * gravity * drop;
+    if (gravity <= 0 || d < 0) return 0;
+    return std::max((vy + std::sqrt(d)) / gravity, 0.0f);
+}
+
+engine::Vec3 LeadAid::ahead(engine::Vec3 at, engine::Vec3 v, float seconds, float remaining) {
+    v.y = 0;
+    const float speed = v.length();
+    if (speed < 1e-3f) return at;
+    const float travel = std::min(speed * seconds, std::max(remaining, 0.0f));
+    return at + v * (travel / speed);
+}
+
+void LeadAid::onStart() {
+    // The setting is changed on the main menu only, so a mission reads it once.
+    const int chosen = prefs().read(prefs::kLeadAid);
+    on_ = chosen == 1 || (chosen != 0 && OnByDefault);
+    if (engine::SceneObject* c = world().findWithTag("Controller")) station_ = c->getComponent<Fire>();
+    patrols_.reserve(8);
+    if (engine::SceneObject* h = Hint.get()) h->setActive(false);
+}
+
+void LeadAid::onLateFrame() {
+    if (!on_) return;
+    Fire* f = station_.get();
+    bool show =
+        f && f->FirePos && f->FirePower && f->Leveler && !(f->ActionCam && f->ActionCam->activeInHierarchy());
+    engine::Vec3 lead;
+    if (show) {
+        // The patrol nearest the Target View's point, if it is near enough to be the one aimed at.
+        const engine::Vec3 aim = f->RayHitPoint;
+        world().findComponents(patrols_);
+        const patrolBehaviour* chosen = nullptr;
+        float best = Reach;
+        for (const patrolBehaviour* p : patrols_) {
+            const engine::SceneObject& o = p->object();
+            if (!o.activeInHierarchy() || !o.hasTag("Enemy")) continue;
+            const engine::Vec3 at = o.transform().position();
+            const float d = std::hypot(at.x - aim.x, at.z - aim.z);
+            if (d < best) {
+                best = d;
+                chosen = p;
+            }
+        }
+        const engine::NavAgent* agent = nullptr;
+        if (chosen) {
+            agent = chosen->navAgent.get();
+            if (!agent) agent = chosen->object().getComponent<engine::NavAgent>();
+        }
+        show = agent && agent->velocity().length() > 0.3f;
+        if (show) {
+            const engine::Transform& launch = *f->FirePos;
+            const engine::Vec3 at = chosen->object().transform().position();
+            const float speed = f->FirePower->value() * f->Power * clock().fixedStep();
+            const float elevation =
+                engine::angleBetween(launch.forward(), f->Leveler->forward()) * 0.017453292f;
+            const float seconds =
+                flightTime(speed, elevation, launch.position().y - at.y, -engine().physics().gravity().y);
+            lead = ahead(at, agent->velocity(), seconds,
+                         agent->remainingDistance() - float(chosen->stopingDistance));
+        }
+    }
+    engine::SceneObject* m = marker_.get();
+    if (show && !m) {
+        if (engine::SceneObject* made = world().instantiate(Marker, lead, engine::Quat::identity())) {
+            marker_ = made->ref();
+            m = made;
+        }
+    }
+    if (engine::SceneObject* h = Hint.get(); h && h->activeSelf() != (show && m)) h->setActive(show && m);
+    if (!m) return;
+    if (show) m->transform().setPosition(lead);
+    if (m->activeSelf() != show) m->setActive(show);
+}
+
+ENGINE_COMPONENT(LeadAid) {
+    ENGINE_FIELD(Marker);
+    ENGINE_FIELD(Hint);
+    ENGINE_FIELD(OnByDefault);
+    ENGINE_FIELD(Reach).atLeast(0).unit("m").about(
+        "how near the Target View's point a patrol must be to be led");
+}
+
+} // namespace game

@@ -1,0 +1,90 @@
+#include "hud/MissionReadouts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "artillery/Fire.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/ui/UiSlider.h"
+#include "engine/ui/UiText.h"
+#include "flow/MissionCompleteController.h"
+#include "hud/LastShot.h"
+#include "targets/TargetBunker.h"
+
+namespace game {
+
+// Written into the labels' own texts, reserved at creation: a frame takes nothing from the heap.
+void MissionReadouts::aimText(float power, float heading, std::string& out) {
+    LastShot::labelFor("POWER ", power, heading, out);
+}
+
+void MissionReadouts::enemiesText(int left, std::string& out) {
+    char text[32];
+    std::snprintf(text, sizeof text, "ENEMIES LEFT %d", left);
+    out.assign(text);
+}
+
+void MissionReadouts::armourText(int percent, std::string& out) {
+    char text[32];
+    std::snprintf(text, sizeof text, "ARMOUR %d%%", percent);
+    out.assign(text);
+}
+
+int MissionReadouts::armourPercent(float health, float start) {
+    if (!(start > 0) || !(health > 0)) return 0;
+    return std::clamp(int(std::lround(100 * health / start)), 1, 100);
+}
+
+void MissionReadouts::onCreate() {
+    for (engine::Ref<engine::UiText>* t : {&Aim, &Enemies, &Armour})
+        if (engine::UiText* text = t->get()) text->text.reserve(48);
+}
+
+void MissionReadouts::onStart() {
+    if (engine::SceneObject* s = Station ? Station.get() : world().findWithTag("Controller"))
+        station_ = s->getComponent<Fire>();
+    if (engine::SceneObject* m = Mission ? Mission.get() : world().findByName("controller"))
+        count_ = m->getComponent<MissionCompleteController>();
+    if (engine::SceneObject* g = world().findWithTag("Player")) gun_ = g->getComponent<TargetBunker>();
+    // The pips' 100 % mark: the gun's health as the mission starts.
+    if (TargetBunker* g = gun_.get()) gunStart_ = g->BunkerHealth;
+}
+
+void MissionReadouts::onFrame() {
+    if (Fire* f = station_.get(); f && f->FirePower && f->FirePos) {
+        const float power = f->FirePower->value();
+        const float heading = LastShot::headingOf(f->FirePos->forward());
+        const long p = std::lround(power * 10), h = std::lround(heading);
+        if (engine::UiText* t = Aim.get(); t && (p != aimShown_ || h != headingShown_)) {
+            aimText(power, heading, t->text);
+            aimShown_ = p;
+            headingShown_ = h;
+        }
+    }
+    if (MissionCompleteController* c = count_.get())
+        if (engine::UiText* t = Enemies.get(); t && int(c->Enemies.size()) != enemiesShown_) {
+            enemiesShown_ = int(c->Enemies.size());
+            enemiesText(enemiesShown_, t->text);
+        }
+    if (TargetBunker* g = gun_.get()) {
+        const int percent = armourPercent(g->BunkerHealth, gunStart_);
+        if (engine::UiText* t = Armour.get(); t && percent != armourShown_) {
+            armourShown_ = percent;
+            armourText(percent, t->text);
+        }
+    }
+}
+
+ENGINE_COMPONENT(MissionReadouts) {
+    ENGINE_FIELD(Station);
+    ENGINE_FIELD(Mission);
+    ENGINE_FIELD(Aim);
+    ENGINE_FIELD(Enemies);
+    ENGINE_FIELD(Armour);
+}
+
+} // namespace game
