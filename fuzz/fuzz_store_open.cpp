@@ -1,6 +1,6 @@
 // Writes arbitrary bytes as the preferences file and opens it through the store, then reads and
 // writes a few keys and reopens. Nothing may crash; a file the store refuses must be moved aside
-// untouched and a fresh store must take its place.
+// untouched and a fresh store must take its place; one it can read but not write stays as it was.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,10 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (report.movedTo != path + ".corrupt-1" || readAll(report.movedTo) != bytes) __builtin_trap();
         if (!store->all().empty()) __builtin_trap();
         break;
-    case Outcome::InMemory:
-        // A regular file in a writable folder is always usable, once moved aside if need be.
+    case Outcome::ReadOnly:
+        // Readable but not writable (a newer write format): kept, never moved aside.
+        if (!report.movedTo.empty()) __builtin_trap();
+        break;
+    case Outcome::Unread:
+        // A regular file in a writable folder is always read, once moved aside if need be.
         __builtin_trap();
     }
+    const bool readOnly = report.outcome == Outcome::ReadOnly;
 
     std::int32_t v = 0;
     const std::int32_t cashBefore = store->get("cash", v) ? v : 0;
@@ -67,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     store->flush();
     auto written = store->all();
     store.reset();
+    // The writes stayed in memory: not a byte of a file the store could not write has changed.
+    if (readOnly) {
+        if (readAll(path) != bytes) __builtin_trap();
+        return 0;
+    }
 
     // What was written reads back after a reopen, and the reopened file is never damaged again.
     engine::SqlitePreferencesReport again;

@@ -107,8 +107,24 @@ await test('menu, gun store, mission select and mission 1 by taps', async () => 
   await waitScene('Levels');
   const t0 = Date.now();
   await tap('Mission1');
+  // The advert at the mission's load: the finger that closes it stays down while the mission
+  // comes up under it, slides onto FIRE and lifts there. None of that touch reaches the game.
+  await waitFor('the advert at the mission load', `salvo.state.suspended`, 20000);
+  await shot('web-advert.png');
+  const s = await state();
+  const ratio = s.screen[0] / PHONE.width, d = Math.max(1, Math.min(...s.screen) / 360);
+  const close = { x: s.screen[0] / 2 / ratio, y: 24 * d / ratio }; // close and skip: top centre
+  await touch('touchStart', [{ ...close, id: 4 }]);
+  await waitFor('the advert closed by its control', `!salvo.state.suspended`, 10000);
   await waitScene('rocketsScene1', 90000);
-  await spot('FireButton', 60000);
+  const fire = await spot('FireButton', 60000);
+  await touch('touchMove', [{ x: fire.x, y: fire.y, id: 4 }]);
+  await waitFrames(2);
+  await touch('touchEnd', [{ x: fire.x, y: fire.y, id: 4 }]);
+  await waitTime(1.5); // a pause would have frozen the game time after 1 s
+  const after = await state();
+  assert.ok(!Object.keys(after.elements).some((p) => p.includes('/PauseMenu/')), 'no pause');
+  assert.ok(!Object.values(after.elements).some((e) => /^Last: /.test(e.text || '')), 'no shot');
   const f0 = await page.evaluate(() => salvo.frames), t1 = Date.now();
   await waitTime(1);
   const f1 = await page.evaluate(() => salvo.frames);
@@ -171,6 +187,17 @@ await test('two fingers at once: a held turn turns the gun while FIRE is tapped;
   hitCash = (await state()).prefs.cash;
   assert.equal(hitCash, cash0 + 100);
   await shot('web-mission.png');
+});
+
+await test('the radar shows its way back, and its close control leads back to the gun', async () => {
+  await tap('RadarButton');
+  await spot('RadarHelp/Panel/Close');
+  const s = await state();
+  assert.ok(!Object.keys(s.elements).some((p) => p.endsWith('/FireButton')), 'the HUD is hidden');
+  await shot('web-radar.png');
+  await tap('RadarHelp/Panel/Close');
+  await spot('FireButton');
+  assert.ok(!Object.keys((await state()).elements).some((p) => p.includes('RadarHelp/Panel')));
 });
 
 await test('a renderer crash in the mission loses no save that had completed', async () => {
