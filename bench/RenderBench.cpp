@@ -17,12 +17,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/GameEngine.h"
 #include "bench/BenchSupport.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/gl/GlRenderer.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/Window.h"
@@ -61,7 +64,10 @@ struct Gpu {
 };
 
 // `asPlayed`: the engine the executable sets up, and the scripted player firing.
-void drawScene(benchmark::State& state, const std::string& scene, bool clearOnly, bool asPlayed = false) {
+// `bigViewsOnly`: the cameras in a corner of the screen (the top view, the radar) switched
+// off each frame, for their share of the frame.
+void drawScene(benchmark::State& state, const std::string& scene, bool clearOnly, bool asPlayed = false,
+               bool bigViewsOnly = false) {
     Gpu& gpu = Gpu::get();
     if (!gpu.window) {
         state.SkipWithError(("no GL context: " + gpu.error).c_str());
@@ -97,17 +103,28 @@ void drawScene(benchmark::State& state, const std::string& scene, bool clearOnly
         return;
     }
     bench::ScriptedPlayer player(e, asPlayed ? bench::firingScript(3600) : std::string());
+    std::vector<engine::Camera*> cameras;
+    auto frame = [&] {
+        if (bigViewsOnly) {
+            e.world().findComponents<engine::Camera>(cameras);
+            for (engine::Camera* c : cameras) {
+                const engine::Rect r = c->pixelRect();
+                if (4 * r.width * r.height < e.screenSize().x * e.screenSize().y) c->setEnabled(false);
+            }
+        }
+        player.frame();
+    };
     int most = 0;
     long mostTriangles = 0;
     // Warm up: meshes and textures are made on first use.
     for (int i = 0; i < 30; ++i) {
-        player.frame();
+        frame();
         most = std::max(most, gl->drawCalls());
         mostTriangles = std::max(mostTriangles, gl->triangles());
     }
     gl->finish();
     for (auto _ : state) {
-        player.frame();
+        frame();
         gl->finish();
         most = std::max(most, gl->drawCalls());
         mostTriangles = std::max(mostTriangles, gl->triangles());
@@ -137,6 +154,9 @@ BENCHMARK(BM_FiringRangeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Argument: mission 1 to 4.
 void BM_MissionDrawnFrame(benchmark::State& state) {
     drawScene(state, "rocketsScene" + std::to_string(state.range(0)), false, true);
+}
+void BM_MissionDrawnFrameBigViewsOnly(benchmark::State& state) {
+    drawScene(state, "rocketsScene" + std::to_string(state.range(0)), false, true, true);
 }
 void BM_MissionClearOnlyFrame(benchmark::State& state) {
     drawScene(state, "rocketsScene" + std::to_string(state.range(0)), true, true);
@@ -216,6 +236,7 @@ void BM_LaunchWindowed(benchmark::State& state) {
 BENCHMARK(BM_LaunchWindowed)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_MissionDrawnFrame)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MissionDrawnFrameBigViewsOnly)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MissionClearOnlyFrame)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

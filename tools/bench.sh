@@ -144,6 +144,14 @@ for i, m in enumerate(missions, 1):
     row("%s fps at 1280x720, software GL" % m, f(fps, "%.1f"), "base %s; clear-only %s (same mission %s)" % (
         f(base_fps, "%.1f"), f(clear, "%.0f"), f(mclear, "%.0f")), ">= base",
         None if fps is None or base_fps is None else fps >= base_fps)
+    big = get("BM_MissionDrawnFrameBigViewsOnly/%d/real_time" % i)
+    t = get(drawn)
+    share = None if big is None or t is None or t <= 0 else max(0.0, (t - big) / t)
+    row("%s top view and radar: share of the drawn frame" % m, f(None if share is None else 100 * share, "%.0f%%"),
+        "frame %s ms, without them %s ms" % (f(t, "%.2f"), f(big, "%.2f")), "<= 10%",
+        None if share is None else share <= 0.10)
+    row("%s most triangles in a frame" % m, f(get(drawn, "max_triangles"), "%.0f"), "", "<= 100000",
+        None if get(drawn, "max_triangles") is None else get(drawn, "max_triangles") <= 100000)
     most = get(drawn, "max_draws")
     row("%s most draw calls in a frame" % m, f(most, "%.0f"), "base %s (its last frame)" % f(
         get(drawn, "draws", base_runs), "%.0f"), "<= 150", None if most is None else most <= 150)
