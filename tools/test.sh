@@ -19,11 +19,11 @@ SALVO_WERROR=$werror tools/web.sh test
 
 echo "== sanitizers (ASan + UBSan)"
 tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DSALVO_SANITIZE=ON -DSALVO_BENCH=OFF
-# Tests that draw through the software GL driver (the suites built on tests/support/GlRig.h):
-# its compiled shaders leak by design at exit, so leak checking is off for them alone
-# (address and undefined-behaviour checks stay on).
-# The suites are found from the files that include the rig, so a new one cannot be missed.
-gl_suites=$(grep -l 'GlRig\.h' -r tests --include='*.cpp' | xargs sed -n 's/^TEST\(_F\|_P\)\?(\([A-Za-z0-9_]*\),.*/\2/p' | sort -u | paste -sd'|')
+# Tests that open a window (the suites built on tests/support/GlRig.h, and those that call
+# Window::open themselves): the software GL driver and the window system leak by design at exit,
+# so leak checking is off for them alone (address and undefined-behaviour checks stay on).
+# The suites are found from the files that open one, so a new one cannot be missed.
+gl_suites=$(grep -lE 'GlRig\.h|Window::open\(' -r tests --include='*.cpp' | xargs sed -n 's/^TEST\(_F\|_P\)\?(\([A-Za-z0-9_]*\),.*/\2/p' | sort -u | paste -sd'|')
 gl_tests="^(${gl_suites})\\."
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$(nproc)" -E "$gl_tests")
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$(nproc)" -R "$gl_tests")
