@@ -66,6 +66,12 @@ struct BarePile {
     }
 };
 
+// Both sides step the same piles the same 300 times, five runs each.
+void pileSizes(benchmark::internal::Benchmark* b) {
+    for (int n : {10, 100, 1000}) b->Arg(n);
+    b->Iterations(kSteps)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+}
+
 void BM_PhysicsStepEngine(benchmark::State& state) {
     EnginePile w(int(state.range(0)));
     engine::PhysicsWorld& physics = w.e.physics();
@@ -75,28 +81,14 @@ void BM_PhysicsStepEngine(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_PhysicsStepEngine)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Iterations(kSteps)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepEngine)->Apply(pileSizes);
 
 void BM_PhysicsStepBareBullet(benchmark::State& state) {
     BarePile w(int(state.range(0)));
     for (auto _ : state) w.b.step(kStep);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_PhysicsStepBareBullet)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Iterations(kSteps)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepBareBullet)->Apply(pileSizes);
 
 // 1,000 boxes of assorted sizes on a 100 × 100 field, and rays straight down onto it from
 // points on a grid that misses about as often as it hits.

@@ -3,6 +3,7 @@
 // One scan of every body answers a few such questions; a burst of them (a volley's rockets
 // entering or going, a scene torn down) would make that quadratic, so after a few scans the
 // bodies' bounds go into a grid of sorted cells, kept until poses change.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -70,18 +71,10 @@ bool WakeIndex::candidates(const std::vector<std::unique_ptr<BodyProxy>>& bodies
         for (std::int32_t y = c.lo[1]; y <= c.hi[1]; ++y)
             for (std::int32_t z = c.lo[2]; z <= c.hi[2]; ++z) {
                 const std::uint64_t k = key(x, y, z);
-                std::size_t first = 0, count = entries_.size();
-                while (count > 0) { // lower bound by cell
-                    const std::size_t half = count / 2;
-                    if (entries_[first + half].first < k) {
-                        first += half + 1;
-                        count -= half + 1;
-                    } else {
-                        count = half;
-                    }
-                }
-                for (std::size_t i = first; i < entries_.size() && entries_[i].first == k; ++i)
-                    visit(*entries_[i].second);
+                const auto first =
+                    std::lower_bound(entries_.begin(), entries_.end(), k,
+                                     [](const auto& e, std::uint64_t c) { return e.first < c; });
+                for (auto it = first; it != entries_.end() && it->first == k; ++it) visit(*it->second);
             }
     for (BodyProxy* b : wide_) visit(*b);
     for (BodyProxy* b : late_) visit(*b);
