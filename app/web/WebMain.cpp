@@ -4,6 +4,7 @@
 // hidden, and turns the back gesture into the back key.
 #include <emscripten.h>
 
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -181,9 +182,16 @@ void tick() {
 
 } // namespace
 
-int main() {
+// The page passes no arguments to a player; a test passes the command line's own (a script,
+// a seed, a fixed frame time, a digest), which runs here as it runs on the desktop.
+int main(int argc, char** argv) {
     app::Options opt;
     opt.assets = SALVO_ASSETS_DIR;
+    bool help = false;
+    if (auto err = app::parseOptions(argc, argv, opt, help); !err.empty()) {
+        std::fprintf(stderr, "salvo: %s\n", err.c_str());
+        return 2;
+    }
     host = std::make_unique<app::Host>(opt);
     if (!host->start()) return host->status();
     savedPrefs = host->engine().prefs().backend().all();
