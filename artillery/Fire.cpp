@@ -1,4 +1,5 @@
 #include "artillery/Fire.h"
+#include "engine/core/DeterministicMath.h"
 
 #include <cmath>
 
@@ -22,7 +23,7 @@ float Fire::CalculateMaximumRange() {
     const float g = engine().physics().gravity().y;
     const float v = FirePower->value() * Power * clock().fixedStep();
     const float theta = engine::angleBetween(FirePos->forward(), Leveler->forward()) * 0.017453292f;
-    return std::fabs(((v * v + v * v) * std::sin(theta) * std::cos(theta)) / g);
+    return std::fabs(((v * v + v * v) * engine::dmath::sin(theta) * engine::dmath::cos(theta)) / g);
 }
 
 void Fire::onFrame() {
