@@ -86,6 +86,7 @@ Value typeSchema(const ComponentRegistry& registry) {
         }
         Value c = Value::object();
         c.set("name", Value::string(t->name));
+        if (!t->about.empty()) c.set("description", Value::string(t->about));
         c.set("fields", std::move(fields));
         c.set("operations", std::move(ops));
         comps.push(std::move(c));

@@ -29,7 +29,7 @@ const Value* entry(const Value& list, const std::string& name) {
 
 // One component's block of the JSON text, from its name to the end of its operations.
 std::string blockOf(const std::string& json, const std::string& name) {
-    const std::string head = "\"name\": \"" + name + "\",\n      \"fields\"";
+    const std::string head = "\n      \"name\": \"" + name + "\",\n"; // a component's, not a field's
     auto start = json.find(head);
     if (start == std::string::npos) return {};
     auto end = json.find("\n    }", start);
@@ -100,6 +100,23 @@ TEST(TypeSchema, EveryDefaultLiesInItsDeclaredRange) {
             EXPECT_EQ(f->checkRange(*entry(*fields, f->name)->find("default")), "")
                 << t->name << "." << f->name;
         }
+}
+
+// Every component of the game and every field a scene sets says, in one line, what it is for:
+// docs/COMPONENTS.md and the inspector show it. The message names each one that does not.
+TEST(TypeSchema, EveryGameComponentAndFieldSaysWhatItIsInOneLine) {
+    Engine e(withGame());
+    std::string missing, multiline;
+    for (const ComponentType* t : e.components().all()) {
+        auto check = [&](const std::string& about, const std::string& what) {
+            if (about.empty()) missing += " " + what;
+            if (about.find('\n') != std::string::npos) multiline += " " + what;
+        };
+        check(t->about, t->name + " (t.about)");
+        for (auto& f : t->fields) check(f->about, t->name + "." + f->name);
+    }
+    EXPECT_EQ(missing, "") << "these have no .about(\"...\")";
+    EXPECT_EQ(multiline, "") << "these say it in more than one line";
 }
 
 TEST(TypeSchema, TheExecutablePrintsTheSchemaOfWhatItRegisters) {
