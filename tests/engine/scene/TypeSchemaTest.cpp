@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -117,6 +118,30 @@ TEST(TypeSchema, EveryGameComponentAndFieldSaysWhatItIsInOneLine) {
     }
     EXPECT_EQ(missing, "") << "these have no .about(\"...\")";
     EXPECT_EQ(multiline, "") << "these say it in more than one line";
+}
+
+// A component's section: what it is, a row a field (required ones marked, ranges open or
+// closed, empty references as none) and its operations.
+TEST(TypeSchema, MarkdownHasASectionPerComponentWithItsFieldTable) {
+    Engine e(withTestClasses());
+    const std::string md = typeSchemaMarkdown(e.components());
+    EXPECT_EQ(md.rfind("# Components\n", 0), 0u);
+    EXPECT_NE(md.find("[TestRanged](#testranged)"), std::string::npos);
+    const std::string ranged = "\n## TestRanged\n\n"
+                               "| Field | Type | Default | Range | Unit | Description |\n"
+                               "|---|---|---|---|---|---|\n"
+                               "| `power` | number | `40` | 0 to 100 | N | how hard it pushes |\n"
+                               "| `count` | integer | `3` | 1 or more |  |  |\n"
+                               "| `offsets` | array of 3-vector | `[]` | -10 to 10 |  |  |\n"
+                               "| `label` | string | `\"none\"` |  |  | shown to nobody |\n"
+                               "\nOperations: `boost` (number).\n";
+    EXPECT_NE(md.find(ranged), std::string::npos) << md.substr(md.find("## TestRanged"), 600);
+    EXPECT_NE(md.find("| `recorder` | component, required | none |"), std::string::npos);
+    EXPECT_NE(md.find("`Blink` (timed routine)"), std::string::npos);
+    // Fire says what it is under its heading, as a sentence.
+    std::string fire = e.components().find("Fire")->about;
+    fire[0] = char(std::toupper(static_cast<unsigned char>(fire[0])));
+    EXPECT_NE(md.find("\n## Fire\n\n" + fire + ".\n"), std::string::npos);
 }
 
 TEST(TypeSchema, TheExecutablePrintsTheSchemaOfWhatItRegisters) {
