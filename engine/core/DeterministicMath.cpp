@@ -22,19 +22,18 @@ double sinKernel(double r) {
     return r + r * z *
                    (-1.0 / 6 +
                     z * (1.0 / 120 +
-                         z * (-1.0 / 5040 +
-                              z * (1.0 / 362880 +
-                                   z * (-1.0 / 39916800 + z * (1.0 / 6227020800 + z * (-1.0 / 1307674368000)))))));
+                         z * (-1.0 / 5040 + z * (1.0 / 362880 +
+                                                 z * (-1.0 / 39916800 + z * (1.0 / 6227020800 +
+                                                                             z * (-1.0 / 1307674368000)))))));
 }
 double cosKernel(double r) {
     const double z = r * r;
     return 1 + z * (-1.0 / 2 +
-                    z * (1.0 / 24 +
-                         z * (-1.0 / 720 +
-                              z * (1.0 / 40320 +
-                                   z * (-1.0 / 3628800 +
-                                        z * (1.0 / 479001600 +
-                                             z * (-1.0 / 87178291200 + z * (1.0 / 20922789888000))))))));
+                    z * (1.0 / 24 + z * (-1.0 / 720 +
+                                         z * (1.0 / 40320 + z * (-1.0 / 3628800 +
+                                                                 z * (1.0 / 479001600 +
+                                                                      z * (-1.0 / 87178291200 +
+                                                                           z * (1.0 / 20922789888000))))))));
 }
 
 // x less a whole number k of quarter turns, |r| <= pi/4 (a little over past 2^20 quarter turns,
@@ -86,9 +85,11 @@ double atanD(double x) {
     for (int i = 0; i < 4; ++i) t = t / (1 + std::sqrt(1 + t * t));
     const double z = t * t;
     const double s =
-        t - t * z *
-                (1.0 / 3 -
-                 z * (1.0 / 5 - z * (1.0 / 7 - z * (1.0 / 9 - z * (1.0 / 11 - z * (1.0 / 13 - z * (1.0 / 15 - z / 17)))))));
+        t -
+        t * z *
+            (1.0 / 3 -
+             z * (1.0 / 5 -
+                  z * (1.0 / 7 - z * (1.0 / 9 - z * (1.0 / 11 - z * (1.0 / 13 - z * (1.0 / 15 - z / 17)))))));
     return 16 * s;
 }
 
@@ -119,7 +120,8 @@ double expD(double x) {
     const double k = std::floor(x / kLn2 + 0.5);
     constexpr double ln2Hi = 6.93147180369123816490e-01, ln2Lo = 1.90821492927058770002e-10;
     const double r = (x - k * ln2Hi) - k * ln2Lo;
-    const double p = 1 + r * (1 + r / 2 * (1 + r / 3 * (1 + r / 4 * (1 + r / 5 * (1 + r / 6 * (1 + r / 7 * (1 + r / 8 * (1 + r / 9 * (1 + r / 10 * (1 + r / 11 * (1 + r / 12 * (1 + r / 13))))))))))));
+    double p = 1; // Horner's form of the sum of r^n / n!
+    for (int n = 13; n >= 1; --n) p = 1 + r / n * p;
     return std::ldexp(p, static_cast<int>(k));
 }
 

@@ -148,19 +148,25 @@ std::uint64_t stateHash(Engine& e) {
         for (; i < s.size(); ++i) mix(static_cast<unsigned char>(s[i]));
         mix(0x100); // a separator no byte is
     };
-    visitState(e, [&](std::string_view where, std::string_view what, std::string_view value) {
-        feed(where);
-        feed(what);
-        feed(value);
-    }, false);
+    visitState(
+        e,
+        [&](std::string_view where, std::string_view what, std::string_view value) {
+            feed(where);
+            feed(what);
+            feed(value);
+        },
+        false);
     return h;
 }
 
 std::string stateLines(Engine& e) {
     std::string out;
-    visitState(e, [&out](std::string_view where, std::string_view what, std::string_view value) {
-        out.append(where).append("\t").append(what).append("\t").append(value).append("\n");
-    }, true);
+    visitState(
+        e,
+        [&out](std::string_view where, std::string_view what, std::string_view value) {
+            out.append(where).append("\t").append(what).append("\t").append(value).append("\n");
+        },
+        true);
     return out;
 }
 

@@ -15,7 +15,8 @@ class Engine;
 // Each item of the state in a fixed order: `where` is "clock", "random" or an object's path
 // (its name alone unless `paths`: the order names it), `what` the item ("localPosition",
 // "RigidBody.velocity"...), `value` its exact text.
-using DigestVisitor = std::function<void(std::string_view where, std::string_view what, std::string_view value)>;
+using DigestVisitor =
+    std::function<void(std::string_view where, std::string_view what, std::string_view value)>;
 void visitState(Engine& engine, const DigestVisitor& visit, bool paths);
 
 // A 64-bit hash over every item visitState gives, with separators: equal for equal states.

@@ -90,9 +90,9 @@ TEST(DeterministicMath, TheCLibrarysFloatFunctionsAreOurs) {
         float (*ours)(float);
         float x;
     } one[] = {
-        {"sinf", ::sinf, dm::sin, 0x1.851ebap-4f},      {"sinf", ::sinf, dm::sin, 0x1.d4fdf6p-3f},
-        {"cosf", ::cosf, dm::cos, 0x1.322d1p-2f},       {"cosf", ::cosf, dm::cos, 0x1.978d52p-1f},
-        {"acosf", ::acosf, dm::acos, -0x1.fd70a4p-1f},  {"asinf", ::asinf, dm::asin, -0x1.f0a3d8p-1f},
+        {"sinf", ::sinf, dm::sin, 0x1.851ebap-4f},     {"sinf", ::sinf, dm::sin, 0x1.d4fdf6p-3f},
+        {"cosf", ::cosf, dm::cos, 0x1.322d1p-2f},      {"cosf", ::cosf, dm::cos, 0x1.978d52p-1f},
+        {"acosf", ::acosf, dm::acos, -0x1.fd70a4p-1f}, {"asinf", ::asinf, dm::asin, -0x1.f0a3d8p-1f},
     };
     for (const Case& c : one) {
         volatile float x = c.x; // no folding at compile time
