@@ -1,11 +1,17 @@
 #include "engine/physics/Collider.h"
 
+#include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/RigidBody.h"
 
 namespace engine {
+
+ENGINE_FIELDS(Collider) {
+    ENGINE_FIELD(center_);
+    ENGINE_FIELD(isTrigger_);
+}
 
 void Collider::changed() {
     if (proxy_) engine().physics().colliderChanged(*this);

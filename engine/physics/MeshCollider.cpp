@@ -12,18 +12,10 @@ void MeshCollider::setMesh(std::vector<Vec3> vertices, std::vector<int> triangle
     changed();
 }
 
-struct MeshColliderFields {
-    static constexpr auto center = &MeshCollider::center_;
-    static constexpr auto isTrigger = &MeshCollider::isTrigger_;
-    static constexpr auto vertices = &MeshCollider::vertices_;
-    static constexpr auto triangles = &MeshCollider::triangles_;
-};
-
 ENGINE_COMPONENT(MeshCollider) {
-    ENGINE_FIELD_VIA(MeshColliderFields, center);
-    ENGINE_FIELD_VIA(MeshColliderFields, isTrigger);
-    ENGINE_FIELD_VIA(MeshColliderFields, vertices);
-    ENGINE_FIELD_VIA(MeshColliderFields, triangles);
+    t.base<Collider>();
+    ENGINE_FIELD(vertices_);
+    ENGINE_FIELD(triangles_);
 }
 
 } // namespace engine

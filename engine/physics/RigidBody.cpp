@@ -72,25 +72,15 @@ void RigidBody::onDisable() {
     engine().physics().removeBody(*this);
 }
 
-struct RigidBodyFields {
-    static constexpr auto mass = &RigidBody::mass_;
-    static constexpr auto drag = &RigidBody::drag_;
-    static constexpr auto angularDrag = &RigidBody::angularDrag_;
-    static constexpr auto useGravity = &RigidBody::useGravity_;
-    static constexpr auto isKinematic = &RigidBody::isKinematic_;
-    static constexpr auto velocity = &RigidBody::velocity_;
-    static constexpr auto angularVelocity = &RigidBody::angularVelocity_;
-};
-
 ENGINE_COMPONENT(RigidBody) {
-    ENGINE_FIELD_VIA(RigidBodyFields, mass).atLeast(0).unit("kg");
-    ENGINE_FIELD_VIA(RigidBodyFields, drag).atLeast(0);
-    ENGINE_FIELD_VIA(RigidBodyFields, angularDrag).atLeast(0);
-    ENGINE_FIELD_VIA(RigidBodyFields, useGravity);
-    ENGINE_FIELD_VIA(RigidBodyFields, isKinematic);
+    ENGINE_FIELD(mass_).atLeast(0).unit("kg");
+    ENGINE_FIELD(drag_).atLeast(0);
+    ENGINE_FIELD(angularDrag_).atLeast(0);
+    ENGINE_FIELD(useGravity_);
+    ENGINE_FIELD(isKinematic_);
     // Starting velocities from data; dumps show the current ones.
-    ENGINE_FIELD_VIA(RigidBodyFields, velocity);
-    ENGINE_FIELD_VIA(RigidBodyFields, angularVelocity);
+    ENGINE_FIELD(velocity_);
+    ENGINE_FIELD(angularVelocity_);
 }
 
 } // namespace engine

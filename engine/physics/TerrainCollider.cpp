@@ -25,22 +25,12 @@ float TerrainCollider::sampleHeight(int x, int z) const {
     return i < heights_.size() ? heights_[i] * size_.y : 0;
 }
 
-struct TerrainColliderFields {
-    static constexpr auto center = &TerrainCollider::center_;
-    static constexpr auto isTrigger = &TerrainCollider::isTrigger_;
-    static constexpr auto size = &TerrainCollider::size_;
-    static constexpr auto samplesX = &TerrainCollider::samplesX_;
-    static constexpr auto samplesZ = &TerrainCollider::samplesZ_;
-    static constexpr auto heights = &TerrainCollider::heights_;
-};
-
 ENGINE_COMPONENT(TerrainCollider) {
-    ENGINE_FIELD_VIA(TerrainColliderFields, center);
-    ENGINE_FIELD_VIA(TerrainColliderFields, isTrigger);
-    ENGINE_FIELD_VIA(TerrainColliderFields, size);
-    ENGINE_FIELD_VIA(TerrainColliderFields, samplesX);
-    ENGINE_FIELD_VIA(TerrainColliderFields, samplesZ);
-    ENGINE_FIELD_VIA(TerrainColliderFields, heights);
+    t.base<Collider>();
+    ENGINE_FIELD(size_);
+    ENGINE_FIELD(samplesX_);
+    ENGINE_FIELD(samplesZ_);
+    ENGINE_FIELD(heights_);
 }
 
 } // namespace engine

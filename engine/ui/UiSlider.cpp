@@ -48,15 +48,11 @@ void UiSlider::syncVisuals() const {
         if (auto* r = h->getComponent<UiRect>()) r->anchorMin.x = r->anchorMax.x = t;
 }
 
-struct UiSliderFields {
-    static constexpr auto value = &UiSlider::value_;
-};
-
 ENGINE_COMPONENT(UiSlider) {
     ENGINE_FIELD(minValue);
     ENGINE_FIELD(maxValue);
     ENGINE_FIELD(wholeNumbers);
-    ENGINE_FIELD_VIA(UiSliderFields, value);
+    ENGINE_FIELD(value_);
     ENGINE_FIELD(onValueChanged);
     ENGINE_FIELD(interactable);
     ENGINE_FIELD(fillRect);
