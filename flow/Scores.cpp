@@ -7,8 +7,7 @@
 namespace game::scores {
 
 namespace {
-template <class T>
-Better higher(T a, T b) {
+template <class T> Better higher(T a, T b) {
     return a > b ? Better::First : b > a ? Better::Second : Better::Neither;
 }
 } // namespace
@@ -41,8 +40,8 @@ std::string clockText(double seconds) {
 }
 
 std::string summary(const engine::ScoreCard& c) {
-    return std::to_string(c.shots) + (c.shots == 1 ? " SHOT \u00b7 " : " SHOTS \u00b7 ") + clockText(c.seconds) +
-           " \u00b7 ARMOUR " + std::to_string(c.armourPercent) + "%";
+    return std::to_string(c.shots) + (c.shots == 1 ? " SHOT \u00b7 " : " SHOTS \u00b7 ") +
+           clockText(c.seconds) + " \u00b7 ARMOUR " + std::to_string(c.armourPercent) + "%";
 }
 
 } // namespace game::scores

@@ -10,8 +10,7 @@ namespace game::scores {
 enum class Better { First, Second, Neither };
 
 struct Comparison {
-    Better shots = Better::Neither, time = Better::Neither, armour = Better::Neither,
-           stars = Better::Neither;
+    Better shots = Better::Neither, time = Better::Neither, armour = Better::Neither, stars = Better::Neither;
     Better overall = Better::Neither; // the win, then stars, shots, time and armour in turn
 };
 

@@ -84,7 +84,8 @@ TEST_F(Sharing, TheScoreCardOfEachEnd) {
         EXPECT_GT(took, 2);
         EXPECT_LT(took, 3);
         got.seconds = 0;
-        EXPECT_EQ(got, c.want) << got.shots << " shots, " << got.armourPercent << "%, " << got.stars << " stars";
+        EXPECT_EQ(got, c.want) << got.shots << " shots, " << got.armourPercent << "%, " << got.stars
+                               << " stars";
     }
 }
 
@@ -163,16 +164,41 @@ TEST(ScoreComparison, TheBetterOfEachRow) {
         ScoreCard other;
         Better shots, time, armour, stars, overall;
     } cases[] = {
-        {"level in every row as shown", {"rocketsScene1", true, 6, 83.6, 80, 3}, Better::Neither, Better::Neither,
-         Better::Neither, Better::Neither, Better::Neither},
-        {"fewer shots, slower", {"rocketsScene1", true, 5, 90, 80, 3}, Better::Second, Better::First,
-         Better::Neither, Better::Neither, Better::Second},
-        {"more stars outweigh more shots", {"rocketsScene1", true, 9, 70, 90, 2}, Better::First, Better::Second,
-         Better::Second, Better::First, Better::First},
-        {"level but for the time", {"rocketsScene1", true, 6, 85.6, 80, 3}, Better::Neither, Better::First,
-         Better::Neither, Better::Neither, Better::First},
-        {"a loss in fewer shots and less time", {"rocketsScene1", false, 2, 20, 0, 0}, Better::First, Better::First,
-         Better::First, Better::First, Better::First},
+        {"level in every row as shown",
+         {"rocketsScene1", true, 6, 83.6, 80, 3},
+         Better::Neither,
+         Better::Neither,
+         Better::Neither,
+         Better::Neither,
+         Better::Neither},
+        {"fewer shots, slower",
+         {"rocketsScene1", true, 5, 90, 80, 3},
+         Better::Second,
+         Better::First,
+         Better::Neither,
+         Better::Neither,
+         Better::Second},
+        {"more stars outweigh more shots",
+         {"rocketsScene1", true, 9, 70, 90, 2},
+         Better::First,
+         Better::Second,
+         Better::Second,
+         Better::First,
+         Better::First},
+        {"level but for the time",
+         {"rocketsScene1", true, 6, 85.6, 80, 3},
+         Better::Neither,
+         Better::First,
+         Better::Neither,
+         Better::Neither,
+         Better::First},
+        {"a loss in fewer shots and less time",
+         {"rocketsScene1", false, 2, 20, 0, 0},
+         Better::First,
+         Better::First,
+         Better::First,
+         Better::First,
+         Better::First},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,7 +210,9 @@ TEST(ScoreComparison, TheBetterOfEachRow) {
         EXPECT_EQ(got.overall, c.overall);
         // Seen from the other side, every mark changes hands.
         const auto back = game::scores::compare(c.other, win);
-        auto swapped = [](Better b) { return b == Better::First ? Better::Second : b == Better::Second ? Better::First : b; };
+        auto swapped = [](Better b) {
+            return b == Better::First ? Better::Second : b == Better::Second ? Better::First : b;
+        };
         EXPECT_EQ(back.overall, swapped(c.overall));
         EXPECT_EQ(back.shots, swapped(c.shots));
     }
