@@ -9,8 +9,8 @@ paths the build gives each file.
   one JSON file).
 - The engine's folders are layered (LAYERS, bottom first): a file includes its own folder and
   the layers below its own, never a sibling of its layer nor a layer above. The engine's
-  assembly (ASSEMBLY: the files that build the engine and its world from every folder) sits
-  above them all, and the backends above that.
+  assembly (the files that build the engine and its world from every folder, as CMakeLists.txt
+  lists them in SALVO_ASSEMBLY_SRC) sits above them all, and the backends above that.
 - packs/ include engine/ (not its backends), packs/ and the standard library.
 - A backend folder includes its own library and the system's headers, and no other backend's
   library.
@@ -48,14 +48,23 @@ LAYERS = (
     ("render",),  # cameras draw into UI rectangles
     ("navigation",),  # built from physics colliders and render meshes, per loaded scene
 )
-# Files of engine/core that put the engine together from every folder: above every layer.
-ASSEMBLY = frozenset((
-    "engine/core/ComponentType.cpp",
-    "engine/core/Engine.cpp",
-    "engine/core/EngineComponents.cpp",
-    "engine/core/World.cpp",
-    "engine/core/WorldPools.cpp",
-))
+# The files of engine/core that put the engine together from every folder, above every layer,
+# are the ones CMakeLists.txt builds as the assembly (SALVO_ASSEMBLY_SRC): one list for both.
+ASSEMBLY_LIST = re.compile(r"^set\(SALVO_ASSEMBLY_SRC\b([^)]*)\)", re.M)
+
+
+def assembly_of(root):
+    """The assembly's files, as the build lists them."""
+    try:
+        with open(os.path.join(root, "CMakeLists.txt")) as f:
+            m = ASSEMBLY_LIST.search(f.read())
+    except OSError as e:
+        sys.exit("check_layers.py: %s" % e)
+    if not m or not m.group(1).split():
+        sys.exit("check_layers.py: CMakeLists.txt lists no SALVO_ASSEMBLY_SRC")
+    return frozenset("engine/core/" + name for name in m.group(1).split())
+
+
 RANK = {folder: n for n, layer in enumerate(LAYERS) for folder in layer}
 # The backends that reach another's library on purpose: the window makes the GL context, the
 # inspector draws with ImGui's SDL and GL backends.
@@ -78,7 +87,7 @@ def folder_of(rel):
     return parts[0]
 
 
-def breach(rel, quoted, name):
+def breach(rel, quoted, name, assembly):
     """Why this include breaks the rules, or None."""
     where = folder_of(rel)
     top = name.split("/")[0]
@@ -100,7 +109,7 @@ def breach(rel, quoted, name):
             to = name.split("/")[1] if top == "engine" and name.count("/") >= 2 else None
             if sub not in BACKENDS and to in BACKENDS:
                 return "the core engine includes a backend"
-            if sub in RANK and to in RANK and to != sub and rel not in ASSEMBLY:
+            if sub in RANK and to in RANK and to != sub and rel not in assembly:
                 if RANK[to] == RANK[sub]:
                     return "engine/%s/ includes engine/%s/, a folder of its own layer" % (sub, to)
                 if RANK[to] > RANK[sub]:
@@ -118,6 +127,7 @@ def breach(rel, quoted, name):
 
 
 def scan(root):
+    assembly = assembly_of(root)
     found = []
     for top in GAME + ("packs", "engine"):
         base = os.path.join(root, top)
@@ -131,7 +141,7 @@ def scan(root):
                     for n, line in enumerate(fh, 1):
                         m = INCLUDE.match(line)
                         if m:
-                            why = breach(rel, m.group(1) == '"', m.group(2))
+                            why = breach(rel, m.group(1) == '"', m.group(2), assembly)
                             if why:
                                 found.append("%s:%d: #include %s%s%s: %s" % (rel, n, m.group(1), m.group(2),
                                                                           ">" if m.group(1) == "<" else '"', why))

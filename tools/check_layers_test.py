@@ -23,6 +23,7 @@ ALLOWED = {
     '#include "engine/scene/Assets.h"\n#include "engine/core/World.h"\n#include "engine/navigation/NavAgent.h"\n',
     "engine/render/Down.cpp": '#include "engine/ui/UiRect.h"\n#include "engine/input/Input.h"\n',
     "engine/core/Engine.cpp": '#include "engine/navigation/Navigation.h"\n#include "engine/ui/Gui.h"\n',
+    "CMakeLists.txt": "set(SALVO_ASSEMBLY_SRC World.cpp Engine.cpp)\n",
 }
 PLANTED = {
     "flow/Bad.cpp": ("#include <SDL.h>\n", "not a standard library header"),
@@ -77,6 +78,18 @@ class Layers(unittest.TestCase):
             self.assertIn("%s:2: " % rel, out)
             self.assertIn(why, out)
             os.remove(os.path.join(self.root, rel))
+
+    def test_the_assembly_is_what_the_build_lists(self):
+        self.write(ALLOWED)
+        self.write({"CMakeLists.txt": "set(SALVO_ASSEMBLY_SRC World.cpp)\n"})
+        status, out = run(self.root)
+        self.assertEqual(status, 1)
+        self.assertIn("engine/core/Engine.cpp:1: ", out)
+        self.assertIn("engine/core/ includes engine/navigation/, a layer above", out)
+        self.write({"CMakeLists.txt": "# no list\n"})
+        r = subprocess.run([sys.executable, CHECK, "--root", self.root], capture_output=True, text=True)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("lists no SALVO_ASSEMBLY_SRC", r.stderr)
 
     def test_a_library_include_path_given_to_game_code_fails(self):
         self.write(ALLOWED)
