@@ -70,7 +70,8 @@ void MissionStars::onFrame() {
 }
 
 ENGINE_COMPONENT(MissionStars) {
-    t.about("one to three stars for a won mission, the best kept, and the cash a win pays");
+    t.about(
+        "one to three stars for a won mission, the best kept, the cash a win pays, and the run's score card");
     ENGINE_FIELD(Mission).about("the mission, 1 to 4");
     ENGINE_FIELD(Par).about("the most shots (volleys) that still earn the shots star");
     ENGINE_FIELD(Gun).about("the player's gun, whose armour earns the third star");

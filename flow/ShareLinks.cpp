@@ -45,6 +45,7 @@ void ShareLinks::show(const std::string& line) {
 }
 
 ENGINE_COMPONENT(ShareLinks) {
+    t.about("the SHARE and challenge buttons of a mission's dialogs, and the host's answer by them");
     ENGINE_FIELD(Score).about("keeps the score card a link carries");
     ENGINE_FIELD(Buttons).about("the SHARE and challenge buttons, hidden while a replay is watched");
     ENGINE_FIELD(Lines).about("where the host's answer shows, one line a dialog");
