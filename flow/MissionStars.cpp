@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "common/PrefKeys.h"
+#include "common/Progress.h"
+#include "common/TargetBunker.h"
 #include "engine/core/ComponentType.h"
 #include "flow/Pause.h"
-#include "flow/PrefKeys.h"
-#include "flow/Progress.h"
 #include "flow/StarRow.h"
-#include "targets/TargetBunker.h"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 // A win pays beside the 100 a hit: FirstWinReward the first time the mission is won, and
 // StarReward for each star above the mission's best so far, so winning again pays only for
 // doing better.
-#include "artillery/RocketLaunch.h"
+#include "common/RocketLaunch.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 

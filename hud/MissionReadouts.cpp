@@ -4,16 +4,16 @@
 #include <cmath>
 #include <cstdio>
 
-#include "artillery/Fire.h"
+#include "common/EnemyCount.h"
+#include "common/Fire.h"
+#include "common/TargetBunker.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
-#include "flow/MissionCompleteController.h"
 #include "hud/LastShot.h"
-#include "targets/TargetBunker.h"
 
 namespace game {
 
@@ -48,7 +48,7 @@ void MissionReadouts::onStart() {
     if (engine::SceneObject* s = Station ? Station.get() : world().findWithTag("Controller"))
         station_ = s->getComponent<Fire>();
     if (engine::SceneObject* m = Mission ? Mission.get() : world().findByName("controller"))
-        count_ = m->getComponent<MissionCompleteController>();
+        count_ = m->getComponent<EnemyCount>();
     if (engine::SceneObject* g = world().findWithTag("Player")) gun_ = g->getComponent<TargetBunker>();
     // The pips' 100 % mark: the gun's health as the mission starts.
     if (TargetBunker* g = gun_.get()) gunStart_ = g->BunkerHealth;
@@ -65,9 +65,9 @@ void MissionReadouts::onFrame() {
             headingShown_ = h;
         }
     }
-    if (MissionCompleteController* c = count_.get())
-        if (engine::UiText* t = Enemies.get(); t && int(c->Enemies.size()) != enemiesShown_) {
-            enemiesShown_ = int(c->Enemies.size());
+    if (const EnemyCount* c = count_.get())
+        if (engine::UiText* t = Enemies.get(); t && c->enemiesLeft() != enemiesShown_) {
+            enemiesShown_ = c->enemiesLeft();
             enemiesText(enemiesShown_, t->text);
         }
     if (TargetBunker* g = gun_.get()) {

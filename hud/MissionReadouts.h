@@ -14,7 +14,7 @@ class UiText;
 namespace game {
 
 class Fire;
-class MissionCompleteController;
+class EnemyCount;
 class TargetBunker;
 
 class MissionReadouts : public engine::Component {
@@ -38,7 +38,7 @@ public:
 
 private:
     engine::Ref<Fire> station_;
-    engine::Ref<MissionCompleteController> count_;
+    engine::Ref<EnemyCount> count_;
     engine::Ref<TargetBunker> gun_;
     float gunStart_ = 0;
     long aimShown_ = -1, headingShown_ = 1000;

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "common/TargetBunker.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
 #include "flow/MissionReport.h"
 #include "hud/MissionReadouts.h"
-#include "targets/TargetBunker.h"
 #include "tests/support/MissionRig.h"
 
 using namespace engine;

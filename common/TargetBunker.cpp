@@ -1,4 +1,4 @@
-#include "targets/TargetBunker.h"
+#include "common/TargetBunker.h"
 
 #include <algorithm>
 #include <vector>
@@ -6,7 +6,6 @@
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/World.h"
-#include "flow/Pause.h"
 #include "packs/weapons/RocketTube.h"
 
 namespace game {
@@ -45,8 +44,9 @@ void TargetBunker::ExplodeBunker() {
         for (packs::RocketTube* tube : tubes) tube->detonateLoadedRocket();
     }
     if (self.hasTag("Player")) {
+        // The mission's pause control (flow/) ends it.
         if (engine::SceneObject* controller = world().findByName("controller"))
-            if (Pause* pause = controller->getComponent<Pause>()) pause->GameOver();
+            controller->sendMessage("GameOver");
         setEnabled(false); // explodes once; the gun stays in the scene with its tag
         if (engine::Transform* cam = transform().find("First Person Controls/Player/TopViewCam"))
             cam->object().setActive(false);
