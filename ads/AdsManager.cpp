@@ -302,8 +302,11 @@ void AdsManager::showVessaTrinel() {
 }
 
 ENGINE_COMPONENT(AdsManager) {
-    ENGINE_FIELD(showTrinelInsterstitial);
-    ENGINE_FIELD(rewardedVideoID);
+    t.about("the one ad manager of a run: shows and hides the banners, interstitials and rewarded videos for "
+            "every screen");
+    ENGINE_FIELD(showTrinelInsterstitial)
+        .about("show the interstitial as soon as the pending one has loaded");
+    ENGINE_FIELD(rewardedVideoID).about("the rewarded video's ad unit, remembered for the next request");
     t.op("initTrinelBanner", &AdsManager::initTrinelBanner);
     t.op("initTrinelBannerMedium", &AdsManager::initTrinelBannerMedium);
     t.op("showBanner", &AdsManager::showBanner);

@@ -13,7 +13,8 @@ void ElevationButton::OnPointerUp(const engine::PointerEvent&) {
 }
 
 ENGINE_COMPONENT(ElevationButton) {
-    ENGINE_FIELD(direction);
+    t.about("a raise or lower button: writes the elevation command \"updown\" while held");
+    ENGINE_FIELD(direction).about("1 raises the gun, -1 lowers it");
     t.op("OnPointerDown", &ElevationButton::OnPointerDown);
     t.op("OnPointerUp", &ElevationButton::OnPointerUp);
 }

@@ -65,8 +65,10 @@ void Rocket::Detonate(const engine::Ref<engine::Collider>& hit) {
 }
 
 ENGINE_COMPONENT(Rocket) {
-    ENGINE_FIELD(Explosion);
-    ENGINE_FIELD(RocketDamage);
+    t.about("the player's rocket: on its first contact it damages what it hit, pays cash for a named target "
+            "and explodes");
+    ENGINE_FIELD(Explosion).about("the explosion made where it strikes");
+    ENGINE_FIELD(RocketDamage).about("damage sent with \"Damage\" to what it hits");
 }
 
 } // namespace game

@@ -22,6 +22,7 @@ void touchbtn::stop() {
 }
 
 ENGINE_COMPONENT(touchbtn) {
+    t.about("the on-screen turn buttons: writes the turn command \"leftright\" while held");
     t.op("OnPointerDown", &touchbtn::OnPointerDown);
     t.op("OnPointerUp", &touchbtn::OnPointerUp);
     t.op("pointleft", &touchbtn::pointleft);

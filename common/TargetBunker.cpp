@@ -56,8 +56,10 @@ void TargetBunker::ExplodeBunker() {
 }
 
 ENGINE_COMPONENT(TargetBunker) {
-    ENGINE_FIELD(BunkerDestroyedTrans);
-    ENGINE_FIELD(ExplosionPrefab);
+    t.about(
+        "the health of a target or of the player's gun: takes \"Damage\", regenerates and explodes at zero");
+    ENGINE_FIELD(BunkerDestroyedTrans).about("the wreck shown when it explodes, normally an inactive child");
+    ENGINE_FIELD(ExplosionPrefab).about("the explosion made when it explodes");
     ENGINE_FIELD(BunkerHealth).atLeast(0).about("current health; damage never makes it negative");
     ENGINE_FIELD(BunkerHealthMAX).atLeast(0).about("regeneration stops at this health");
     ENGINE_FIELD(BunkerHealthRegen).atLeast(0).about("health added by one regeneration step");

@@ -59,10 +59,12 @@ void MissionReport::onFrame() {
 }
 
 ENGINE_COMPONENT(MissionReport) {
-    ENGINE_FIELD(Stars);
-    ENGINE_FIELD(Text);
-    ENGINE_FIELD(Rockets).atLeast(0);
-    ENGINE_FIELD(Hits).atLeast(0);
+    t.about(
+        "what the mission-complete dialog says of the battle: shots, hits, accuracy, time and cash earned");
+    ENGINE_FIELD(Stars).about("the mission's stars, which count the shots");
+    ENGINE_FIELD(Text).about("the text the report is written into");
+    ENGINE_FIELD(Rockets).atLeast(0).about("rockets fired by the player's hand-aimed volleys");
+    ENGINE_FIELD(Hits).atLeast(0).about("the player's rockets that struck an enemy for damage");
 }
 
 } // namespace game

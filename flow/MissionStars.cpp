@@ -39,11 +39,12 @@ void MissionStars::onFrame() {
 }
 
 ENGINE_COMPONENT(MissionStars) {
-    ENGINE_FIELD(Mission);
-    ENGINE_FIELD(Par);
-    ENGINE_FIELD(Gun);
-    ENGINE_FIELD(Row);
-    ENGINE_FIELD(Shots);
+    t.about("one to three stars for a won mission, the best kept, and the cash a win pays");
+    ENGINE_FIELD(Mission).about("the mission, 1 to 4");
+    ENGINE_FIELD(Par).about("the most shots (volleys) that still earn the shots star");
+    ENGINE_FIELD(Gun).about("the player's gun, whose armour earns the third star");
+    ENGINE_FIELD(Row).about("the stars shown in the mission-complete dialog");
+    ENGINE_FIELD(Shots).about("shots fired in this mission, by any control");
     ENGINE_FIELD(FirstWinReward).atLeast(0).about("cash for the mission's first win");
     ENGINE_FIELD(StarReward).atLeast(0).about("cash for each star above the mission's best so far");
     ENGINE_FIELD(Earned).about("cash the win paid");

@@ -58,16 +58,17 @@ void Missions::onGui(engine::Gui&) {
 }
 
 ENGINE_COMPONENT(Missions) {
-    ENGINE_FIELD(Loadingtext);
-    ENGINE_FIELD(LoadingBar);
-    ENGINE_FIELD(Mission2);
-    ENGINE_FIELD(Mission3);
-    ENGINE_FIELD(Mission4);
-    ENGINE_FIELD(Mission2unLock);
-    ENGINE_FIELD(Mission3unLock);
-    ENGINE_FIELD(Mission4unLock);
-    ENGINE_FIELD(click);
-    ENGINE_FIELD(loadings);
+    t.about("the mission select: unlocked missions, and loading the chosen one behind a loading bar");
+    ENGINE_FIELD(Loadingtext).about("the percentage loaded");
+    ENGINE_FIELD(LoadingBar).about("the progress bar, stretched as the load goes on");
+    ENGINE_FIELD(Mission2).about("the button of mission 2");
+    ENGINE_FIELD(Mission3).about("the button of mission 3");
+    ENGINE_FIELD(Mission4).about("the button of mission 4");
+    ENGINE_FIELD(Mission2unLock).about("mission 2's face once unlocked");
+    ENGINE_FIELD(Mission3unLock).about("mission 3's face once unlocked");
+    ENGINE_FIELD(Mission4unLock).about("mission 4's face once unlocked");
+    ENGINE_FIELD(click).about("the button click");
+    ENGINE_FIELD(loadings).about("the loading panel");
     t.op("LoadLevel", &Missions::LoadLevel);
     t.op("back", &Missions::back);
 }

@@ -138,13 +138,15 @@ engine::Routine Pause::failads() {
 }
 
 ENGINE_COMPONENT(Pause) {
-    ENGINE_FIELD(TopBar);
-    ENGINE_FIELD(PauseMenu);
-    ENGINE_FIELD(GameOverDialog);
-    ENGINE_FIELD(MissionCompdialog);
-    ENGINE_FIELD(click);
-    ENGINE_FIELD(TopviewCam);
-    ENGINE_FIELD(onetime);
+    t.about("a running mission's state: playing, paused, game over or complete, with its dialogs, time "
+            "freeze and adverts");
+    ENGINE_FIELD(TopBar).about("the top bar with the pause button, hidden while paused and at the end");
+    ENGINE_FIELD(PauseMenu).about("the pause dialog");
+    ENGINE_FIELD(GameOverDialog).about("the game-over dialog");
+    ENGINE_FIELD(MissionCompdialog).about("the mission-complete dialog");
+    ENGINE_FIELD(click).about("the button click");
+    ENGINE_FIELD(TopviewCam).about("the top-view camera, switched off while paused");
+    ENGINE_FIELD(onetime).about("the end-of-mission advert and banner have been started in this mission");
     t.op("pause", &Pause::pause);
     t.op("unpause", &Pause::unpause);
     t.op("Stoptime", &Pause::Stoptime);

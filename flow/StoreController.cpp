@@ -126,25 +126,27 @@ void StoreController::emptyString() {
 }
 
 ENGINE_COMPONENT(StoreController) {
-    ENGINE_FIELD(DollarText);
-    ENGINE_FIELD(Price);
-    ENGINE_FIELD(GunDescription);
-    ENGINE_FIELD(Gun1Description);
-    ENGINE_FIELD(Gun2Description);
-    ENGINE_FIELD(Gun3Description);
-    ENGINE_FIELD(Gun4Description);
-    ENGINE_FIELD(Missions);
-    ENGINE_FIELD(Purchase);
-    ENGINE_FIELD(gun2prchsd);
-    ENGINE_FIELD(gun3prchsd);
-    ENGINE_FIELD(gun4prchsd);
-    ENGINE_FIELD(ActiveGun);
-    ENGINE_FIELD(Info);
-    ENGINE_FIELD(Buy);
-    ENGINE_FIELD(Gun2);
-    ENGINE_FIELD(Gun3);
-    ENGINE_FIELD(Gun4);
-    ENGINE_FIELD(PriceButton);
+    t.about("the gun store: browse the four guns, buy guns 2 to 4 with cash and choose the one to play with");
+    ENGINE_FIELD(DollarText).about("the cash display");
+    ENGINE_FIELD(Price).about("the shown gun's price");
+    ENGINE_FIELD(GunDescription).about("the picture describing the shown gun");
+    ENGINE_FIELD(Gun1Description).about("gun 1's description picture");
+    ENGINE_FIELD(Gun2Description).about("gun 2's description picture");
+    ENGINE_FIELD(Gun3Description).about("gun 3's description picture");
+    ENGINE_FIELD(Gun4Description).about("gun 4's description picture");
+    ENGINE_FIELD(Missions).about(
+        "the Buy button's face when the shown gun is owned: it then opens the mission select");
+    ENGINE_FIELD(Purchase).about("the Buy button's face when the shown gun is for sale");
+    ENGINE_FIELD(gun2prchsd).about("gun 2's select button face once owned");
+    ENGINE_FIELD(gun3prchsd).about("gun 3's select button face once owned");
+    ENGINE_FIELD(gun4prchsd).about("gun 4's select button face once owned");
+    ENGINE_FIELD(ActiveGun).about("the gun shown, 1 to 4");
+    ENGINE_FIELD(Info).about("a one-line message, cleared after 3 seconds");
+    ENGINE_FIELD(Buy).about("the Buy button");
+    ENGINE_FIELD(Gun2).about("gun 2's select button");
+    ENGINE_FIELD(Gun3).about("gun 3's select button");
+    ENGINE_FIELD(Gun4).about("gun 4's select button");
+    ENGINE_FIELD(PriceButton).about("the price display, hidden for gun 1");
     t.op("Change", &StoreController::Change);
     t.op("LoadLevel", &StoreController::LoadLevel);
     t.op("back", &StoreController::back);

@@ -82,9 +82,10 @@ void AimArc::onLateFrame() {
 }
 
 ENGINE_COMPONENT(AimArc) {
-    ENGINE_FIELD(Dot);
-    ENGINE_FIELD(Dots);
-    ENGINE_FIELD(Cover);
+    t.about("the aiming help's dotted arc: where a rocket launched now would fly, down to the gun's ground");
+    ENGINE_FIELD(Dot).about("one dot of the arc, copied Dots times");
+    ENGINE_FIELD(Dots).about("how many dots the arc has");
+    ENGINE_FIELD(Cover).about("the HUD's top bar: a dot under it is hidden");
 }
 
 } // namespace game

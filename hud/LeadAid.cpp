@@ -93,9 +93,10 @@ void LeadAid::onLateFrame() {
 }
 
 ENGINE_COMPONENT(LeadAid) {
-    ENGINE_FIELD(Marker);
-    ENGINE_FIELD(Hint);
-    ENGINE_FIELD(OnByDefault);
+    t.about("aiming help against patrols: marks where a patrol will be when a rocket fired now comes down");
+    ENGINE_FIELD(Marker).about("the marker placed on the ground");
+    ENGINE_FIELD(Hint).about("says what the marker is; shown with it");
+    ENGINE_FIELD(OnByDefault).about("shown when the player has not chosen in the settings");
     ENGINE_FIELD(Reach).atLeast(0).unit("m").about(
         "how near the Target View's point a patrol must be to be led");
 }

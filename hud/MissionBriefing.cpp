@@ -88,9 +88,10 @@ void MissionBriefing::onFrame() {
 }
 
 ENGINE_COMPONENT(MissionBriefing) {
-    ENGINE_FIELD(Card);
-    ENGINE_FIELD(Targets);
-    ENGINE_FIELD(Targets2);
+    t.about("the card a mission opens with: what there is to destroy, until the first press");
+    ENGINE_FIELD(Card).about("the briefing card");
+    ENGINE_FIELD(Targets).about("the first column of target kinds");
+    ENGINE_FIELD(Targets2).about("the second column of target kinds");
 }
 
 } // namespace game

@@ -80,11 +80,12 @@ void MissionReadouts::onFrame() {
 }
 
 ENGINE_COMPONENT(MissionReadouts) {
-    ENGINE_FIELD(Station);
-    ENGINE_FIELD(Mission);
-    ENGINE_FIELD(Aim);
-    ENGINE_FIELD(Enemies);
-    ENGINE_FIELD(Armour);
+    t.about("the HUD's live numbers: power and heading, enemies left and the gun's armour");
+    ENGINE_FIELD(Station).about("carries the fire control station; none: the \"Controller\" object");
+    ENGINE_FIELD(Mission).about("carries the enemy count; none: the \"controller\" object");
+    ENGINE_FIELD(Aim).about("shows the power and heading, over the slider's thumb");
+    ENGINE_FIELD(Enemies).about("shows how many enemies are left");
+    ENGINE_FIELD(Armour).about("shows the gun's armour left, beside the pips");
 }
 
 } // namespace game
