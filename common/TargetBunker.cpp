@@ -1,6 +1,7 @@
 #include "common/TargetBunker.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/core/Clock.h"
@@ -53,6 +54,11 @@ void TargetBunker::ExplodeBunker() {
         return;
     }
     world().destroy(self);
+}
+
+int armourPercent(float health, float start) {
+    if (!(start > 0) || !(health > 0)) return 0;
+    return std::clamp(int(std::lround(100 * health / start)), 1, 100);
 }
 
 ENGINE_COMPONENT(TargetBunker) {

@@ -34,11 +34,6 @@ void MissionReadouts::armourText(int percent, std::string& out) {
     out.assign(text);
 }
 
-int MissionReadouts::armourPercent(float health, float start) {
-    if (!(start > 0) || !(health > 0)) return 0;
-    return std::clamp(int(std::lround(100 * health / start)), 1, 100);
-}
-
 void MissionReadouts::onCreate() {
     for (engine::Ref<engine::UiText>* t : {&Aim, &Enemies, &Armour})
         if (engine::UiText* text = t->get()) text->text.reserve(48);

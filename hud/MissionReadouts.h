@@ -32,9 +32,6 @@ public:
     static void aimText(float power, float heading, std::string& out);
     static void enemiesText(int left, std::string& out);
     static void armourText(int percent, std::string& out);
-    // The share of `start` left, in whole percent: never above 100, never below 0, and 1 while
-    // anything at all is left, so "0%" means destroyed.
-    static int armourPercent(float health, float start);
 
 private:
     engine::Ref<Fire> station_;
