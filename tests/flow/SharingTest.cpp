@@ -6,12 +6,12 @@
 #include <ostream>
 #include <string>
 
+#include "common/TargetBunker.h"
 #include "engine/core/Sharing.h"
 #include "engine/ui/UiText.h"
 #include "flow/MissionStars.h"
 #include "flow/Pause.h"
 #include "flow/Scores.h"
-#include "targets/TargetBunker.h"
 #include "tests/support/MissionRig.h"
 
 using namespace engine;

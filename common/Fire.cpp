@@ -1,13 +1,13 @@
-#include "artillery/Fire.h"
-#include "engine/core/DeterministicMath.h"
+#include "common/Fire.h"
 
 #include <cmath>
 
-#include "artillery/RadarToggle.h"
-#include "artillery/RocketLaunch.h"
+#include "common/RadarToggle.h"
+#include "common/RocketLaunch.h"
 
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
+#include "engine/core/DeterministicMath.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
