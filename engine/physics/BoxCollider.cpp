@@ -10,8 +10,9 @@ void BoxCollider::setSize(Vec3 s) {
 }
 
 ENGINE_COMPONENT(BoxCollider) {
+    t.about("a solid box for physics contacts and rays");
     t.base<Collider>();
-    ENGINE_FIELD(size_);
+    ENGINE_FIELD(size_).about("full extent of the box along each local axis, before the object's scale");
 }
 
 } // namespace engine

@@ -9,8 +9,9 @@
 namespace engine {
 
 ENGINE_FIELDS(Collider) {
-    ENGINE_FIELD(center_);
-    ENGINE_FIELD(isTrigger_);
+    ENGINE_FIELD(center_).about("offset of the shape from the object's origin, in the object's frame");
+    ENGINE_FIELD(isTrigger_)
+        .about("reports contacts but pushes nothing; rays skip it unless they ask for triggers");
 }
 
 void Collider::changed() {

@@ -13,9 +13,11 @@ void MeshCollider::setMesh(std::vector<Vec3> vertices, std::vector<int> triangle
 }
 
 ENGINE_COMPONENT(MeshCollider) {
+    t.about("a static triangle mesh for contacts and rays; solid from the front of each face");
     t.base<Collider>();
-    ENGINE_FIELD(vertices_);
-    ENGINE_FIELD(triangles_);
+    ENGINE_FIELD(vertices_).about("the corners, in the object's frame");
+    ENGINE_FIELD(triangles_)
+        .about("three indices into vertices for each face; the front is where (b - a) x (c - a) points");
 }
 
 } // namespace engine

@@ -73,14 +73,18 @@ void RigidBody::onDisable() {
 }
 
 ENGINE_COMPONENT(RigidBody) {
-    ENGINE_FIELD(mass_).atLeast(0).unit("kg");
-    ENGINE_FIELD(drag_).atLeast(0);
-    ENGINE_FIELD(angularDrag_).atLeast(0);
-    ENGINE_FIELD(useGravity_);
-    ENGINE_FIELD(isKinematic_);
+    t.about("moves its object and its colliders under physics: gravity, forces and contacts");
+    ENGINE_FIELD(mass_).atLeast(0).unit("kg").about("weight of the body");
+    ENGINE_FIELD(drag_).atLeast(0).about("air resistance: 0 none; the more, the sooner it slows down");
+    ENGINE_FIELD(angularDrag_)
+        .atLeast(0)
+        .about("resistance to spinning: 0 none; the more, the sooner its spin dies down");
+    ENGINE_FIELD(useGravity_).about("falls under the world's gravity");
+    ENGINE_FIELD(isKinematic_)
+        .about("moved only by its object's transform; pushes others but nothing pushes it");
     // Starting velocities from data; dumps show the current ones.
-    ENGINE_FIELD(velocity_);
-    ENGINE_FIELD(angularVelocity_);
+    ENGINE_FIELD(velocity_).about("speed and heading at the start, in world units per second");
+    ENGINE_FIELD(angularVelocity_).about("spin at the start, in radians per second about each world axis");
 }
 
 } // namespace engine

@@ -10,8 +10,9 @@ void SphereCollider::setRadius(float r) {
 }
 
 ENGINE_COMPONENT(SphereCollider) {
+    t.about("a solid ball for physics contacts and rays");
     t.base<Collider>();
-    ENGINE_FIELD(radius_).atLeast(0);
+    ENGINE_FIELD(radius_).atLeast(0).about("radius of the ball, before the object's scale");
 }
 
 } // namespace engine

@@ -26,11 +26,12 @@ float TerrainCollider::sampleHeight(int x, int z) const {
 }
 
 ENGINE_COMPONENT(TerrainCollider) {
+    t.about("a heightfield ground, solid from above");
     t.base<Collider>();
-    ENGINE_FIELD(size_);
-    ENGINE_FIELD(samplesX_);
-    ENGINE_FIELD(samplesZ_);
-    ENGINE_FIELD(heights_);
+    ENGINE_FIELD(size_).about("span along x and z from the object's origin, and the height of a sample of 1");
+    ENGINE_FIELD(samplesX_).about("number of height samples along x");
+    ENGINE_FIELD(samplesZ_).about("number of height samples along z");
+    ENGINE_FIELD(heights_).about("samplesX × samplesZ heights from 0 to 1, row by row along +z");
 }
 
 } // namespace engine
