@@ -6,8 +6,10 @@
 #include <new>
 #include <string_view>
 
+#ifndef __EMSCRIPTEN__ // the browser's build has no driver of its own to tell apart
 #include <execinfo.h>
 #include <link.h>
+#endif
 
 #include "app/Profile.h"
 #include "app/Runner.h"
@@ -45,6 +47,7 @@ struct CodeRange {
 CodeRange ownCode[32];
 int ownCodeCount = 0;
 void findOwnCode() {
+#ifndef __EMSCRIPTEN__
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void*) {
             const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
@@ -60,10 +63,14 @@ void findOwnCode() {
             return 0;
         },
         nullptr);
+#endif
 }
 thread_local bool unwinding = false;
 // Only asked inside a DriverScope: the renderer's frames and the window's and renderer's making.
 bool fromDriver() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
     if (unwinding || ownCodeCount == 0) return false;
     unwinding = true;
     void* frames[16];
@@ -76,6 +83,7 @@ bool fromDriver() {
     }
     unwinding = false;
     return driver;
+#endif
 }
 
 // Before each block: its size, whether the game's code asked for it, and where malloc's block

@@ -7,7 +7,8 @@ frame, object and field where their states part.
 
 CASE is one of dump_compare.sh's: mission1_win, mission1_replay, mission2, mission3, mission4
 (the script and the run's length); or give the options yourself (--input SCRIPT and the rest).
-Both builds run with --seed 1, a fixed frame time, a 1280x720 screen at 160 dpi, a fresh store
+Both builds run with --seed 1, a fixed frame time, a 1280x720 screen at 160 dpi (--size WxH for
+another; the page's draws faster on a smaller one), a fresh store
 and write --digest (a hash of the whole state at the start of every frame). Where the hashes
 part, both run again to that frame with --digest-detail, and the items that differ are listed.
 The final --dump files and the cash are compared too. Exits 0 when the runs agree, 1 when
@@ -34,33 +35,40 @@ CASES = {
     "mission3": ["--scene", "rocketsScene3", "--input", "tools/dump_inputs/mission3.txt", "--seconds", "34"],
     "mission4": ["--scene", "rocketsScene4", "--input", "tools/dump_inputs/mission4.txt", "--seconds", "34"],
 }
-COMMON = ["--seed", "1", "--dt", DT, "--size", "1280x720", "--dpi", "160"]
+COMMON = ["--seed", "1", "--dt", DT, "--dpi", "160"]
+SIZE = "1280x720"  # --size: the page's screen at ratio 1, and the desktop's headless one
+
+
+def fresh(out):
+    """An empty folder: a store or a cache left by an earlier run would change this one."""
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
 
 
 def run_native(build, opts, out, detail=None):
-    os.makedirs(out, exist_ok=True)
+    fresh(out)
     env = dict(os.environ, XDG_CACHE_HOME=os.path.join(out, "cache"), XDG_DATA_HOME=os.path.join(out, "data"),
                SDL_AUDIODRIVER="dummy")
     extra = ["--digest-detail", str(detail)] if detail is not None else []
-    cmd = [os.path.join(build, "salvo"), "--headless", *COMMON, "--prefs", os.path.join(out, "prefs.db"),
+    cmd = [os.path.join(build, "salvo"), "--headless", *COMMON, "--size", SIZE, "--prefs", os.path.join(out, "prefs.db"),
            "--digest", os.path.join(out, "digest.txt"), "--dump", os.path.join(out, "dump.json"), *opts, *extra]
     return subprocess.run(cmd, env=env, capture_output=True, text=True)
 
 
 def run_node(opts, out, detail=None):
-    os.makedirs(out, exist_ok=True)
+    fresh(out)
     env = dict(os.environ, XDG_CACHE_HOME=os.path.join(out, "cache"), XDG_DATA_HOME=os.path.join(out, "data"),
                NODE_PATH="/usr/share/nodejs")
     extra = ["--digest-detail", str(detail)] if detail is not None else []
     cmd = ["node", "--no-experimental-fetch", os.path.join(TOP, "build-web", "game", "salvo_node.js"), "--headless",
-           *COMMON, "--prefs", os.path.join(out, "prefs.db"), "--digest", os.path.join(out, "digest.txt"),
+           *COMMON, "--size", SIZE, "--prefs", os.path.join(out, "prefs.db"), "--digest", os.path.join(out, "digest.txt"),
            "--dump", os.path.join(out, "dump.json"), *opts, *extra]
     return subprocess.run(cmd, env=env, capture_output=True, text=True)
 
 
 def run_page(opts, out, detail=None):
     """The page plays with a window (WebGL), as a player's does; its files live in the page."""
-    os.makedirs(out, exist_ok=True)
+    fresh(out)
     opts = list(opts)
     play = ["node", os.path.join(TOP, "web", "test", "play.mjs")]
     if "--input" in opts:
@@ -69,10 +77,10 @@ def run_page(opts, out, detail=None):
         opts[i] = "/test/input.txt"
     for page, host in (("/test/digest.txt", "digest.txt"), ("/test/dump.json", "dump.json")):
         play += ["--out", f"{page}={os.path.join(out, host)}"]
-    play += ["--out", f"/test/prefs.txt={os.path.join(out, 'prefs.txt')}"]
     extra = ["--digest-detail", str(detail)] if detail is not None else []
     cmd = [*play, "--", *COMMON, "--digest", "/test/digest.txt", "--dump", "/test/dump.json", *opts, *extra]
-    return subprocess.run(cmd, capture_output=True, text=True)
+    env = dict(os.environ, SALVO_PAGE_SCREEN=SIZE + "x1")
+    return subprocess.run(cmd, env=env, capture_output=True, text=True)
 
 
 def frames(path):
@@ -98,13 +106,16 @@ def cash(out):
 
 
 def main():
+    global SIZE
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--host", choices=["page", "node"], default="page")
     ap.add_argument("--keep", help="keep the runs in this folder")
     ap.add_argument("--native", default=os.path.join(TOP, "build"))
+    ap.add_argument("--size", default=SIZE)
     ap.add_argument("case", nargs="?")
     ap.add_argument("options", nargs=argparse.REMAINDER)
     a = ap.parse_args()
+    SIZE = a.size
     if a.case in CASES:
         opts = CASES[a.case]
     elif a.case == "--" or a.case is None:

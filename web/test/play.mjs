@@ -20,7 +20,15 @@ export async function playInPage(rig, { args, files = {}, outputs = [], screen =
     const tab = await rig.tab(context, screen);
     await tab.page.evaluateOnNewDocument((t) => { window.salvoTest = t; }, { args, files });
     await tab.page.goto(rig.url);
-    await tab.waitFor('the run to end', "document.body.dataset.state === 'stopped'", timeout);
+    // Polled, not one long wait: a run of minutes outlasts a single DevTools call.
+    const end = Date.now() + timeout;
+    for (;;) {
+      const now = await tab.page.evaluate(() => document.body.dataset.state);
+      if (now === 'stopped') break;
+      if (now === 'failed' || Date.now() > end)
+        throw new Error(`the run did not end (page ${now}):\n${tab.log.slice(-20).join('\n')}`);
+      await new Promise((ok) => setTimeout(ok, 250));
+    }
     const got = {};
     for (const p of outputs)
       got[p] = await tab.page.evaluate((path) => {
