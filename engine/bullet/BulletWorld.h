@@ -13,6 +13,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/bullet/WakeIndex.h"
+#include "engine/core/KeptBlocks.h"
 #include "engine/core/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -73,9 +74,17 @@ struct Broadphase final : btDbvtBroadphase {
 
 struct BodyProxy;
 
-struct ColliderProxy final : PhysicsProxy {
+// Proxies come from kept blocks, so those of a volley lie side by side in the order the step
+// walks them, rather than each among its object's other parts.
+struct KeptProxy : PhysicsProxy {
+    static void* operator new(std::size_t size) { return blocks::take(size); }
+    static void operator delete(void* block) { blocks::give(block); }
+};
+
+struct ColliderProxy final : KeptProxy {
     const void* owner = nullptr;
     Collider* collider = nullptr;
+    const Transform* transform = nullptr; // the collider's, read by every step
     std::uint32_t id = 0;
     std::size_t index = 0;                   // in colliders_
     std::unique_ptr<btCollisionShape> shape; // none when the collider's data makes no shape
@@ -107,9 +116,10 @@ struct ColliderProxy final : PhysicsProxy {
     }
 };
 
-struct BodyProxy final : PhysicsProxy {
+struct BodyProxy final : KeptProxy {
     const void* owner = nullptr;
     RigidBody* body = nullptr;
+    Transform* transform = nullptr; // the body's: every step reads and writes it
     std::size_t index = 0;
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound; // when the shape is more than one plain part
