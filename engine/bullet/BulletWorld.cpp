@@ -27,6 +27,29 @@ template <class T> void swapRemove(std::vector<T*>& v, T* item, std::size_t T::*
 
 } // namespace
 
+namespace bullet {
+
+void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    const int before = m_nonStaticRigidBodies.size();
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    body->setUserIndex3(m_nonStaticRigidBodies.size() > before ? before : -1);
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* body) {
+    const int i = body->getUserIndex3(), last = m_nonStaticRigidBodies.size() - 1;
+    if (i < 0 || i > last || m_nonStaticRigidBodies[i] != body) {
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+        return;
+    }
+    m_nonStaticRigidBodies.swap(i, last);
+    m_nonStaticRigidBodies.pop_back();
+    if (i < last) m_nonStaticRigidBodies[i]->setUserIndex3(i);
+    body->setUserIndex3(-1);
+    btCollisionWorld::removeCollisionObject(body);
+}
+
+} // namespace bullet
+
 namespace {
 // A proxy kept from a removed body or collider, or a new one.
 template <class Proxy> std::unique_ptr<Proxy> reuseOr(std::vector<std::unique_ptr<Proxy>>& spare) {
@@ -122,7 +145,12 @@ void BulletWorld::addBody(RigidBody& body) {
             detach(*p);
             attach(*p);
         }
-    rebuild(b);
+    // A body whose colliders come after it (as a copy's do) enters the world with them, once, at
+    // the next step: entering now with no shape, it left and entered again when they came.
+    if (b.parts.empty())
+        markDirty(b);
+    else
+        rebuild(b);
 }
 
 void BulletWorld::removeBody(RigidBody& body) {

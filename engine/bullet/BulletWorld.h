@@ -72,6 +72,17 @@ struct Broadphase final : btDbvtBroadphase {
     std::vector<const btDbvtNode*> stack;
 };
 
+// Bullet's world, but a body leaves its list of moving bodies from the place it holds there
+// (kept in its third user index) instead of after a search of the whole list: the same swap
+// with the last, so the list's order is Bullet's own, without a volley's removals costing the
+// square of its size. A body added some other way is searched for as Bullet does.
+struct DynamicsWorld final : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
+    const btAlignedObjectArray<btRigidBody*>& movingBodies() const { return m_nonStaticRigidBodies; }
+};
+
 struct BodyProxy;
 
 // Proxies come from kept blocks, so those of a volley lie side by side in the order the step
@@ -230,7 +241,7 @@ private:
     btCollisionDispatcher dispatcher_;
     bullet::Broadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
-    btDiscreteDynamicsWorld world_;
+    bullet::DynamicsWorld world_;
     bullet::WakeIndex wakeIndex_;
 
     Vec3 gravity_{0, -9.81f, 0};

@@ -383,7 +383,11 @@ template <class F> void World::forEachTicking(List list, F&& f) {
     for (std::size_t i = 0; i < v.size(); ++i) {
         if (i + 2 * kAhead < v.size()) __builtin_prefetch(v[i + 2 * kAhead]);
         if (i + kAhead < v.size())
-            if (const Component* next = v[i + kAhead]) __builtin_prefetch(&next->object_->transform_);
+            if (const Component* next = v[i + kAhead]) {
+                const char* pose = reinterpret_cast<const char*>(&next->object_->transform_);
+                __builtin_prefetch(pose);
+                __builtin_prefetch(pose + 64);
+            }
         Component* c = v[i];
         if (c && c->ticking_) f(*c);
     }
