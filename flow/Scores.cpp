@@ -39,9 +39,13 @@ std::string clockText(double seconds) {
     return text;
 }
 
-std::string summary(const engine::ScoreCard& c) {
+std::string shotsAndTime(const engine::ScoreCard& c) {
     return std::to_string(c.shots) + (c.shots == 1 ? " SHOT \u00b7 " : " SHOTS \u00b7 ") +
-           clockText(c.seconds) + " \u00b7 ARMOUR " + std::to_string(c.armourPercent) + "%";
+           clockText(c.seconds);
+}
+
+std::string summary(const engine::ScoreCard& c) {
+    return shotsAndTime(c) + " \u00b7 ARMOUR " + std::to_string(c.armourPercent) + "%";
 }
 
 } // namespace game::scores

@@ -24,6 +24,8 @@ Comparison compare(const engine::ScoreCard& a, const engine::ScoreCard& b);
 long shownSeconds(double seconds);
 std::string clockText(double seconds);
 
+// "6 SHOTS · 1:24"
+std::string shotsAndTime(const engine::ScoreCard& c);
 // "6 SHOTS · 1:24 · ARMOUR 80%"
 std::string summary(const engine::ScoreCard& c);
 

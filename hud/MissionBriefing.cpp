@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiText.h"
+#include "flow/Scores.h"
 #include "packs/weapons/RocketTurret.h"
 #include "targets/Turretfire.h"
 #include "targets/patrolBehaviour.h"
@@ -67,6 +68,13 @@ void MissionBriefing::onStart() {
     if (engine::UiText* t = Targets.get()) t->text = columns[0];
     if (engine::UiText* t = Targets2.get()) t->text = columns[1];
     if (engine::SceneObject* c = Card.get()) c->setActive(!lines.empty());
+    const engine::Session& s = engine().sharing().session();
+    if (s.kind != engine::SessionKind::Challenge || !s.toBeat) return;
+    const engine::ScoreCard& friends = *s.toBeat;
+    if (engine::UiText* t = Title.get())
+        t->text = friends.won ? "BEAT YOUR FRIEND'S SCORE" : "YOUR FRIEND LOST THIS ONE";
+    if (engine::UiText* t = Hint.get())
+        t->text = friends.won ? "To beat: " + scores::summary(friends) : "Win it to beat them";
 }
 
 void MissionBriefing::onFrame() {
@@ -79,6 +87,8 @@ ENGINE_COMPONENT(MissionBriefing) {
     ENGINE_FIELD(Card).about("the briefing card");
     ENGINE_FIELD(Targets).about("the first column of target kinds");
     ENGINE_FIELD(Targets2).about("the second column of target kinds");
+    ENGINE_FIELD(Title).about("the card's title; in a challenge, whose score is to be beaten");
+    ENGINE_FIELD(Hint).about("the line at its foot; in a challenge, the score to beat");
 }
 
 } // namespace game
