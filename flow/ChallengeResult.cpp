@@ -1,11 +1,11 @@
 #include "flow/ChallengeResult.h"
 
+#include "common/Scores.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/UiText.h"
 #include "flow/MissionStars.h"
-#include "flow/Scores.h"
 #include "flow/StarRow.h"
 
 namespace game {
@@ -19,10 +19,10 @@ void put(const engine::Ref<engine::UiText>& to, const std::string& text) {
 // Once the run has ended and its card stands (MissionStars settles it in the frame it sees the end).
 void ChallengeResult::onFrame() {
     if (shown_) return;
-    const engine::Session& s = engine().sharing().session();
+    const engine::ScoreCard* theirs = scores::toBeat(engine());
     const MissionStars* score = Score.get();
-    if (s.kind != engine::SessionKind::Challenge || !s.toBeat || !score || !score->ended()) return;
-    show(*s.toBeat, score->card());
+    if (!theirs || !score || !score->ended()) return;
+    show(*theirs, score->card());
 }
 
 void ChallengeResult::show(const engine::ScoreCard& theirs, const engine::ScoreCard& yours) {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "common/PrefKeys.h"
+#include "common/Scores.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
@@ -10,8 +12,6 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiText.h"
 #include "flow/Clicks.h"
-#include "flow/PrefKeys.h"
-#include "flow/Scores.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 // four missions and a seed by a hash that is the same in every build and on every host, so
 // every player meets the same battle on the same day. It plays under the usual rules, with
 // the player's own gun and store; a mission the player has not unlocked yet is open to them
-// for that day. The day's best won result is kept in the store (flow/PrefKeys.h, "daily...").
+// for that day. The day's best won result is kept in the store (common/PrefKeys.h, "daily...").
 //
 // Which day's mission is being played is a preference ("dailyRun"), not a class-wide value:
 // the host records the store with the mission's start, so a replay or a challenge made of the

@@ -1,12 +1,12 @@
 #include "flow/DailyRun.h"
 
+#include "common/PrefKeys.h"
+#include "common/Scores.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/UiText.h"
 #include "flow/DailyMission.h"
 #include "flow/MissionStars.h"
-#include "flow/PrefKeys.h"
-#include "flow/Scores.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "artillery/RocketLaunch.h"
+#include "common/RocketLaunch.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 

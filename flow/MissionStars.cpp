@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/PrefKeys.h"
+#include "common/Progress.h"
+#include "common/TargetBunker.h"
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "flow/Pause.h"
-#include "flow/PrefKeys.h"
-#include "flow/Progress.h"
 #include "flow/StarRow.h"
-#include "hud/MissionReadouts.h"
-#include "targets/TargetBunker.h"
 
 namespace game {
 
@@ -31,7 +30,7 @@ void MissionStars::onStart() {
 // As the HUD shows it beside the pips, so "ARMOUR 50%" earns the half-armour star.
 float MissionStars::armour() const {
     const TargetBunker* gun = Gun.get();
-    return gun ? float(MissionReadouts::armourPercent(gun->BunkerHealth, fullArmour_)) / 100 : 0.0f;
+    return gun ? float(armourPercent(gun->BunkerHealth, fullArmour_)) / 100 : 0.0f;
 }
 
 void MissionStars::end() {

@@ -10,7 +10,7 @@
 //
 // It keeps the run's score card too (shots, game time, armour kept, stars), the one result the
 // end screens show and a shared link carries.
-#include "artillery/RocketLaunch.h"
+#include "common/RocketLaunch.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Sharing.h"

@@ -7,13 +7,13 @@
 #include <set>
 #include <string>
 
+#include "common/PrefKeys.h"
+#include "common/TargetBunker.h"
 #include "engine/core/Random.h"
 #include "engine/ui/UiText.h"
 #include "flow/DailyMission.h"
 #include "flow/MissionStars.h"
 #include "flow/Pause.h"
-#include "flow/PrefKeys.h"
-#include "targets/TargetBunker.h"
 #include "tests/support/MissionRig.h"
 
 using namespace engine;

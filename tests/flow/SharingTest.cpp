@@ -6,12 +6,12 @@
 #include <ostream>
 #include <string>
 
+#include "common/Scores.h"
+#include "common/TargetBunker.h"
 #include "engine/core/Sharing.h"
 #include "engine/ui/UiText.h"
 #include "flow/MissionStars.h"
 #include "flow/Pause.h"
-#include "flow/Scores.h"
-#include "targets/TargetBunker.h"
 #include "tests/support/MissionRig.h"
 
 using namespace engine;
@@ -298,6 +298,12 @@ TEST_F(Sharing, AChallengeEndsOnBothResultsSideBySide) {
         EXPECT_EQ(r->score, stars().card()) << "the player's own card goes back";
         EXPECT_EQ(r->score.won, !c.lost);
     }
+    // Gone on from the challenge's mission to another, the player plays it as usual.
+    ASSERT_NO_FATAL_FAILURE(load("rocketsScene2"));
+    EXPECT_EQ(line("HUD/Briefing/Title"), "DESTROY EVERY ENEMY");
+    ASSERT_NO_FATAL_FAILURE(lose());
+    EXPECT_TRUE(active("controller/GameOver"));
+    EXPECT_FALSE(active("controller/Challenge"));
 }
 
 } // namespace

@@ -5,7 +5,15 @@
 
 #include "engine/core/Sharing.h"
 
+namespace engine {
+class Engine;
+}
+
 namespace game::scores {
+
+// The friend's card while the mission being played is the challenge's (null otherwise: no
+// challenge, or the player has gone on from its mission to another).
+const engine::ScoreCard* toBeat(engine::Engine& engine);
 
 enum class Better { First, Second, Neither };
 

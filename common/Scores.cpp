@@ -1,10 +1,19 @@
-#include "flow/Scores.h"
+#include "common/Scores.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/Engine.h"
+#include "engine/scene/SceneManager.h"
+
 namespace game::scores {
+
+const engine::ScoreCard* toBeat(engine::Engine& engine) {
+    const engine::Session& s = engine.sharing().session();
+    const bool here = s.kind == engine::SessionKind::Challenge && s.mission == engine.scenes().currentName();
+    return here && s.toBeat ? &*s.toBeat : nullptr;
+}
 
 namespace {
 template <class T> Better higher(T a, T b) {
