@@ -132,11 +132,13 @@ bool Host::frame() {
     feed_.recordFrame(realTime_, dt_, in, engine_->screenSize());
     queueUiPresses(in);
 
-    const std::uint64_t allocationsBefore = allocationCount ? allocationCount() : 0;
+    const std::uint64_t allocationsBefore = allocationCount ? allocationCount() : 0,
+                        driverBefore = driverAllocationCount ? driverAllocationCount() : 0;
     engine_->frame(dt_, std::move(in));
     if (opt_.profile)
         profile_.add(engine_->scenes().currentName(), engine_->lastFrameProfile(),
-                     allocationCount ? allocationCount() - allocationsBefore : 0);
+                     allocationCount ? allocationCount() - allocationsBefore : 0,
+                     driverAllocationCount ? driverAllocationCount() - driverBefore : 0);
     realTime_ += dt_;
     ++frame_;
     if (story_) story_->frame(*engine_, realTime_);
