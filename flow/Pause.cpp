@@ -1,6 +1,8 @@
 #include "flow/Pause.h"
 
-#include "ads/AdsManager.h"
+#include "common/Adverts.h"
+#include "common/PrefKeys.h"
+#include "common/Scores.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
@@ -8,7 +10,6 @@
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
 #include "flow/Clicks.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 
@@ -17,7 +18,7 @@ void Pause::playClick() {
 }
 
 void Pause::hideBothBanners() {
-    if (AdsManager* ads = AdsManager::Instance(world())) {
+    if (Adverts* ads = Adverts::Instance(world())) {
         ads->hideBanner();
         ads->hideBannerMedium();
     }
@@ -103,31 +104,36 @@ void Pause::next() {
     hideBothBanners();
 }
 
+// A challenge ends on both results side by side, won or lost.
+const engine::ObjectRef& Pause::endDialog(const engine::ObjectRef& usual) {
+    return ChallengeDialog && scores::toBeat(engine()) ? ChallengeDialog : usual;
+}
+
 void Pause::GameOver() {
     setActive(TopBar, false);
-    setActive(GameOverDialog, true);
+    setActive(endDialog(GameOverDialog), true);
     statics().Gameover = true;
     if (onetime) return;
     onetime = true;
     startRoutine("failads");
-    if (AdsManager* ads = AdsManager::Instance(world())) ads->showBanner();
+    if (Adverts* ads = Adverts::Instance(world())) ads->showBanner();
 }
 
 void Pause::Missioncomplete() {
     setActive(TopBar, false);
-    setActive(MissionCompdialog, true);
+    setActive(endDialog(MissionCompdialog), true);
     statics().MissionComplete = true;
     statics().p = true;
     if (onetime) return;
     onetime = true;
     startRoutine("completepaused");
-    if (AdsManager* ads = AdsManager::Instance(world())) ads->showBanner();
+    if (Adverts* ads = Adverts::Instance(world())) ads->showBanner();
 }
 
 // Sixteen zero-second waits: the interstitial is asked for 16 frame ticks later.
 engine::Routine Pause::requestAdvertAfter16Frames() {
     for (int step = 0; step < 16; ++step) co_await engine::waitSeconds(0);
-    if (AdsManager* ads = AdsManager::Instance(world())) ads->ShowTrinelVessa();
+    if (Adverts* ads = Adverts::Instance(world())) ads->ShowTrinelVessa();
 }
 
 engine::Routine Pause::completepaused() {
@@ -144,6 +150,8 @@ ENGINE_COMPONENT(Pause) {
     ENGINE_FIELD(PauseMenu).about("the pause dialog");
     ENGINE_FIELD(GameOverDialog).about("the game-over dialog");
     ENGINE_FIELD(MissionCompdialog).about("the mission-complete dialog");
+    ENGINE_FIELD(ChallengeDialog)
+        .about("opened at a challenge's end, won or lost, in place of the two above");
     ENGINE_FIELD(click).about("the button click");
     ENGINE_FIELD(TopviewCam).about("the top-view camera, switched off while paused");
     ENGINE_FIELD(onetime).about("the end-of-mission advert and banner have been started in this mission");

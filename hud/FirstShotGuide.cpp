@@ -1,14 +1,15 @@
 #include "hud/FirstShotGuide.h"
+#include "engine/core/DeterministicMath.h"
 
 #include <cmath>
 
+#include "common/PrefKeys.h"
+#include "common/Progress.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tag.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/UiSlider.h"
-#include "flow/PrefKeys.h"
-#include "flow/Progress.h"
 
 namespace game {
 
@@ -35,7 +36,7 @@ void FirstShotGuide::onFrame() {
     if (step_ == Turn) {
         const engine::Transform* g = Gun.get();
         const float cosHalf = g ? std::fabs(engine::dot(g->rotation(), startTurn_)) : 0.0f;
-        const float turned = 2 * std::acos(std::fmin(cosHalf, 1.0f)) * engine::kRadToDeg;
+        const float turned = 2 * engine::dmath::acos(std::fmin(cosHalf, 1.0f)) * engine::kRadToDeg;
         if (!g || turned >= TurnDegrees) enter(Power);
     } else if (step_ == Power) {
         const engine::UiSlider* sl = Slider.get();

@@ -4,17 +4,31 @@
 #include <string_view>
 #include <utility>
 
+#include "common/Patrolling.h"
+#include "common/Scores.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiText.h"
 #include "packs/weapons/RocketTurret.h"
-#include "targets/Turretfire.h"
-#include "targets/patrolBehaviour.h"
 
 namespace game {
+
+namespace {
+
+// A gun turret's gun (targets/Turretfire) on the enemy or under it, known by its class's name.
+bool hasGunTurret(const engine::SceneObject& o) {
+    for (const auto& c : o.components())
+        if (c->type().name == "Turretfire") return true;
+    for (const engine::Transform* child : o.transform().children())
+        if (hasGunTurret(child->object())) return true;
+    return false;
+}
+
+} // namespace
 
 std::string MissionBriefing::kindOf(const engine::SceneObject& enemy) {
     // The scenes' target names (those that pay cash) and what each one is.
@@ -25,7 +39,7 @@ std::string MissionBriefing::kindOf(const engine::SceneObject& enemy) {
     std::string noun;
     if (enemy.getComponentInChildren<packs::RocketTurret>(true))
         noun = "ROCKET TURRET";
-    else if (enemy.getComponentInChildren<Turretfire>(true))
+    else if (hasGunTurret(enemy))
         noun = "GUN TURRET";
     for (const auto& [name, what] : kNames)
         if (noun.empty() && enemy.name() == name) noun = what;
@@ -34,7 +48,7 @@ std::string MissionBriefing::kindOf(const engine::SceneObject& enemy) {
         std::transform(noun.begin(), noun.end(), noun.begin(),
                        [](unsigned char c) { return char(std::toupper(c)); });
     }
-    if (enemy.getComponent<patrolBehaviour>()) return "PATROL " + noun;
+    if (enemy.getComponent<Patrolling>()) return "PATROL " + noun;
     return noun == "BOAT" ? "GUNBOAT" : noun;
 }
 
@@ -67,6 +81,13 @@ void MissionBriefing::onStart() {
     if (engine::UiText* t = Targets.get()) t->text = columns[0];
     if (engine::UiText* t = Targets2.get()) t->text = columns[1];
     if (engine::SceneObject* c = Card.get()) c->setActive(!lines.empty());
+    const engine::ScoreCard* toBeat = scores::toBeat(engine());
+    if (!toBeat) return;
+    const engine::ScoreCard& friends = *toBeat;
+    if (engine::UiText* t = Title.get())
+        t->text = friends.won ? "BEAT YOUR FRIEND'S SCORE" : "YOUR FRIEND LOST THIS ONE";
+    if (engine::UiText* t = Hint.get())
+        t->text = friends.won ? "To beat: " + scores::summary(friends) : "Win it to beat them";
 }
 
 void MissionBriefing::onFrame() {
@@ -79,6 +100,8 @@ ENGINE_COMPONENT(MissionBriefing) {
     ENGINE_FIELD(Card).about("the briefing card");
     ENGINE_FIELD(Targets).about("the first column of target kinds");
     ENGINE_FIELD(Targets2).about("the second column of target kinds");
+    ENGINE_FIELD(Title).about("the card's title; in a challenge, whose score is to be beaten");
+    ENGINE_FIELD(Hint).about("the line at its foot; in a challenge, the score to beat");
 }
 
 } // namespace game

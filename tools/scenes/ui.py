@@ -88,8 +88,21 @@ def dialog_panel(title, subtitle, buttons, size=None, title_color=AMBER, extra=(
     return [dim(), panel]
 
 
-def dialog_button(name, caption, color, op):
-    return button(name, rect(), color, caption, on_click=[call(".", "Pause", op)], font=32)
+def dialog_button(name, caption, color, op, font=32):
+    return button(name, rect(), color, caption, on_click=[call(".", "Pause", op)], font=font)
+
+
+SHARE_COLOR = (0.2, 0.46, 0.5)
+
+
+def share_button(name, caption, op, font=28):
+    """Asks the host for a link of this run (ShareLinks): `op` "shareReplay" or "challenge"."""
+    return button(name, rect(), SHARE_COLOR, caption, on_click=[call(".", "ShareLinks", op)], font=font)
+
+
+def share_line(name, r=None, align="left"):
+    """Where the host's answer to SHARE shows ("Link copied"), beside the button."""
+    return label(name, "", FONT_LEAST, (1.0, 0.86, 0.4), align, r=r if r else rect())
 
 
 # ---- Mission dialogs: the object named "controller" ----------------------------------------
@@ -98,36 +111,90 @@ def mission_dialogs():
     pause = obj("PauseMenu", active=False, comps=[stretch()], children=dialog_panel(
         "PAUSED", "The battle waits for you.", [
             dialog_button("Resume", "RESUME", AMBER, "Resume"),
-            dialog_button("Restart", "RESTART", STEEL, "Restart"),
-            dialog_button("Menu", "MAIN MENU", STEEL, "Menu"),
+            [dialog_button("Restart", "RESTART", STEEL, "Restart"), dialog_button("Menu", "MAIN MENU", STEEL, "Menu")],
+            [share_button("Share", "SHARE", "shareReplay"), share_line("ShareLine")],
         ]))
-    # The rewarded video sits with the way out; the cash it pays shows above them.
+    # The rewarded video sits with the way out; the cash it pays shows above them, and the
+    # answer to SHARE over its button.
     over = obj("GameOver", active=False, comps=[stretch()], children=dialog_panel(
         "MISSION FAILED", "Your launcher was destroyed.", [
-            dialog_button("Restart", "TRY AGAIN", AMBER, "Restart"),
+            [dialog_button("Restart", "TRY AGAIN", AMBER, "Restart"), share_button("Share", "SHARE", "shareReplay")],
             [watch_video_button("WatchVideo", rect(), "GameOver/Panel/WatchVideo", 26),
              dialog_button("Menu", "MAIN MENU", STEEL, "Menu")],
         ], title_color=(1.0, 0.42, 0.32), gap=56,
-            extra=[cash_pill("Cash", rect((0.5, 1), (0.5, 1), (0, -142), (220, 48)))]))
+            extra=[cash_pill("Cash", rect((0.5, 1), (0.5, 1), (-146, -142), (220, 48))),
+                   share_line("ShareLine", rect((0.5, 1), (0.5, 1), (146, -142), (290, 48)))]))
     # Each star over what wins it (the shots line names the mission's par, set per mission), then
-    # the battle in numbers (MissionReport), then the three ways on in one row.
+    # the battle in numbers (MissionReport) with the answer to SHARE under it, the two links
+    # beside them, and the three ways on in one row.
+    w = 880
     stars = star_row("Stars", rect((0.5, 1), (0.5, 1), (0, -138), (700, 58)), 58, "Complete/Panel/Stars", gap=176)
     stars["children"] += [label("Why%d" % (i + 1), why, FONT_LEAST, MUTED,
                                 r=rect((0.5, 0), (0.5, 1), ((i - 1) * 234, -2), (228, 28)))
                           for i, why in enumerate(("MISSION WON", "PAR SHOTS OR FEWER", "HALF ARMOUR KEPT"))]
-    report = label("Report", "", 26, LIGHT, r=rect((0.5, 1), (0.5, 1), (0, -232), (720, 70)))
+    report = label("Report", "", 26, LIGHT, "left", r=rect((0, 1), (0, 1), (24, -234), (440, 64)))
+    line = share_line("ShareLine", rect((0, 1), (0, 1), (24, -298), (440, 30)))
+    links = [button("Share", rect((1, 1), (1, 1), (-24 - 184 - 12, -234), (150, TOUCH)), SHARE_COLOR, "SHARE",
+                    on_click=[call(".", "ShareLinks", "shareReplay")], font=28),
+             button("Challenge", rect((1, 1), (1, 1), (-24, -234), (184, TOUCH)), SHARE_COLOR, None,
+                    on_click=[call(".", "ShareLinks", "challenge")],
+                    children=[label("Label", "CHALLENGE\nA FRIEND", 24, (1, 1, 1))])]
     done = obj("Complete", active=False, comps=[stretch()], children=dialog_panel(
         "MISSION COMPLETE", "Every target destroyed. The next mission is open.", [
             [dialog_button("Next", "NEXT MISSION", GREEN, "next"), dialog_button("Restart", "PLAY AGAIN", STEEL, "Restart"),
              dialog_button("Menu", "MAIN MENU", STEEL, "Menu")],
-        ], size=(780, 154 + 166 + TOUCH + 8), title_color=(0.55, 0.95, 0.5), extra=[stars, report], gap=166))
-    return canvas("controller", [pause, over, done], sort=10, comps=[
-        comp("Pause", PauseMenu="PauseMenu", GameOverDialog="GameOver", MissionCompdialog="Complete", click=CLICK),
+        ], size=(w, 154 + 192 + TOUCH + 8), title_color=(0.55, 0.95, 0.5), extra=[stars, report, line] + links,
+            gap=192))
+    challenge = challenge_dialog()
+    shares = ["PauseMenu/Panel/Share", "GameOver/Panel/Share", "Complete/Panel/Share", "Complete/Panel/Challenge",
+              "Challenge/Panel/SendBack"]
+    return canvas("controller", [pause, over, done, challenge], sort=10, comps=[
+        comp("Pause", PauseMenu="PauseMenu", GameOverDialog="GameOver", MissionCompdialog="Complete",
+             ChallengeDialog="Challenge", click=CLICK),
         comp("MissionCompleteController"),
         comp("MissionStars", Row="Complete/Panel/Stars"),
         comp("MissionReport", Stars=".", Text="Complete/Panel/Report"),
         comp("CashLabel", Amount="GameOver/Panel/Cash/Amount"),
+        comp("ShareLinks", Score=".", Buttons=shares,
+             Lines=["PauseMenu/Panel/ShareLine", "GameOver/Panel/ShareLine", "Complete/Panel/ShareLine",
+                    "Challenge/Panel/ShareLine"], click=CLICK),
+        comp("ChallengeResult", Score=".", Verdict="Challenge/Panel/Header/Title",
+             **{"%s%s" % (side, row): "Challenge/Panel/%s/%s%s" % (row, side, "" if row == "Stars" else "/Value")
+                for side in ("Their", "Your") for row in ("Shots", "Time", "Armour", "Stars")},
+             Marks=["Challenge/Panel/%s/%s/Mark" % (row, side)
+                    for side in ("Their", "Your") for row in ("Shots", "Time", "Armour", "Stars")]),
     ])
+
+
+def challenge_dialog():
+    """A challenge's end, won or lost: the friend's result beside the player's, a row each for
+    shots, time, armour and stars, the better of each on a green mark (ChallengeResult)."""
+    cols = (-250, 10, 250)  # the row's name, theirs, yours
+    head = [label("Heads%d" % i, t, FONT_LEAST, MUTED, r=rect((0.5, 1), (0.5, 1), (x, -136), (220, 28)))
+            for i, (x, t) in enumerate(zip(cols[1:], ("YOUR FRIEND", "YOU")))]
+    rows = []
+    for i, (row, name) in enumerate((("Shots", "SHOTS"), ("Time", "TIME"), ("Armour", "ARMOUR"), ("Stars", "STARS"))):
+        y = -166 - i * 36
+        kids = [label("Name", name, FONT_LEAST, MUTED, "right", r=rect((0.5, 0.5), (0.5, 0.5), (cols[0], 0), (200, 32)))]
+        for side, x in (("Their", cols[1]), ("Your", cols[2])):
+            mark = obj("Mark", active=False, comps=[stretch(), image(GREEN, sprite="builtin:button", alpha=0.55,
+                                                                     raycast=False)])
+            cell = rect((0.5, 0.5), (0.5, 0.5), (x, 0), (200, 32))
+            if row == "Stars":
+                path = "Challenge/Panel/Stars/" + side
+                r = star_row(side, cell, 26, path, gap=6)
+                r["children"].insert(0, mark)
+                kids.append(r)
+            else:
+                kids.append(obj(side, comps=[cell], children=[mark, label("Value", "", 24, LIGHT)]))
+        rows.append(obj(row, comps=[rect((0.5, 1), (0.5, 1), (0, y), (740, 32))], children=kids))
+    return obj("Challenge", active=False, comps=[stretch()], children=dialog_panel(
+        "CHALLENGE", "Your friend's result beside yours", [
+            [share_button("SendBack", "SEND A\nLINK BACK", "challenge", font=24),
+             dialog_button("Restart", "PLAY AGAIN", STEEL, "Restart", font=28),
+             dialog_button("Menu", "MAIN MENU", STEEL, "Menu", font=28)],
+        ], size=(780, 154 + 168 + TOUCH + 8 + 30), title_color=AMBER, gap=168,
+            extra=head + rows + [share_line("ShareLine", rect((0.5, 0), (0.5, 0), (0, 10), (700, 28)), "center")]))
 
 
 def cash_pill(name, r, font=26, coin=36):
@@ -310,7 +377,8 @@ def mission_hud():
              **{"I%d" % (i + 1): "TopBar/Pips/I%d" % (i + 1) for i in range(10)}),
         comp("ControlSwitch", SimpleControl="Simple", simpleFireButton="FireButton", simpleSlider="Power",
              advancedFirebutton="TurretFire", advancedChangeButton="Guidance"),
-        comp("MissionBriefing", Card="Briefing", Targets="Briefing/Targets", Targets2="Briefing/Targets2"),
+        comp("MissionBriefing", Card="Briefing", Targets="Briefing/Targets", Targets2="Briefing/Targets2",
+             Title="Briefing/Title", Hint="Briefing/Hint"),
         comp("MissionReadouts", Aim="Power/Slider/Handle/Readout", Enemies="TopBar/EnemiesLeft",
              Armour="TopBar/ArmourLabel"),
         comp("LastShot", Marker="ShotMarker", Label="Power/LastShot/Text", LabelBox="Power/LastShot"),
