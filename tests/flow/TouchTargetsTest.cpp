@@ -108,10 +108,10 @@ Rect inked(const UiText& t, const Rect& r, float height, float width) {
 class TouchTargets : public ::testing::Test {
 public:
     static std::unique_ptr<Engine> open(const Screen& s, const Shape& shape, bool banner = true) {
-        auto e = std::make_unique<Engine>(withGame({.seed = 1,
-                                                    .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets",
-                                                    .screenSize = shape.size,
-                                                    .dpi = shape.dpi}));
+        auto e = withGame({.seed = 1,
+                           .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets",
+                           .screenSize = shape.size,
+                           .dpi = shape.dpi});
         e->prefs().write(game::prefs::kControl, s.control);
         EXPECT_EQ(e->scenes().loadBuildList(), "");
         EXPECT_EQ(e->scenes().loadNow(s.scene), "") << s.what;
@@ -194,7 +194,8 @@ TEST_F(TouchTargets, ButtonsAreAFingerWideInsideTheSafeAreaOfAPhone) {
 }
 
 TEST_F(TouchTargets, TheCanvasKeepsInsideTheSafeAreaAndADesktopHasNone) {
-    Engine e(withGame({.screenSize = {1000, 500}}));
+    std::unique_ptr<Engine> eOwner = withGame({.screenSize = {1000, 500}});
+    Engine& e = *eOwner;
     SceneObject& canvas = e.world().createObject("Canvas");
     UiCanvas& c = canvas.addComponent<UiCanvas>();
     c.referenceResolution = {1000, 500};
