@@ -450,10 +450,11 @@ double Host::onGrid(double real) {
     // A window's frame times put on a grid of 1/120 s, what was left over carried into the next:
     // game time keeps to real time, and a steady display gives one repeated value, which a
     // replay link packs into almost nothing (real times differ in every bit, every frame).
-    constexpr double kGrid = 1.0 / 120;
+    // k / 120.0 exactly, as the recording spells it in one byte.
+    constexpr double kSteps = 120;
     const double want = std::clamp(real, engine::kMinScriptDt, engine::kMaxScriptDt) + gridCarry_;
-    const double dt = std::clamp(std::round(want / kGrid), 1.0, 1 / kGrid) * kGrid;
-    gridCarry_ = std::clamp(want - dt, -kGrid, kGrid);
+    const double dt = std::clamp(std::round(want * kSteps), 1.0, kSteps) / kSteps;
+    gridCarry_ = std::clamp(want - dt, -1 / kSteps, 1 / kSteps);
     return dt;
 }
 

@@ -28,7 +28,8 @@ ReplayBand::Layout ReplayBand::layout(const engine::Engine& e) {
     const float side = std::max(kButtonMillimetres * mm, 24.0f), gap = side * 0.2f;
     // The top centre is the adverts' (their close and skip controls): the band keeps to its left,
     // the way on to its right.
-    const engine::Rect close = packs::adlayout::closeControl(screen, in), skip = packs::adlayout::skipControl(screen, in);
+    const engine::Rect close = packs::adlayout::closeControl(screen, in),
+                       skip = packs::adlayout::skipControl(screen, in);
     const float keepLeft = std::min(close.x, skip.x) - gap;
     const float keepRight = std::max(close.x + close.width, skip.x + skip.width) + gap;
     Layout l;
@@ -43,7 +44,8 @@ ReplayBand::Layout ReplayBand::layout(const engine::Engine& e) {
     l.label = {labelX, top, labelWidth, side};
     l.band = {in.left, in.top, labelX + labelWidth - in.left, side + 2 * gap};
     const float right = screen.x - in.right - gap;
-    const float tryWidth = std::max(side, std::min(side * 0.42f * kCharWidth * 18 + side * 0.5f, right - keepRight));
+    const float tryWidth =
+        std::max(side, std::min(side * 0.42f * kCharWidth * 18 + side * 0.5f, right - keepRight));
     l.tryMission = {right - tryWidth, top, tryWidth, side};
     return l;
 }
@@ -80,8 +82,10 @@ void ReplayBand::draw(engine::Gui& gui) {
     const Layout& l = layout_;
     if (!notice_.empty()) {
         if (noticeLeft_ <= 0) return;
-        const float w = std::min(gui.screenWidth() * 0.9f, l.textPx * 0.55f * float(notice_.size()) + 2 * l.label.height);
-        const engine::Rect r{(gui.screenWidth() - w) / 2, gui.screenHeight() * 0.3f, w, l.label.height * 1.4f};
+        const float w =
+            std::min(gui.screenWidth() * 0.9f, l.textPx * 0.55f * float(notice_.size()) + 2 * l.label.height);
+        const engine::Rect r{(gui.screenWidth() - w) / 2, gui.screenHeight() * 0.3f, w,
+                             l.label.height * 1.4f};
         gui.drawTexture(r, {}, kBand, 0.9f);
         gui.drawText(r, notice_, l.textPx, kInk, 1);
         return;
@@ -93,13 +97,15 @@ void ReplayBand::draw(engine::Gui& gui) {
         // A play triangle, drawn as three shrinking bars.
         const float u = l.pause.width / 10;
         for (int i = 0; i < 3; ++i)
-            gui.drawTexture({l.pause.x + u * (3 + float(i) * 1.5f), l.pause.y + u * (2.5f + float(i)), u * 1.5f,
-                             l.pause.height - u * (5 + float(i) * 2)},
+            gui.drawTexture({l.pause.x + u * (3 + float(i) * 1.5f), l.pause.y + u * (2.5f + float(i)),
+                             u * 1.5f, l.pause.height - u * (5 + float(i) * 2)},
                             {}, kInk, 1);
     } else {
         const float u = l.pause.width / 10;
-        gui.drawTexture({l.pause.x + u * 3, l.pause.y + u * 2.5f, u * 1.4f, l.pause.height - u * 5}, {}, kInk, 1);
-        gui.drawTexture({l.pause.x + u * 5.6f, l.pause.y + u * 2.5f, u * 1.4f, l.pause.height - u * 5}, {}, kInk, 1);
+        gui.drawTexture({l.pause.x + u * 3, l.pause.y + u * 2.5f, u * 1.4f, l.pause.height - u * 5}, {}, kInk,
+                        1);
+        gui.drawTexture({l.pause.x + u * 5.6f, l.pause.y + u * 2.5f, u * 1.4f, l.pause.height - u * 5}, {},
+                        kInk, 1);
     }
     gui.drawTexture(l.speed, {}, kButton, ended_ ? 0.4f : 1);
     gui.drawText(l.speed, std::to_string(speed_) + "x", l.textPx, kInk, ended_ ? 0.4f : 1);

@@ -22,8 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!(f.setting.dt >= engine::kMinScriptDt && f.setting.dt <= engine::kMaxScriptDt)) __builtin_trap();
     }
     if (!frames.done() || seconds > engine::MissionRecording::kMaxSeconds + 1) __builtin_trap();
-    const engine::LinkReading again = engine::readReplayLink(engine::encodeReplay(*read.replay).insert(0, "r="), "");
-    if (!again.replay || again.replay->frames != read.replay->frames || again.replay->start != read.replay->start)
+    const engine::LinkReading again =
+        engine::readReplayLink(engine::encodeReplay(*read.replay).insert(0, "r="), "");
+    if (!again.replay || again.replay->frames != read.replay->frames ||
+        again.replay->start != read.replay->start)
         __builtin_trap();
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "engine/input/MissionRecording.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -35,7 +34,17 @@ enum Op : std::uint8_t {
     kPref,      // string, varint (zigzag)
     kField,     // path, type, field, value
     kFrame,     // the frame with the changes and events since the last one runs
+    kDtGrid,    // a byte k: the frame time is k / 120 s (a window's, on the host's grid)
 };
+
+// A window's frame times are whole 120ths of a second (app/Host.cpp puts them on that grid).
+constexpr double kGridSteps = 120;
+
+// k when `dt` is exactly k / 120 s for a k from 1 to 255, else 0.
+int gridSteps(double dt) {
+    const double k = std::round(dt * kGridSteps);
+    return k >= 1 && k <= 255 && k / kGridSteps == dt ? int(k) : 0;
+}
 
 // Positions are whole pixels on most screens: a whole one is its difference from the last
 // (a drag is a few bytes a frame), sixteenths keep their fraction, anything else goes whole.
@@ -93,8 +102,9 @@ void readFrame(replaybytes::Reader& r, FrameSetting& s, std::uint32_t& held, std
             if (run == 0) throw std::runtime_error("a run of no frames");
             --run;
             break;
+        case kDtGrid:
         case kDt:
-            s.dt = r.real64();
+            s.dt = op == kDtGrid ? double(r.byte()) / kGridSteps : r.real64();
             if (!(s.dt >= kMinScriptDt && s.dt <= kMaxScriptDt))
                 throw std::runtime_error("a frame time in the frames is out of range");
             continue;
@@ -165,7 +175,8 @@ void readFrame(replaybytes::Reader& r, FrameSetting& s, std::uint32_t& held, std
         }
         case kField: {
             ScriptEdit e{.kind = ScriptEdit::Kind::Field};
-            e.path = r.text(kMaxScriptLineBytes), e.type = r.text(kMaxScriptLineBytes), e.field = r.text(kMaxScriptLineBytes), e.value = r.text(kMaxScriptLineBytes);
+            e.path = r.text(kMaxScriptLineBytes), e.type = r.text(kMaxScriptLineBytes),
+            e.field = r.text(kMaxScriptLineBytes), e.value = r.text(kMaxScriptLineBytes);
             if (out) out->edits.push_back(std::move(e));
             continue;
         }
@@ -202,7 +213,8 @@ void MissionRecording::clear() {
 void MissionRecording::begin(ReplayStart start) {
     clear();
     start_ = std::move(start);
-    last_ = {.dt = -1, .screen = start_.screen, .safeArea = start_.safeArea, .reservedArea = start_.reservedArea};
+    last_ = {
+        .dt = -1, .screen = start_.screen, .safeArea = start_.safeArea, .reservedArea = start_.reservedArea};
     held_ = 0;
     lastX_ = lastY_ = 0;
     active_ = true;
@@ -212,8 +224,8 @@ void MissionRecording::putCoordinate(float v, std::int64_t& last) {
     const bool finite = std::isfinite(v) && std::fabs(v) < float(1 << 30);
     const std::int64_t whole = finite ? std::int64_t(std::floor(v)) : last;
     const float fraction = v - float(whole);
-    const Coordinate kind = !finite || float(whole) + fraction != v ? kExact
-                            : fraction == 0                         ? kWhole
+    const Coordinate kind = !finite || float(whole) + fraction != v      ? kExact
+                            : fraction == 0                              ? kWhole
                             : fraction * 16 == std::floor(fraction * 16) ? kSixteenths
                                                                          : kExact;
     w_.varint((zigzag(whole - last) << 2) | kind);
@@ -264,14 +276,20 @@ void MissionRecording::frame(const FrameSetting& s, const FrameInput& in) {
     }
     ++frames_;
     const std::uint32_t held = heldBits(in.keysHeld);
-    const bool quiet = in.keysDown.empty() && in.keysUp.empty() && in.pointers.empty() && in.uiPresses.empty() &&
-                       in.wheel == 0 && !in.quitRequested && edits_.empty() && held == held_;
+    const bool quiet = in.keysDown.empty() && in.keysUp.empty() && in.pointers.empty() &&
+                       in.uiPresses.empty() && in.wheel == 0 && !in.quitRequested && edits_.empty() &&
+                       held == held_;
     if (quiet && s == last_) {
         ++run_;
         return;
     }
     flushRun();
-    if (s.dt != last_.dt) w_.byte(kDt), w_.real64(s.dt);
+    if (s.dt != last_.dt) {
+        if (const int k = gridSteps(s.dt))
+            w_.byte(kDtGrid), w_.byte(std::uint8_t(k));
+        else
+            w_.byte(kDt), w_.real64(s.dt);
+    }
     if (s.screen.x != last_.screen.x || s.screen.y != last_.screen.y)
         w_.byte(kScreen), w_.real32(s.screen.x), w_.real32(s.screen.y);
     if (s.safeArea != last_.safeArea) w_.byte(kSafe), putArea(s.safeArea);
@@ -323,11 +341,14 @@ std::string ReplayFrames::check(std::span<const std::uint8_t> bytes) {
     // any number a link can spell).
     double seconds = 0;
     try {
-        if (r.more() && bytes[0] != kDt) throw std::runtime_error("the first frame has no frame time");
+        if (r.more() && bytes[0] != kDt && bytes[0] != kDtGrid)
+            throw std::runtime_error("the first frame has no frame time");
         while (r.more()) {
+            run = 0; // the frames a run has after its first
             readFrame(r, s, held, x, y, run, nullptr);
             seconds += double(run + 1) * s.dt;
-            if (seconds > MissionRecording::kMaxSeconds + 1) throw std::runtime_error("the frames last too long");
+            if (seconds > MissionRecording::kMaxSeconds + 1)
+                throw std::runtime_error("the frames last too long");
         }
     } catch (const std::exception& e) {
         return e.what();

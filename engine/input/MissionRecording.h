@@ -81,7 +81,7 @@ private:
 
     std::vector<std::uint8_t> bytes_;
     std::vector<std::uint8_t> edits_; // encoded edits waiting for the next frame
-    replaybytes::Writer w_{bytes_}; // into bytes_, or edits_ while an edit is written
+    replaybytes::Writer w_{bytes_};   // into bytes_, or edits_ while an edit is written
     ReplayStart start_;
     FrameSetting last_;
     std::uint32_t held_ = 0;

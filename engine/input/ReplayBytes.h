@@ -1,10 +1,10 @@
 #pragma once
 // Little-endian numbers, varints and strings in the byte streams of replays. A reader throws
 // std::runtime_error on anything short or out of range, with what was wrong.
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -12,6 +12,14 @@
 #include <vector>
 
 namespace engine::replaybytes {
+
+// The bits of one as the other (std::bit_cast, which the browser build's library lacks).
+template <class To, class From> To bitsAs(From from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 inline std::uint64_t zigzag(std::int64_t v) {
     return (std::uint64_t(v) << 1) ^ std::uint64_t(v >> 63);
@@ -32,8 +40,8 @@ public:
         }
         byte(std::uint8_t(v));
     }
-    void real32(float f) { fixed(std::bit_cast<std::uint32_t>(f), 4); }
-    void real64(double d) { fixed(std::bit_cast<std::uint64_t>(d), 8); }
+    void real32(float f) { fixed(bitsAs<std::uint32_t>(f), 4); }
+    void real64(double d) { fixed(bitsAs<std::uint64_t>(d), 8); }
     void fixed(std::uint64_t u, int bytes) {
         for (int i = 0; i < bytes; ++i) byte(std::uint8_t(u >> (8 * i)));
     }
@@ -70,12 +78,12 @@ public:
         return u;
     }
     float real32() {
-        const float f = std::bit_cast<float>(std::uint32_t(fixed(4)));
+        const float f = bitsAs<float>(std::uint32_t(fixed(4)));
         if (!std::isfinite(f)) throw std::runtime_error("a number is not finite");
         return f;
     }
     double real64() {
-        const double d = std::bit_cast<double>(fixed(8));
+        const double d = bitsAs<double>(fixed(8));
         if (!std::isfinite(d)) throw std::runtime_error("a number is not finite");
         return d;
     }

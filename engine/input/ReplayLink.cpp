@@ -82,7 +82,8 @@ Replay parse(std::span<const std::uint8_t> bytes) {
     c.scale = r.real32(), c.fixedStep = r.real32(), c.maxFrame = r.real64(), c.frame = r.varint();
     if (c.scale < 0 || c.fixedStep <= 0 || c.maxFrame <= 0) throw std::runtime_error("the clock is not one");
     s.screen.x = r.real32(), s.screen.y = r.real32();
-    if (!(s.screen.x >= 1 && s.screen.y >= 1 && s.screen.x <= kMaxScriptScreen && s.screen.y <= kMaxScriptScreen))
+    if (!(s.screen.x >= 1 && s.screen.y >= 1 && s.screen.x <= kMaxScriptScreen &&
+          s.screen.y <= kMaxScriptScreen))
         throw std::runtime_error("the screen is out of range");
     s.safeArea = readArea(r), s.reservedArea = readArea(r);
     s.dpi = r.real32();
@@ -179,15 +180,17 @@ std::string encodeReplay(const Replay& r) {
 }
 
 std::string makeReplayLink(const Replay& r, std::string_view address) {
-    return std::string(address.substr(0, address.find('#'))) + (r.kind == ShareKind::Challenge ? "#c=" : "#r=") +
-           encodeReplay(r);
+    return std::string(address.substr(0, address.find('#'))) +
+           (r.kind == ShareKind::Challenge ? "#c=" : "#r=") + encodeReplay(r);
 }
 
 LinkReading readReplayLink(std::string_view link, std::string_view thisBuild) {
     auto refuse = [](std::string line) { return LinkReading{std::nullopt, std::move(line)}; };
     if (const auto hash = link.rfind('#'); hash != std::string_view::npos) link.remove_prefix(hash + 1);
-    while (!link.empty() && (link.back() == '\n' || link.back() == '\r' || link.back() == ' ')) link.remove_suffix(1);
-    if (link.size() < 2 || link[1] != '=' || (link[0] != 'r' && link[0] != 'c')) return refuse(linkerror::kNotALink);
+    while (!link.empty() && (link.back() == '\n' || link.back() == '\r' || link.back() == ' '))
+        link.remove_suffix(1);
+    if (link.size() < 2 || link[1] != '=' || (link[0] != 'r' && link[0] != 'c'))
+        return refuse(linkerror::kNotALink);
     const ShareKind kind = link[0] == 'c' ? ShareKind::Challenge : ShareKind::Replay;
     link.remove_prefix(2);
     if (link.size() > kMaxLinkChars) return refuse(linkerror::kTooLong);

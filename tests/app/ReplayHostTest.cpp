@@ -63,7 +63,8 @@ nlohmann::json battle(engine::Engine& e) {
     auto& objects = j["objects"];
     for (auto it = objects.begin(); it != objects.end();) {
         const auto& c = (*it)["components"];
-        const bool adverts = std::any_of(c.begin(), c.end(), [](const auto& x) { return x["type"] == "AdsManager"; });
+        const bool adverts =
+            std::any_of(c.begin(), c.end(), [](const auto& x) { return x["type"] == "AdsManager"; });
         it = adverts ? objects.erase(it) : it + 1;
     }
     return j;
@@ -228,7 +229,8 @@ TEST_F(ReplayHost, ALinkItCannotReplayExactlyIsRefusedWithItsLine) {
         {link.substr(0, link.size() - 20), engine::linkerror::kTruncated},
         {engine::makeReplayLink(otherBuild, "https://x.example/"),
          engine::linkerror::anotherBuild("0123abcdef-00000000")},
-        {engine::makeReplayLink(otherMission, "https://x.example/"), engine::linkerror::noMission("rocketsScene9")},
+        {engine::makeReplayLink(otherMission, "https://x.example/"),
+         engine::linkerror::noMission("rocketsScene9")},
     };
     for (const auto& c : cases) {
         std::ostringstream out, err;
@@ -265,7 +267,8 @@ TEST(ReplayBandLayout, ButtonsAreLargeEnoughInsideTheSafeAreaAndClearOfTheAdvert
         for (const engine::Rect& b : {l.pause, l.speed, l.tryMission}) {
             EXPECT_GE(b.height, app::ReplayBand::kButtonMillimetres * mm - 0.01f) << s.screen.x;
             EXPECT_GE(b.width, app::ReplayBand::kButtonMillimetres * mm - 0.01f) << s.screen.x;
-            EXPECT_TRUE(inside.contains({b.x, b.y}) && inside.contains({b.x + b.width - 1, b.y + b.height - 1}))
+            EXPECT_TRUE(inside.contains({b.x, b.y}) &&
+                        inside.contains({b.x + b.width - 1, b.y + b.height - 1}))
                 << s.screen.x;
             EXPECT_FALSE(b.overlaps(packs::adlayout::closeControl(s.screen, s.safe))) << s.screen.x;
             EXPECT_FALSE(b.overlaps(packs::adlayout::skipControl(s.screen, s.safe))) << s.screen.x;

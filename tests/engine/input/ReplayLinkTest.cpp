@@ -56,7 +56,8 @@ std::vector<std::vector<Step>> recordings() {
         Step s;
         s.setting.dt = i % 7 == 0 ? 2.0 / 120 : 1.0 / 60;
         if (i == 10) s.in = pointer(0, PointerPhase::Began, {100, 620});
-        if (i > 10 && i < 40) s.in = pointer(0, PointerPhase::Moved, {100.0f + float(i) * 3, 620.0f - float(i)});
+        if (i > 10 && i < 40)
+            s.in = pointer(0, PointerPhase::Moved, {100.0f + float(i) * 3, 620.0f - float(i)});
         if (i == 40) s.in = pointer(0, PointerPhase::Ended, {220, 580});
         if (i == 50) s.in = pointer(1, PointerPhase::Began, {333.3333f, -2.5f}); // fractions, off screen
         if (i == 51) s.in = pointer(1, PointerPhase::Moved, {1e7f, 12.0625f});
@@ -85,6 +86,17 @@ std::vector<std::vector<Step>> recordings() {
         play.push_back(std::move(s));
     }
     all.push_back(std::move(play));
+
+    // Ten minutes of aiming: a tap every twenty seconds, still frames between.
+    std::vector<Step> patient(36000, Step{});
+    for (std::size_t i = 0; i < patient.size(); ++i) {
+        patient[i].setting.screen = aStart().screen;
+        patient[i].setting.safeArea = aStart().safeArea;
+        patient[i].setting.reservedArea = aStart().reservedArea;
+        if (i % 1200 == 600) patient[i].in = pointer(0, PointerPhase::Began, {640, 360});
+        if (i % 1200 == 601) patient[i].in = pointer(0, PointerPhase::Ended, {640, 360});
+    }
+    all.push_back(std::move(patient));
     return all;
 }
 
@@ -152,7 +164,8 @@ TEST(ReplayLink, ChallengeKindTravelsInTheFragment) {
     r.kind = ShareKind::Challenge;
     const std::string link = makeReplayLink(r, "https://salvo.example/");
     EXPECT_NE(link.find("/#c="), std::string::npos);
-    for (const std::string& form : {link, link.substr(link.find('#')), link.substr(link.find('#') + 1) + "\n"}) {
+    for (const std::string& form :
+         {link, link.substr(link.find('#')), link.substr(link.find('#') + 1) + "\n"}) {
         const LinkReading read = readReplayLink(form, "abc123-4f");
         ASSERT_TRUE(read.replay) << read.error;
         EXPECT_EQ(read.replay->kind, ShareKind::Challenge);
@@ -163,7 +176,9 @@ TEST(ReplayLink, SteadyPlayMakesAShortLink) {
     // Ten minutes of frames with nothing new in them are a run, not ten minutes of bytes.
     MissionRecording rec;
     rec.begin(aStart());
-    FrameSetting s{.dt = 1.0 / 60, .screen = aStart().screen, .safeArea = aStart().safeArea,
+    FrameSetting s{.dt = 1.0 / 60,
+                   .screen = aStart().screen,
+                   .safeArea = aStart().safeArea,
                    .reservedArea = aStart().reservedArea};
     for (int i = 0; i < 36000; ++i) rec.frame(s, {});
     EXPECT_LT(rec.frames().size(), 20u);
@@ -229,6 +244,11 @@ TEST(ReplayLink, AShortLinkCannotUnpackIntoAHugeReplay) {
     EXPECT_EQ(readReplayLink(linkOf(r), "").error, linkerror::kDamaged);
     r.frames = {2, 0, 0, 0, 0, 0, 0, 0xf0, 0x7f, 18}; // a frame time of infinity
     EXPECT_EQ(readReplayLink(linkOf(r), "").error, linkerror::kDamaged);
+    // A run of more frames than a recording holds: the replay would play for days.
+    r.frames = {19, 2, 1, 0x80, 0x80, 0x80, 0x80, 0x01};
+    EXPECT_EQ(readReplayLink(linkOf(r), "").error, linkerror::kDamaged);
+    r.frames = {19, 2, 1, 100}; // a short run of the same: fine
+    EXPECT_EQ(readReplayLink(linkOf(r), "").error, "");
 }
 
 TEST(ReplayCoder, RoundTripsAndNoticesACutStream) {
