@@ -181,8 +181,6 @@ bool Host::openEngine(std::shared_ptr<engine::gl::GlRenderer::Prepared> prepared
                             .mission = start.scene,
                             .toBeat = link_->score});
         if (watch) linkFrames_.emplace(link_->frames, start);
-    } else if (from.replay) {
-        sharing.setSession({.kind = engine::SessionKind::Replay, .mission = from.scene});
     }
     scenes.onSceneStart = [this](const std::string& name) { missionStarted(name); };
     // A name that is no scene is a bad value (2); a scene that cannot be loaded, a broken game (1).

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/BuildId.h"
 #include "app/Host.h"
@@ -54,19 +56,39 @@ std::string readAll(const fs::path& p) {
     return s.str();
 }
 
-// The dump without the adverts: a replay runs with none (what the sender's did to the battle,
-// suspending it and keeping a strip for a banner, is in the recording), so neither the advert
-// services' state nor the advert manager the boot scene keeps across loads is in it.
+// The dump without what a replay shows otherwise by design: no adverts (what the sender's did
+// to the battle, suspending it and keeping a strip for a banner, is in the recording), so
+// neither the advert services' state nor the advert manager the boot scene keeps across loads;
+// and the game's SHARE buttons and their lines, which it hides while a replay is watched.
 nlohmann::json battle(engine::Engine& e) {
     nlohmann::json j = nlohmann::json::parse(app::dumpText(e));
     j.erase("adverts");
-    auto& objects = j["objects"];
-    for (auto it = objects.begin(); it != objects.end();) {
-        const auto& c = (*it)["components"];
-        const bool adverts =
-            std::any_of(c.begin(), c.end(), [](const auto& x) { return x["type"] == "AdsManager"; });
-        it = adverts ? objects.erase(it) : it + 1;
-    }
+    std::vector<std::string> hidden;
+    std::function<void(nlohmann::json&)> walk = [&](nlohmann::json& objects) {
+        for (auto it = objects.begin(); it != objects.end();) {
+            const auto& c = (*it)["components"];
+            if (std::any_of(c.begin(), c.end(), [](const auto& x) { return x["type"] == "AdsManager"; })) {
+                it = objects.erase(it);
+                continue;
+            }
+            for (const auto& x : c)
+                if (x["type"] == "ShareLinks")
+                    for (const char* list : {"Buttons", "Lines"})
+                        for (const auto& b : x["fields"][list]) hidden.push_back(b.get<std::string>());
+            walk((*it)["children"]);
+            ++it;
+        }
+    };
+    walk(j["objects"]);
+    std::function<void(nlohmann::json&)> blank = [&](nlohmann::json& objects) {
+        for (auto& o : objects) {
+            if (std::find(hidden.begin(), hidden.end(), o["path"].get<std::string>()) != hidden.end())
+                o = {{"path", o["path"]}};
+            else
+                blank(o["children"]);
+        }
+    };
+    blank(j["objects"]);
     return j;
 }
 
@@ -81,7 +103,11 @@ std::string firstDifference(const nlohmann::json& a, const nlohmann::json& b, co
                                             : at + "/" + it.key() + ": missing";
     } else if (a.is_array()) {
         for (std::size_t i = 0; i < a.size(); ++i)
-            if (a[i] != b[i]) return firstDifference(a[i], b[i], at + "/" + std::to_string(i));
+            if (a[i] != b[i])
+                return firstDifference(a[i], b[i],
+                                       a[i].is_object() && a[i].contains("path")
+                                           ? a[i]["path"].get<std::string>()
+                                           : at + "/" + std::to_string(i));
     }
     return {};
 }
