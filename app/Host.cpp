@@ -313,7 +313,8 @@ bool Host::watchFrame(engine::FrameInput viewer) {
 }
 
 void Host::runFrame(engine::FrameInput in, bool show) {
-    const std::uint64_t allocationsBefore = allocationCount ? allocationCount() : 0;
+    const std::uint64_t allocationsBefore = allocationCount ? allocationCount() : 0,
+                        driverBefore = driverAllocationCount ? driverAllocationCount() : 0;
     setting_ = {.dt = dt_,
                 .screen = engine_->screenSize(),
                 .safeArea = engine_->safeArea(),
@@ -327,7 +328,8 @@ void Host::runFrame(engine::FrameInput in, bool show) {
     mission_.frame(setting_, engine_->input().frame());
     if (opt_.profile)
         profile_.add(engine_->scenes().currentName(), engine_->lastFrameProfile(),
-                     allocationCount ? allocationCount() - allocationsBefore : 0);
+                     allocationCount ? allocationCount() - allocationsBefore : 0,
+                     driverAllocationCount ? driverAllocationCount() - driverBefore : 0);
     realTime_ += dt_;
     ++frame_;
     if (story_) story_->frame(*engine_, realTime_);

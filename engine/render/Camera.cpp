@@ -163,6 +163,11 @@ namespace {
 // One per engine: what Camera::main found and the state of the cameras it was found in, and
 // the lists the lookups reuse.
 struct MainCache {
+    // A scene has a handful of cameras: room for them from the start.
+    MainCache() {
+        all.reserve(16);
+        order.reserve(16);
+    }
     std::vector<Camera*> all, order; // reused, so the lookups allocate nothing
     Camera* found = nullptr;
     std::uint64_t cameraChanges = 0, keptAtChanges = ~std::uint64_t(0), keptAtTags = 0;
