@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <future>
 #include <limits>
@@ -29,6 +30,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/GraphicsSettings.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/StateDigest.h"
 #include "engine/sdl/Window.h"
 #include "engine/ui/Overlay.h"
 #include "flow/Missions.h"
@@ -248,6 +250,7 @@ bool Host::over() const {
 
 bool Host::frame() {
     if (!started_ || done_ || over()) return !(done_ = true);
+    digest();
     engine::FrameInput in = window_ ? window_->poll(*engine_) : engine::FrameInput{};
     if (window_ && window_->minimised() != wasMinimised_) {
         wasMinimised_ = window_->minimised();
@@ -462,6 +465,16 @@ void Host::screenshot() {
     if (auto err = writeScreenshot(*gl_, window_->drawableSize(), opt_.screenshot); !err.empty()) report(err);
 }
 
+void Host::digest() {
+    if (opt_.digest.empty() || digested_ == frame_) return; // a run that ends where it began a frame
+    digested_ = frame_;
+    char hash[24];
+    std::snprintf(hash, sizeof hash, " %016llx\n",
+                  static_cast<unsigned long long>(engine::stateHash(*engine_)));
+    digest_ += std::to_string(frame_) + hash;
+    if (opt_.digestDetail == frame_) digest_ += engine::stateLines(*engine_);
+}
+
 void Host::report(const std::string& error) {
     err_ << "salvo: " << engine::printable(error) << "\n";
     status_ = 1;
@@ -484,6 +497,10 @@ int Host::stop() {
             report(err);
     if (!opt_.dump.empty())
         if (auto err = writeDump(*engine_, opt_.dump); !err.empty()) report(err);
+    if (!opt_.digest.empty()) {
+        digest(); // the state the run ends in
+        if (auto err = engine::files::writeAtomic(opt_.digest, digest_); !err.empty()) report(err);
+    }
     // A save that failed in the last seconds has had no retry yet: this is its last one.
     if (engine::Preferences& prefs = engine_->prefs(); !prefs.saveBeforeExit())
         report("progress could not be saved: " + prefs.backend().lastError());

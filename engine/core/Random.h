@@ -23,8 +23,8 @@ public:
     Vec3 insideUnitSphere();
 
     std::uint64_t next(); // raw 64 bits
-
-    // The whole generator, so a replay can start where a recording did.
+    // The whole generator: where the sequence stands, for comparing runs, and so a replay can
+    // start where a recording did.
     using State = std::array<std::uint64_t, 4>;
     State state() const { return {s_[0], s_[1], s_[2], s_[3]}; }
     void setState(const State& s) {
