@@ -82,12 +82,13 @@ void ReplayBand::draw(engine::Gui& gui) {
     const Layout& l = layout_;
     if (!notice_.empty()) {
         if (noticeLeft_ <= 0) return;
-        const float w =
-            std::min(gui.screenWidth() * 0.9f, l.textPx * 0.55f * float(notice_.size()) + 2 * l.label.height);
-        const engine::Rect r{(gui.screenWidth() - w) / 2, gui.screenHeight() * 0.3f, w,
-                             l.label.height * 1.4f};
-        gui.drawTexture(r, {}, kBand, 0.9f);
-        gui.drawText(r, notice_, l.textPx, kInk, 1);
+        // One line, as large as the band's own text would be, narrowed to fit the screen.
+        const float chars = 0.55f * float(notice_.size()), most = gui.screenWidth() * 0.9f;
+        const float px = std::min(l.label.height * 0.42f, most / (chars + 2));
+        const float w = px * (chars + 2), h = px * 2.6f;
+        const engine::Rect r{(gui.screenWidth() - w) / 2, gui.screenHeight() * 0.35f, w, h};
+        gui.drawTexture(r, {}, kBand, 0.95f);
+        gui.drawText(r, notice_, px, kInk, 1);
         return;
     }
     gui.drawTexture(l.band, {}, kBand, 0.75f);
