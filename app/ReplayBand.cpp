@@ -57,11 +57,14 @@ void ReplayBand::viewerInput(engine::Engine& e, const engine::FrameInput& in) {
             if (p.phase == engine::PointerPhase::Began) noticeLeft_ = 0;
         return;
     }
+    // Once the recording has played out there is nothing to pause: the keys are the game's.
+    if (ended_) paused_ = false;
     for (engine::Key k : in.keysDown)
-        if (k == engine::Key::Escape || k == engine::Key::P || k == engine::Key::Space) paused_ = !paused_;
+        if (!ended_ && (k == engine::Key::Escape || k == engine::Key::P || k == engine::Key::Space))
+            paused_ = !paused_;
     for (const auto& p : in.pointers) {
         if (p.phase != engine::PointerPhase::Began) continue;
-        if (layout_.pause.contains(p.position)) {
+        if (layout_.pause.contains(p.position) && !ended_) {
             paused_ = !paused_;
         } else if (layout_.speed.contains(p.position) && !ended_) {
             speed_ = speed_ >= 4 ? 1 : speed_ * 2;
@@ -93,7 +96,7 @@ void ReplayBand::draw(engine::Gui& gui) {
     }
     gui.drawTexture(l.band, {}, kBand, 0.75f);
     gui.drawText(l.label, paused_ ? "Replay paused" : kWatching, l.textPx, kInk, 1);
-    gui.drawTexture(l.pause, {}, kButton, 1);
+    gui.drawTexture(l.pause, {}, kButton, ended_ ? 0.4f : 1);
     if (paused_) {
         // A play triangle, drawn as three shrinking bars.
         const float u = l.pause.width / 10;
