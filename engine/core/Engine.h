@@ -15,6 +15,7 @@
 #include "engine/core/ObjectLimits.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/Sharing.h"
 
 namespace engine {
 
@@ -140,6 +141,9 @@ public:
     // A press or release on the UI element of an object, delivered in the next frame's UI phase.
     void queueUiPress(ObjectRef element, bool down);
 
+    // Links of shared battles: what the game asks for, what the host says this run is.
+    Sharing& sharing() { return sharing_; }
+
     // Application.
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -164,6 +168,7 @@ private:
     std::unique_ptr<Input> input_;
     std::unique_ptr<TouchGuard> touchGuard_;
     std::unique_ptr<Gui> gui_;
+    Sharing sharing_;
     Scheduler scheduler_; // before the world: the world's teardown stops routines here
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<PhysicsWorld> physics_;

@@ -28,7 +28,9 @@ FullScreenAd::Outcome FullScreenAd::update(engine::Engine& engine, double realDt
         fresh_ = false;
         return Outcome::None;
     }
-    elapsed_ += float(std::clamp(realDt, 0.0, double(engine.clock().maxFrameTime())));
+    // Real time as the player counts it (the host already bounds a stalled frame): held to the
+    // game's frame cap, six seconds lasted fifteen at four frames a second.
+    elapsed_ += float(std::max(realDt, 0.0));
     const engine::Vec2 screen = engine.screenSize();
     safe_ = engine.safeArea();
     for (const engine::PointerEvent& p : engine.input().frame().pointers) {

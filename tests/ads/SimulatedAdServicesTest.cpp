@@ -193,6 +193,20 @@ TEST_F(SimulatedAdServicesTest, InterstitialShowsOverTheSuspendedGameUntilClosed
     }
 }
 
+TEST_F(SimulatedAdServicesTest, FullScreenAdvertsCountRealTimeHoweverSlowTheFrames) {
+    // A slow phone in the browser draws a few frames a second: the advert still lasts its
+    // seconds of the player's time, not of capped frame time.
+    start(0, 1);
+    auto ad = sdk->createInterstitial("house-interstitial");
+    ad->loadAd({});
+    run(1);
+    ad->show();
+    ASSERT_TRUE(e->suspended());
+    int frames = 0;
+    for (; frames < 100 && e->suspended(); ++frames) e->frame(0.25);
+    EXPECT_EQ(frames, 1 + 24) << "the opening frame, then six seconds at four frames a second";
+}
+
 TEST_F(SimulatedAdServicesTest, RewardedVideoReportsEachEventOnceAndRewardsOnlyAWatchedVideo) {
     start(0, 1);
     auto v = sdk->rewardBasedVideo();
