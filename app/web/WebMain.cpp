@@ -11,6 +11,7 @@
 
 #include "app/Host.h"
 #include "app/Options.h"
+#include "app/Outputs.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -55,6 +56,7 @@ std::string pageState(engine::Engine& e, const std::vector<std::pair<std::string
     std::ostringstream s;
     const engine::Vec2 screen = e.screenSize();
     s << "{\"scene\":" << jsonString(e.scenes().currentName()) << ",\"time\":" << e.clock().now()
+      << ",\"timeScale\":" << e.clock().scale()
       << ",\"suspended\":" << (e.suspended() ? "true" : "false")
       << ",\"portraitPrompt\":" << (e.portraitPrompt().showing() ? "true" : "false") << ",\"screen\":["
       << screen.x << "," << screen.y << "],\"prefs\":{";
@@ -102,6 +104,15 @@ void adoptLateStore() {
     savedPrefs = host->engine().prefs().backend().all();
 }
 
+// The tests' dump: the scene as --dump writes it, after the frame it was asked for in.
+void answerDump() {
+    // clang-format off
+    if (!EM_ASM_INT(return Module.salvoDumpWanted && Module.salvoDumpWanted() ? 1 : 0;)) return;
+    const std::string text = app::dumpText(host->engine());
+    EM_ASM({ Module.salvoDumped(UTF8ToString($0), $1); }, text.c_str(), host->framesRun());
+    // clang-format on
+}
+
 void frame() {
     adoptLateStore();
     const bool more = host->frame();
@@ -122,6 +133,7 @@ void frame() {
         // clang-format on
     }
     meshesSeen = mesh.builds;
+    answerDump();
     if (!more) {
         // A page cannot close itself: the game stops where it is, its store synced.
         emscripten_cancel_main_loop();

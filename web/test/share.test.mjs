@@ -111,5 +111,137 @@ await test('SHARE: the share sheet, else the clipboard, else a field; each with 
   }
 });
 
+// ---- mission 1 by touch -------------------------------------------------------------------
+// Boots `tab` at `address` to the main menu, the graphics preset set to low by taps (software
+// rendering is slow); the settings are the player's, kept in the profile's store.
+async function toMenu(tab, address = url) {
+  await tab.page.goto(address);
+  await tab.waitScene('MainMenu', 90000);
+  if ((await tab.state()).prefs.graphics === 0) return;
+  await tab.tap('Settings');
+  for (let i = 0; i < 3 && (await tab.state()).prefs.graphics !== 0; ++i) await tab.tap('Graphics');
+  await tab.waitFor('the low preset', `salvo.state.prefs.graphics === 0`);
+  await tab.tap('Back');
+  await tab.spot('Play');
+}
+
+// From the main menu into mission 1, through the store, the mission select and the advert at
+// the mission's load (closed by its control at the top centre).
+async function intoMission1(tab) {
+  await tab.tap('Play');
+  await tab.waitScene('StoreController');
+  await tab.tap('Buy');
+  await tab.waitScene('Levels');
+  await tab.tap('Mission1');
+  await closeAdvert(tab);
+  await tab.waitScene('rocketsScene1', 90000);
+  await tab.spot('FireButton', 60000);
+}
+async function closeAdvert(tab) {
+  await tab.waitFor('the advert at the mission load', `salvo.state.suspended`, 20000);
+  const s = await tab.state();
+  const ratio = s.screen[0] / PHONE.width, d = Math.max(1, Math.min(...s.screen) / 360);
+  const close = { x: s.screen[0] / 2 / ratio, y: 24 * d / ratio, id: 4 };
+  await tab.touch('touchStart', [close]);
+  await tab.touch('touchEnd', [close]);
+  await tab.waitFor('the advert closed by its control', `!salvo.state.suspended`, 10000);
+}
+
+// Mission 1's five targets as the scripted gunner lays for them (salvo_gunner --mission 1):
+// power, and heading in degrees (left negative), two rockets each.
+const MISSION1 = [[8.157, -16.95], [9.377, 10.0], [10.909, -1.95], [11.928, 13.75], [12.730, -11.2]];
+
+const enemiesLeft = async (tab) => {
+  const t = (await texts(tab)).find((x) => /^ENEMIES LEFT /.test(x));
+  return t === undefined ? null : Number(t.slice(13));
+};
+
+// The gun's heading in degrees (left negative), read off the test bridge's dump: the readout
+// shows whole degrees, a tenth of what a far target needs.
+const gunHeading = (tab) => tab.page.evaluate(async () => {
+  const y = JSON.parse((await salvo.dump()).text).objects.find((o) => o.path === 'PlayerGun').euler[1];
+  return y > 180 ? y - 360 : y;
+});
+// Holds a turn button down for `frames` frames at least (the gun turns a step a frame while
+// the turn command is set; the step is larger at a low frame rate).
+async function holdTurn(tab, side, frames) {
+  const b = await tab.spot(side === 'left' ? 'TurnLeft' : 'TurnRight');
+  await tab.touch('touchStart', [{ x: b.x, y: b.y, id: 1 }]);
+  await tab.waitFor('the turn command', `salvo.state.prefs.leftright !== 0`);
+  if (frames > 1) await tab.waitFrames(frames - 1);
+  await tab.touch('touchEnd', [{ x: b.x, y: b.y, id: 1 }]);
+  await tab.waitFor('the turn released', `salvo.state.prefs.leftright === 0`);
+}
+// Lays the gun to `heading`: most of the way in one hold, then the shortest presses (a frame
+// or two each) until it is within 0.15 degrees, or the next press would only overshoot.
+async function turnTo(tab, heading) {
+  let now = await gunHeading(tab);
+  const far = Math.abs(heading - now) - 1.5;
+  if (far > 0) await holdTurn(tab, heading < now ? 'left' : 'right', Math.floor(far / 0.35));
+  let step = 0.2;
+  for (let i = 0; i < 60; ++i) {
+    now = await gunHeading(tab);
+    const err = heading - now;
+    if (Math.abs(err) <= 0.15 || Math.abs(err) < step / 2) return now;
+    await holdTurn(tab, err < 0 ? 'left' : 'right', 1);
+    step = Math.abs((await gunHeading(tab)) - now);
+  }
+  throw new Error(`the gun does not come to ${heading}: ${await gunHeading(tab)}`);
+}
+// Drags the power slider to `power`, correcting by the value it shows (a touch lands on a
+// whole CSS pixel: about 0.04 of power).
+async function setPower(tab, power) {
+  const slider = await tab.spot('Power/Slider');
+  const [x, y, w, h] = slider.rect;
+  const cy = y + h / 2;
+  const value = async () => (await tab.state()).elements[slider.path].value;
+  const [lo, hi] = (await tab.state()).elements[slider.path].range;
+  let px = x + w * (power - lo) / (hi - lo);
+  await tab.touch('touchStart', [{ x: px, y: cy, id: 3 }]);
+  await tab.waitFrames(2);
+  for (let i = 0; i < 20 && Math.abs((await value()) - power) > 0.02; ++i) {
+    px += (power - (await value())) / (hi - lo) * w;
+    await tab.touch('touchMove', [{ x: px, y: cy, id: 3 }]);
+    await tab.waitFrames(2);
+  }
+  await tab.touch('touchEnd', [{ x: px, y: cy, id: 3 }]);
+  await tab.waitFrames(2);
+  const v = await value();
+  assert.ok(Math.abs(v - power) <= 0.045, `power ${v} for ${power}`);
+}
+// FIRE, then the flight watched to its end (the slow motion over).
+async function fire(tab) {
+  await tab.tap('FireButton');
+  await tab.waitFor('the flight', `salvo.state.timeScale === 0.5`, 10000);
+  await tab.waitFor('the flight over', `salvo.state.timeScale === 1 || salvo.state.scene !== 'rocketsScene1'`, 60000);
+}
+
+// Wins mission 1 from its first frame, target by target: lays the gun, fires twice, and again
+// while the target stands (the enemies left count says).
+async function winMission1(tab) {
+  for (const [power, aim] of MISSION1) {
+    const left = await enemiesLeft(tab);
+    await turnTo(tab, aim);
+    await setPower(tab, power);
+    for (let n = 0; n < 4 && (await enemiesLeft(tab)) === left; ++n) {
+      if (await has(tab, 'Complete/Panel/Report')) break;
+      await fire(tab);
+      if (process.env.SHARE_DEBUG) console.log('     ', aim, power, await gunHeading(tab), (await texts(tab)).filter((t) => /HIT|DESTR|Last/.test(t)).join(' | '));
+    }
+    assert.ok(await has(tab, 'Complete/Panel/Report') || (await enemiesLeft(tab)) < left, `the target at ${aim}° fell`);
+  }
+  await tab.spot('Complete/Panel/Report', 30000);
+}
+
+await test('mission 1 won by touch', async () => {
+  const tab = await rig.tab(await context());
+  await toMenu(tab);
+  await intoMission1(tab);
+  const t0 = Date.now();
+  await winMission1(tab);
+  console.log(`     won in ${((Date.now() - t0) / 1000).toFixed(0)} s; ${JSON.stringify(await texts(tab))}`);
+  await shot(tab, 'web-won.png');
+});
+
 await rig.close();
 process.exit(summary('share tests'));
