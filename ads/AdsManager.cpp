@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Handle.h"
@@ -9,7 +10,6 @@
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
-#include "flow/PrefKeys.h"
 #include "packs/ads/AdServices.h"
 
 namespace game {
@@ -41,6 +41,10 @@ packs::AdServices& AdsManager::services() const {
 // Survival is decided by the top-level object, which this marks.
 void AdsManager::keepAlive(AdsManager& m) {
     m.object().keepAcrossLoads();
+}
+
+Adverts* AdsManager::manager() {
+    return Instance(world());
 }
 
 AdsManager* AdsManager::Instance(engine::World& world) {
@@ -298,8 +302,11 @@ void AdsManager::showVessaTrinel() {
 }
 
 ENGINE_COMPONENT(AdsManager) {
-    ENGINE_FIELD(showTrinelInsterstitial);
-    ENGINE_FIELD(rewardedVideoID);
+    t.about("the one ad manager of a run: shows and hides the banners, interstitials and rewarded videos for "
+            "every screen");
+    ENGINE_FIELD(showTrinelInsterstitial)
+        .about("show the interstitial as soon as the pending one has loaded");
+    ENGINE_FIELD(rewardedVideoID).about("the rewarded video's ad unit, remembered for the next request");
     t.op("initTrinelBanner", &AdsManager::initTrinelBanner);
     t.op("initTrinelBannerMedium", &AdsManager::initTrinelBannerMedium);
     t.op("showBanner", &AdsManager::showBanner);

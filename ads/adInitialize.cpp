@@ -55,10 +55,12 @@ void adInitialize::showVessaAD() {
 }
 
 ENGINE_COMPONENT(adInitialize) {
-    ENGINE_FIELD(BannerId);
-    ENGINE_FIELD(InterstitialId);
-    ENGINE_FIELD(vessaid);
-    ENGINE_FIELD(trinelRewardedVideo);
+    t.about("the advert start-up: holds the ad unit ids and, once a run, has the ad manager request every "
+            "advert");
+    ENGINE_FIELD(BannerId).about("ad unit of the top banner and the medium rectangle");
+    ENGINE_FIELD(InterstitialId).about("ad unit of the interstitial");
+    ENGINE_FIELD(vessaid).about("the video-advert service's game id");
+    ENGINE_FIELD(trinelRewardedVideo).about("ad unit of the rewarded video");
     ENGINE_FIELD(adLatency).atLeast(0).unit("s").about("real time a simulated advert load takes");
     ENGINE_FIELD(adFillRate).range(0, 1).about("share of simulated advert loads that find an advert");
     t.op("hideInterstitial", &adInitialize::hideInterstitial);

@@ -10,6 +10,7 @@ void watchvideoo::watchvideo() {
 }
 
 ENGINE_COMPONENT(watchvideoo) {
+    t.about("the watch-video button: a rewarded video for 100 cash");
     t.op("watchvideo", &watchvideoo::watchvideo);
 }
 

@@ -23,6 +23,7 @@ namespace {
 constexpr const char* kUsage = R"(usage: salvo [options]
        salvo prefs list | get KEY | set KEY VALUE [--prefs PATH]
        salvo --types     every component's fields and operations, as JSON
+       salvo --types=md  the same as Markdown (docs/COMPONENTS.md)
 
 options:
   --headless        run with no window, renderer or audio (prints what happens);

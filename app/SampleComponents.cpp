@@ -30,16 +30,21 @@ engine::Routine Blinker::blink() {
 }
 
 ENGINE_COMPONENT(Spinner) {
-    ENGINE_FIELD(degreesPerSecond).unit("degrees per second");
-    ENGINE_FIELD(reversals);
+    t.about("the check scene's spinner: turns its object about the vertical axis; a message or a button "
+            "reverses it");
+    ENGINE_FIELD(degreesPerSecond)
+        .unit("degrees per second")
+        .about("turning speed; negative turns the other way");
+    ENGINE_FIELD(reversals).about("how many times it has been reversed");
     t.op("reverse", &Spinner::reverse);
     t.op("setSpeed", &Spinner::setSpeed);
 }
 
 ENGINE_COMPONENT(Blinker) {
-    ENGINE_FIELD(target);
-    ENGINE_FIELD(period);
-    ENGINE_FIELD(flips);
+    t.about("the check scene's blinker: shows and hides a target every period and counts the flips");
+    ENGINE_FIELD(target).about("the object it shows and hides");
+    ENGINE_FIELD(period).about("game time between two flips");
+    ENGINE_FIELD(flips).about("how many times it has flipped");
     t.routine("blink", &Blinker::blink);
 }
 

@@ -1,10 +1,10 @@
 #include "artillery/ControlSwitch.h"
 
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 
@@ -29,13 +29,17 @@ void ControlSwitch::onFrame() {
 }
 
 ENGINE_COMPONENT(ControlSwitch) {
-    ENGINE_FIELD(SimpleControl);
-    ENGINE_FIELD(simpleFireButton);
-    ENGINE_FIELD(simpleSlider);
-    ENGINE_FIELD(AdvancedControl);
-    ENGINE_FIELD(advancedFirebutton);
-    ENGINE_FIELD(advancedChangeButton);
-    ENGINE_FIELD(MouseClickControler);
+    t.about("shows the simple or the advanced control scheme, as the \"control\" preference says; the back "
+            "key leaves the mission");
+    ENGINE_FIELD(SimpleControl).about("the simple scheme's controls, shown when \"control\" is 1 or absent");
+    ENGINE_FIELD(simpleFireButton).about("the simple scheme's fire button");
+    ENGINE_FIELD(simpleSlider).about("the simple scheme's power slider");
+    ENGINE_FIELD(AdvancedControl)
+        .about("the advanced (turret) scheme's controls, shown for any other \"control\"");
+    ENGINE_FIELD(advancedFirebutton).about("the advanced scheme's fire button");
+    ENGINE_FIELD(advancedChangeButton).about("the advanced scheme's guidance button");
+    ENGINE_FIELD(MouseClickControler)
+        .about("the turret pack's click-to-target controller of the advanced scheme");
 }
 
 } // namespace game

@@ -1,10 +1,10 @@
 #include "artillery/DesktopControls.h"
 
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiSlider.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 
@@ -34,9 +34,11 @@ void DesktopControls::onFrame() {
 }
 
 ENGINE_COMPONENT(DesktopControls) {
-    ENGINE_FIELD(FireButton);
-    ENGINE_FIELD(PowerSlider);
-    ENGINE_FIELD(powerStep);
+    t.about("keyboard and mouse wheel on a desktop: arrows or A/D turn, W/S raise and lower, +/- or the "
+            "wheel set the power, space fires");
+    ENGINE_FIELD(FireButton).about("the button space presses");
+    ENGINE_FIELD(PowerSlider).about("the slider that +/- and the wheel step");
+    ENGINE_FIELD(powerStep).about("how far one key press or wheel notch moves the power slider");
 }
 
 } // namespace game

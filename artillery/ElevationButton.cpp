@@ -1,7 +1,7 @@
 #include "artillery/ElevationButton.h"
 
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 
@@ -13,7 +13,8 @@ void ElevationButton::OnPointerUp(const engine::PointerEvent&) {
 }
 
 ENGINE_COMPONENT(ElevationButton) {
-    ENGINE_FIELD(direction);
+    t.about("a raise or lower button: writes the elevation command \"updown\" while held");
+    ENGINE_FIELD(direction).about("1 raises the gun, -1 lowers it");
     t.op("OnPointerDown", &ElevationButton::OnPointerDown);
     t.op("OnPointerUp", &ElevationButton::OnPointerUp);
 }

@@ -1,7 +1,7 @@
 #include "artillery/Fire1.h"
 
-#include "artillery/RadarToggle.h"
-#include "artillery/RocketLaunch.h"
+#include "common/RadarToggle.h"
+#include "common/RocketLaunch.h"
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
@@ -76,22 +76,25 @@ void Fire1::Radar() {
 }
 
 ENGINE_COMPONENT(Fire1) {
-    ENGINE_FIELD(FirePower);
-    ENGINE_FIELD(Rocket);
-    ENGINE_FIELD(ActionCam);
-    ENGINE_FIELD(FirePos);
+    t.about("a gun's launcher: fires a volley from every launch point, by hand or, in the automatic mode, at "
+            "aircraft in range");
+    ENGINE_FIELD(FirePower).about("the power slider; its value multiplies Power");
+    ENGINE_FIELD(Rocket).about("the rocket launched from every launch point");
+    ENGINE_FIELD(ActionCam).about(
+        "the action-camera object that follows each launch; no launch while it is active");
+    ENGINE_FIELD(FirePos).about("the launch points, in firing order");
     ENGINE_FIELD(Power).atLeast(0).unit("N").about("launch force per unit of the power slider's value");
-    ENGINE_FIELD(Player);
-    ENGINE_FIELD(RadarState);
-    ENGINE_FIELD(Canvas);
-    ENGINE_FIELD(aifire);
+    ENGINE_FIELD(Player).about("carries the radar overlay");
+    ENGINE_FIELD(RadarState).about("the radar is shown (and the HUD canvas hidden)");
+    ENGINE_FIELD(Canvas).about("the HUD canvas, hidden while the radar is shown");
+    ENGINE_FIELD(aifire).about("the automatic mode: fires by itself at watched targets in range");
     ENGINE_FIELD(fireRate).atLeast(0).unit("s").about("least time between two automatic volleys");
     ENGINE_FIELD(lastShot).atLeast(0).unit("s").about("game time of the last automatic launch");
-    ENGINE_FIELD(maxdistance).atLeast(0).about("engagement distance of the automatic mode, world units");
-    ENGINE_FIELD(firepsos);
-    ENGINE_FIELD(targetpsos);
-    ENGINE_FIELD(plann);
-    ENGINE_FIELD(isAiFollow);
+    ENGINE_FIELD(maxdistance).atLeast(0).about("engagement distance of the automatic mode, in world units");
+    ENGINE_FIELD(firepsos).about("the point the automatic mode measures distances to targets from");
+    ENGINE_FIELD(targetpsos).about("the targets the automatic mode watches, in order");
+    ENGINE_FIELD(plann).about("the aircraft the automatic volleys are aimed at");
+    ENGINE_FIELD(isAiFollow).about("automatic volleys turn each rocket to face plann");
     t.op("fireRocket", &Fire1::fireRocket);
     t.op("AIRockerFire", &Fire1::AIRockerFire);
     t.op("PlusSlider", &Fire1::PlusSlider);

@@ -1,6 +1,6 @@
 #include "artillery/FireController.h"
 
-#include "artillery/RocketLaunch.h"
+#include "common/RocketLaunch.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -49,9 +49,13 @@ void FireController::ChangeGuidanceType() {
 }
 
 ENGINE_COMPONENT(FireController) {
-    ENGINE_FIELD(MouseController);
-    ENGINE_FIELD(SelectedTurret);
-    ENGINE_FIELD(actionCamera);
+    t.about("the advanced scheme's fire control: fires the turret pack's turrets once a target is placed, "
+            "and switches their guidance");
+    ENGINE_FIELD(MouseController)
+        .about("the click-to-target controller whose turrets it fires; none: the first in the scene");
+    ENGINE_FIELD(SelectedTurret).about("fires only this turret; none: every turret of the controller");
+    ENGINE_FIELD(actionCamera)
+        .about("the action-camera object that follows each launch; no launch while it is active");
     t.op("fire", &FireController::fire);
     t.op("ChangeGuidanceType", &FireController::ChangeGuidanceType);
 }

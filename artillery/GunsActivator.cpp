@@ -1,11 +1,11 @@
 #include "artillery/GunsActivator.h"
 
-#include "artillery/Fire.h"
 #include "artillery/Fire1.h"
+#include "common/Fire.h"
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/World.h"
 #include "engine/ui/UiButton.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 
@@ -29,12 +29,14 @@ void GunsActivator::onStart() {
 }
 
 ENGINE_COMPONENT(GunsActivator) {
-    ENGINE_FIELD(GunNumber);
-    ENGINE_FIELD(Gun1);
-    ENGINE_FIELD(Gun3);
-    ENGINE_FIELD(Gun5);
-    ENGINE_FIELD(Gun7);
-    ENGINE_FIELD(Fire);
+    t.about("shows the gun the player chose (the \"gunnumber\" preference) and points the station's launch "
+            "point at it");
+    ENGINE_FIELD(GunNumber).about("the chosen gun, 1 to 4, read at the start");
+    ENGINE_FIELD(Gun1).about("the gun for gun number 1");
+    ENGINE_FIELD(Gun3).about("the gun for gun number 2");
+    ENGINE_FIELD(Gun5).about("the gun for gun number 3");
+    ENGINE_FIELD(Gun7).about("the gun for gun number 4");
+    ENGINE_FIELD(Fire).about("the HUD fire button, bound to the chosen gun's launcher; none: left alone");
 }
 
 } // namespace game

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "artillery/RocketLaunch.h"
+#include "common/RocketLaunch.h"
 
+#include "common/TargetBunker.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
@@ -14,7 +15,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/prefs/Preferences.h"
-#include "targets/TargetBunker.h"
 
 namespace game {
 
@@ -65,8 +65,10 @@ void Rocket::Detonate(const engine::Ref<engine::Collider>& hit) {
 }
 
 ENGINE_COMPONENT(Rocket) {
-    ENGINE_FIELD(Explosion);
-    ENGINE_FIELD(RocketDamage);
+    t.about("the player's rocket: on its first contact it damages what it hit, pays cash for a named target "
+            "and explodes");
+    ENGINE_FIELD(Explosion).about("the explosion made where it strikes");
+    ENGINE_FIELD(RocketDamage).about("damage sent with \"Damage\" to what it hits");
 }
 
 } // namespace game

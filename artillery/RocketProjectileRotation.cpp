@@ -20,6 +20,8 @@ void RocketProjectileRotation::onFrame() {
     transform().setRotation(engine::Quat::lookRotation(dir, engine::Vec3::up()));
 }
 
-ENGINE_COMPONENT(RocketProjectileRotation) {}
+ENGINE_COMPONENT(RocketProjectileRotation) {
+    t.about("turns a rocket's model so its nose follows the flight path");
+}
 
 } // namespace game

@@ -21,10 +21,12 @@ void Sliders::onGui(engine::Gui& gui) {
 }
 
 ENGINE_COMPONENT(Sliders) {
-    ENGINE_FIELD(sk);
-    ENGINE_FIELD(horSliderValue);
-    ENGINE_FIELD(verSliderValue);
-    ENGINE_FIELD(Pointer);
+    t.about("the GUI sliders of the aiming input: a horizontal one turning the turret and a vertical one for "
+            "elevation");
+    ENGINE_FIELD(sk).about("the skin the sliders are drawn with");
+    ENGINE_FIELD(horSliderValue).about("the horizontal slider's value, -4 to 4");
+    ENGINE_FIELD(verSliderValue).about("the vertical slider's value, -4 to 4");
+    ENGINE_FIELD(Pointer).about("the object the horizontal slider moves; none: the one tagged \"pointer\"");
 }
 
 } // namespace game

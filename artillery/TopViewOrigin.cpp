@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "artillery/Fire.h"
+#include "common/Fire.h"
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
@@ -46,7 +46,8 @@ void TopViewOrigin::onLateFrame() {
 }
 
 ENGINE_COMPONENT(TopViewOrigin) {
-    ENGINE_FIELD(Station);
+    t.about("the top-view camera's frame: sits over where a rocket coming down to the gun's ground lands");
+    ENGINE_FIELD(Station).about("carries the fire control station; none: the \"Controller\" object");
 }
 
 } // namespace game

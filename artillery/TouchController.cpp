@@ -62,21 +62,23 @@ void TouchController::onPhysicsTick() {
 }
 
 ENGINE_COMPONENT(TouchController) {
-    ENGINE_FIELD(Previous);
-    ENGINE_FIELD(Current);
-    ENGINE_FIELD(myTransform);
-    ENGINE_FIELD(CameraTransform);
-    ENGINE_FIELD(CameraLookAtTransform);
-    ENGINE_FIELD(currentCameraLookingHeight);
-    ENGINE_FIELD(CameraLookHeightSpeed)
-        .about("rate of change of the look-at height per move event, units per second");
-    ENGINE_FIELD(cameraLookingHeightMIN);
-    ENGINE_FIELD(cameraLookingHeightMAX);
-    ENGINE_FIELD(currentCameraHeight);
-    ENGINE_FIELD(CameraRotationSpeed).unit("degrees per second").about("turning rate per move event");
-    ENGINE_FIELD(cameraRotationEulers);
-    ENGINE_FIELD(LookAtPosition);
-    ENGINE_FIELD(CameraPosition);
+    t.about("swipe camera: a finger drag turns the view round the gun and raises or lowers where it looks");
+    ENGINE_FIELD(Previous).about("screen position of the previous move of the finger");
+    ENGINE_FIELD(Current).about("screen position of the current move of the finger");
+    ENGINE_FIELD(myTransform).about("the pivot that is turned");
+    ENGINE_FIELD(CameraTransform).about("the camera");
+    ENGINE_FIELD(CameraLookAtTransform).about("the point the camera looks at");
+    ENGINE_FIELD(currentCameraLookingHeight).about("height the look-at point heads for");
+    ENGINE_FIELD(CameraLookHeightSpeed).about("how fast a vertical swipe raises or lowers the look-at point");
+    ENGINE_FIELD(cameraLookingHeightMIN).about("lowest the look-at point goes");
+    ENGINE_FIELD(cameraLookingHeightMAX).about("highest the look-at point goes");
+    ENGINE_FIELD(currentCameraHeight).about("the camera's height, kept as it was at the start");
+    ENGINE_FIELD(CameraRotationSpeed)
+        .unit("degrees per second")
+        .about("how fast a sideways swipe turns the view");
+    ENGINE_FIELD(cameraRotationEulers).about("the pivot's rotation in degrees; only the turn (y) changes");
+    ENGINE_FIELD(LookAtPosition).about("where the look-at point sits on the pivot; only its height changes");
+    ENGINE_FIELD(CameraPosition).about("where the camera sits on the pivot");
 }
 
 } // namespace game

@@ -10,8 +10,9 @@ void cradlemove::onFrame() {
 }
 
 ENGINE_COMPONENT(cradlemove) {
-    ENGINE_FIELD(gunCredal);
-    ENGINE_FIELD(camRotation);
+    t.about("tilts the gun cradle up and down, as the elevation command \"updown\" says");
+    ENGINE_FIELD(gunCredal).about("the gun cradle it tilts; none: nothing tilts");
+    ENGINE_FIELD(camRotation).about("y: degrees of tilt per frame (x is unused)");
 }
 
 } // namespace game

@@ -1,7 +1,7 @@
 #include "artillery/touchbtn.h"
 
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 
@@ -22,6 +22,7 @@ void touchbtn::stop() {
 }
 
 ENGINE_COMPONENT(touchbtn) {
+    t.about("the on-screen turn buttons: writes the turn command \"leftright\" while held");
     t.op("OnPointerDown", &touchbtn::OnPointerDown);
     t.op("OnPointerUp", &touchbtn::OnPointerUp);
     t.op("pointleft", &touchbtn::pointleft);

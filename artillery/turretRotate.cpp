@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Transform.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 
@@ -30,10 +30,11 @@ void turretRotate::onFrame() {
 }
 
 ENGINE_COMPONENT(turretRotate) {
-    ENGINE_FIELD(speed);
-    ENGINE_FIELD(aaa);
-    ENGINE_FIELD(bbb);
-    ENGINE_FIELD(ccc);
+    t.about("turns the turret as the turn command \"leftright\" says, easing in and out");
+    ENGINE_FIELD(speed).about("turning rate: at full ramp the turret turns half this many degrees a frame");
+    ENGINE_FIELD(aaa).about("how far the turn has ramped up, at most 0.5");
+    ENGINE_FIELD(bbb).about("the next pitch-up step, in degrees");
+    ENGINE_FIELD(ccc).about("the next pitch-down step, in degrees");
 }
 
 } // namespace game

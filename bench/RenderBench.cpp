@@ -1,7 +1,7 @@
-// Frames of a scene drawn by the GL renderer at 1280 x 720, against frames that only clear the
-// screen, in the same run and the same context. Under Mesa's software rasteriser this works
-// with no GPU: in a hidden window under a display, else through SDL's offscreen driver. With
-// no GL context to be had the benchmarks skip with a message.
+// Frames of a scene drawn by the GL renderer at 1280 x 720 (and the missions at a phone's 2532 x
+// 1170, 460 pixels per inch), against frames that only clear the screen, in the same run. Under Mesa's
+// software rasteriser this works with no GPU: in a hidden window under a display, else through SDL's
+// offscreen driver. With no GL context to be had the benchmarks skip with a message.
 //
 // The missions run as played: Bullet physics, Recast navigation and a player firing every few
 // seconds, so a frame is the game's whole frame; their clear-only frames leave just the drawing out.
@@ -34,23 +34,33 @@ namespace {
 
 using bench::assetsDir;
 
-// One window and renderer for the whole run: contexts are slow to make.
+// A phone in landscape: 2532 x 1170 at 460 pixels per inch.
+constexpr engine::Vec2 kDesktop{1280, 720}, kPhone{2532, 1170};
+constexpr float kPhoneDpi = 460;
+
+// One window for the whole run, opened again only for another size: contexts are slow to make.
 struct Gpu {
     std::unique_ptr<engine::sdl::Window> window;
     std::string error;
+    engine::Vec2 size = kDesktop;
     Gpu() { open(); }
     // Another window's context was made current since (and is gone): start again.
     void reopen() {
         window.reset();
         open();
     }
+    void resize(engine::Vec2 to) {
+        if (to == size && window) return;
+        size = to;
+        reopen();
+    }
     void open() {
         engine::log::setStderr(false);
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
             setenv("SDL_VIDEODRIVER", "offscreen", 0);
         window = engine::sdl::Window::open({.title = "salvo bench",
-                                            .width = 1280,
-                                            .height = 720,
+                                            .width = int(size.x),
+                                            .height = int(size.y),
                                             .vsync = false,
                                             .hidden = true,
                                             .capFrameRate = false},
@@ -65,10 +75,12 @@ struct Gpu {
 
 // `asPlayed`: the engine the executable sets up, and the scripted player firing.
 // `bigViewsOnly`: the cameras in a corner of the screen (the top view, the radar) switched
-// off each frame, for their share of the frame.
+// off each frame, for their share of the frame. `phone`: at kPhone's size and density.
 void drawScene(benchmark::State& state, const std::string& scene, bool clearOnly, bool asPlayed = false,
-               bool bigViewsOnly = false) {
+               bool bigViewsOnly = false, bool phone = false) {
     Gpu& gpu = Gpu::get();
+    const engine::Vec2 size = phone ? kPhone : kDesktop;
+    gpu.resize(size);
     if (!gpu.window) {
         state.SkipWithError(("no GL context: " + gpu.error).c_str());
         return;
@@ -79,13 +91,18 @@ void drawScene(benchmark::State& state, const std::string& scene, bool clearOnly
     if (asPlayed)
         rig.emplace();
     else
-        bare =
-            app::makeGameEngine({.config = {.seed = 1, .assetsDir = assetsDir(), .screenSize = {1280, 720}},
-                                 .simulatedAds = false,
-                                 .physics = false,
-                                 .navigation = false});
+        bare = app::makeGameEngine({.config = {.seed = 1, .assetsDir = assetsDir(), .screenSize = size},
+                                    .simulatedAds = false,
+                                    .physics = false,
+                                    .navigation = false});
     engine::Engine& e = asPlayed ? rig->e : *bare;
-    e.setScreenSize({1280, 720});
+    e.setScreenSize(gpu.window->drawableSize());
+    if (gpu.window->drawableSize() != size) {
+        engine::log::setStderr(true);
+        state.SkipWithError("the window is not the size asked for");
+        return;
+    }
+    e.setDpi(phone ? kPhoneDpi : 0);
     std::string err;
     auto r = engine::gl::GlRenderer::create(assetsDir(), err);
     if (!r) {
@@ -134,6 +151,7 @@ void drawScene(benchmark::State& state, const std::string& scene, bool clearOnly
     state.counters["draws"] = gl->drawCalls();
     state.counters["max_draws"] = most;
     state.counters["max_triangles"] = double(mostTriangles);
+    state.counters["scene_pixels"] = double(gl->sceneSize().x * gl->sceneSize().y);
     state.SetLabel(scene);
 }
 
@@ -160,6 +178,12 @@ void BM_MissionDrawnFrameBigViewsOnly(benchmark::State& state) {
 }
 void BM_MissionClearOnlyFrame(benchmark::State& state) {
     drawScene(state, "rocketsScene" + std::to_string(state.range(0)), true, true);
+}
+void BM_MissionDrawnFramePhone(benchmark::State& state) {
+    drawScene(state, "rocketsScene" + std::to_string(state.range(0)), false, true, false, true);
+}
+void BM_MissionDrawnFramePhoneBigViewsOnly(benchmark::State& state) {
+    drawScene(state, "rocketsScene" + std::to_string(state.range(0)), false, true, true, true);
 }
 // Launch in a window, as the executable starts: the window and its context, the renderer, the
 // audio, the engine with its services, boot loaded and its first frame presented; then on to
@@ -238,5 +262,11 @@ BENCHMARK(BM_LaunchWindowed)->Iterations(3)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_MissionDrawnFrame)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MissionDrawnFrameBigViewsOnly)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MissionClearOnlyFrame)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Last: their window is another size.
+BENCHMARK(BM_MissionDrawnFramePhone)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MissionDrawnFramePhoneBigViewsOnly)
+    ->DenseRange(1, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

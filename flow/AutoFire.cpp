@@ -1,11 +1,11 @@
 #include "flow/AutoFire.h"
 
-#include "artillery/RocketLaunch.h"
+#include "common/PrefKeys.h"
+#include "common/RocketLaunch.h"
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 
@@ -43,19 +43,20 @@ void AutoFire::AutoFiring() {
 }
 
 ENGINE_COMPONENT(AutoFire) {
+    t.about("the gun store's showcase: shows the chosen gun and fires its rockets into the scene every few "
+            "seconds");
     ENGINE_FIELD(t).atLeast(0).unit("s").about("game time of the last showcase shot");
-    ENGINE_FIELD(FirePosGun1);
-    ENGINE_FIELD(FirePosGun2);
-    ENGINE_FIELD(FirePosGun3);
-    ENGINE_FIELD(FirePosGun4);
-    ENGINE_FIELD(Gun1);
-    ENGINE_FIELD(Gun2);
-    ENGINE_FIELD(Gun3);
-    ENGINE_FIELD(Gun4);
-    ENGINE_FIELD(Rocket);
-    ENGINE_FIELD(ActiveGunNumber);
-    ENGINE_FIELD(Power).atLeast(0).unit("N").about(
-        "launch force of the showcase's rockets per unit of slider value");
+    ENGINE_FIELD(FirePosGun1).about("gun 1's launch points, in firing order");
+    ENGINE_FIELD(FirePosGun2).about("gun 2's launch points, in firing order");
+    ENGINE_FIELD(FirePosGun3).about("gun 3's launch points, in firing order");
+    ENGINE_FIELD(FirePosGun4).about("gun 4's launch points, in firing order");
+    ENGINE_FIELD(Gun1).about("the model of gun 1");
+    ENGINE_FIELD(Gun2).about("the model of gun 2");
+    ENGINE_FIELD(Gun3).about("the model of gun 3");
+    ENGINE_FIELD(Gun4).about("the model of gun 4");
+    ENGINE_FIELD(Rocket).about("the showcase rocket; must carry a rigid body");
+    ENGINE_FIELD(ActiveGunNumber).about("the gun shown, 1 to 4");
+    ENGINE_FIELD(Power).atLeast(0).unit("N").about("launch force of the showcase's rockets");
     t.op("ChangeGuns", &AutoFire::ChangeGuns);
     t.op("AutoFiring", &AutoFire::AutoFiring);
 }

@@ -16,8 +16,9 @@ void CardHighlight::onLateFrame() {
 }
 
 ENGINE_COMPONENT(CardHighlight) {
-    ENGINE_FIELD(Store);
-    ENGINE_FIELD(Frames);
+    t.about("the frame around the store's card of the gun shown");
+    ENGINE_FIELD(Store).about("the gun store whose shown gun it follows");
+    ENGINE_FIELD(Frames).about("the frames of guns 1 to 4, one on each card");
 }
 
 } // namespace game

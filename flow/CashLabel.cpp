@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/ui/UiText.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 
@@ -32,7 +32,8 @@ void CashLabel::refresh(bool force) {
 }
 
 ENGINE_COMPONENT(CashLabel) {
-    ENGINE_FIELD(Amount);
+    t.about("shows the player's cash and follows it as it changes");
+    ENGINE_FIELD(Amount).about("the text that shows the cash");
 }
 
 } // namespace game

@@ -1,9 +1,9 @@
 #include "flow/ControlSchemeToggle.h"
 
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/ui/UiText.h"
 #include "flow/Clicks.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 
@@ -24,8 +24,9 @@ void ControlSchemeToggle::showScheme() {
 }
 
 ENGINE_COMPONENT(ControlSchemeToggle) {
-    ENGINE_FIELD(Label);
-    ENGINE_FIELD(click);
+    t.about("the settings button that switches between the simple and the advanced controls");
+    ENGINE_FIELD(Label).about("the text that names the scheme now set");
+    ENGINE_FIELD(click).about("the button click");
     t.op("ToggleControl", &ControlSchemeToggle::ToggleControl);
     t.op("showScheme", &ControlSchemeToggle::showScheme);
 }

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "ads/AdsManager.h"
+#include "common/Adverts.h"
+#include "common/PrefKeys.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentType.h"
@@ -12,7 +13,6 @@
 #include "engine/ui/UiText.h"
 #include "flow/CashLabel.h"
 #include "flow/Clicks.h"
-#include "flow/PrefKeys.h"
 #include "flow/SettingsPanel.h"
 
 namespace game {
@@ -47,7 +47,7 @@ void MainMenuController::onStart() {
         callLater("startUpADS", 0.5f);
         isMenuAds = true;
     }
-    if (AdsManager* ads = AdsManager::Instance(world())) {
+    if (Adverts* ads = Adverts::Instance(world())) {
         ads->showBanner();
         ads->hideBannerMedium();
     }
@@ -160,22 +160,27 @@ void MainMenuController::music() {
 }
 
 ENGINE_COMPONENT(MainMenuController) {
-    ENGINE_FIELD(quitdialog);
-    ENGINE_FIELD(Menu);
-    ENGINE_FIELD(Quit);
-    ENGINE_FIELD(soundButton);
-    ENGINE_FIELD(S_on);
-    ENGINE_FIELD(S_off);
-    ENGINE_FIELD(click);
-    ENGINE_FIELD(HelpScreen);
-    ENGINE_FIELD(MusicButton);
-    ENGINE_FIELD(Music_on);
-    ENGINE_FIELD(Music_off);
-    ENGINE_FIELD(DollarText);
-    ENGINE_FIELD(MoreGamesAddress);
-    ENGINE_FIELD(RateAddress);
-    ENGINE_FIELD(Notice);
-    ENGINE_FIELD(ShareAddress);
+    t.about("the main menu: cash, the sound and music switches, help, the quit dialog, the gun store and the "
+            "store links");
+    ENGINE_FIELD(quitdialog).about("the quit confirmation dialog");
+    ENGINE_FIELD(Menu).about("the menu's main panel, hidden while help or the quit dialog shows");
+    ENGINE_FIELD(Quit).about("the quit dialog was opened with the back key");
+    ENGINE_FIELD(soundButton).about("the sound switch");
+    ENGINE_FIELD(S_on).about("the sound switch's face when sound is on");
+    ENGINE_FIELD(S_off).about("the sound switch's face when sound is off");
+    ENGINE_FIELD(click).about("the button click");
+    ENGINE_FIELD(HelpScreen).about("the help screen");
+    ENGINE_FIELD(MusicButton).about("the music switch");
+    ENGINE_FIELD(Music_on).about("the music switch's face when music is on");
+    ENGINE_FIELD(Music_off).about("the music switch's face when music is off");
+    ENGINE_FIELD(DollarText).about("the cash display");
+    ENGINE_FIELD(MoreGamesAddress)
+        .about("the maker's list of games in the app store; empty: the button says there is none yet");
+    ENGINE_FIELD(RateAddress)
+        .about("this game's own page in the app store; empty: the button says there is none yet");
+    ENGINE_FIELD(Notice).about("a line under the links, cleared after 3 seconds");
+    ENGINE_FIELD(ShareAddress)
+        .about("the page the share button opens; empty: the button says there is none yet");
     t.op("play", &MainMenuController::play);
     t.op("HelpScreenDialog", &MainMenuController::HelpScreenDialog);
     t.op("back", &MainMenuController::back);

@@ -20,6 +20,7 @@ void Menu::scene4() {
 }
 
 ENGINE_COMPONENT(Menu) {
+    t.about("loads a mission directly, locked or not");
     t.op("scene1", &Menu::scene1);
     t.op("scene2", &Menu::scene2);
     t.op("scene3", &Menu::scene3);

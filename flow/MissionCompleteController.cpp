@@ -1,11 +1,11 @@
 #include "flow/MissionCompleteController.h"
 
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "flow/Pause.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 
@@ -35,10 +35,11 @@ void MissionCompleteController::onFrame() {
 }
 
 ENGINE_COMPONENT(MissionCompleteController) {
-    ENGINE_FIELD(Enemies);
-    ENGINE_FIELD(CurrentEnemies);
-    ENGINE_FIELD(TopviewCam);
-    ENGINE_FIELD(chk);
+    t.about("watches for the moment no \"Enemy\" is left: completes the mission and unlocks the next");
+    ENGINE_FIELD(Enemies).about("the objects tagged \"Enemy\" found by the last search");
+    ENGINE_FIELD(CurrentEnemies).about("how many there were");
+    ENGINE_FIELD(TopviewCam).about("the top-view camera, switched off when the mission is complete");
+    ENGINE_FIELD(chk).about("the completion has been handled in this scene");
 }
 
 } // namespace game

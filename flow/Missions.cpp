@@ -1,6 +1,7 @@
 #include "flow/Missions.h"
 
-#include "ads/AdsManager.h"
+#include "common/Adverts.h"
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/SceneManager.h"
@@ -8,7 +9,6 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
 #include "flow/Clicks.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 
@@ -20,7 +20,7 @@ void Missions::onStart() {
     const engine::SpriteRef* faces[3] = {&Mission2unLock, &Mission3unLock, &Mission4unLock};
     for (int i = 0; i < shown; ++i)
         if (engine::UiButton* b = buttons[i]->get()) b->sprite = *faces[i];
-    if (AdsManager* ads = AdsManager::Instance(world())) ads->showBanner();
+    if (Adverts* ads = Adverts::Instance(world())) ads->showBanner();
 }
 
 void Missions::onFrame() {
@@ -43,7 +43,7 @@ void Missions::LoadLevel(const std::string& name) {
     if (!allowed) return;
     if (engine::SceneObject* panel = loadings.get()) panel->setActive(true);
     asyncvar = engine().scenes().loadAsync(name);
-    if (AdsManager* ads = AdsManager::Instance(world())) ads->ShowTrinelVessa();
+    if (Adverts* ads = Adverts::Instance(world())) ads->ShowTrinelVessa();
 }
 
 void Missions::onGui(engine::Gui&) {
@@ -58,16 +58,17 @@ void Missions::onGui(engine::Gui&) {
 }
 
 ENGINE_COMPONENT(Missions) {
-    ENGINE_FIELD(Loadingtext);
-    ENGINE_FIELD(LoadingBar);
-    ENGINE_FIELD(Mission2);
-    ENGINE_FIELD(Mission3);
-    ENGINE_FIELD(Mission4);
-    ENGINE_FIELD(Mission2unLock);
-    ENGINE_FIELD(Mission3unLock);
-    ENGINE_FIELD(Mission4unLock);
-    ENGINE_FIELD(click);
-    ENGINE_FIELD(loadings);
+    t.about("the mission select: unlocked missions, and loading the chosen one behind a loading bar");
+    ENGINE_FIELD(Loadingtext).about("the percentage loaded");
+    ENGINE_FIELD(LoadingBar).about("the progress bar, stretched as the load goes on");
+    ENGINE_FIELD(Mission2).about("the button of mission 2");
+    ENGINE_FIELD(Mission3).about("the button of mission 3");
+    ENGINE_FIELD(Mission4).about("the button of mission 4");
+    ENGINE_FIELD(Mission2unLock).about("mission 2's face once unlocked");
+    ENGINE_FIELD(Mission3unLock).about("mission 3's face once unlocked");
+    ENGINE_FIELD(Mission4unLock).about("mission 4's face once unlocked");
+    ENGINE_FIELD(click).about("the button click");
+    ENGINE_FIELD(loadings).about("the loading panel");
     t.op("LoadLevel", &Missions::LoadLevel);
     t.op("back", &Missions::back);
 }

@@ -1,6 +1,7 @@
 #include "flow/Pause.h"
 
-#include "ads/AdsManager.h"
+#include "common/Adverts.h"
+#include "common/PrefKeys.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
@@ -8,7 +9,6 @@
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
 #include "flow/Clicks.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 
@@ -17,7 +17,7 @@ void Pause::playClick() {
 }
 
 void Pause::hideBothBanners() {
-    if (AdsManager* ads = AdsManager::Instance(world())) {
+    if (Adverts* ads = Adverts::Instance(world())) {
         ads->hideBanner();
         ads->hideBannerMedium();
     }
@@ -110,7 +110,7 @@ void Pause::GameOver() {
     if (onetime) return;
     onetime = true;
     startRoutine("failads");
-    if (AdsManager* ads = AdsManager::Instance(world())) ads->showBanner();
+    if (Adverts* ads = Adverts::Instance(world())) ads->showBanner();
 }
 
 void Pause::Missioncomplete() {
@@ -121,13 +121,13 @@ void Pause::Missioncomplete() {
     if (onetime) return;
     onetime = true;
     startRoutine("completepaused");
-    if (AdsManager* ads = AdsManager::Instance(world())) ads->showBanner();
+    if (Adverts* ads = Adverts::Instance(world())) ads->showBanner();
 }
 
 // Sixteen zero-second waits: the interstitial is asked for 16 frame ticks later.
 engine::Routine Pause::requestAdvertAfter16Frames() {
     for (int step = 0; step < 16; ++step) co_await engine::waitSeconds(0);
-    if (AdsManager* ads = AdsManager::Instance(world())) ads->ShowTrinelVessa();
+    if (Adverts* ads = Adverts::Instance(world())) ads->ShowTrinelVessa();
 }
 
 engine::Routine Pause::completepaused() {
@@ -138,13 +138,15 @@ engine::Routine Pause::failads() {
 }
 
 ENGINE_COMPONENT(Pause) {
-    ENGINE_FIELD(TopBar);
-    ENGINE_FIELD(PauseMenu);
-    ENGINE_FIELD(GameOverDialog);
-    ENGINE_FIELD(MissionCompdialog);
-    ENGINE_FIELD(click);
-    ENGINE_FIELD(TopviewCam);
-    ENGINE_FIELD(onetime);
+    t.about("a running mission's state: playing, paused, game over or complete, with its dialogs, time "
+            "freeze and adverts");
+    ENGINE_FIELD(TopBar).about("the top bar with the pause button, hidden while paused and at the end");
+    ENGINE_FIELD(PauseMenu).about("the pause dialog");
+    ENGINE_FIELD(GameOverDialog).about("the game-over dialog");
+    ENGINE_FIELD(MissionCompdialog).about("the mission-complete dialog");
+    ENGINE_FIELD(click).about("the button click");
+    ENGINE_FIELD(TopviewCam).about("the top-view camera, switched off while paused");
+    ENGINE_FIELD(onetime).about("the end-of-mission advert and banner have been started in this mission");
     t.op("pause", &Pause::pause);
     t.op("unpause", &Pause::unpause);
     t.op("Stoptime", &Pause::Stoptime);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "common/PrefKeys.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 
@@ -66,6 +66,7 @@ std::string_view SettingsApplier::presetName(GraphicsPreset preset) {
 }
 
 ENGINE_COMPONENT(SettingsApplier) {
+    t.about("puts the player's settings (graphics, frame cap, volumes) into the engine in every scene");
     t.op("apply", &SettingsApplier::apply);
 }
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <variant>
 
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
 #include "flow/Clicks.h"
-#include "flow/PrefKeys.h"
 #include "flow/SettingsApplier.h"
 
 namespace game {
@@ -123,17 +123,19 @@ void SettingsPanel::refresh() {
 }
 
 ENGINE_COMPONENT(SettingsPanel) {
-    ENGINE_FIELD(Panel);
-    ENGINE_FIELD(MainPanel);
-    ENGINE_FIELD(SoundSlider);
-    ENGINE_FIELD(MusicSlider);
-    ENGINE_FIELD(SoundValue);
-    ENGINE_FIELD(MusicValue);
-    ENGINE_FIELD(GraphicsLabel);
-    ENGINE_FIELD(FrameCapLabel);
-    ENGINE_FIELD(AimArcLabel);
-    ENGINE_FIELD(LeadAidLabel);
-    ENGINE_FIELD(click);
+    t.about(
+        "the main menu's settings: sound and music levels, controls, graphics, frame cap and aiming aids");
+    ENGINE_FIELD(Panel).about("the settings panel");
+    ENGINE_FIELD(MainPanel).about("the menu's main panel, hidden while the settings show");
+    ENGINE_FIELD(SoundSlider).about("the sound level, 0 to 100");
+    ENGINE_FIELD(MusicSlider).about("the music level, 0 to 100");
+    ENGINE_FIELD(SoundValue).about("the sound level as text");
+    ENGINE_FIELD(MusicValue).about("the music level as text");
+    ENGINE_FIELD(GraphicsLabel).about("names the graphics preset");
+    ENGINE_FIELD(FrameCapLabel).about("names the frame cap");
+    ENGINE_FIELD(AimArcLabel).about("says whether the aiming arc is on");
+    ENGINE_FIELD(LeadAidLabel).about("says whether the lead aid is on");
+    ENGINE_FIELD(click).about("the button click");
     t.op("open", &SettingsPanel::open);
     t.op("close", &SettingsPanel::close);
     t.op("SoundVolume", &SettingsPanel::SoundVolume);

@@ -32,10 +32,12 @@ void SplashManager::onFrame() {
 }
 
 ENGINE_COMPONENT(SplashManager) {
-    ENGINE_FIELD(loadingSlider);
-    ENGINE_FIELD(levelIndex);
-    ENGINE_FIELD(offsetMin);
-    ENGINE_FIELD(offsetMax);
+    t.about(
+        "the boot scene's loader: loads the splash screen, shows the progress on a bar and goes when done");
+    ENGINE_FIELD(loadingSlider).about("the loading bar");
+    ENGINE_FIELD(levelIndex).about("build index of the scene to load");
+    ENGINE_FIELD(offsetMin).about("lowest value the bar shows");
+    ENGINE_FIELD(offsetMax).about("highest value the bar shows");
     t.routine("LoadNextLevel", &SplashManager::LoadNextLevel);
 }
 

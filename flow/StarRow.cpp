@@ -1,9 +1,9 @@
 #include "flow/StarRow.h"
 
+#include "common/PrefKeys.h"
+#include "common/Progress.h"
 #include "engine/core/ComponentType.h"
 #include "engine/ui/UiImage.h"
-#include "flow/PrefKeys.h"
-#include "flow/Progress.h"
 
 namespace game {
 
@@ -20,12 +20,14 @@ void StarRow::show(int stars) {
 }
 
 ENGINE_COMPONENT(StarRow) {
-    ENGINE_FIELD(S1);
-    ENGINE_FIELD(S2);
-    ENGINE_FIELD(S3);
-    ENGINE_FIELD(Lit);
-    ENGINE_FIELD(Unlit);
-    ENGINE_FIELD(Mission);
+    t.about("one to three stars as images: a mission's best, or those just won");
+    ENGINE_FIELD(S1).about("the first star");
+    ENGINE_FIELD(S2).about("the second star");
+    ENGINE_FIELD(S3).about("the third star");
+    ENGINE_FIELD(Lit).about("a lit star's face");
+    ENGINE_FIELD(Unlit).about("an unlit star's face");
+    ENGINE_FIELD(Mission).about(
+        "shows this mission's best (1 to 4) at the start; 0: shows the stars just won");
     t.op("show", &StarRow::show);
 }
 

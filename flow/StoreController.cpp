@@ -1,6 +1,7 @@
 #include "flow/StoreController.h"
 
-#include "ads/AdsManager.h"
+#include "common/Adverts.h"
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
@@ -10,7 +11,6 @@
 #include "engine/ui/UiText.h"
 #include "flow/AutoFire.h"
 #include "flow/CashLabel.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 
@@ -62,7 +62,7 @@ void StoreController::onCreate() {
     const engine::Ref<engine::UiButton>* buttons[3] = {&Gun2, &Gun3, &Gun4};
     for (int gun = 2; gun <= 4; ++gun)
         if (owned(prefs(), gun)) setFace(*buttons[gun - 2], *faces[gun - 2]);
-    if (AdsManager* ads = AdsManager::Instance(world())) ads->showBanner();
+    if (Adverts* ads = Adverts::Instance(world())) ads->showBanner();
 }
 
 void StoreController::onFrame() {
@@ -126,25 +126,27 @@ void StoreController::emptyString() {
 }
 
 ENGINE_COMPONENT(StoreController) {
-    ENGINE_FIELD(DollarText);
-    ENGINE_FIELD(Price);
-    ENGINE_FIELD(GunDescription);
-    ENGINE_FIELD(Gun1Description);
-    ENGINE_FIELD(Gun2Description);
-    ENGINE_FIELD(Gun3Description);
-    ENGINE_FIELD(Gun4Description);
-    ENGINE_FIELD(Missions);
-    ENGINE_FIELD(Purchase);
-    ENGINE_FIELD(gun2prchsd);
-    ENGINE_FIELD(gun3prchsd);
-    ENGINE_FIELD(gun4prchsd);
-    ENGINE_FIELD(ActiveGun);
-    ENGINE_FIELD(Info);
-    ENGINE_FIELD(Buy);
-    ENGINE_FIELD(Gun2);
-    ENGINE_FIELD(Gun3);
-    ENGINE_FIELD(Gun4);
-    ENGINE_FIELD(PriceButton);
+    t.about("the gun store: browse the four guns, buy guns 2 to 4 with cash and choose the one to play with");
+    ENGINE_FIELD(DollarText).about("the cash display");
+    ENGINE_FIELD(Price).about("the shown gun's price");
+    ENGINE_FIELD(GunDescription).about("the picture describing the shown gun");
+    ENGINE_FIELD(Gun1Description).about("gun 1's description picture");
+    ENGINE_FIELD(Gun2Description).about("gun 2's description picture");
+    ENGINE_FIELD(Gun3Description).about("gun 3's description picture");
+    ENGINE_FIELD(Gun4Description).about("gun 4's description picture");
+    ENGINE_FIELD(Missions).about(
+        "the Buy button's face when the shown gun is owned: it then opens the mission select");
+    ENGINE_FIELD(Purchase).about("the Buy button's face when the shown gun is for sale");
+    ENGINE_FIELD(gun2prchsd).about("gun 2's select button face once owned");
+    ENGINE_FIELD(gun3prchsd).about("gun 3's select button face once owned");
+    ENGINE_FIELD(gun4prchsd).about("gun 4's select button face once owned");
+    ENGINE_FIELD(ActiveGun).about("the gun shown, 1 to 4");
+    ENGINE_FIELD(Info).about("a one-line message, cleared after 3 seconds");
+    ENGINE_FIELD(Buy).about("the Buy button");
+    ENGINE_FIELD(Gun2).about("gun 2's select button");
+    ENGINE_FIELD(Gun3).about("gun 3's select button");
+    ENGINE_FIELD(Gun4).about("gun 4's select button");
+    ENGINE_FIELD(PriceButton).about("the price display, hidden for gun 1");
     t.op("Change", &StoreController::Change);
     t.op("LoadLevel", &StoreController::LoadLevel);
     t.op("back", &StoreController::back);

@@ -10,6 +10,8 @@ void soundController::onCreate() {
     obeySwitch(*this, prefs::kSound);
 }
 
-ENGINE_COMPONENT(soundController) {}
+ENGINE_COMPONENT(soundController) {
+    t.about("makes its object's audio source obey the sound switch");
+}
 
 } // namespace game

@@ -9,6 +9,8 @@ void soundController1::onCreate() {
     obeySwitch(*this, prefs::kMusic);
 }
 
-ENGINE_COMPONENT(soundController1) {}
+ENGINE_COMPONENT(soundController1) {
+    t.about("makes its object's audio source obey the music switch");
+}
 
 } // namespace game

@@ -11,6 +11,7 @@ void splashh::aaa() {
 }
 
 ENGINE_COMPONENT(splashh) {
+    t.about("the splash screen: opens the main menu after 4 seconds");
     t.op("aaa", &splashh::aaa);
 }
 

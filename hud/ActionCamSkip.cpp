@@ -28,6 +28,7 @@ void ActionCamSkip::onFrame() {
 }
 
 ENGINE_COMPONENT(ActionCamSkip) {
+    t.about("a tap on the view while the action camera runs speeds the flight up");
     ENGINE_FIELD(FastScale).atLeast(0).about("time scale while the flight is sped up");
 }
 

@@ -35,6 +35,8 @@ void ActionCamSwitch::onDisable() {
     enable<packs::SmoothLookAt>(object(), false);
 }
 
-ENGINE_COMPONENT(ActionCamSwitch) {}
+ENGINE_COMPONENT(ActionCamSwitch) {
+    t.about("picks one of the two action cameras at random each time the action-camera object comes on");
+}
 
 } // namespace game

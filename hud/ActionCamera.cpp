@@ -27,8 +27,10 @@ void ActionCamera::Deactive() {
 }
 
 ENGINE_COMPONENT(ActionCamera) {
-    ENGINE_FIELD(Trgt);
-    ENGINE_FIELD(chk);
+    t.about("the chase camera: follows the flying rocket in slow motion and hands back a second after it is "
+            "gone");
+    ENGINE_FIELD(Trgt).about("the rocket being watched");
+    ENGINE_FIELD(chk).about("the switch-off has been scheduled for this launch");
     t.op("Deactive", &ActionCamera::Deactive);
 }
 

@@ -1,6 +1,6 @@
 #include "hud/ActionCamera2.h"
 
-#include "artillery/Fire.h"
+#include "common/Fire.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/World.h"
 #include "hud/ActionCameraCommon.h"
@@ -29,9 +29,11 @@ void ActionCamera2::Deactive() {
 }
 
 ENGINE_COMPONENT(ActionCamera2) {
-    ENGINE_FIELD(Trgt);
-    ENGINE_FIELD(chk);
-    ENGINE_FIELD(fir);
+    t.about("the fixed-viewpoint camera: placed near the aimed-at ground point, watches the rocket in slow "
+            "motion");
+    ENGINE_FIELD(Trgt).about("the rocket being watched");
+    ENGINE_FIELD(chk).about("the switch-off has been scheduled for this launch");
+    ENGINE_FIELD(fir).about("the fire control station whose ground point it is placed at");
     t.op("Deactive", &ActionCamera2::Deactive);
 }
 

@@ -28,8 +28,9 @@ void ActionCamera3::Deactive() {
 }
 
 ENGINE_COMPONENT(ActionCamera3) {
-    ENGINE_FIELD(Trgt);
-    ENGINE_FIELD(chk);
+    t.about("follows the rocket's inner part from a fixed offset in slow motion, looking back at it");
+    ENGINE_FIELD(Trgt).about("the rocket part tagged \"RocketInner\" being followed");
+    ENGINE_FIELD(chk).about("the switch-off has been scheduled for this launch");
     t.op("Deactive", &ActionCamera3::Deactive);
 }
 

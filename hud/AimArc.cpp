@@ -4,7 +4,8 @@
 #include <cmath>
 #include <optional>
 
-#include "artillery/Fire.h"
+#include "common/Fire.h"
+#include "common/PrefKeys.h"
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
@@ -15,7 +16,6 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiSystem.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 
@@ -82,9 +82,10 @@ void AimArc::onLateFrame() {
 }
 
 ENGINE_COMPONENT(AimArc) {
-    ENGINE_FIELD(Dot);
-    ENGINE_FIELD(Dots);
-    ENGINE_FIELD(Cover);
+    t.about("the aiming help's dotted arc: where a rocket launched now would fly, down to the gun's ground");
+    ENGINE_FIELD(Dot).about("one dot of the arc, copied Dots times");
+    ENGINE_FIELD(Dots).about("how many dots the arc has");
+    ENGINE_FIELD(Cover).about("the HUD's top bar: a dot under it is hidden");
 }
 
 } // namespace game

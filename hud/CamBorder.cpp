@@ -26,7 +26,8 @@ engine::Rect CamBorder::frameRect(engine::Vec2 screen) const {
 }
 
 ENGINE_COMPONENT(CamBorder) {
-    ENGINE_FIELD(Cambrdr);
+    t.about("a border over a camera's view, unless the radar is showing");
+    ENGINE_FIELD(Cambrdr).about("the border picture");
 }
 
 } // namespace game

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "common/PrefKeys.h"
+#include "common/Progress.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tag.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/UiSlider.h"
-#include "flow/PrefKeys.h"
-#include "flow/Progress.h"
 
 namespace game {
 
@@ -61,11 +61,13 @@ void FirstShotGuide::rocketStruck(const engine::SceneObject&, const Strike& stri
 }
 
 ENGINE_COMPONENT(FirstShotGuide) {
-    ENGINE_FIELD(TurnHint);
-    ENGINE_FIELD(PowerHint);
-    ENGINE_FIELD(FireHint);
-    ENGINE_FIELD(Gun);
-    ENGINE_FIELD(Slider);
+    t.about("the guided first shot of mission 1: hints at the turn buttons, the power slider and FIRE until "
+            "the first hit");
+    ENGINE_FIELD(TurnHint).about("the hint that points at the turn buttons");
+    ENGINE_FIELD(PowerHint).about("the hint that points at the power slider");
+    ENGINE_FIELD(FireHint).about("the hint that points at FIRE");
+    ENGINE_FIELD(Gun).about("the turning base of the player's gun");
+    ENGINE_FIELD(Slider).about("the power slider");
     ENGINE_FIELD(TurnDegrees).atLeast(0).unit("degrees").about("a turn this large counts as aimed");
 }
 

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "artillery/Fire.h"
+#include "common/Fire.h"
+#include "common/TargetBunker.h"
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
@@ -14,7 +15,6 @@
 #include "engine/ui/Gui.h"
 #include "engine/ui/UiSystem.h"
 #include "hud/MissionBriefing.h"
-#include "targets/TargetBunker.h"
 
 namespace game {
 
@@ -120,15 +120,16 @@ float HealthBar::fullWidth(float dpi, float screenHeight, float millimetres) {
 }
 
 ENGINE_COMPONENT(HealthBar) {
-    ENGINE_FIELD(HealthbarPos);
+    t.about("a health bar floating above a target, filled by the share of health left");
+    ENGINE_FIELD(HealthbarPos).about("screen point above the target, in pixels from the bottom-left");
     ENGINE_FIELD(HealthWidth).unit("pixels").about("width of the health left, the bar's fill");
     ENGINE_FIELD(BarWidth).unit("pixels").about("width of the whole bar, full health");
     ENGINE_FIELD(BarMillimetres).atLeast(1).unit("mm").about("width of the whole bar on the screen");
-    ENGINE_FIELD(HealthTex);
-    ENGINE_FIELD(ActionCam);
-    ENGINE_FIELD(Itself);
-    ENGINE_FIELD(Controller);
-    ENGINE_FIELD(ControllerState);
+    ENGINE_FIELD(HealthTex).about("the bar's picture");
+    ENGINE_FIELD(ActionCam).about("the action-camera object; the bar hides while it runs");
+    ENGINE_FIELD(Itself).about("the target's visible model; the bar shows only while a camera sees it");
+    ENGINE_FIELD(Controller).about("the object with the fire control station, whose radar hides the bar");
+    ENGINE_FIELD(ControllerState).about("the radar is open (so the bar hides)");
 }
 
 } // namespace game

@@ -1,11 +1,11 @@
 #include "hud/HealthController.h"
 
+#include "common/TargetBunker.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiImage.h"
-#include "targets/TargetBunker.h"
 
 namespace game {
 
@@ -52,18 +52,19 @@ void HealthController::back() {
 }
 
 ENGINE_COMPONENT(HealthController) {
-    ENGINE_FIELD(I1);
-    ENGINE_FIELD(I2);
-    ENGINE_FIELD(I3);
-    ENGINE_FIELD(I4);
-    ENGINE_FIELD(I5);
-    ENGINE_FIELD(I6);
-    ENGINE_FIELD(I7);
-    ENGINE_FIELD(I8);
-    ENGINE_FIELD(I9);
-    ENGINE_FIELD(I10);
-    ENGINE_FIELD(Empty);
-    ENGINE_FIELD(Gun);
+    t.about("the player's gun health as ten pips that empty one by one");
+    ENGINE_FIELD(I1).about("pip 1");
+    ENGINE_FIELD(I2).about("pip 2");
+    ENGINE_FIELD(I3).about("pip 3");
+    ENGINE_FIELD(I4).about("pip 4");
+    ENGINE_FIELD(I5).about("pip 5");
+    ENGINE_FIELD(I6).about("pip 6");
+    ENGINE_FIELD(I7).about("pip 7");
+    ENGINE_FIELD(I8).about("pip 8");
+    ENGINE_FIELD(I9).about("pip 9");
+    ENGINE_FIELD(I10).about("pip 10, the first to empty");
+    ENGINE_FIELD(Empty).about("an emptied pip's face");
+    ENGINE_FIELD(Gun).about("the player's gun; none: the object tagged \"Player\"");
     ENGINE_FIELD(TotalHealth).atLeast(0).about("the gun's health at the start: the 100 % mark");
     t.op("back", &HealthController::back);
 }

@@ -132,12 +132,13 @@ int HitFeedback::showing() const {
 }
 
 ENGINE_COMPONENT(HitFeedback) {
-    ENGINE_FIELD(Floaters);
-    ENGINE_FIELD(ActionCam);
+    t.about("what a strike did, floating up from where it struck: damage, cash paid and a destroyed target");
+    ENGINE_FIELD(Floaters).about("the labels it reuses, oldest first");
+    ENGINE_FIELD(ActionCam).about("the action-camera object, whose camera places the texts while it runs");
     ENGINE_FIELD(Life).atLeast(0).unit("s").about("how long a text shows, in real time");
     ENGINE_FIELD(Rise).about("canvas units a text climbs over its life");
     ENGINE_FIELD(Height).unit("m").about("height over the strike of the top line");
-    ENGINE_FIELD(BackingAlpha).atLeast(0).about("a text's backing at full strength");
+    ENGINE_FIELD(BackingAlpha).atLeast(0).about("opacity of a text's backing at full strength");
     ENGINE_FIELD(TopMargin).atLeast(0).about("canvas units kept clear at the top");
 }
 

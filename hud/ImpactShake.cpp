@@ -1,10 +1,10 @@
 #include "hud/ImpactShake.h"
 
+#include "common/TargetBunker.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
-#include "targets/TargetBunker.h"
-#include "targets/shakerCS.h"
+#include "hud/shakerCS.h"
 
 namespace game {
 
@@ -32,9 +32,10 @@ bool ImpactShake::shake() {
 }
 
 ENGINE_COMPONENT(ImpactShake) {
-    ENGINE_FIELD(Shaker);
-    ENGINE_FIELD(Gun);
-    ENGINE_FIELD(Radius);
+    t.about("a near strike or a hit on the player's gun shakes the camera a little");
+    ENGINE_FIELD(Shaker).about("the shaker on the camera");
+    ENGINE_FIELD(Gun).about("the player's gun");
+    ENGINE_FIELD(Radius).about("a strike this near the camera shakes it");
 }
 
 } // namespace game

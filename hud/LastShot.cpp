@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "artillery/Fire.h"
+#include "common/Fire.h"
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
@@ -89,9 +89,10 @@ void LastShot::labelFor(const char* lead, float power, float heading, std::strin
 }
 
 ENGINE_COMPONENT(LastShot) {
-    ENGINE_FIELD(Marker);
-    ENGINE_FIELD(Label);
-    ENGINE_FIELD(LabelBox);
+    t.about("aiming help: where the last hand-aimed rocket struck, and the power and heading it left with");
+    ENGINE_FIELD(Marker).about("the marker placed where it struck");
+    ENGINE_FIELD(Label).about("shows the last shot's power and heading");
+    ENGINE_FIELD(LabelBox).about("the box around the label, shown from the first launch on");
 }
 
 } // namespace game

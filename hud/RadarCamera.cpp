@@ -14,7 +14,8 @@ void RadarCamera::onFrame() {
 }
 
 ENGINE_COMPONENT(RadarCamera) {
-    ENGINE_FIELD(player);
+    t.about("keeps the radar camera above the player, turned like the player");
+    ENGINE_FIELD(player).about("the player it stays above");
 }
 
 } // namespace game

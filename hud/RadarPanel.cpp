@@ -1,9 +1,9 @@
 #include "hud/RadarPanel.h"
 
-#include "artillery/Fire.h"
+#include "common/Fire.h"
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 
@@ -33,9 +33,10 @@ void RadarPanel::close() {
 }
 
 ENGINE_COMPONENT(RadarPanel) {
-    ENGINE_FIELD(Station);
-    ENGINE_FIELD(Panel);
-    ENGINE_FIELD(Hint);
+    t.about("stands in for the hidden HUD while the radar shows, with a control that closes it");
+    ENGINE_FIELD(Station).about("the fire control station whose radar it follows");
+    ENGINE_FIELD(Panel).about("the close control's canvas, shown while the radar is");
+    ENGINE_FIELD(Hint).about("how to get back to the guns, shown until the player has seen it once");
     t.op("close", &RadarPanel::close);
 }
 

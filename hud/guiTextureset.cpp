@@ -19,6 +19,8 @@ void guiTextureset::onCreate() {
     element->pixelInset = r;
 }
 
-ENGINE_COMPONENT(guiTextureset) {}
+ENGINE_COMPONENT(guiTextureset) {
+    t.about("fits a screen picture to the screen's height and centres it on its place");
+}
 
 } // namespace game

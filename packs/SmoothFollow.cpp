@@ -39,11 +39,13 @@ void SmoothFollow::onLateFrame() {
 }
 
 ENGINE_COMPONENT(SmoothFollow) {
-    ENGINE_FIELD(target);
-    ENGINE_FIELD(distance);
-    ENGINE_FIELD(height);
-    ENGINE_FIELD(heightDamping);
-    ENGINE_FIELD(rotationDamping);
+    t.about("camera follow: keeps its object behind and above a target, easing towards it");
+    ENGINE_FIELD(target).about("what the camera follows; none: it stays put");
+    ENGINE_FIELD(distance).about("how far behind the target it keeps, in world units");
+    ENGINE_FIELD(height).about("how far above the target it keeps, in world units");
+    ENGINE_FIELD(heightDamping)
+        .about("how quickly it catches up with the target's height; higher is quicker");
+    ENGINE_FIELD(rotationDamping).about("how quickly it swings round behind the target; higher is quicker");
 }
 
 } // namespace packs

@@ -17,8 +17,9 @@ void SmoothLookAt::onLateFrame() {
 }
 
 ENGINE_COMPONENT(SmoothLookAt) {
-    ENGINE_FIELD(target);
-    ENGINE_FIELD(damping);
+    t.about("camera aim: turns its object to face a target, easing towards it");
+    ENGINE_FIELD(target).about("what the camera faces; none: it stays put");
+    ENGINE_FIELD(damping).about("how quickly it turns to the target; higher is quicker");
 }
 
 } // namespace packs

@@ -119,7 +119,9 @@ void TouchDispatcher::dispatch(const Touch& t) {
 }
 
 ENGINE_COMPONENT(TouchDispatcher) {
-    ENGINE_FIELD(simulateMouse);
+    t.about("the one touch dispatcher: reports every touch of each frame by phase, finger and position");
+    ENGINE_FIELD(simulateMouse)
+        .about("the mouse and scripted input count as a finger; real fingers always do");
 }
 
 } // namespace packs

@@ -22,6 +22,7 @@ void EnemyTurretAI::Attack() {
 }
 
 ENGINE_COMPONENT(EnemyTurretAI) {
+    t.about("an enemy rocket turret's schedule: aims at the player's gun and fires every few seconds");
     ENGINE_FIELD(startTime).atLeast(0).unit("s").about("game time from the start to the first attack");
     t.op("Attack", &EnemyTurretAI::Attack);
 }

@@ -1,5 +1,6 @@
 #include "targets/ExplosionEffect.h"
 
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
@@ -7,7 +8,6 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/render/ParticleEmitter.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 
@@ -44,12 +44,13 @@ void ExplosionEffect::onDisable() {
 }
 
 ENGINE_COMPONENT(ExplosionEffect) {
+    t.about("an explosion's sound and end: plays one of its clips and removes the effect when it is over");
     ENGINE_FIELD(Clips).about("one is chosen at random for each explosion");
-    ENGINE_FIELD(Volume).range(0, 1);
+    ENGINE_FIELD(Volume).range(0, 1).about("loudness of the blast, 0 silent to 1 full");
     ENGINE_FIELD(FullWithin)
         .atLeast(0)
         .unit("m")
-        .about("heard at full loudness within it; 0: the usual 10 m");
+        .about("heard at full loudness within this distance, fainter beyond; 0: the usual 10 m");
 }
 
 } // namespace game

@@ -16,6 +16,7 @@ engine::Routine JF17Thunder::Turning() {
 }
 
 ENGINE_COMPONENT(JF17Thunder) {
+    t.about("an aircraft that faces one way, then the other, every 14 seconds");
     t.routine("Turning", &JF17Thunder::Turning);
 }
 

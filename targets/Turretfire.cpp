@@ -53,12 +53,13 @@ void Turretfire::onPhysicsTick() {
 }
 
 ENGINE_COMPONENT(Turretfire) {
-    ENGINE_FIELD(target);
-    ENGINE_FIELD(Range).atLeast(0).about("firing range in world units: fires only while the gun is nearer");
-    ENGINE_FIELD(weapon);
-    ENGINE_FIELD(delay).atLeast(0).unit("s").about("least game time between two shot requests");
-    ENGINE_FIELD(t).atLeast(0).unit("s").about("game time of the last shot request");
-    ENGINE_FIELD(fire);
+    t.about("an enemy gun turret: tracks the player's gun and shoots while it sees it in range");
+    ENGINE_FIELD(target).about("the player's gun; none: the object tagged \"Player\"");
+    ENGINE_FIELD(Range).atLeast(0).about("fires only while the gun is nearer than this, in world units");
+    ENGINE_FIELD(weapon).about("the weapon launcher that fires the shots");
+    ENGINE_FIELD(delay).atLeast(0).unit("s").about("least game time between two shots");
+    ENGINE_FIELD(t).atLeast(0).unit("s").about("game time of the last shot");
+    ENGINE_FIELD(fire).about("it has a line of sight to the gun");
 }
 
 } // namespace game

@@ -47,18 +47,20 @@ void extras::flyplan2sound() {
 }
 
 ENGINE_COMPONENT(extras) {
-    ENGINE_FIELD(fire1);
-    ENGINE_FIELD(fire2);
-    ENGINE_FIELD(fire3);
-    ENGINE_FIELD(fire4);
-    ENGINE_FIELD(explosion1);
-    ENGINE_FIELD(explosion2);
-    ENGINE_FIELD(explosion3);
-    ENGINE_FIELD(explosion4);
-    ENGINE_FIELD(plan1);
-    ENGINE_FIELD(plan2);
-    ENGINE_FIELD(aud1);
-    ENGINE_FIELD(helisound);
+    t.about("a mission's timed scenery: four fires with explosions at set times, two aircraft flying across "
+            "and their engine sound");
+    ENGINE_FIELD(fire1).about("the fire shown after 10 seconds");
+    ENGINE_FIELD(fire2).about("the fire shown after 20 seconds");
+    ENGINE_FIELD(fire3).about("the fire shown after 30 seconds");
+    ENGINE_FIELD(fire4).about("the fire shown after 15 seconds");
+    ENGINE_FIELD(explosion1).about("the explosion shown with fire1");
+    ENGINE_FIELD(explosion2).about("the explosion shown with fire2");
+    ENGINE_FIELD(explosion3).about("the explosion shown with fire3");
+    ENGINE_FIELD(explosion4).about("the explosion shown with fire4");
+    ENGINE_FIELD(plan1).about("the aircraft that starts flying after 10 seconds");
+    ENGINE_FIELD(plan2).about("the aircraft that starts flying after 23 seconds");
+    ENGINE_FIELD(aud1).about("the audio source that plays the engine sound");
+    ENGINE_FIELD(helisound).about("the aircraft's engine sound");
     t.op("firstexplode", &extras::firstexplode);
     t.op("secondexplode", &extras::secondexplode);
     t.op("thirdexplode", &extras::thirdexplode);

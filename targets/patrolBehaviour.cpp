@@ -19,6 +19,11 @@ void patrolBehaviour::SelectFirstDest() {
     getInDestSelection = true;
 }
 
+const engine::NavAgent* patrolBehaviour::agent() const {
+    if (const engine::NavAgent* a = navAgent.get()) return a;
+    return object().getComponent<engine::NavAgent>();
+}
+
 void patrolBehaviour::onFrame() {
     engine::Transform* dest = currentDest.get();
     if (!dest) return;
@@ -40,10 +45,12 @@ void patrolBehaviour::onFrame() {
 }
 
 ENGINE_COMPONENT(patrolBehaviour) {
-    ENGINE_FIELD(AllDestinations);
-    ENGINE_FIELD(navAgent);
-    ENGINE_FIELD(currentDest);
-    ENGINE_FIELD(getInDestSelection);
+    t.about("walks its object from waypoint to waypoint at random, waiting a while at each");
+    ENGINE_FIELD(AllDestinations).about("the waypoints; they may move");
+    ENGINE_FIELD(navAgent).about("the navigation agent that walks the object");
+    ENGINE_FIELD(currentDest).about("the waypoint chosen last");
+    ENGINE_FIELD(getInDestSelection)
+        .about("on its way to a waypoint (from the choice until the arrival is handled)");
     ENGINE_FIELD(stopingDistance).atLeast(0).about("arrival radius in world units");
     t.op("SelectFirstDest", &patrolBehaviour::SelectFirstDest);
 }

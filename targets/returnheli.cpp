@@ -10,6 +10,8 @@ void returnheli::onContact(const engine::Contact& contact) {
         heli->transform().setLocalEulerAngles({0, 180, 0});
 }
 
-ENGINE_COMPONENT(returnheli) {}
+ENGINE_COMPONENT(returnheli) {
+    t.about("a turning point of the fly-bys: an aircraft tagged \"heli\" that touches it turns round");
+}
 
 } // namespace game

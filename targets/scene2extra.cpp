@@ -32,12 +32,14 @@ void scene2extra::plan4sound() {
 }
 
 ENGINE_COMPONENT(scene2extra) {
-    ENGINE_FIELD(plan1);
-    ENGINE_FIELD(plan2);
-    ENGINE_FIELD(plan3);
-    ENGINE_FIELD(plan4);
-    ENGINE_FIELD(aud2);
-    ENGINE_FIELD(helishot);
+    t.about("a fly-by: one aircraft starts after 6 seconds; three more and their shot sounds wait for the "
+            "scene's own triggers");
+    ENGINE_FIELD(plan1).about("the aircraft that starts after 6 seconds");
+    ENGINE_FIELD(plan2).about("an aircraft for the scene's own trigger");
+    ENGINE_FIELD(plan3).about("an aircraft for the scene's own trigger");
+    ENGINE_FIELD(plan4).about("an aircraft for the scene's own trigger");
+    ENGINE_FIELD(aud2).about("the audio source that plays the shot sound");
+    ENGINE_FIELD(helishot).about("the aircraft's shot sound");
     t.op("flyplan1", &scene2extra::flyplan1);
     t.op("flyplan2", &scene2extra::flyplan2);
     t.op("flyplan3", &scene2extra::flyplan3);

@@ -16,7 +16,7 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 # A display for the windowed figures: the one there is, else a virtual one.
 windowed() {
-    if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1280x720x24" "$@"; fi
+    if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 2560x1200x24" "$@"; fi
 }
 
 echo "bench: salvo_bench (a few minutes)..." >&2
@@ -155,6 +155,15 @@ for i, m in enumerate(missions, 1):
     most = get(drawn, "max_draws")
     row("%s most draw calls in a frame" % m, f(most, "%.0f"), "base %s (its last frame)" % f(
         get(drawn, "draws", base_runs), "%.0f"), "<= 150", None if most is None else most <= 150)
+for i, m in enumerate(missions, 1):
+    drawn = "BM_MissionDrawnFramePhone/%d/real_time" % i
+    big, t = get("BM_MissionDrawnFramePhoneBigViewsOnly/%d/real_time" % i), get(drawn)
+    share = None if big is None or t is None or t <= 0 else max(0.0, (t - big) / t)
+    px = get(drawn, "scene_pixels")
+    row("%s at 2532x1170, 460 ppi: top view and radar, share of the drawn frame" % m,
+        f(None if share is None else 100 * share, "%.0f%%"), "frame %s ms (%s fps), without them %s ms; 3D at %s Mpx" % (
+            f(t, "%.2f"), f(get(drawn, "fps"), "%.1f"), f(big, "%.2f"), f(None if px is None else px / 1e6, "%.2f")),
+        "<= 10%", None if share is None else share <= 0.10)
 lim, conv = get("BM_MixBlockLimited"), get("BM_MixBlockConversionBaseline")
 row("mix limiter, one 1024-frame block (23 ms), us", f(lim, "%.1f"), "16-bit conversion alone " + f(conv, "%.1f"),
     "< 460", None if lim is None else lim < 460)

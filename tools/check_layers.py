@@ -2,15 +2,17 @@
 """The layering rules, checked: every #include in the sources, and with --build the include
 paths the build gives each file.
 
-- Game folders include engine/ headers (not its backends), packs/, each other and the standard
-  library.
+- Game folders include engine/ headers (not its backends), packs/, common/, their own folder
+  and the standard library: never another game folder. What more than one of them needs (the
+  key table, the shots, the health component, the fire station, the interfaces one folder
+  implements for another) is in common/, which includes no game folder.
 - engine/ includes no game folder, no packs/ and nothing from app/; its core folders include no
   backend and, of libraries, only the standard one (nlohmann in engine/scene/SceneData.cpp, the
   one JSON file).
 - The engine's folders are layered (LAYERS, bottom first): a file includes its own folder and
   the layers below its own, never a sibling of its layer nor a layer above. The engine's
-  assembly (ASSEMBLY: the files that build the engine and its world from every folder) sits
-  above them all, and the backends above that.
+  assembly (the files that build the engine and its world from every folder, as CMakeLists.txt
+  lists them in SALVO_ASSEMBLY_SRC) sits above them all, and the backends above that.
 - packs/ include engine/ (not its backends), packs/ and the standard library.
 - A backend folder includes its own library and the system's headers, and no other backend's
   library.
@@ -27,6 +29,8 @@ import re
 import sys
 
 GAME = ("artillery", "targets", "flow", "hud", "ads")
+# What the game folders share; below all of them.
+COMMON = "common"
 BACKENDS = ("sdl", "gl", "bullet", "recast", "sqlite", "imgui", "null", "web")
 # What each backend's library headers look like; a backend may include only its own.
 LIBRARIES = {
@@ -48,14 +52,23 @@ LAYERS = (
     ("render",),  # cameras draw into UI rectangles
     ("navigation",),  # built from physics colliders and render meshes, per loaded scene
 )
-# Files of engine/core that put the engine together from every folder: above every layer.
-ASSEMBLY = frozenset((
-    "engine/core/ComponentType.cpp",
-    "engine/core/Engine.cpp",
-    "engine/core/EngineComponents.cpp",
-    "engine/core/World.cpp",
-    "engine/core/WorldPools.cpp",
-))
+# The files of engine/core that put the engine together from every folder, above every layer,
+# are the ones CMakeLists.txt builds as the assembly (SALVO_ASSEMBLY_SRC): one list for both.
+ASSEMBLY_LIST = re.compile(r"^set\(SALVO_ASSEMBLY_SRC\b([^)]*)\)", re.M)
+
+
+def assembly_of(root):
+    """The assembly's files, as the build lists them."""
+    try:
+        with open(os.path.join(root, "CMakeLists.txt")) as f:
+            m = ASSEMBLY_LIST.search(f.read())
+    except OSError as e:
+        sys.exit("check_layers.py: %s" % e)
+    if not m or not m.group(1).split():
+        sys.exit("check_layers.py: CMakeLists.txt lists no SALVO_ASSEMBLY_SRC")
+    return frozenset("engine/core/" + name for name in m.group(1).split())
+
+
 RANK = {folder: n for n, layer in enumerate(LAYERS) for folder in layer}
 # The backends that reach another's library on purpose: the window makes the GL context, the
 # inspector draws with ImGui's SDL and GL backends.
@@ -78,29 +91,33 @@ def folder_of(rel):
     return parts[0]
 
 
-def breach(rel, quoted, name):
+def breach(rel, quoted, name, assembly):
     """Why this include breaks the rules, or None."""
     where = folder_of(rel)
     top = name.split("/")[0]
-    if where in GAME or where == "packs":
+    if where in GAME or where in (COMMON, "packs"):
         if quoted:
             if top == "engine":
                 sub = name.split("/")[1] if "/" in name else ""
                 return "a game or pack file includes the %s backend" % sub if sub in BACKENDS else None
-            if top == "packs" or (where in GAME and top in GAME):
+            if top == "packs" or (where != "packs" and top in (COMMON, where)):
                 return None
+            if where == COMMON and top in GAME:
+                return "common/ includes %s/: it is below every game folder" % top
+            if where in GAME and top in GAME:
+                return "%s/ includes %s/: game folders share only through common/" % (where, top)
             return "%s may include engine/, packs/%s and the standard library" % (
-                "game code" if where in GAME else "packs/", ", other game folders" if where in GAME else "")
+                "packs/" if where == "packs" else "game code", "" if where == "packs" else ", common/")
         return None if name in STD else "not a standard library header"
     if where.startswith("engine/"):
         sub = where.split("/")[1]
         if quoted:
-            if top in GAME or top in ("packs", "app"):
+            if top in GAME or top in (COMMON, "packs", "app"):
                 return "engine/ includes %s/" % top
             to = name.split("/")[1] if top == "engine" and name.count("/") >= 2 else None
             if sub not in BACKENDS and to in BACKENDS:
                 return "the core engine includes a backend"
-            if sub in RANK and to in RANK and to != sub and rel not in ASSEMBLY:
+            if sub in RANK and to in RANK and to != sub and rel not in assembly:
                 if RANK[to] == RANK[sub]:
                     return "engine/%s/ includes engine/%s/, a folder of its own layer" % (sub, to)
                 if RANK[to] > RANK[sub]:
@@ -118,8 +135,9 @@ def breach(rel, quoted, name):
 
 
 def scan(root):
+    assembly = assembly_of(root)
     found = []
-    for top in GAME + ("packs", "engine"):
+    for top in GAME + (COMMON, "packs", "engine"):
         base = os.path.join(root, top)
         for d, _, files in os.walk(base):
             for f in sorted(files):
@@ -131,7 +149,7 @@ def scan(root):
                     for n, line in enumerate(fh, 1):
                         m = INCLUDE.match(line)
                         if m:
-                            why = breach(rel, m.group(1) == '"', m.group(2))
+                            why = breach(rel, m.group(1) == '"', m.group(2), assembly)
                             if why:
                                 found.append("%s:%d: #include %s%s%s: %s" % (rel, n, m.group(1), m.group(2),
                                                                           ">" if m.group(1) == "<" else '"', why))
@@ -149,7 +167,7 @@ def include_paths(root, build):
             continue
         rel = os.path.relpath(path, root).replace(os.sep, "/")
         where = folder_of(rel)
-        if not (where in GAME or where == "packs" or (where.startswith("engine/") and where.split("/")[1] not in BACKENDS)):
+        if not (where in GAME or where in (COMMON, "packs") or (where.startswith("engine/") and where.split("/")[1] not in BACKENDS)):
             continue
         for d in re.findall(r"(?:-I|-isystem\s+)(\S+)", c.get("command", " ".join(c.get("arguments", [])))):
             if os.path.realpath(d) != root:

@@ -3,11 +3,12 @@
 writes it once:
 
     t.field("Power", &Fire::Power)            ->  ENGINE_FIELD(Power)
-    t.field("mass", RigidBodyFields::mass)    ->  ENGINE_FIELD_VIA(RigidBodyFields, mass)
+    t.field("mass", &RigidBody::mass_)        ->  ENGINE_FIELD(mass_)
 
 Anything chained after the call (.range(...), .unit(...)) is kept. A registration whose name
-differs from its member is left alone and listed, to be renamed by hand. The old form no longer
-compiles (its static_assert points here).
+differs from its member (beyond a private member's trailing underscore), or that reaches the
+member through an accessor struct, is left alone and listed, to be rewritten by hand (the class
+gets ENGINE_FIELDS_FRIEND). The old form no longer compiles (its static_assert points here).
 
 usage: tools/name_fields_once.py [FILE_OR_DIR ...]   (default: the whole source tree)
 """
@@ -26,10 +27,10 @@ def convert(text):
 
     def one(m):
         name, amp, owner, member = m.groups()
-        if name != member:
+        if not amp or member not in (name, name + "_"):
             left.append(m.group(0))
             return m.group(0)
-        return "ENGINE_FIELD(%s)" % name if amp else "ENGINE_FIELD_VIA(%s, %s)" % (owner, name)
+        return "ENGINE_FIELD(%s)" % member
 
     return CALL.sub(one, text), left
 
@@ -50,7 +51,7 @@ def main(argv):
     changed, left = 0, []
     for path in sources(argv or [ROOT]):
         if os.path.basename(path) == "ComponentType.h":
-            continue  # the registration API itself documents both forms
+            continue  # the registration API itself names the old form
         with open(path) as f:
             text = f.read()
         out, rest = convert(text)
@@ -61,7 +62,7 @@ def main(argv):
             changed += 1
     print("rewrote %d files" % changed)
     for r in left:
-        print("left (name differs from member): " + r)
+        print("left (rewrite by hand): " + r)
     return 0
 
 

@@ -4,9 +4,11 @@
 // hidden, and turns the back gesture into the back key.
 #include <emscripten.h>
 
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Host.h"
@@ -14,9 +16,11 @@
 #include "app/Outputs.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Value.h"
 #include "engine/core/World.h"
 #include "engine/navigation/Navigation.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/scene/JsonText.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/PortraitPrompt.h"
 #include "engine/ui/UiButton.h"
@@ -30,118 +34,54 @@
 
 namespace {
 
-std::unique_ptr<app::Host> host;
-std::vector<std::pair<std::string, std::int32_t>> savedPrefs; // as of the last sync asked for
-int meshesSeen = 0; // navigation meshes made or loaded as of the last frame
+using PrefValues = std::vector<std::pair<std::string, std::int32_t>>;
 
-std::string jsonString(std::string_view s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-            continue;
-        }
-        out += c;
-    }
-    return out + "\"";
+engine::Value numbers(std::initializer_list<double> xs) {
+    engine::Value a = engine::Value::array();
+    for (double x : xs) a.push(engine::Value::number(x));
+    return a;
 }
 
 // What the page shows its tests and itself: the scene, game time, whether the game runs, the
 // store's values, and where each button, slider and text is laid out (drawable pixels from the
 // top-left) with what the texts say: what a player sees, never a way into the game.
-std::string pageState(engine::Engine& e, const std::vector<std::pair<std::string, std::int32_t>>& prefs) {
-    std::ostringstream s;
+std::string pageState(engine::Engine& e, const PrefValues& prefs, std::vector<engine::UiElement>& elements) {
+    using engine::Value;
     const engine::Vec2 screen = e.screenSize();
-    s << "{\"scene\":" << jsonString(e.scenes().currentName()) << ",\"time\":" << e.clock().now()
-      << ",\"timeScale\":" << e.clock().scale()
-      << ",\"suspended\":" << (e.suspended() ? "true" : "false")
-      << ",\"portraitPrompt\":" << (e.portraitPrompt().showing() ? "true" : "false") << ",\"screen\":["
-      << screen.x << "," << screen.y << "],\"prefs\":{";
-    bool first = true;
-    for (const auto& [key, value] : prefs) {
-        s << (first ? "" : ",") << jsonString(key) << ":" << value;
-        first = false;
-    }
-    s << "},\"elements\":{";
-    std::vector<engine::UiElement> elements;
+    Value s = Value::object();
+    s.set("scene", Value::string(e.scenes().currentName()));
+    s.set("time", Value::number(e.clock().now()));
+    s.set("timeScale", Value::number(e.clock().scale()));
+    s.set("suspended", Value::boolean(e.suspended()));
+    s.set("portraitPrompt", Value::boolean(e.portraitPrompt().showing()));
+    s.set("screen", numbers({screen.x, screen.y}));
+    Value values = Value::object();
+    for (const auto& [key, value] : prefs) values.set(key, Value::integer(value));
+    s.set("prefs", std::move(values));
+    Value laid = Value::object();
     engine::UiSystem::layout(e.world(), screen, elements);
-    first = true;
     for (const engine::UiElement& el : elements) {
         const engine::SceneObject& o = *el.object;
         const engine::UiText* text = o.getComponent<engine::UiText>();
-        const char* kind = o.getComponent<engine::UiButton>()   ? "button"
-                           : o.getComponent<engine::UiSlider>() ? "slider"
-                           : text && text->enabled()            ? "text"
-                                                                : nullptr;
+        const engine::UiSlider* slider = o.getComponent<engine::UiSlider>();
+        const char* kind = o.getComponent<engine::UiButton>() ? "button"
+                           : slider                           ? "slider"
+                           : text && text->enabled()          ? "text"
+                                                              : nullptr;
         if (!kind) continue;
         const engine::Rect& r = el.screen; // y up
-        s << (first ? "" : ",") << jsonString(e.world().pathOf(o)) << ":{\"kind\":\"" << kind
-          << "\",\"rect\":[" << r.x << "," << (screen.y - r.y - r.height) << "," << r.width << "," << r.height
-          << "]";
-        if (text && text->enabled()) s << ",\"text\":" << jsonString(text->text);
-        if (const engine::UiSlider* slider = o.getComponent<engine::UiSlider>())
-            s << ",\"value\":" << slider->value() << ",\"range\":[" << slider->minValue << ","
-              << slider->maxValue << "]";
-        s << "}";
-        first = false;
+        Value item = Value::object();
+        item.set("kind", Value::string(kind));
+        item.set("rect", numbers({r.x, screen.y - r.y - r.height, r.width, r.height}));
+        if (text && text->enabled()) item.set("text", Value::string(text->text));
+        if (slider) {
+            item.set("value", Value::number(slider->value()));
+            item.set("range", numbers({slider->minValue, slider->maxValue}));
+        }
+        laid.set(e.world().pathOf(o), std::move(item));
     }
-    s << "}}";
-    return s.str();
-}
-
-// The saved game could not be read at start and the page has now read it: the game goes on
-// with it (what this run changed was never saved, as the page told the player).
-void adoptLateStore() {
-    // clang-format off
-    if (!EM_ASM_INT(return Module.salvoStoreFound && Module.salvoStoreFound() ? 1 : 0;)) return;
-    host->engine().prefs().close(); // SQLite lets go of the page's files before they are replaced
-    EM_ASM(Module.salvoStoreInstall(););
-    // clang-format on
-    host->reopenPreferences();
-    savedPrefs = host->engine().prefs().backend().all();
-}
-
-// The tests' dump: the scene as --dump writes it, after the frame it was asked for in.
-void answerDump() {
-    // clang-format off
-    if (!EM_ASM_INT(return Module.salvoDumpWanted && Module.salvoDumpWanted() ? 1 : 0;)) return;
-    const std::string text = app::dumpText(host->engine());
-    EM_ASM({ Module.salvoDumped(UTF8ToString($0), $1); }, text.c_str(), host->framesRun());
-    // clang-format on
-}
-
-void frame() {
-    adoptLateStore();
-    const bool more = host->frame();
-    engine::Engine& e = host->engine();
-    auto prefs = host->engine().prefs().backend().all();
-    const std::string state = pageState(e, prefs);
-    // clang-format off
-    EM_ASM({ Module.salvoState && Module.salvoState(UTF8ToString($0), $1); }, state.c_str(), host->framesRun());
-    // clang-format on
-    // A frame that wrote to the store asks the page to save it (its writes are saved once that
-    // copy has completed); so does one that built a navigation mesh, now in the cache. After the
-    // state above, so the page knows which values the copy holds.
-    const engine::NavBuildReport& mesh = e.navigation().lastBuild();
-    if (prefs != savedPrefs || (mesh.builds != meshesSeen && !mesh.fromCache)) {
-        savedPrefs = prefs;
-        // clang-format off
-        EM_ASM(Module.salvoSync && Module.salvoSync(););
-        // clang-format on
-    }
-    meshesSeen = mesh.builds;
-    answerDump();
-    if (!more) {
-        // A page cannot close itself: the game stops where it is, its store synced.
-        emscripten_cancel_main_loop();
-        host->stop();
-        // clang-format off
-        EM_ASM(Module.salvoSync && Module.salvoSync(); Module.salvoStopped && Module.salvoStopped(););
-        // clang-format on
-    }
+    s.set("elements", std::move(laid));
+    return engine::jsonText(s);
 }
 
 // clang-format off
@@ -175,20 +115,93 @@ EM_JS(int, salvoSafeAreaChanged, (), {
 EM_JS(double, salvoSafeInset, (int i), { return Module.salvoSafeInsets[i]; });
 // clang-format on
 
-// The engine's safe area in drawable pixels, so no button sits under the notch.
-void followSafeArea() {
-    static float css[5] = {0, 0, 0, 0, 0};
-    if (salvoSafeAreaChanged())
-        for (int i = 0; i < 5; ++i) css[i] = float(salvoSafeInset(i));
-    engine::Engine& e = host->engine();
-    const float scale = css[4] > 0 ? e.screenSize().x / css[4] : 1.0f;
-    e.setSafeArea(
-        {.left = scale * css[0], .top = scale * css[1], .right = scale * css[2], .bottom = scale * css[3]});
-}
+// The one game of the page, called by the browser once per animation frame.
+class WebGame {
+public:
+    explicit WebGame(app::Options options) : host_(std::move(options)) {}
 
-void tick() {
-    followSafeArea();
-    frame();
+    bool start() {
+        if (!host_.start()) return false;
+        savedPrefs_ = host_.engine().prefs().backend().all();
+        return true;
+    }
+    int status() const { return host_.status(); }
+
+    // False once the game has stopped: the page cannot close itself, so it stays where it is,
+    // its store synced.
+    bool frame() {
+        followSafeArea();
+        adoptLateStore();
+        const bool more = host_.frame();
+        engine::Engine& e = host_.engine();
+        PrefValues prefs = e.prefs().backend().all();
+        const std::string state = pageState(e, prefs, elements_);
+        // clang-format off
+        EM_ASM({ Module.salvoState && Module.salvoState(UTF8ToString($0), $1); }, state.c_str(), host_.framesRun());
+        // clang-format on
+        // A frame that wrote to the store asks the page to save it (its writes are saved once
+        // that copy has completed); so does one that built a navigation mesh, now in the cache.
+        // After the state above, so the page knows which values the copy holds.
+        const engine::NavBuildReport& mesh = e.navigation().lastBuild();
+        if (prefs != savedPrefs_ || (mesh.builds != meshesSeen_ && !mesh.fromCache)) {
+            savedPrefs_ = std::move(prefs);
+            // clang-format off
+            EM_ASM(Module.salvoSync && Module.salvoSync(););
+            // clang-format on
+        }
+        meshesSeen_ = mesh.builds;
+        answerDump();
+        if (more) return true;
+        host_.stop();
+        // clang-format off
+        EM_ASM(Module.salvoSync && Module.salvoSync(); Module.salvoStopped && Module.salvoStopped(););
+        // clang-format on
+        return false;
+    }
+
+private:
+    // The engine's safe area in drawable pixels, so no button sits under the notch.
+    void followSafeArea() {
+        if (salvoSafeAreaChanged())
+            for (int i = 0; i < 5; ++i) safeCss_[i] = float(salvoSafeInset(i));
+        engine::Engine& e = host_.engine();
+        const float scale = safeCss_[4] > 0 ? e.screenSize().x / safeCss_[4] : 1.0f;
+        e.setSafeArea({.left = scale * safeCss_[0],
+                       .top = scale * safeCss_[1],
+                       .right = scale * safeCss_[2],
+                       .bottom = scale * safeCss_[3]});
+    }
+
+    // The tests' dump: the scene as --dump writes it, after the frame it was asked for in.
+    void answerDump() {
+        // clang-format off
+        if (!EM_ASM_INT(return Module.salvoDumpWanted && Module.salvoDumpWanted() ? 1 : 0;)) return;
+        const std::string text = app::dumpText(host_.engine());
+        EM_ASM({ Module.salvoDumped(UTF8ToString($0), $1); }, text.c_str(), host_.framesRun());
+        // clang-format on
+    }
+
+    // The saved game could not be read at start and the page has now read it: the game goes on
+    // with it (what this run changed was never saved, as the page told the player).
+    void adoptLateStore() {
+        // clang-format off
+        if (!EM_ASM_INT(return Module.salvoStoreFound && Module.salvoStoreFound() ? 1 : 0;)) return;
+        host_.engine().prefs().close(); // SQLite lets go of the page's files before they are replaced
+        EM_ASM(Module.salvoStoreInstall(););
+        // clang-format on
+        host_.reopenPreferences();
+        savedPrefs_ = host_.engine().prefs().backend().all();
+    }
+
+    app::Host host_;
+    PrefValues savedPrefs_;                   // as of the last sync asked for
+    int meshesSeen_ = 0;                      // navigation meshes made or loaded as of the last frame
+    float safeCss_[5] = {0, 0, 0, 0, 0};      // the safe area's CSS insets and the width read at
+    std::vector<engine::UiElement> elements_; // the state's layout, kept from frame to frame
+};
+
+void tick(void* game) {
+    if (!static_cast<WebGame*>(game)->frame()) emscripten_cancel_main_loop();
 }
 
 } // namespace
@@ -196,10 +209,11 @@ void tick() {
 int main() {
     app::Options opt;
     opt.assets = SALVO_ASSETS_DIR;
-    host = std::make_unique<app::Host>(opt);
-    if (!host->start()) return host->status();
-    savedPrefs = host->engine().prefs().backend().all();
-    // Main returns at once; the page keeps the game and calls a frame per animation frame.
-    emscripten_set_main_loop(tick, 0, false);
+    // Main returns at once and the browser's animation frames run the game from here, so the
+    // game outlives it: it lives as long as the page, whose canvas keeps the last picture under
+    // what the page says once the game has stopped.
+    auto game = std::make_unique<WebGame>(std::move(opt));
+    if (!game->start()) return game->status();
+    emscripten_set_main_loop_arg(tick, game.release(), 0, false);
     return 0;
 }

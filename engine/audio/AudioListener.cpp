@@ -16,6 +16,8 @@ void AudioListener::onDisable() {
     engine().audio().resetListener();
 }
 
-ENGINE_COMPONENT(AudioListener) {}
+ENGINE_COMPONENT(AudioListener) {
+    t.about("where sounds are heard from, usually on the main camera");
+}
 
 } // namespace engine

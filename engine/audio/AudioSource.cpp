@@ -77,12 +77,15 @@ void AudioSource::onDisable() {
 }
 
 ENGINE_COMPONENT(AudioSource) {
-    ENGINE_FIELD(clip);
-    ENGINE_FIELD(volume).range(0, 1);
-    ENGINE_FIELD(loop);
-    ENGINE_FIELD(playOnStart);
-    ENGINE_FIELD(spatial);
-    ENGINE_FIELD(music);
+    t.about("a sound on an object: its clip played, looped and stopped, and one-shots over it");
+    ENGINE_FIELD(clip).about("the sound it plays");
+    ENGINE_FIELD(volume).range(0, 1).about("loudness of everything it plays, 0 silent to 1 full");
+    ENGINE_FIELD(loop).about("starts the clip over each time it ends");
+    ENGINE_FIELD(playOnStart)
+        .about("plays the clip before the first frame tick unless play or stop came first");
+    ENGINE_FIELD(spatial).about(
+        "heard from the object's position, panned and fading with distance; off: the same everywhere");
+    ENGINE_FIELD(music).about("played at the music volume rather than the sound-effects one");
     t.op("play", &AudioSource::play);
     t.op("stop", &AudioSource::stop);
     t.op("setVolume", &AudioSource::setVolume);

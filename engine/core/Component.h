@@ -20,6 +20,7 @@ class Gui;
 class Preferences;
 class ComponentType;
 struct Contact;
+template <class C> class TypeBuilder;
 
 class Component {
 public:
@@ -84,3 +85,7 @@ private:
 };
 
 } // namespace engine
+
+// Inside a class body: its registration (ENGINE_COMPONENT or ENGINE_FIELDS in its source file)
+// may name private members, and a derived class's `t.base<Class>()` finds it.
+#define ENGINE_FIELDS_FRIEND(Class) friend void engineDescribe(::engine::TypeBuilder<Class>&)

@@ -4,13 +4,20 @@
 // delayed calls, timed routines and messages resolve through this).
 //
 //   ENGINE_COMPONENT(Fire) {
+//       t.about("the fire control station: launches rockets from its launch points");
 //       ENGINE_FIELD(Power).range(0, 5000).unit("N").about("launch force of each rocket");
 //       t.op("fireRocket", &Fire::fireRocket);
 //   }
 //
-// ENGINE_FIELD names a field after its member, so the name is written once. A range bounds
-// every number the field holds (scene data outside it is refused); unit and about are for
-// people reading `salvo --types` and the inspector.
+// ENGINE_FIELD names a field after its member, so the name is written once; a private
+// member's trailing underscore is not part of the name (ENGINE_FIELD(mass_) is "mass"), and
+// its class opens it to the registration with ENGINE_FIELDS_FRIEND(Class) in its body. A
+// range bounds every number the field holds (scene data outside it is refused); unit and
+// about are for people reading `salvo --types`, docs/COMPONENTS.md and the inspector.
+//
+// A class derived from another described class starts with `t.base<Base>()`, which adds the
+// base's fields and operations as ENGINE_FIELDS(Base) (or the base's own ENGINE_COMPONENT)
+// describes them; the base names itself with ENGINE_FIELDS_FRIEND.
 //
 // Which classes an engine knows is decided by whoever makes it: each folder has one
 // registration call listing its classes (ENGINE_REGISTER(r, Fire); ...), and the engine's
@@ -363,6 +370,7 @@ enum HookMask : std::uint32_t {
 class ComponentType {
 public:
     std::string name;
+    std::string about; // what it is, one line
     std::function<std::unique_ptr<Component>()> create;
     // A new component in storage of `size` bytes from ::operator new (as create's own).
     Component* (*construct)(void* storage) = nullptr;
@@ -513,15 +521,30 @@ public:
 
     // The old form that wrote a name twice; a leftover stops the build with what to do.
     template <class M, class B> void field(const char*, M B::*) {
-        static_assert(sizeof(M) == 0,
-                      "name each field once: ENGINE_FIELD(member) or ENGINE_FIELD_VIA(Accessor, "
-                      "member); tools/name_fields_once.py rewrites t.field(\"x\", &C::x)");
+        static_assert(sizeof(M) == 0, "name each field once: ENGINE_FIELD(member); "
+                                      "tools/name_fields_once.py rewrites t.field(\"x\", &C::x)");
     }
-    // Through ENGINE_FIELD and ENGINE_FIELD_VIA, which take the name from the member.
-    template <class M, class B> FieldSpec<M> namedField(const char* name, M B::*member) {
+    // Through ENGINE_FIELD, which takes the name from the member.
+    template <class M, class B> FieldSpec<M> namedField(std::string_view member, M B::*pointer) {
         static_assert(std::is_base_of_v<B, C>);
-        t_.fields.push_back(std::make_unique<detail::FieldImpl<C, M>>(name, static_cast<M C::*>(member)));
+        if (member.size() > 1 && member.back() == '_') member.remove_suffix(1);
+        t_.fields.push_back(
+            std::make_unique<detail::FieldImpl<C, M>>(std::string(member), static_cast<M C::*>(pointer)));
         return FieldSpec<M>(*t_.fields.back());
+    }
+
+    // What the class is, in the words of the scene designer; one line.
+    TypeBuilder& about(const char* line) {
+        t_.about = line;
+        return *this;
+    }
+
+    // The fields and operations of a described base class, in its registration's order.
+    template <class B> TypeBuilder& base() {
+        static_assert(std::is_base_of_v<B, C> && !std::is_same_v<B, C>);
+        TypeBuilder<B> b(t_);
+        engineDescribe(b); // the base's ENGINE_FIELDS_FRIEND declares it
+        return *this;
     }
 
     template <class B> TypeBuilder& op(const char* name, void (B::*f)()) {
@@ -589,19 +612,20 @@ const ComponentType& ComponentRegistry::add(const char* name, void (*describe)(T
 
 // A field named after its member; inside a registration body.
 #define ENGINE_FIELD(member) t.namedField(#member, &std::remove_reference_t<decltype(t)>::Class::member)
-// The same for a private member reached through the class's accessor struct
-// (`struct RigidBodyFields { static constexpr auto mass = &RigidBody::mass_; };`).
-#define ENGINE_FIELD_VIA(accessor, member) t.namedField(#member, accessor::member)
 
 // Describes a component class; the block that follows receives the builder as `t`. It
 // defines engineRegister_Class(ComponentRegistry&) in the enclosing namespace, which the
 // folder's registration call reaches through ENGINE_REGISTER.
 #define ENGINE_COMPONENT(Class)                                                                              \
-    static void engineDescribe_##Class(::engine::TypeBuilder<Class>&);                                       \
+    void engineDescribe(::engine::TypeBuilder<Class>&);                                                      \
     void engineRegister_##Class(::engine::ComponentRegistry& registry) {                                     \
-        registry.add<Class>(#Class, &engineDescribe_##Class);                                                \
+        registry.add<Class>(#Class, &engineDescribe);                                                        \
     }                                                                                                        \
-    static void engineDescribe_##Class([[maybe_unused]] ::engine::TypeBuilder<Class>& t)
+    void engineDescribe([[maybe_unused]] ::engine::TypeBuilder<Class>& t)
+
+// Describes the fields and operations of a base class that is not itself a component type,
+// for the classes derived from it (`t.base<Class>()`); in the base's source file.
+#define ENGINE_FIELDS(Class) void engineDescribe([[maybe_unused]] ::engine::TypeBuilder<Class>& t)
 
 // One line of a registration call: adds the class that ENGINE_COMPONENT(Class) described in
 // the namespace of the calling function.

@@ -291,7 +291,8 @@ void GlRenderer::Impl::render(Engine& e) {
     if (!cameras.empty() && !passesReady()) cameras.clear();
     // A scaled-down scene is drawn off screen and stretched over the window; the UI and the
     // GUI are drawn after it at full size, so text stays sharp.
-    const float k = std::isfinite(gfx.renderScale) ? std::clamp(gfx.renderScale, 0.5f, 1.0f) : 1.0f;
+    float k = std::isfinite(gfx.renderScale) ? std::clamp(gfx.renderScale, 0.5f, 1.0f) : 1.0f;
+    if (e.dpi() > kSceneDensity) k = std::max(0.5f, std::min(k, kSceneDensity / e.dpi()));
     int sw = width, sh = height;
     GLuint target = 0;
     if (k < 1) {
@@ -311,8 +312,21 @@ void GlRenderer::Impl::render(Engine& e) {
         glClearColor(0.05f, 0.05f, 0.06f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (std::size_t i = 0; i < cameras.size(); ++i)
-        if (!coveredLater(i, screen)) drawCamera(*cameras[i], screen, sw, sh, kx);
+    int turn = 0;
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+        if (coveredLater(i, screen)) continue;
+        const Camera& cam = *cameras[i];
+        const ViewRect at = viewRect(cam, screen, sw, sh, kx);
+        if (at.w <= 0 || at.h <= 0) continue;
+        // A view in a corner of the screen (the top view, the radar) is for finding things: it
+        // leaves out the small scenery and the particles, which are most of what it would draw.
+        const bool smallView = 4 * std::int64_t(at.w) * at.h < std::int64_t(sw) * sh;
+        const bool opaque = cam.clear() == Camera::Clear::Sky || cam.clear() == Camera::Clear::Color;
+        if (smallView && opaque)
+            drawSmallView(cam, screen, at, target, turn++);
+        else
+            drawCamera(cam, screen, at, smallView);
+    }
     if (target) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -324,7 +338,11 @@ void GlRenderer::Impl::render(Engine& e) {
     glViewport(0, 0, width, height);
     drawUi(e, screen);
     drawCalls += batch.drawCalls();
-    if (sweep) textures.releaseUnused();
+    if (sweep) {
+        textures.releaseUnused();
+        releaseViewImages(false);
+    }
+    ++frameNumber;
 }
 
 GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

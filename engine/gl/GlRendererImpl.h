@@ -37,6 +37,12 @@ namespace engine::gl {
 
 constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kShadowSize = 1024;
+// The small views (the target view, the radar) are for finding things, and at half the frame
+// rate still follow the gun; each costs the software GL a tenth of the frame when redrawn.
+constexpr int kSmallViewEvery = 2;
+// Pixels per inch past which the 3D scene is drawn no finer: a phone at arm's length (30 cm)
+// shows the eye about 300 (one arcminute); the UI keeps the screen's own.
+constexpr float kSceneDensity = 330;
 
 // Least size on screen of what a view draws, in pixels across: smaller shows nothing a player
 // can make out (a far stone). A small view (the radar's map) keeps to what it is for, the
@@ -95,13 +101,16 @@ inline Mat4 ortho(float l, float r, float b, float t, float n, float f) {
 }
 
 struct GlRenderer::Impl {
-    explicit Impl(const std::string& assetsDir) : textures(assetsDir), assets(assetsDir) {}
+    explicit Impl(const std::string& assetsDir) : textures(assetsDir), assets(assetsDir) {
+        viewImages.reserve(8); // a scene has a few small views; none takes the heap in play
+    }
     ~Impl() {
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
         if (shadowTex) glDeleteTextures(1, &shadowTex);
         if (puffs.id) glDeleteTextures(1, &puffs.id);
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
         releaseSceneTarget();
+        releaseViewImages(true);
     }
 
     std::string init(Prepared& p);
@@ -114,8 +123,18 @@ struct GlRenderer::Impl {
     void readLighting(const World& world, const GraphicsSettings& gfx);
     void gatherDraws(World& world);
     void shadowPass(const Camera* mainCam, GLuint target);
+    // A camera's viewport in the target, in the target's pixels.
+    struct ViewRect {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
     // `k` scales the camera's pixel rectangle to the target's size (`width` x `height`).
-    void drawCamera(const Camera& cam, Vec2 screen, int width, int height, float k);
+    static ViewRect viewRect(const Camera& cam, Vec2 screen, int width, int height, float k);
+    // `smallView`: a view in a corner of the screen, which draws only what it is for.
+    void drawCamera(const Camera& cam, Vec2 screen, ViewRect at, bool smallView);
+    // A small view that clears its whole viewport is drawn into an image of its own, redrawn
+    // every kSmallViewEvery-th frame (the views take turns) and copied to the screen between.
+    void drawSmallView(const Camera& cam, Vec2 screen, ViewRect at, GLuint target, int turn);
+    void releaseViewImages(bool all);
     // The camera's clear: sky, colour, depth or nothing.
     void clearView(const Camera& cam, Vec2 screen);
     void setMeshUniforms(const Camera& cam, const Mat4& viewProj);
@@ -160,6 +179,14 @@ struct GlRenderer::Impl {
     } su{};
     GLuint shadowFbo = 0, shadowTex = 0, emptyVao = 0;
     bool shadowReady = false;
+    struct ViewImage {
+        ObjectId camera;
+        GLuint fbo = 0, color = 0, depth = 0;
+        int w = 0, h = 0;
+        long drawn = -1, used = -1; // frames
+    };
+    std::vector<ViewImage> viewImages;
+    long frameNumber = 0;
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     int sceneW = 0, sceneH = 0;
     bool sceneFailed = false;

@@ -168,11 +168,81 @@ void GlRenderer::Impl::setMeshUniforms(const Camera& cam, const Mat4& viewProj) 
     glActiveTexture(GL_TEXTURE0);
 }
 
-void GlRenderer::Impl::drawCamera(const Camera& cam, Vec2 screen, int width, int height, float k) {
+GlRenderer::Impl::ViewRect GlRenderer::Impl::viewRect(const Camera& cam, Vec2 screen, int width, int height,
+                                                      float k) {
     const Rect pr = cam.pixelRect(screen);
-    const int x = int(std::lround(pr.x * k)), y = int(std::lround(pr.y * k));
-    const int w = std::min(int(std::lround(pr.width * k)), width - x),
-              h = std::min(int(std::lround(pr.height * k)), height - y);
+    ViewRect v;
+    v.x = int(std::lround(pr.x * k));
+    v.y = int(std::lround(pr.y * k));
+    v.w = std::min(int(std::lround(pr.width * k)), width - v.x);
+    v.h = std::min(int(std::lround(pr.height * k)), height - v.y);
+    return v;
+}
+
+void GlRenderer::Impl::drawSmallView(const Camera& cam, Vec2 screen, ViewRect at, GLuint target, int turn) {
+    const ObjectId id = cam.object().id();
+    auto it = std::find_if(viewImages.begin(), viewImages.end(),
+                           [&](const ViewImage& v) { return v.camera == id; });
+    if (it == viewImages.end()) {
+        viewImages.push_back({.camera = id});
+        it = viewImages.end() - 1;
+    }
+    ViewImage& im = *it;
+    // A view that was not shown in the last frame (switched on, a new scene) draws afresh.
+    bool redraw = im.used != frameNumber - 1 || (frameNumber + turn) % kSmallViewEvery == 0;
+    if (im.w != at.w || im.h != at.h || !im.fbo) {
+        if (!im.fbo) {
+            glGenFramebuffers(1, &im.fbo);
+            glGenTextures(1, &im.color);
+            glGenRenderbuffers(1, &im.depth);
+        }
+        glBindTexture(GL_TEXTURE_2D, im.color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, at.w, at.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindRenderbuffer(GL_RENDERBUFFER, im.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, at.w, at.h);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, im.color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, im.depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            // This GL keeps no image: the view is drawn straight, every frame.
+            glBindFramebuffer(GL_FRAMEBUFFER, target);
+            viewImages.erase(it);
+            drawCamera(cam, screen, at, true);
+            return;
+        }
+        im.w = at.w;
+        im.h = at.h;
+        redraw = true;
+    }
+    im.used = frameNumber;
+    if (redraw) {
+        glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
+        drawCamera(cam, screen, {0, 0, at.w, at.h}, true);
+        im.drawn = frameNumber;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glBlitFramebuffer(0, 0, at.w, at.h, at.x, at.y, at.x + at.w, at.y + at.h, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    ++drawCalls;
+}
+
+void GlRenderer::Impl::releaseViewImages(bool all) {
+    std::erase_if(viewImages, [&](ViewImage& v) {
+        if (!all && v.used == frameNumber) return false;
+        if (v.fbo) glDeleteFramebuffers(1, &v.fbo);
+        if (v.color) glDeleteTextures(1, &v.color);
+        if (v.depth) glDeleteRenderbuffers(1, &v.depth);
+        return true;
+    });
+}
+
+void GlRenderer::Impl::drawCamera(const Camera& cam, Vec2 screen, ViewRect at, bool smallView) {
+    const int x = at.x, y = at.y, w = at.w, h = at.h;
     if (w <= 0 || h <= 0) return;
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);
@@ -192,9 +262,6 @@ void GlRenderer::Impl::drawCamera(const Camera& cam, Vec2 screen, int width, int
     const bool shadowsOn = shadowReady && light.shadows;
     const Camera::Frustum fr = cam.frustum(screen);
     GLuint boundTex = 0;
-    // A view in a corner of the screen (the top view, the radar) is for finding things: it
-    // leaves out the small scenery and the particles, which are most of what it would draw.
-    const bool smallView = 4 * std::int64_t(w) * h < std::int64_t(width) * height;
     const Sight sight(cam, fr, float(h), smallView ? kLeastPixelsSmallView : kLeastPixels);
     for (const Item& it : items) {
         if ((smallView && it.smallProps) || !sight.sees(it.centre, it.radius)) continue;
@@ -220,8 +287,6 @@ void GlRenderer::Impl::drawCamera(const Camera& cam, Vec2 screen, int width, int
         drawSeen(*it.mesh, it.model, sight, smallView || !it.batched);
     }
     glBindVertexArray(0);
-    fprintf(stderr, "camera %s: %ld tris so far, %d draws, %dx%d\n", cam.object().name().c_str(), triangles,
-            drawCalls, w, h);
     glDisable(GL_CULL_FACE);
     if (!smallView) drawParticles(cam, screen);
     glDisable(GL_SCISSOR_TEST);

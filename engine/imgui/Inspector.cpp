@@ -22,6 +22,7 @@
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneSave.h"
+#include "engine/scene/TypeSchema.h"
 
 namespace engine::imgui {
 namespace {
@@ -39,34 +40,6 @@ std::vector<float> floats(std::string_view text) {
         pos = end;
     }
     return out;
-}
-
-// References and the other kinds shown as they would be written in a scene file.
-std::string summary(const Value& v) {
-    switch (v.kind()) {
-    case Value::Kind::Null:
-        return "null";
-    case Value::Kind::Bool:
-        return v.asBool() ? "true" : "false";
-    case Value::Kind::Int:
-        return std::to_string(v.asInt());
-    case Value::Kind::Float:
-        return formatScriptNumber(v.asNumber());
-    case Value::Kind::String:
-        return "\"" + v.asString() + "\"";
-    case Value::Kind::Array: {
-        std::string out = "[";
-        for (std::size_t i = 0; i < v.items().size(); ++i) out += (i ? ", " : "") + summary(v.items()[i]);
-        return out + "]";
-    }
-    case Value::Kind::Object: {
-        std::string out = "{";
-        for (std::size_t i = 0; i < v.members().size(); ++i)
-            out += (i ? ", " : "") + v.members()[i].first + ": " + summary(v.members()[i].second);
-        return out + "}";
-    }
-    }
-    return {};
 }
 
 // What the registration says of a field beyond its name: its description, unit and range.
@@ -235,7 +208,7 @@ void Inspector::drawObject(Engine& engine) {
                 if (!text) {
                     ImGui::TextDisabled("%s", name);
                     ImGui::SameLine();
-                    ImGui::TextWrapped("%s", summary(getField(*c, f->name).value_or(Value())).c_str());
+                    ImGui::TextWrapped("%s", valueLine(getField(*c, f->name).value_or(Value())).c_str());
                 } else if (kind == "boolean") {
                     bool b = *text == "true";
                     if (ImGui::Checkbox(name, &b)) edited = b ? "true" : "false";

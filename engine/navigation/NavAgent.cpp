@@ -77,11 +77,17 @@ void NavAgent::applyMotion(Vec3 position, Vec3 velocity, float dt) {
 }
 
 ENGINE_COMPONENT(NavAgent) {
-    ENGINE_FIELD(speed).atLeast(0).about("the most, in world units per second");
-    ENGINE_FIELD(angularSpeed).atLeast(0).unit("degrees per second");
-    ENGINE_FIELD(acceleration).atLeast(0).about("also the braking");
-    ENGINE_FIELD(radius).atLeast(0);
-    ENGINE_FIELD(height).atLeast(0);
+    t.about("walks its object over the navigation mesh to a destination, turning to face its way");
+    ENGINE_FIELD(speed).atLeast(0).about("top walking speed, in world units per second");
+    ENGINE_FIELD(angularSpeed)
+        .atLeast(0)
+        .unit("degrees per second")
+        .about("how fast it turns to face where it goes");
+    ENGINE_FIELD(acceleration)
+        .atLeast(0)
+        .about("how quickly it reaches its speed and brakes, in world units per second squared");
+    ENGINE_FIELD(radius).atLeast(0).about("how far it keeps from walls and obstacles");
+    ENGINE_FIELD(height).atLeast(0).about("how tall it is, for the headroom it needs");
     ENGINE_FIELD(stoppingDistance).atLeast(0).about("halts this far along its path short of the destination");
     t.op("stop", &NavAgent::stop);
     t.op("resume", &NavAgent::resume);

@@ -19,8 +19,9 @@ void NavBounds::worldBox(Vec3& lo, Vec3& hi) const {
 }
 
 ENGINE_COMPONENT(NavBounds) {
-    ENGINE_FIELD(center);
-    ENGINE_FIELD(size);
+    t.about("limits the navigation mesh to a box around the battlefield");
+    ENGINE_FIELD(center).about("middle of the box, in the object's frame");
+    ENGINE_FIELD(size).about("extent of the box along each local axis");
 }
 
 } // namespace engine

@@ -15,8 +15,9 @@ void NavObstacle::worldCorners(Vec3 (&out)[8]) const {
 }
 
 ENGINE_COMPONENT(NavObstacle) {
-    ENGINE_FIELD(center);
-    ENGINE_FIELD(size);
+    t.about("a box that walking agents keep out of");
+    ENGINE_FIELD(center).about("middle of the box, in the object's frame");
+    ENGINE_FIELD(size).about("extent of the box along each local axis, scaled and turned with the object");
 }
 
 } // namespace engine

@@ -9,16 +9,10 @@ void BoxCollider::setSize(Vec3 s) {
     changed();
 }
 
-struct BoxColliderFields {
-    static constexpr auto center = &BoxCollider::center_;
-    static constexpr auto isTrigger = &BoxCollider::isTrigger_;
-    static constexpr auto size = &BoxCollider::size_;
-};
-
 ENGINE_COMPONENT(BoxCollider) {
-    ENGINE_FIELD_VIA(BoxColliderFields, center);
-    ENGINE_FIELD_VIA(BoxColliderFields, isTrigger);
-    ENGINE_FIELD_VIA(BoxColliderFields, size);
+    t.about("a solid box for physics contacts and rays");
+    t.base<Collider>();
+    ENGINE_FIELD(size_).about("full extent of the box along each local axis, before the object's scale");
 }
 
 } // namespace engine

@@ -11,7 +11,7 @@ public:
     void setSize(Vec3 s);
 
 private:
-    friend struct BoxColliderFields;
+    ENGINE_FIELDS_FRIEND(BoxCollider);
     Vec3 size_ = Vec3::one();
 };
 

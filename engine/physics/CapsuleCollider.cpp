@@ -19,20 +19,12 @@ void CapsuleCollider::setDirection(int axis) {
     changed();
 }
 
-struct CapsuleColliderFields {
-    static constexpr auto center = &CapsuleCollider::center_;
-    static constexpr auto isTrigger = &CapsuleCollider::isTrigger_;
-    static constexpr auto radius = &CapsuleCollider::radius_;
-    static constexpr auto height = &CapsuleCollider::height_;
-    static constexpr auto direction = &CapsuleCollider::direction_;
-};
-
 ENGINE_COMPONENT(CapsuleCollider) {
-    ENGINE_FIELD_VIA(CapsuleColliderFields, center);
-    ENGINE_FIELD_VIA(CapsuleColliderFields, isTrigger);
-    ENGINE_FIELD_VIA(CapsuleColliderFields, radius).atLeast(0);
-    ENGINE_FIELD_VIA(CapsuleColliderFields, height).atLeast(0);
-    ENGINE_FIELD_VIA(CapsuleColliderFields, direction).range(0, 2).about("axis: 0 x, 1 y, 2 z");
+    t.about("a solid capsule (a cylinder with round caps) for physics contacts and rays");
+    t.base<Collider>();
+    ENGINE_FIELD(radius_).atLeast(0).about("radius of the cylinder and its caps");
+    ENGINE_FIELD(height_).atLeast(0).about("whole length along its axis, caps included");
+    ENGINE_FIELD(direction_).range(0, 2).about("the local axis it lies along: 0 x, 1 y, 2 z");
 }
 
 } // namespace engine

@@ -16,7 +16,7 @@ public:
     void setDirection(int axis);
 
 private:
-    friend struct CapsuleColliderFields;
+    ENGINE_FIELDS_FRIEND(CapsuleCollider);
     float radius_ = 0.5f;
     float height_ = 2;
     int direction_ = 1;

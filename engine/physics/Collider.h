@@ -44,6 +44,7 @@ public:
     void setPhysicsProxy(PhysicsProxy* p) { proxy_ = p; }
 
 protected:
+    ENGINE_FIELDS_FRIEND(Collider);
     explicit Collider(Shape s) : shape_(s) {}
     // Tells the physics world that a shape setting changed.
     void changed();

@@ -12,18 +12,12 @@ void MeshCollider::setMesh(std::vector<Vec3> vertices, std::vector<int> triangle
     changed();
 }
 
-struct MeshColliderFields {
-    static constexpr auto center = &MeshCollider::center_;
-    static constexpr auto isTrigger = &MeshCollider::isTrigger_;
-    static constexpr auto vertices = &MeshCollider::vertices_;
-    static constexpr auto triangles = &MeshCollider::triangles_;
-};
-
 ENGINE_COMPONENT(MeshCollider) {
-    ENGINE_FIELD_VIA(MeshColliderFields, center);
-    ENGINE_FIELD_VIA(MeshColliderFields, isTrigger);
-    ENGINE_FIELD_VIA(MeshColliderFields, vertices);
-    ENGINE_FIELD_VIA(MeshColliderFields, triangles);
+    t.about("a static triangle mesh for contacts and rays; solid from the front of each face");
+    t.base<Collider>();
+    ENGINE_FIELD(vertices_).about("the corners, in the object's frame");
+    ENGINE_FIELD(triangles_)
+        .about("three indices into vertices for each face; the front is where (b - a) x (c - a) points");
 }
 
 } // namespace engine

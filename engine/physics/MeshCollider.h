@@ -17,7 +17,7 @@ public:
     void setMesh(std::vector<Vec3> vertices, std::vector<int> triangles);
 
 private:
-    friend struct MeshColliderFields;
+    ENGINE_FIELDS_FRIEND(MeshCollider);
     std::vector<Vec3> vertices_;
     std::vector<int> triangles_;
 };

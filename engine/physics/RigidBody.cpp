@@ -72,25 +72,19 @@ void RigidBody::onDisable() {
     engine().physics().removeBody(*this);
 }
 
-struct RigidBodyFields {
-    static constexpr auto mass = &RigidBody::mass_;
-    static constexpr auto drag = &RigidBody::drag_;
-    static constexpr auto angularDrag = &RigidBody::angularDrag_;
-    static constexpr auto useGravity = &RigidBody::useGravity_;
-    static constexpr auto isKinematic = &RigidBody::isKinematic_;
-    static constexpr auto velocity = &RigidBody::velocity_;
-    static constexpr auto angularVelocity = &RigidBody::angularVelocity_;
-};
-
 ENGINE_COMPONENT(RigidBody) {
-    ENGINE_FIELD_VIA(RigidBodyFields, mass).atLeast(0).unit("kg");
-    ENGINE_FIELD_VIA(RigidBodyFields, drag).atLeast(0);
-    ENGINE_FIELD_VIA(RigidBodyFields, angularDrag).atLeast(0);
-    ENGINE_FIELD_VIA(RigidBodyFields, useGravity);
-    ENGINE_FIELD_VIA(RigidBodyFields, isKinematic);
+    t.about("moves its object and its colliders under physics: gravity, forces and contacts");
+    ENGINE_FIELD(mass_).atLeast(0).unit("kg").about("weight of the body");
+    ENGINE_FIELD(drag_).atLeast(0).about("air resistance: 0 none; the more, the sooner it slows down");
+    ENGINE_FIELD(angularDrag_)
+        .atLeast(0)
+        .about("resistance to spinning: 0 none; the more, the sooner its spin dies down");
+    ENGINE_FIELD(useGravity_).about("falls under the world's gravity");
+    ENGINE_FIELD(isKinematic_)
+        .about("moved only by its object's transform; pushes others but nothing pushes it");
     // Starting velocities from data; dumps show the current ones.
-    ENGINE_FIELD_VIA(RigidBodyFields, velocity);
-    ENGINE_FIELD_VIA(RigidBodyFields, angularVelocity);
+    ENGINE_FIELD(velocity_).about("speed and heading at the start, in world units per second");
+    ENGINE_FIELD(angularVelocity_).about("spin at the start, in radians per second about each world axis");
 }
 
 } // namespace engine

@@ -45,7 +45,7 @@ public:
     }
 
 private:
-    friend struct RigidBodyFields;
+    ENGINE_FIELDS_FRIEND(RigidBody);
     void changed();
 
     float mass_ = 1;

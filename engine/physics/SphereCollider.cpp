@@ -9,16 +9,10 @@ void SphereCollider::setRadius(float r) {
     changed();
 }
 
-struct SphereColliderFields {
-    static constexpr auto center = &SphereCollider::center_;
-    static constexpr auto isTrigger = &SphereCollider::isTrigger_;
-    static constexpr auto radius = &SphereCollider::radius_;
-};
-
 ENGINE_COMPONENT(SphereCollider) {
-    ENGINE_FIELD_VIA(SphereColliderFields, center);
-    ENGINE_FIELD_VIA(SphereColliderFields, isTrigger);
-    ENGINE_FIELD_VIA(SphereColliderFields, radius).atLeast(0);
+    t.about("a solid ball for physics contacts and rays");
+    t.base<Collider>();
+    ENGINE_FIELD(radius_).atLeast(0).about("radius of the ball, before the object's scale");
 }
 
 } // namespace engine

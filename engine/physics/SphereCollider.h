@@ -11,7 +11,7 @@ public:
     void setRadius(float r);
 
 private:
-    friend struct SphereColliderFields;
+    ENGINE_FIELDS_FRIEND(SphereCollider);
     float radius_ = 0.5f;
 };
 

@@ -25,22 +25,13 @@ float TerrainCollider::sampleHeight(int x, int z) const {
     return i < heights_.size() ? heights_[i] * size_.y : 0;
 }
 
-struct TerrainColliderFields {
-    static constexpr auto center = &TerrainCollider::center_;
-    static constexpr auto isTrigger = &TerrainCollider::isTrigger_;
-    static constexpr auto size = &TerrainCollider::size_;
-    static constexpr auto samplesX = &TerrainCollider::samplesX_;
-    static constexpr auto samplesZ = &TerrainCollider::samplesZ_;
-    static constexpr auto heights = &TerrainCollider::heights_;
-};
-
 ENGINE_COMPONENT(TerrainCollider) {
-    ENGINE_FIELD_VIA(TerrainColliderFields, center);
-    ENGINE_FIELD_VIA(TerrainColliderFields, isTrigger);
-    ENGINE_FIELD_VIA(TerrainColliderFields, size);
-    ENGINE_FIELD_VIA(TerrainColliderFields, samplesX);
-    ENGINE_FIELD_VIA(TerrainColliderFields, samplesZ);
-    ENGINE_FIELD_VIA(TerrainColliderFields, heights);
+    t.about("a heightfield ground, solid from above");
+    t.base<Collider>();
+    ENGINE_FIELD(size_).about("span along x and z from the object's origin, and the height of a sample of 1");
+    ENGINE_FIELD(samplesX_).about("number of height samples along x");
+    ENGINE_FIELD(samplesZ_).about("number of height samples along z");
+    ENGINE_FIELD(heights_).about("samplesX × samplesZ heights from 0 to 1, row by row along +z");
 }
 
 } // namespace engine

@@ -22,7 +22,7 @@ public:
     float sampleHeight(int x, int z) const;
 
 private:
-    friend struct TerrainColliderFields;
+    ENGINE_FIELDS_FRIEND(TerrainCollider);
     Vec3 size_{100, 10, 100};
     int samplesX_ = 0;
     int samplesZ_ = 0;

@@ -226,16 +226,21 @@ void Camera::viewportsOver(Vec2 screen, std::vector<Rect>& out) const {
 }
 
 ENGINE_COMPONENT(Camera) {
-    ENGINE_FIELD(fieldOfView).range(0, 180).unit("degrees").about("vertical");
-    ENGINE_FIELD(nearClip).atLeast(0);
-    ENGINE_FIELD(farClip);
-    ENGINE_FIELD(rect);
-    ENGINE_FIELD(viewport);
-    ENGINE_FIELD(depth);
-    ENGINE_FIELD(clearMode);
-    ENGINE_FIELD(background);
-    ENGINE_FIELD(orthographic);
-    ENGINE_FIELD(orthographicSize).atLeast(0).about("half the view's height in world units");
+    t.about("draws the scene as seen from its object, looking along its forward axis");
+    ENGINE_FIELD(fieldOfView).range(0, 180).unit("degrees").about("vertical angle of view");
+    ENGINE_FIELD(nearClip).atLeast(0).about("nothing nearer than this is drawn, in world units");
+    ENGINE_FIELD(farClip).about("nothing farther than this is drawn, in world units");
+    ENGINE_FIELD(rect).about(
+        "the viewport as a share of the screen: x, y, width, height from the bottom-left");
+    ENGINE_FIELD(viewport).about("a UI element whose rectangle on screen is the viewport instead of rect");
+    ENGINE_FIELD(depth).about("cameras draw in ascending depth; the higher one draws over the others");
+    ENGINE_FIELD(clearMode).about(
+        "what the viewport shows first: \"sky\", \"color\" (background), \"depth\" or \"none\"");
+    ENGINE_FIELD(background).about("the colour behind everything when clearMode is \"color\"");
+    ENGINE_FIELD(orthographic).about("draws without perspective, as a map does");
+    ENGINE_FIELD(orthographicSize)
+        .atLeast(0)
+        .about("half the view's height in world units when orthographic");
 }
 
 } // namespace engine

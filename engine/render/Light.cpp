@@ -26,16 +26,17 @@ Light* Light::main(const World& world) {
 }
 
 ENGINE_COMPONENT(Light) {
-    ENGINE_FIELD(color);
-    ENGINE_FIELD(intensity).atLeast(0);
-    ENGINE_FIELD(shadows);
+    t.about("the scene's sun, shining along its forward axis, with the sky, ambient light and fog");
+    ENGINE_FIELD(color).about("colour of the sunlight");
+    ENGINE_FIELD(intensity).atLeast(0).about("strength of the sunlight");
+    ENGINE_FIELD(shadows).about("the sun casts shadows");
     ENGINE_FIELD(shadowDistance).atLeast(0).about("shadows are drawn this far around the main camera's view");
-    ENGINE_FIELD(shadowStrength).range(0, 1);
-    ENGINE_FIELD(ambient);
-    ENGINE_FIELD(skyTop);
-    ENGINE_FIELD(skyHorizon);
-    ENGINE_FIELD(groundColor);
-    ENGINE_FIELD(fogDensity).atLeast(0).about("exponential-squared; 0 for none");
+    ENGINE_FIELD(shadowStrength).range(0, 1).about("how dark shadows are, 0 none to 1 black");
+    ENGINE_FIELD(ambient).about("light that reaches everything, shadowed or not");
+    ENGINE_FIELD(skyTop).about("colour of the sky straight up");
+    ENGINE_FIELD(skyHorizon).about("colour of the sky at the horizon, also the fog's colour");
+    ENGINE_FIELD(groundColor).about("colour of the sky below the horizon");
+    ENGINE_FIELD(fogDensity).atLeast(0).about("thickness of the distance fog; 0 for none");
 }
 
 } // namespace engine

@@ -143,18 +143,22 @@ void MeshRenderer::updateVisibility(const World& world, Vec2 screen) {
 }
 
 ENGINE_COMPONENT(MeshRenderer) {
-    ENGINE_FIELD(mesh);
-    ENGINE_FIELD(size);
-    ENGINE_FIELD(segments);
-    ENGINE_FIELD(color);
-    ENGINE_FIELD(texture);
-    ENGINE_FIELD(tiling);
-    ENGINE_FIELD(emission);
-    ENGINE_FIELD(castShadows);
-    ENGINE_FIELD(receiveShadows);
-    ENGINE_FIELD(terrainSeed);
-    ENGINE_FIELD(terrainFrequency);
-    ENGINE_FIELD(terrainFlatRadius);
+    t.about("draws a simple shape (box, sphere, cylinder, cone, capsule, plane or terrain) with a plain "
+            "material");
+    ENGINE_FIELD(mesh).about(
+        "the shape: \"box\", \"sphere\", \"cylinder\", \"cone\", \"capsule\", \"plane\" or \"terrain\"");
+    ENGINE_FIELD(size).about("the shape's bounding box in local units");
+    ENGINE_FIELD(segments).about("sides around a round shape; a terrain's cells along each side");
+    ENGINE_FIELD(color).about("colour of the surface, multiplied into the texture");
+    ENGINE_FIELD(texture).about("image on the surface; none: plain colour");
+    ENGINE_FIELD(tiling).about("how many times the texture repeats across the shape");
+    ENGINE_FIELD(emission).about("0 lit by the sun, 1 shows its colour at full strength whatever the light");
+    ENGINE_FIELD(castShadows).about("throws a shadow");
+    ENGINE_FIELD(receiveShadows).about("shows the shadows thrown on it");
+    ENGINE_FIELD(terrainSeed).about("picks the terrain's hills; the same seed always gives the same ground");
+    ENGINE_FIELD(terrainFrequency).about("hills per world unit of a terrain");
+    ENGINE_FIELD(terrainFlatRadius)
+        .about("a terrain stays flat this far from its centre, for the battlefield");
 }
 
 } // namespace engine

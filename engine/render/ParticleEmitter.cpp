@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
+#include "engine/core/KeptBlocks.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
@@ -23,10 +25,14 @@ void ParticleEmitter::onEnable() {
     if (emitting) play();
 }
 
+ParticleEmitter::~ParticleEmitter() {
+    blocks::give(store_);
+}
+
 void ParticleEmitter::reserveStorage(ParticleEmitter* previous) {
     if (previous) {
-        store_ = std::move(previous->store_);
-        starts_ = std::move(previous->starts_);
+        std::swap(store_, previous->store_);
+        starts_ = std::exchange(previous->starts_, nullptr);
         capacity_ = std::exchange(previous->capacity_, 0);
     }
     count_ = 0;
@@ -90,11 +96,20 @@ void ParticleEmitter::reserveFor(int n) {
     if (n <= capacity_) return;
     // Grown in steps that double, to whole fours; the columns move to their new places.
     const int cap = std::max({16, capacity_ * 2, (n + 3) & ~3});
-    std::vector<float> grown(std::size_t(cap) * Columns, 0.0f);
+    const std::size_t floats = std::size_t(cap) * Columns;
+    static_assert(alignof(Start) <= 16,
+                  "the starts follow the columns, whose length is a multiple of 16 bytes");
+    auto* grown =
+        static_cast<float*>(blocks::takeApart(floats * sizeof(float) + std::size_t(cap) * sizeof(Start)));
+    std::fill_n(grown, floats, 0.0f);
+    auto* starts = reinterpret_cast<Start*>(grown + floats);
     for (int c = 0; c < Columns; ++c)
-        std::copy_n(column(Column(c)), count_, grown.data() + std::size_t(c) * std::size_t(cap));
-    store_.swap(grown);
-    starts_.resize(std::size_t(cap));
+        std::copy_n(column(Column(c)), count_, grown + std::size_t(c) * std::size_t(cap));
+    std::uninitialized_copy_n(starts_, count_, starts);
+    std::uninitialized_default_construct_n(starts + count_, cap - count_);
+    blocks::give(store_);
+    store_ = grown;
+    starts_ = starts;
     capacity_ = cap;
 }
 
@@ -222,31 +237,37 @@ float ParticleEmitter::sizeOf(const Particle& p) const {
 }
 
 ENGINE_COMPONENT(ParticleEmitter) {
-    ENGINE_FIELD(emitting);
-    ENGINE_FIELD(rate).atLeast(0).unit("per second");
-    ENGINE_FIELD(burst).atLeast(0);
-    ENGINE_FIELD(duration).atLeast(0).unit("s");
-    ENGINE_FIELD(loop);
-    ENGINE_FIELD(lifetime).atLeast(0).unit("s");
-    ENGINE_FIELD(lifetimeVariation).range(0, 1).about("fraction of lifetime, either way");
-    ENGINE_FIELD(speed);
-    ENGINE_FIELD(speedVariation).range(0, 1).about("fraction of speed, either way");
-    ENGINE_FIELD(direction);
-    ENGINE_FIELD(spread).range(0, 180).unit("degrees").about("cone half-angle; 180 all around");
-    ENGINE_FIELD(acceleration);
-    ENGINE_FIELD(drag).atLeast(0).about("share of velocity lost per second");
-    ENGINE_FIELD(startSize);
-    ENGINE_FIELD(endSize);
-    ENGINE_FIELD(sizeVariation);
-    ENGINE_FIELD(startColor);
-    ENGINE_FIELD(endColor);
-    ENGINE_FIELD(startAlpha).range(0, 1);
-    ENGINE_FIELD(endAlpha).range(0, 1);
-    ENGINE_FIELD(additive);
-    ENGINE_FIELD(texture);
-    ENGINE_FIELD(maxParticles).atLeast(0);
-    ENGINE_FIELD(destroyWhenDone);
-    ENGINE_FIELD(seed);
+    t.about("billboard particles: fire, smoke, explosions, rocket trails");
+    ENGINE_FIELD(emitting).about("emits from the start; off: waits for play");
+    ENGINE_FIELD(rate).atLeast(0).unit("per second").about("particles a second while it emits");
+    ENGINE_FIELD(burst).atLeast(0).about("particles all at once when it starts");
+    ENGINE_FIELD(duration).atLeast(0).unit("s").about("how long it emits; 0 until stopped");
+    ENGINE_FIELD(loop).about("starts over, burst included, when its duration ends");
+    ENGINE_FIELD(lifetime).atLeast(0).unit("s").about("how long each particle lives");
+    ENGINE_FIELD(lifetimeVariation)
+        .range(0, 1)
+        .about("share of the lifetime a particle may live more or less");
+    ENGINE_FIELD(speed).about("how fast particles leave, in world units per second");
+    ENGINE_FIELD(speedVariation).range(0, 1).about("share of the speed a particle may go faster or slower");
+    ENGINE_FIELD(direction).about("where particles head, in the object's frame");
+    ENGINE_FIELD(spread).range(0, 180).unit("degrees").about(
+        "half-angle of the cone they leave in; 180 all around");
+    ENGINE_FIELD(acceleration)
+        .about("pull on every particle in world units per second squared (smoke rises, sparks fall)");
+    ENGINE_FIELD(drag).atLeast(0).about("share of a particle's speed lost per second");
+    ENGINE_FIELD(startSize).about("size of a particle when born, in world units");
+    ENGINE_FIELD(endSize).about("size of a particle when it dies, in world units");
+    ENGINE_FIELD(sizeVariation).about("share of the size a particle may be larger or smaller");
+    ENGINE_FIELD(startColor).about("colour of a particle when born");
+    ENGINE_FIELD(endColor).about("colour of a particle when it dies");
+    ENGINE_FIELD(startAlpha).range(0, 1).about("opacity of a particle when born");
+    ENGINE_FIELD(endAlpha).range(0, 1).about("opacity of a particle when it dies");
+    ENGINE_FIELD(additive).about("glows (fire, sparks) rather than covers (smoke)");
+    ENGINE_FIELD(texture).about("image of each particle; none: a soft round puff");
+    ENGINE_FIELD(maxParticles).atLeast(0).about("most particles alive at once");
+    ENGINE_FIELD(destroyWhenDone)
+        .about("removes its object once it has stopped and its last particle is gone");
+    ENGINE_FIELD(seed).about("its own random stream; 0 takes one from the object");
     t.op("play", &ParticleEmitter::play);
     t.op("stop", &ParticleEmitter::stop);
     t.op("emit", &ParticleEmitter::emit);

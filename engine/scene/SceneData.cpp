@@ -1,5 +1,6 @@
 // The one place that parses and writes JSON: scene files, template files, the build list,
-// scene dumps and the component schema. (nlohmann is costly to compile; keep it here.)
+// scene dumps, the component schema and values handed to a page. (nlohmann is costly to
+// compile; keep it here.)
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
+#include "engine/scene/JsonText.h"
 #include "engine/scene/SceneDesc.h"
 #include "engine/scene/SceneDump.h"
 #include "engine/scene/SceneManager.h"
@@ -603,6 +605,11 @@ std::string editSceneText(std::string_view text, const std::string& file, const 
     }
     out = pretty(root, 0, 118) + "\n";
     return {};
+}
+
+std::string jsonText(const Value& value) {
+    return toJson<nlohmann::ordered_json>(value).dump(-1, ' ', false,
+                                                      nlohmann::ordered_json::error_handler_t::replace);
 }
 
 std::string typeSchemaJson(const ComponentRegistry& registry) {

@@ -28,14 +28,15 @@ float UiButton::tintAlpha() const {
 }
 
 ENGINE_COMPONENT(UiButton) {
-    ENGINE_FIELD(interactable);
-    ENGINE_FIELD(sprite);
-    ENGINE_FIELD(onClick);
-    ENGINE_FIELD(onPointerDown);
-    ENGINE_FIELD(onPointerUp);
-    ENGINE_FIELD(pressedTint);
-    ENGINE_FIELD(disabledTint);
-    ENGINE_FIELD(disabledAlpha).range(0, 1);
+    t.about("a button: its bindings run on a click and as the pointer goes down and up on it");
+    ENGINE_FIELD(interactable).about("takes taps; off: greyed out and ignores them");
+    ENGINE_FIELD(sprite).about("the button's face, shown by the image on the same object");
+    ENGINE_FIELD(onClick).about("what runs when it is tapped (pressed and released on it)");
+    ENGINE_FIELD(onPointerDown).about("what runs as a finger goes down on it");
+    ENGINE_FIELD(onPointerUp).about("what runs as the finger that pressed it lifts");
+    ENGINE_FIELD(pressedTint).about("colour the face takes while held down");
+    ENGINE_FIELD(disabledTint).about("colour the face takes while not interactable");
+    ENGINE_FIELD(disabledAlpha).range(0, 1).about("opacity of the face while not interactable");
 }
 
 } // namespace engine

@@ -30,11 +30,16 @@ Rect UiCanvas::area(Vec2 screen) const {
 }
 
 ENGINE_COMPONENT(UiCanvas) {
-    ENGINE_FIELD(referenceResolution);
-    ENGINE_FIELD(matchWidthOrHeight).range(0, 1);
-    ENGINE_FIELD(scaleWithScreen);
-    ENGINE_FIELD(sortOrder);
-    ENGINE_FIELD(minUnitMillimetres);
+    t.about("the root of a UI screen: lays out every element below it over the screen");
+    ENGINE_FIELD(referenceResolution).about("the screen size the UI was laid out for, in reference pixels");
+    ENGINE_FIELD(matchWidthOrHeight)
+        .range(0, 1)
+        .about("0 scales with the screen's width, 1 with its height, between them a blend");
+    ENGINE_FIELD(scaleWithScreen)
+        .about("keeps each element's share of any screen; off: one reference pixel is one pixel");
+    ENGINE_FIELD(sortOrder).about("canvases draw and take taps in ascending order; the higher one is on top");
+    ENGINE_FIELD(minUnitMillimetres)
+        .about("on a small dense phone a reference pixel is never drawn smaller than this; 0 no floor");
 }
 
 } // namespace engine

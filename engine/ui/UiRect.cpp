@@ -17,11 +17,12 @@ Rect UiRect::layoutIn(const Rect& parent) const {
 }
 
 ENGINE_COMPONENT(UiRect) {
-    ENGINE_FIELD(anchorMin);
-    ENGINE_FIELD(anchorMax);
-    ENGINE_FIELD(pivot);
-    ENGINE_FIELD(position);
-    ENGINE_FIELD(size);
+    t.about("the rectangle of a UI element inside its parent, by anchors, pivot, position and size");
+    ENGINE_FIELD(anchorMin).about("lower-left anchor inside the parent, 0 to 1 of its width and height");
+    ENGINE_FIELD(anchorMax).about("upper-right anchor inside the parent, 0 to 1 of its width and height");
+    ENGINE_FIELD(pivot).about("the element's own point that position places, 0 to 1");
+    ENGINE_FIELD(position).about("offset of the pivot from the anchors, in reference pixels");
+    ENGINE_FIELD(size).about("width and height beyond the anchors' span, in reference pixels");
 }
 
 } // namespace engine

@@ -48,19 +48,16 @@ void UiSlider::syncVisuals() const {
         if (auto* r = h->getComponent<UiRect>()) r->anchorMin.x = r->anchorMax.x = t;
 }
 
-struct UiSliderFields {
-    static constexpr auto value = &UiSlider::value_;
-};
-
 ENGINE_COMPONENT(UiSlider) {
-    ENGINE_FIELD(minValue);
-    ENGINE_FIELD(maxValue);
-    ENGINE_FIELD(wholeNumbers);
-    ENGINE_FIELD_VIA(UiSliderFields, value);
-    ENGINE_FIELD(onValueChanged);
-    ENGINE_FIELD(interactable);
-    ENGINE_FIELD(fillRect);
-    ENGINE_FIELD(handleRect);
+    t.about("a horizontal slider: a finger drags its value between minValue and maxValue");
+    ENGINE_FIELD(minValue).about("value at the left end");
+    ENGINE_FIELD(maxValue).about("value at the right end");
+    ENGINE_FIELD(wholeNumbers).about("the value is rounded to whole numbers");
+    ENGINE_FIELD(value_).about("where it starts, kept within the range");
+    ENGINE_FIELD(onValueChanged).about("what runs, with the new value, when the value changes");
+    ENGINE_FIELD(interactable).about("takes drags; off: ignores them");
+    ENGINE_FIELD(fillRect).about("a UI element stretched from the left end to the value");
+    ENGINE_FIELD(handleRect).about("a UI element placed at the value");
     t.op("setValue", &UiSlider::setValue);
 }
 

@@ -39,7 +39,7 @@ public:
     void syncVisuals() const;
 
 private:
-    friend struct UiSliderFields;
+    ENGINE_FIELDS_FRIEND(UiSlider);
     float value_ = 0;
     bool dragging_ = false;
     int finger_ = 0;

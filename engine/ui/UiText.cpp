@@ -11,13 +11,15 @@ int UiText::horizontalAlignment() const {
 }
 
 ENGINE_COMPONENT(UiText) {
-    ENGINE_FIELD(text);
-    ENGINE_FIELD(fontSize);
-    ENGINE_FIELD(color);
-    ENGINE_FIELD(alpha).range(0, 1);
-    ENGINE_FIELD(alignment);
-    ENGINE_FIELD(font);
-    ENGINE_FIELD(raycastTarget);
+    t.about("a text label of the UI, centred vertically in its rectangle");
+    ENGINE_FIELD(text).about("the words shown");
+    ENGINE_FIELD(fontSize).about("height of the letters in reference pixels");
+    ENGINE_FIELD(color).about("colour of the letters");
+    ENGINE_FIELD(alpha).range(0, 1).about("opacity, 0 clear to 1 solid");
+    ENGINE_FIELD(alignment).about("\"left\", \"center\" or \"right\"");
+    ENGINE_FIELD(font).about("a font file under assets/; none: the built-in sans");
+    ENGINE_FIELD(raycastTarget)
+        .about("takes the taps that land on it; off: taps go through to what is below");
 }
 
 } // namespace engine

@@ -18,11 +18,13 @@ Rect UiTextureElement::screenRect(Vec2 screen) const {
 }
 
 ENGINE_COMPONENT(UiTextureElement) {
-    ENGINE_FIELD(texture);
-    ENGINE_FIELD(color);
-    ENGINE_FIELD(alpha).range(0, 1);
-    ENGINE_FIELD(pixelInset);
-    ENGINE_FIELD(anchor);
+    t.about("a picture drawn over the 3D view outside any canvas, placed by its object's position on screen");
+    ENGINE_FIELD(texture).about("the picture");
+    ENGINE_FIELD(color).about("tint multiplied into the picture");
+    ENGINE_FIELD(alpha).range(0, 1).about("opacity, 0 clear to 1 solid");
+    ENGINE_FIELD(pixelInset)
+        .about("offset and size in pixels from the object's place on screen: x, y, width, height");
+    ENGINE_FIELD(anchor).about("a UI element the picture stays centred on instead of the object's place");
 }
 
 } // namespace engine

@@ -46,12 +46,13 @@ void Projectile::onPhysicsTick() {
 }
 
 ENGINE_COMPONENT(Projectile) {
-    ENGINE_FIELD(Damage).atLeast(0).about("sent with \"Damage\" to what it hits");
+    t.about("a shot of the air-combat weapon launcher: flies straight (or falling) and damages what it hits");
+    ENGINE_FIELD(Damage).atLeast(0).about("whole-number damage sent with \"Damage\" to what it hits");
     ENGINE_FIELD(Speed).about("world units per second along its forward axis");
-    ENGINE_FIELD(Lifetime).atLeast(0).unit("s").about("game time before it goes unspent");
-    ENGINE_FIELD(UseGravity);
-    ENGINE_FIELD(ImpactEffect);
-    ENGINE_FIELD(EffectLifetime).atLeast(0).unit("s");
+    ENGINE_FIELD(Lifetime).atLeast(0).unit("s").about("game time before it is gone unspent");
+    ENGINE_FIELD(UseGravity).about("falls under gravity instead of flying straight");
+    ENGINE_FIELD(ImpactEffect).about("the effect left where it hits");
+    ENGINE_FIELD(EffectLifetime).atLeast(0).unit("s").about("how long the impact effect stays");
 }
 
 } // namespace aircombat

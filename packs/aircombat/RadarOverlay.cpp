@@ -42,10 +42,11 @@ void RadarOverlay::onGui(engine::Gui& gui) {
 }
 
 ENGINE_COMPONENT(RadarOverlay) {
-    ENGINE_FIELD(range);
-    ENGINE_FIELD(screenShare);
-    ENGINE_FIELD(panelColor);
-    ENGINE_FIELD(blipColor);
+    t.about("the air-combat radar: a disc on screen with every \"Enemy\" in range as a blip, heading up");
+    ENGINE_FIELD(range).about("world units from the centre to the rim");
+    ENGINE_FIELD(screenShare).about("size of the disc as a share of the screen's shorter side");
+    ENGINE_FIELD(panelColor).about("colour of the disc");
+    ENGINE_FIELD(blipColor).about("colour of an enemy's blip");
 }
 
 } // namespace aircombat

@@ -63,17 +63,20 @@ void WeaponLauncher::fireFrom(engine::Transform& muzzle, const engine::ObjectRef
 }
 
 ENGINE_COMPONENT(WeaponLauncher) {
-    ENGINE_FIELD(Projectile);
-    ENGINE_FIELD(MuzzleFlash);
-    ENGINE_FIELD(Sound);
-    ENGINE_FIELD(MuzzlePoints);
+    t.about(
+        "the air-combat weapon launcher: Shoot fires a salvo of projectiles once its interval has passed");
+    ENGINE_FIELD(Projectile).about("the template of each shot");
+    ENGINE_FIELD(MuzzleFlash).about("the flash shown at each muzzle as it fires");
+    ENGINE_FIELD(Sound).about("heard at each salvo while the sound setting is on");
+    ENGINE_FIELD(MuzzlePoints)
+        .about("where shots leave, each along its own direction; none: the launcher itself");
     ENGINE_FIELD(FireInterval).atLeast(0).unit("s").about("game time between salvos");
     ENGINE_FIELD(Ammo).about("salvos left");
-    ENGINE_FIELD(InfinityAmmo);
+    ENGINE_FIELD(InfinityAmmo).about("never runs out of salvos");
     ENGINE_FIELD(NumBullet).atLeast(0).about("projectiles from each muzzle per salvo");
-    ENGINE_FIELD(Spread).atLeast(0).unit("degrees").about("either way, drawn per projectile");
-    ENGINE_FIELD(FlashLifetime).atLeast(0).unit("s");
-    ENGINE_FIELD(Owner);
+    ENGINE_FIELD(Spread).atLeast(0).unit("degrees").about("how far off each shot may fly, either way");
+    ENGINE_FIELD(FlashLifetime).atLeast(0).unit("s").about("how long each muzzle flash stays");
+    ENGINE_FIELD(Owner).about("whose colliders the shots fly through; none: its nearest tagged ancestor");
     t.op("Shoot", &WeaponLauncher::Shoot);
 }
 

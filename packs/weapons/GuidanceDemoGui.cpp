@@ -20,7 +20,9 @@ void GuidanceDemoGui::ChangeGuidance() {
 }
 
 ENGINE_COMPONENT(GuidanceDemoGui) {
-    ENGINE_FIELD(MouseController);
+    t.about("switches every turret of the click-to-target controller between ballistic and homing rockets");
+    ENGINE_FIELD(MouseController)
+        .about("the controller whose turrets it switches; none: the first in the scene");
     t.op("ChangeGuidance", &GuidanceDemoGui::ChangeGuidance);
 }
 

@@ -63,10 +63,12 @@ bool MouseClickController::placeTarget(engine::Vec2 screenPoint) {
 }
 
 ENGINE_COMPONENT(MouseClickController) {
-    ENGINE_FIELD(Marker);
-    ENGINE_FIELD(TargetMarker);
-    ENGINE_FIELD(availableTurrets);
-    ENGINE_FIELD(ExcludeTag);
+    t.about("click-to-target: a tap on the world moves the target marker there and aims every turret at it");
+    ENGINE_FIELD(Marker).about("the template of the marker, made at the start when TargetMarker is not set");
+    ENGINE_FIELD(TargetMarker).about("the marker the turrets aim at, moved to each tap");
+    ENGINE_FIELD(availableTurrets).about("the turrets it aims, collected at the start");
+    ENGINE_FIELD(ExcludeTag)
+        .about("turrets on objects with this tag, or below them, are left out; empty: none");
 }
 
 } // namespace packs

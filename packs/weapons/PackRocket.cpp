@@ -82,12 +82,17 @@ void PackRocket::explode(const engine::RaycastHit* hit) {
 }
 
 ENGINE_COMPONENT(PackRocket) {
-    ENGINE_FIELD(Damage).atLeast(0).about("sent with \"Damage\" to what it hits");
-    ENGINE_FIELD(Explosion);
-    ENGINE_FIELD(ExplosionLifetime).atLeast(0).unit("s");
-    ENGINE_FIELD(HomingTurnRate).atLeast(0).unit("degrees per second");
+    t.about("a rocket of the weapons pack: rides in its tube, then flies ballistic or homing and damages "
+            "what it hits");
+    ENGINE_FIELD(Damage).atLeast(0).about("damage sent with \"Damage\" to what it hits");
+    ENGINE_FIELD(Explosion).about("the explosion made where it goes off");
+    ENGINE_FIELD(ExplosionLifetime).atLeast(0).unit("s").about("how long the explosion stays");
+    ENGINE_FIELD(HomingTurnRate)
+        .atLeast(0)
+        .unit("degrees per second")
+        .about("how fast a homing rocket turns towards its target");
     ENGINE_FIELD(Lifetime).atLeast(0).unit("s").about("game time in flight at most");
-    ENGINE_FIELD(Trail);
+    ENGINE_FIELD(Trail).about("a child with a particle trail, switched on at launch");
     t.op("Detonate", &PackRocket::Detonate);
 }
 

@@ -63,10 +63,11 @@ void PackRocketTube::detonateLoadedRocket() {
 }
 
 ENGINE_COMPONENT(PackRocketTube) {
-    ENGINE_FIELD(Rocket);
-    ENGINE_FIELD(LaunchSound);
-    ENGINE_FIELD(LoadSound);
-    ENGINE_FIELD(LoadOnStart);
+    t.about("a rocket tube of the weapons pack: holds one loaded rocket and launches it along its axis");
+    ENGINE_FIELD(Rocket).about("the template of the rocket it loads");
+    ENGINE_FIELD(LaunchSound).about("heard as a rocket leaves, while the sound setting is on");
+    ENGINE_FIELD(LoadSound).about("heard as the tube loads, while the sound setting is on");
+    ENGINE_FIELD(LoadOnStart).about("loads a rocket at the start");
     t.op("Reload", &PackRocketTube::Reload);
     t.op("detonateLoadedRocket", &PackRocketTube::detonateLoadedRocket);
 }

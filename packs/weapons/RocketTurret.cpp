@@ -173,25 +173,28 @@ engine::Routine RocketTurret::volley() {
 }
 
 ENGINE_COMPONENT(RocketTurret) {
-    ENGINE_FIELD(Target);
-    ENGINE_FIELD(Head);
-    ENGINE_FIELD(Cradle);
-    ENGINE_FIELD(TurnSpeed).atLeast(0).unit("degrees per second");
-    ENGINE_FIELD(ElevationSpeed).atLeast(0).unit("degrees per second");
-    ENGINE_FIELD(MinElevation).range(-90, 90).unit("degrees");
-    ENGINE_FIELD(MaxElevation).range(-90, 90).unit("degrees");
+    t.about("a rocket turret of the weapons pack: turns and raises itself towards its target and fires its "
+            "tubes");
+    ENGINE_FIELD(Target).about("what it aims at");
+    ENGINE_FIELD(Head).about("the part that turns left and right; none: this object");
+    ENGINE_FIELD(Cradle).about("the part that tilts up and down; none: no elevation");
+    ENGINE_FIELD(TurnSpeed).atLeast(0).unit("degrees per second").about("how fast the head turns");
+    ENGINE_FIELD(ElevationSpeed).atLeast(0).unit("degrees per second").about("how fast the cradle tilts");
+    ENGINE_FIELD(MinElevation).range(-90, 90).unit("degrees").about("lowest the cradle tilts, above level");
+    ENGINE_FIELD(MaxElevation).range(-90, 90).unit("degrees").about("highest the cradle tilts, above level");
     ENGINE_FIELD(AimTolerance)
         .atLeast(0)
         .unit("degrees")
         .about("how far off on each axis still counts as aimed");
-    ENGINE_FIELD(RocketSpeed).atLeast(0).about("launch speed, world units per second");
-    ENGINE_FIELD(Homing);
+    ENGINE_FIELD(RocketSpeed).atLeast(0).about("launch speed of its rockets, in world units per second");
+    ENGINE_FIELD(Homing).about("fires homing rockets rather than ballistic ones");
     ENGINE_FIELD(HomingElevation).range(-90, 90).unit("degrees").about("launch elevation of homing rockets");
-    ENGINE_FIELD(VolleyFire);
+    ENGINE_FIELD(VolleyFire).about("each Fire launches every tube one after another");
     ENGINE_FIELD(VolleyInterval).atLeast(0).unit("s").about("time between the tubes of a volley");
     ENGINE_FIELD(ReloadTime).atLeast(0).unit("s").about("time from a tube's launch to its next rocket");
-    ENGINE_FIELD(RocketTag);
-    ENGINE_FIELD(Owner);
+    ENGINE_FIELD(RocketTag).about(
+        "the tag given to launched rockets (\"Rocket\" makes the action camera follow them)");
+    ENGINE_FIELD(Owner).about("whose colliders the rockets fly through; none: its nearest tagged ancestor");
     t.op("Fire", &RocketTurret::Fire);
 }
 

@@ -93,3 +93,67 @@ TEST_F(RenderSettings, AScaledSceneIsDrawnSmallerAndStillFillsTheWindow) {
 }
 
 } // namespace
+
+// A dense screen draws the 3D scene no finer than the eye tells apart at a phone's distance; the
+// preset may ask for less, never for more, and no screen goes below a half.
+TEST_F(RenderSettings, ADenseScreenDrawsTheSceneAtTheDensityTheEyeResolves) {
+    const Vec2 full = e.screenSize();
+    struct Case {
+        float dpi, preset, expected;
+    } cases[] = {{0, 1, 1},         {300, 1, 1},    {330, 1, 1}, {460, 1, 330.0f / 460},
+                 {460, 0.6f, 0.6f}, {2000, 1, 0.5f}};
+    for (const Case& c : cases) {
+        e.setDpi(c.dpi);
+        e.graphics().renderScale = c.preset;
+        draw();
+        const float w = c.expected < 1 ? std::round(full.x * c.expected) : full.x;
+        EXPECT_EQ(renderer->sceneSize().x, w) << c.dpi << " dpi, preset " << c.preset;
+    }
+}
+
+// A view in a corner keeps its image between its redraws: every other frame, at once when shown
+// again, never older than the frame before.
+TEST_F(RenderSettings, ASmallViewIsRedrawnEveryOtherFrameAndAfreshWhenShownAgain) {
+    SceneObject& o = e.world().createObject("Corner");
+    o.transform().setPosition({0, 30, 0});
+    o.transform().lookAt({0, 0, 0.01f});
+    Camera& corner = o.addComponent<Camera>();
+    corner.rect = {0, 0, 0.3f, 0.3f};
+    corner.depth = 1;
+    corner.clearMode = "color";
+    corner.farClip = 5; // sees nothing but its background
+    const int w = int(e.screenSize().x), h = int(e.screenSize().y);
+    // A pixel in the corner (bottom-left, so the last rows read) is red or blue.
+    auto redInCorner = [&](const std::vector<unsigned char>& rgba) {
+        const std::size_t i = (std::size_t(h - 5) * std::size_t(w) + 5) * 4;
+        EXPECT_NE(rgba[i] > 128, rgba[i + 2] > 128) << "neither red nor blue";
+        return rgba[i] > 128;
+    };
+    const Vec3 red{1, 0, 0}, blue{0, 0, 1};
+    corner.background = red;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(redInCorner(draw()));
+    // Changed every frame: each frame shows this frame's colour or the last one's, and some show the last.
+    int stale = 0;
+    bool last = true;
+    for (int i = 0; i < 8; ++i) {
+        const bool now = i % 2 == 1;
+        corner.background = now ? red : blue;
+        const bool shown = redInCorner(draw());
+        EXPECT_TRUE(shown == now || shown == last) << "frame " << i;
+        stale += shown != now;
+        last = now;
+    }
+    EXPECT_GE(stale, 3) << "the corner is redrawn every frame";
+    EXPECT_LE(stale, 5) << "the corner is not redrawn every other frame";
+    // Hidden for a frame, then shown with another colour: drawn afresh, not the old image, on
+    // either turn.
+    for (int offset = 0; offset < 2; ++offset) {
+        corner.background = red;
+        for (int i = 0; i < 2 + offset; ++i) draw();
+        corner.setEnabled(false);
+        draw();
+        corner.setEnabled(true);
+        corner.background = blue;
+        EXPECT_FALSE(redInCorner(draw())) << "offset " << offset;
+    }
+}

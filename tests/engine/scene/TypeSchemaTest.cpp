@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -29,7 +30,7 @@ const Value* entry(const Value& list, const std::string& name) {
 
 // One component's block of the JSON text, from its name to the end of its operations.
 std::string blockOf(const std::string& json, const std::string& name) {
-    const std::string head = "\"name\": \"" + name + "\",\n      \"fields\"";
+    const std::string head = "\n      \"name\": \"" + name + "\",\n"; // a component's, not a field's
     auto start = json.find(head);
     if (start == std::string::npos) return {};
     auto end = json.find("\n    }", start);
@@ -100,6 +101,47 @@ TEST(TypeSchema, EveryDefaultLiesInItsDeclaredRange) {
             EXPECT_EQ(f->checkRange(*entry(*fields, f->name)->find("default")), "")
                 << t->name << "." << f->name;
         }
+}
+
+// Every component of the game and every field a scene sets says, in one line, what it is for:
+// docs/COMPONENTS.md and the inspector show it. The message names each one that does not.
+TEST(TypeSchema, EveryGameComponentAndFieldSaysWhatItIsInOneLine) {
+    Engine e(withGame());
+    std::string missing, multiline;
+    for (const ComponentType* t : e.components().all()) {
+        auto check = [&](const std::string& about, const std::string& what) {
+            if (about.empty()) missing += " " + what;
+            if (about.find('\n') != std::string::npos) multiline += " " + what;
+        };
+        check(t->about, t->name + " (t.about)");
+        for (auto& f : t->fields) check(f->about, t->name + "." + f->name);
+    }
+    EXPECT_EQ(missing, "") << "these have no .about(\"...\")";
+    EXPECT_EQ(multiline, "") << "these say it in more than one line";
+}
+
+// A component's section: what it is, a row a field (required ones marked, ranges open or
+// closed, empty references as none) and its operations.
+TEST(TypeSchema, MarkdownHasASectionPerComponentWithItsFieldTable) {
+    Engine e(withTestClasses());
+    const std::string md = typeSchemaMarkdown(e.components());
+    EXPECT_EQ(md.rfind("# Components\n", 0), 0u);
+    EXPECT_NE(md.find("[TestRanged](#testranged)"), std::string::npos);
+    const std::string ranged = "\n## TestRanged\n\n"
+                               "| Field | Type | Default | Range | Unit | Description |\n"
+                               "|---|---|---|---|---|---|\n"
+                               "| `power` | number | `40` | 0 to 100 | N | how hard it pushes |\n"
+                               "| `count` | integer | `3` | 1 or more |  |  |\n"
+                               "| `offsets` | array of 3-vector | `[]` | -10 to 10 |  |  |\n"
+                               "| `label` | string | `\"none\"` |  |  | shown to nobody |\n"
+                               "\nOperations: `boost` (number).\n";
+    EXPECT_NE(md.find(ranged), std::string::npos) << md.substr(md.find("## TestRanged"), 600);
+    EXPECT_NE(md.find("| `recorder` | component, required | none |"), std::string::npos);
+    EXPECT_NE(md.find("`Blink` (timed routine)"), std::string::npos);
+    // Fire says what it is under its heading, as a sentence.
+    std::string fire = e.components().find("Fire")->about;
+    fire[0] = char(std::toupper(static_cast<unsigned char>(fire[0])));
+    EXPECT_NE(md.find("\n## Fire\n\n" + fire + ".\n"), std::string::npos);
 }
 
 TEST(TypeSchema, TheExecutablePrintsTheSchemaOfWhatItRegisters) {

@@ -1,9 +1,9 @@
-#include "artillery/Fire.h"
+#include "common/Fire.h"
 
 #include <cmath>
 
-#include "artillery/RadarToggle.h"
-#include "artillery/RocketLaunch.h"
+#include "common/RadarToggle.h"
+#include "common/RocketLaunch.h"
 
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
@@ -71,20 +71,28 @@ void Fire::Radar() {
 }
 
 ENGINE_COMPONENT(Fire) {
-    ENGINE_FIELD(FirePower).required();
-    ENGINE_FIELD(t).atLeast(0).unit("s").about("game time of the last launch");
-    ENGINE_FIELD(Rocket).required();
-    ENGINE_FIELD(ActionCam);
-    ENGINE_FIELD(FirePos).required();
+    t.about("the fire control station: launches one rocket at a time, predicts the range and keeps the "
+            "top-view camera over the point of impact");
+    ENGINE_FIELD(FirePower).required().about("the power slider; its value multiplies Power");
+    ENGINE_FIELD(t).atLeast(0).unit("s").about(
+        "game time of the last launch; the next one waits a second from it");
+    ENGINE_FIELD(Rocket).required().about("the player's rocket; must carry a rigid body");
+    ENGINE_FIELD(ActionCam).about(
+        "the action-camera object that follows each launch; no launch while it is active");
+    ENGINE_FIELD(FirePos).required().about("the launch point: where rockets appear, facing along the barrel; "
+                                           "pointed at the chosen gun at the start");
     ENGINE_FIELD(Power).atLeast(0).unit("N").about("launch force per unit of the power slider's value");
-    ENGINE_FIELD(Leveler).required();
-    ENGINE_FIELD(TopViewCam);
+    ENGINE_FIELD(Leveler).required().about(
+        "level reference: the elevation is the angle between its forward direction and the barrel's");
+    ENGINE_FIELD(TopViewCam).about("the top-view aiming camera; none: no camera work");
     ENGINE_FIELD(TopViewCamHeight).about("height of the top-view camera above the ground point it sees");
-    ENGINE_FIELD(Player);
-    ENGINE_FIELD(RadarState);
-    ENGINE_FIELD(Canvas);
-    ENGINE_FIELD(RayHitPoint);
-    ENGINE_FIELD(aifire);
+    ENGINE_FIELD(Player).about("carries the radar overlay");
+    ENGINE_FIELD(RadarState).about("the radar is shown (and the HUD canvas hidden)");
+    ENGINE_FIELD(Canvas).about("the HUD canvas, hidden while the radar is shown");
+    ENGINE_FIELD(RayHitPoint)
+        .about("the last ground point under the top-view camera, where the second action camera goes");
+    ENGINE_FIELD(aifire).about(
+        "skips the station's per-frame work (range prediction, camera, closing the radar on a tap)");
     t.op("fireRocket", &Fire::fireRocket);
     t.op("PlusSlider", &Fire::PlusSlider);
     t.op("minusSlider", &Fire::minusSlider);

@@ -1,12 +1,12 @@
-#include "targets/TargetBunker.h"
+#include "common/TargetBunker.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/World.h"
-#include "flow/Pause.h"
 #include "packs/weapons/RocketTube.h"
 
 namespace game {
@@ -45,8 +45,9 @@ void TargetBunker::ExplodeBunker() {
         for (packs::RocketTube* tube : tubes) tube->detonateLoadedRocket();
     }
     if (self.hasTag("Player")) {
+        // The mission's pause control (flow/) ends it.
         if (engine::SceneObject* controller = world().findByName("controller"))
-            if (Pause* pause = controller->getComponent<Pause>()) pause->GameOver();
+            controller->sendMessage("GameOver");
         setEnabled(false); // explodes once; the gun stays in the scene with its tag
         if (engine::Transform* cam = transform().find("First Person Controls/Player/TopViewCam"))
             cam->object().setActive(false);
@@ -55,9 +56,16 @@ void TargetBunker::ExplodeBunker() {
     world().destroy(self);
 }
 
+int armourPercent(float health, float start) {
+    if (!(start > 0) || !(health > 0)) return 0;
+    return std::clamp(int(std::lround(100 * health / start)), 1, 100);
+}
+
 ENGINE_COMPONENT(TargetBunker) {
-    ENGINE_FIELD(BunkerDestroyedTrans);
-    ENGINE_FIELD(ExplosionPrefab);
+    t.about(
+        "the health of a target or of the player's gun: takes \"Damage\", regenerates and explodes at zero");
+    ENGINE_FIELD(BunkerDestroyedTrans).about("the wreck shown when it explodes, normally an inactive child");
+    ENGINE_FIELD(ExplosionPrefab).about("the explosion made when it explodes");
     ENGINE_FIELD(BunkerHealth).atLeast(0).about("current health; damage never makes it negative");
     ENGINE_FIELD(BunkerHealthMAX).atLeast(0).about("regeneration stops at this health");
     ENGINE_FIELD(BunkerHealthRegen).atLeast(0).about("health added by one regeneration step");

@@ -1,4 +1,4 @@
-#include "targets/shakerCS.h"
+#include "hud/shakerCS.h"
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/Random.h"
@@ -50,12 +50,13 @@ void shakerCS::ShakingStopped() {
 }
 
 ENGINE_COMPONENT(shakerCS) {
-    ENGINE_FIELD(shakeStrength);
-    ENGINE_FIELD(shakeDecay);
-    ENGINE_FIELD(shake_intensity);
-    ENGINE_FIELD(originPosition);
-    ENGINE_FIELD(originRotation);
-    ENGINE_FIELD(_transform);
+    t.about("shakes its object in place when told to, dying away");
+    ENGINE_FIELD(shakeStrength).about("how hard a shake starts, in world units");
+    ENGINE_FIELD(shakeDecay).about("intensity lost each frame");
+    ENGINE_FIELD(shake_intensity).about("the current intensity; it shakes while above 0");
+    ENGINE_FIELD(originPosition).about("where it rests, captured as a shake starts");
+    ENGINE_FIELD(originRotation).about("how it rests, captured as a shake starts");
+    ENGINE_FIELD(_transform).about("the object's own transform");
     t.op("Shake", &shakerCS::Shake);
     t.routine("ShakeIt", &shakerCS::ShakeIt);
     t.op("ShakingStopped", &shakerCS::ShakingStopped);
