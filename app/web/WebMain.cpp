@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "app/Options.h"
 #include "app/Outputs.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Printable.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Value.h"
 #include "engine/core/World.h"
@@ -206,8 +208,13 @@ void tick(void* game) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     app::Options opt;
+    // The page passes the address it was opened at when that is a replay's or a challenge's
+    // (--replay or --challenge), else nothing.
+    bool help = false;
+    if (auto err = app::parseOptions(argc, argv, opt, help); !err.empty())
+        std::fprintf(stderr, "salvo: %s\n", engine::printable(err).c_str());
     opt.assets = SALVO_ASSETS_DIR;
     // Main returns at once and the browser's animation frames run the game from here, so the
     // game outlives it: it lives as long as the page, whose canvas keeps the last picture under
