@@ -16,7 +16,6 @@
 #include "app/Options.h"
 #include "app/Outputs.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Printable.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Value.h"
 #include "engine/core/World.h"
@@ -208,14 +207,17 @@ void tick(void* game) {
 
 } // namespace
 
+// The page passes a player the address it was opened at when that holds a replay or a
+// challenge (--replay or --challenge LINK), else nothing; a test passes the command line's own
+// (a script, a seed, a fixed frame time, a digest), which runs here as it runs on the desktop.
 int main(int argc, char** argv) {
     app::Options opt;
-    // The page passes the address it was opened at when that is a replay's or a challenge's
-    // (--replay or --challenge), else nothing.
-    bool help = false;
-    if (auto err = app::parseOptions(argc, argv, opt, help); !err.empty())
-        std::fprintf(stderr, "salvo: %s\n", engine::printable(err).c_str());
     opt.assets = SALVO_ASSETS_DIR;
+    bool help = false;
+    if (auto err = app::parseOptions(argc, argv, opt, help); !err.empty()) {
+        std::fprintf(stderr, "salvo: %s\n", err.c_str());
+        return 2;
+    }
     // Main returns at once and the browser's animation frames run the game from here, so the
     // game outlives it: it lives as long as the page, whose canvas keeps the last picture under
     // what the page says once the game has stopped.
