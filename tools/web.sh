@@ -287,7 +287,7 @@ serve)
     exec python3 tools/web-serve.py "$OUT/site" "${2:-8017}" ;;
 test)
     libs; game; site; test_deps
-    # both suites run, and either failing fails the step
+    # every suite runs, and any failing fails the step
     status=0
     node web/test/touch.test.mjs || status=1
     node web/test/store.test.mjs || status=1
