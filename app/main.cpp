@@ -6,7 +6,7 @@
 #include <new>
 #include <string_view>
 
-#ifndef __EMSCRIPTEN__ // the browser's build has no driver of its own to tell apart
+#ifndef __EMSCRIPTEN__
 #include <execinfo.h>
 #include <link.h>
 #endif
@@ -38,6 +38,13 @@ std::uint64_t countDriverAllocations() {
     return driverAllocations.load(std::memory_order_relaxed);
 }
 
+#ifdef __EMSCRIPTEN__
+// Under node (salvo_node) no GL driver allocates: every block is the game's.
+void findOwnCode() {}
+bool fromDriver() {
+    return false;
+}
+#else
 // The code of the executable and of the C and C++ runtimes, loaded before main: an allocation
 // whose callers all lie there is the game's, one called from anywhere else (the GL driver's
 // compiler, loaded with the window) the driver's.
@@ -47,7 +54,6 @@ struct CodeRange {
 CodeRange ownCode[32];
 int ownCodeCount = 0;
 void findOwnCode() {
-#ifndef __EMSCRIPTEN__
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void*) {
             const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
@@ -63,14 +69,10 @@ void findOwnCode() {
             return 0;
         },
         nullptr);
-#endif
 }
 thread_local bool unwinding = false;
 // Only asked inside a DriverScope: the renderer's frames and the window's and renderer's making.
 bool fromDriver() {
-#ifdef __EMSCRIPTEN__
-    return false;
-#else
     if (unwinding || ownCodeCount == 0) return false;
     unwinding = true;
     void* frames[16];
@@ -83,8 +85,8 @@ bool fromDriver() {
     }
     unwinding = false;
     return driver;
-#endif
 }
+#endif
 
 // Before each block: its size, whether the game's code asked for it, and where malloc's block
 // starts. 16 bytes keep the block as aligned as malloc's own.
