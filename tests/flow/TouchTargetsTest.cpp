@@ -78,6 +78,7 @@ const std::vector<Screen> kScreens = {
     {"pause", "rocketsScene2", {"controller/PauseMenu"}, true},
     {"game over", "rocketsScene3", {"controller/GameOver"}, true},
     {"mission complete", "rocketsScene1", {"controller/Complete"}, true},
+    {"challenge result", "rocketsScene1", {"controller/Challenge"}, true},
     {"radar", "rocketsScene1", {"RadarHelp/Panel", "RadarHelp/Panel/Hint"}, false},
 };
 
@@ -108,11 +109,12 @@ Rect inked(const UiText& t, const Rect& r, float height, float width) {
 class TouchTargets : public ::testing::Test {
 public:
     static std::unique_ptr<Engine> open(const Screen& s, const Shape& shape, bool banner = true) {
-        auto e = std::make_unique<Engine>(withGame({.seed = 1,
-                                                    .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets",
-                                                    .screenSize = shape.size,
-                                                    .dpi = shape.dpi}));
+        auto e = withGame({.seed = 1,
+                           .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets",
+                           .screenSize = shape.size,
+                           .dpi = shape.dpi});
         e->prefs().write(game::prefs::kControl, s.control);
+        e->sharing().setToday("2027-01-05"); // the main menu offers the day's mission
         EXPECT_EQ(e->scenes().loadBuildList(), "");
         EXPECT_EQ(e->scenes().loadNow(s.scene), "") << s.what;
         e->frame(1.0 / 60);
@@ -194,7 +196,8 @@ TEST_F(TouchTargets, ButtonsAreAFingerWideInsideTheSafeAreaOfAPhone) {
 }
 
 TEST_F(TouchTargets, TheCanvasKeepsInsideTheSafeAreaAndADesktopHasNone) {
-    Engine e(withGame({.screenSize = {1000, 500}}));
+    std::unique_ptr<Engine> eOwner = withGame({.screenSize = {1000, 500}});
+    Engine& e = *eOwner;
     SceneObject& canvas = e.world().createObject("Canvas");
     UiCanvas& c = canvas.addComponent<UiCanvas>();
     c.referenceResolution = {1000, 500};

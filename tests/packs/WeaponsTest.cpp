@@ -58,8 +58,9 @@ void expectNear(Vec3 a, Vec3 b, float eps, const std::string& what = {}) {
 
 class WeaponsTest : public ::testing::Test {
 protected:
-    Engine e{withGame(
-        {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
+    std::unique_ptr<Engine> eOwner = withGame(
+        {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}});
+    Engine& e = *eOwner;
 
     explicit WeaponsTest(bool bullet = true) {
         if (bullet) e.setPhysics(makeBulletPhysics());
@@ -207,6 +208,23 @@ TEST_F(WeaponsWithoutPhysicsTest, SpreadScattersTheShotsWithinItsCone) {
     for (auto* p : shots) widest = std::max(widest, angleBetween(p->velocity(), Vec3::forward()));
     EXPECT_GT(widest, 0.5f);
     EXPECT_LE(widest, 3 * std::sqrt(2.0f) + 1e-3f);
+}
+
+// The two angles of a shot come from the random source in one order whatever the compiler:
+// the desktop's and the browser's builds fire the same shots.
+TEST_F(WeaponsWithoutPhysicsTest, SpreadDrawsTheYawThenThePitch) {
+    SceneObject& o = e.world().createObject("Gun");
+    auto& w = o.addComponent<aircombat::WeaponLauncher>();
+    w.Projectile = templ("Projectile");
+    w.Spread = 3;
+    Random next = e.random();
+    const float yaw = next.range(-3.0f, 3.0f);
+    const float pitch = next.range(-3.0f, 3.0f);
+    w.Shoot();
+    std::vector<aircombat::Projectile*> shots;
+    e.world().findComponents(shots);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0]->transform().rotation(), Quat::euler(pitch, yaw, 0));
 }
 
 TEST_F(WeaponsWithoutPhysicsTest, TheShotIsHeardOnlyWhileSoundIsOne) {
