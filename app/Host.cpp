@@ -18,7 +18,9 @@
 #include "engine/core/Printable.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlRenderer.h"
+#ifndef __EMSCRIPTEN__
 #include "engine/imgui/Inspector.h"
+#endif
 #include "engine/input/InputScript.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Preferences.h"
@@ -168,6 +170,7 @@ void Host::queueUiPresses(const engine::FrameInput& in) {
 }
 
 void Host::toggleInspector() {
+#ifndef __EMSCRIPTEN__
     if (!inspector_) {
         inspector_ = std::make_unique<engine::imgui::Inspector>(*window_, opt_.profile);
         inspector_->onEdit = [this](const engine::ScriptEdit& x) {
@@ -176,6 +179,7 @@ void Host::toggleInspector() {
         inspector_->onSaveReplay = [this] { return saveLastMinute(); };
     }
     inspector_->toggle();
+#endif
 }
 
 std::string Host::saveLastMinute() {
@@ -191,7 +195,9 @@ std::string Host::saveLastMinute() {
 
 void Host::present() {
     DriverScope driver;
+#ifndef __EMSCRIPTEN__
     if (inspector_) inspector_->render(*engine_);
+#endif
     if (gl_ && !opt_.screenshot.empty() && frame_ == frames_) screenshot();
     if (!feed_.watching()) return;
     // A frame followed by a scene load's work is not held to the cap: the player is waiting for
@@ -217,7 +223,9 @@ int Host::stop() {
     if (gl_ && !opt_.screenshot.empty() && frame_ < frames_) {
         // Stopped early: draw the last state again, since a presented frame cannot be read back.
         gl_->render(*engine_);
+#ifndef __EMSCRIPTEN__
         if (inspector_) inspector_->render(*engine_);
+#endif
         screenshot();
     }
     if (window_) logWindowStats(window_->stats());
@@ -239,7 +247,9 @@ int Host::stop() {
 void Host::release() {
     // The inspector and renderer draw into the window's context: both go before the window.
     started_ = false;
+#ifndef __EMSCRIPTEN__
     inspector_.reset();
+#endif
     locator_.reset();
     engine_.reset();
     gl_ = nullptr;

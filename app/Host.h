@@ -18,9 +18,11 @@ class Window;
 namespace gl {
 class GlRenderer;
 }
+#ifndef __EMSCRIPTEN__
 namespace imgui {
 class Inspector;
 }
+#endif
 } // namespace engine
 
 namespace app {
@@ -76,7 +78,9 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     engine::gl::GlRenderer* gl_ = nullptr;
     std::unique_ptr<SceneLocator> locator_;
+#ifndef __EMSCRIPTEN__ // a desktop developer's tool: the browser build leaves it out
     std::unique_ptr<engine::imgui::Inspector> inspector_;
+#endif
     ProfileReport profile_;
     std::unique_ptr<Story> story_;
     bool started_ = false, done_ = false, rendererWarm_ = false;
