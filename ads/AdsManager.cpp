@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Handle.h"
@@ -9,7 +10,6 @@
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
-#include "flow/PrefKeys.h"
 #include "packs/ads/AdServices.h"
 
 namespace game {
@@ -41,6 +41,10 @@ packs::AdServices& AdsManager::services() const {
 // Survival is decided by the top-level object, which this marks.
 void AdsManager::keepAlive(AdsManager& m) {
     m.object().keepAcrossLoads();
+}
+
+Adverts* AdsManager::manager() {
+    return Instance(world());
 }
 
 AdsManager* AdsManager::Instance(engine::World& world) {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Component.h"
+#include "common/Adverts.h"
 #include "packs/ads/AdTypes.h"
 #include "packs/ads/BannerView.h"
 #include "packs/ads/InterstitialAd.h"
@@ -23,7 +23,7 @@ class AdServices;
 
 namespace game {
 
-class AdsManager : public engine::Component {
+class AdsManager : public Adverts {
 public:
     std::shared_ptr<packs::RewardBasedVideoAd> rewardBasedVideo;
     // Class-wide, one copy for the engine's world.
@@ -44,16 +44,17 @@ public:
     // becomes it (start-up may reach it before its own creation step). Null when no scene
     // holds one: callers check.
     static AdsManager* Instance(engine::World& world);
+    Adverts* manager() override;
 
     void onCreate() override;
     void onDestroy() override;
 
     void initTrinelBanner(const std::string& id);
     void initTrinelBannerMedium(const std::string& id);
-    void showBanner();
-    void hideBanner();
+    void showBanner() override;
+    void hideBanner() override;
     void showBannerMediums();
-    void hideBannerMedium();
+    void hideBannerMedium() override;
 
     void initTrinelInterstitial(const std::string& id);
     void requestInterstitial();
@@ -71,7 +72,7 @@ public:
     void ShowRewardedVessaADS();
     void showRewardedVessa();
 
-    void ShowTrinelVessa();
+    void ShowTrinelVessa() override;
     void showVessaTrinel();
 
     void HandleRewardBasedVideoLoaded();

@@ -2,6 +2,7 @@
 
 #include "ads/AdsComponents.h"
 #include "artillery/ArtilleryComponents.h"
+#include "common/CommonComponents.h"
 #include "engine/core/ComponentType.h"
 #include "flow/FlowComponents.h"
 #include "hud/HudComponents.h"
@@ -16,6 +17,7 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
     packs::registerPackComponents(registry);
     packs::registerWeaponsComponents(registry);
     aircombat::registerAirCombatComponents(registry);
+    game::registerCommonComponents(registry);
     game::registerArtilleryComponents(registry);
     game::registerTargetsComponents(registry);
     game::registerFlowComponents(registry);

@@ -1,11 +1,11 @@
 #include "app/GameEngine.h"
 
 #include "app/GameComponents.h"
+#include "common/PrefKeys.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/recast/RecastNavigation.h"
-#include "flow/PrefKeys.h"
 
 namespace app {
 

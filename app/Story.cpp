@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/PrefKeys.h"
+#include "common/TargetBunker.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "flow/MissionCompleteController.h"
-#include "flow/PrefKeys.h"
-#include "targets/TargetBunker.h"
 
 namespace app {
 namespace {

@@ -8,7 +8,6 @@ void registerArtilleryComponents(engine::ComponentRegistry& registry) {
     ENGINE_REGISTER(registry, ControlSwitch);
     ENGINE_REGISTER(registry, DesktopControls);
     ENGINE_REGISTER(registry, ElevationButton);
-    ENGINE_REGISTER(registry, Fire);
     ENGINE_REGISTER(registry, Fire1);
     ENGINE_REGISTER(registry, FireController);
     ENGINE_REGISTER(registry, GunsActivator);

@@ -1,10 +1,10 @@
 #include "artillery/ControlSwitch.h"
 
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 

@@ -1,10 +1,10 @@
 #include "artillery/DesktopControls.h"
 
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiSlider.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "artillery/Fire1.h"
 
-#include "artillery/RadarToggle.h"
-#include "artillery/RocketLaunch.h"
+#include "common/RadarToggle.h"
+#include "common/RocketLaunch.h"
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"

@@ -1,6 +1,6 @@
 #include "artillery/FireController.h"
 
-#include "artillery/RocketLaunch.h"
+#include "common/RocketLaunch.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"

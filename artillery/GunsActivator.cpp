@@ -1,11 +1,11 @@
 #include "artillery/GunsActivator.h"
 
-#include "artillery/Fire.h"
 #include "artillery/Fire1.h"
+#include "common/Fire.h"
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/World.h"
 #include "engine/ui/UiButton.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 

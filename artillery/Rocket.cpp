@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "artillery/RocketLaunch.h"
+#include "common/RocketLaunch.h"
 
+#include "common/TargetBunker.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
@@ -14,7 +15,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/prefs/Preferences.h"
-#include "targets/TargetBunker.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "artillery/touchbtn.h"
 
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Transform.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/GameEngine.h"
+#include "common/TargetBunker.h"
 #include "engine/bullet/BulletBaseline.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
@@ -15,7 +16,6 @@
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
 #include "hud/HealthBar.h"
-#include "targets/TargetBunker.h"
 
 #ifndef SALVO_ASSETS_DIR
 #define SALVO_ASSETS_DIR "assets"

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "common/TargetBunker.h"
 #include "engine/core/World.h"
 #include "engine/navigation/Navigation.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneDesc.h"
 #include "engine/scene/SceneManager.h"
-#include "targets/TargetBunker.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 // The audio source of an object started or stopped by an on/off preference: exactly 1
 // starts it, any other value stops it.
+#include "common/PrefKeys.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
 #include "engine/prefs/Preferences.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 

@@ -1,11 +1,11 @@
 #include "flow/AutoFire.h"
 
-#include "artillery/RocketLaunch.h"
+#include "common/PrefKeys.h"
+#include "common/RocketLaunch.h"
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/ui/UiText.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 

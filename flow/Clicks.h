@@ -1,10 +1,10 @@
 #pragma once
 // The menus' button click: played once at the world origin, only while "sound" is exactly 1.
+#include "common/PrefKeys.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Component.h"
 #include "engine/core/DataTypes.h"
 #include "engine/core/Engine.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 

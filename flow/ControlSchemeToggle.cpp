@@ -1,9 +1,9 @@
 #include "flow/ControlSchemeToggle.h"
 
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/ui/UiText.h"
 #include "flow/Clicks.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 

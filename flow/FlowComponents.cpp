@@ -18,6 +18,7 @@ void registerFlowComponents(engine::ComponentRegistry& registry) {
     ENGINE_REGISTER(registry, Pause);
     ENGINE_REGISTER(registry, SettingsApplier);
     ENGINE_REGISTER(registry, SettingsPanel);
+    ENGINE_REGISTER(registry, ShareLinks);
     ENGINE_REGISTER(registry, SplashManager);
     ENGINE_REGISTER(registry, StarRow);
     ENGINE_REGISTER(registry, StoreController);

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "ads/AdsManager.h"
+#include "common/Adverts.h"
+#include "common/PrefKeys.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentType.h"
@@ -12,7 +13,6 @@
 #include "engine/ui/UiText.h"
 #include "flow/CashLabel.h"
 #include "flow/Clicks.h"
-#include "flow/PrefKeys.h"
 #include "flow/SettingsPanel.h"
 
 namespace game {
@@ -47,7 +47,7 @@ void MainMenuController::onStart() {
         callLater("startUpADS", 0.5f);
         isMenuAds = true;
     }
-    if (AdsManager* ads = AdsManager::Instance(world())) {
+    if (Adverts* ads = Adverts::Instance(world())) {
         ads->showBanner();
         ads->hideBannerMedium();
     }

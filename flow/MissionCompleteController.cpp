@@ -1,11 +1,11 @@
 #include "flow/MissionCompleteController.h"
 
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "flow/Pause.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 

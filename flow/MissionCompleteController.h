@@ -3,7 +3,7 @@
 // unlocks the next mission in the preferences store, once per scene instance.
 #include <vector>
 
-#include "engine/core/Component.h"
+#include "common/EnemyCount.h"
 #include "engine/core/Handle.h"
 
 namespace engine {
@@ -12,7 +12,7 @@ class SceneObject;
 
 namespace game {
 
-class MissionCompleteController : public engine::Component {
+class MissionCompleteController : public EnemyCount {
 public:
     std::vector<engine::ObjectRef> Enemies;
     int CurrentEnemies = 0;
@@ -21,6 +21,7 @@ public:
 
     void onStart() override { findEnemies(); }
     void onFrame() override;
+    int enemiesLeft() const override { return int(Enemies.size()); }
 
 private:
     void findEnemies();

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/core/Clock.h"
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/UiText.h"
 #include "flow/MissionStars.h"
 #include "flow/Pause.h"
-#include "flow/PrefKeys.h"
+#include "flow/Scores.h"
 
 namespace game {
 
@@ -25,7 +25,7 @@ void MissionReport::textFor(int shots, int hits, int rockets, double seconds, in
     // Rockets the turret pack fired are not counted one by one: its hits still are.
     rockets = std::max(rockets, hits);
     const int accuracy = rockets > 0 ? int(std::lround(100.0 * hits / rockets)) : 0;
-    const long s = std::max(0L, std::lround(seconds));
+    const long s = scores::shownSeconds(seconds);
     char text[160];
     std::snprintf(text, sizeof text,
                   "SHOTS %d \u00b7 HITS %d \u00b7 ACCURACY %d%%\nTIME %ld:%02ld \u00b7 CASH EARNED %s%d",
@@ -38,7 +38,6 @@ void MissionReport::onCreate() {
 }
 
 void MissionReport::onStart() {
-    started_ = clock().now();
     cashAtStart_ = prefs().read(prefs::kCash);
 }
 
@@ -49,19 +48,18 @@ void MissionReport::rocketStruck(const engine::SceneObject&, const Strike& strik
 
 void MissionReport::onFrame() {
     if (!Pause::statics(engine()).MissionComplete) return;
-    if (took_ < 0) took_ = clock().now() - started_;
     const std::int32_t cash = prefs().read(prefs::kCash) - cashAtStart_;
     if (cash == cashShown_) return;
     cashShown_ = cash;
     const MissionStars* stars = Stars.get();
     if (engine::UiText* t = Text.get())
-        textFor(stars ? stars->Shots : 0, Hits, Rockets, took_, cash, t->text);
+        textFor(stars ? stars->Shots : 0, Hits, Rockets, stars ? stars->seconds() : 0, cash, t->text);
 }
 
 ENGINE_COMPONENT(MissionReport) {
     t.about(
         "what the mission-complete dialog says of the battle: shots, hits, accuracy, time and cash earned");
-    ENGINE_FIELD(Stars).about("the mission's stars, which count the shots");
+    ENGINE_FIELD(Stars).about("the mission's stars, which count the shots and the time");
     ENGINE_FIELD(Text).about("the text the report is written into");
     ENGINE_FIELD(Rockets).atLeast(0).about("rockets fired by the player's hand-aimed volleys");
     ENGINE_FIELD(Hits).atLeast(0).about("the player's rockets that struck an enemy for damage");

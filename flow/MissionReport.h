@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "artillery/RocketLaunch.h"
+#include "common/RocketLaunch.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 
@@ -20,7 +20,7 @@ class MissionStars;
 
 class MissionReport : public engine::Component, public ShotWatcher {
 public:
-    engine::Ref<MissionStars> Stars; // counts the shots
+    engine::Ref<MissionStars> Stars; // counts the shots and the time
     engine::Ref<engine::UiText> Text;
     int Rockets = 0; // fired by the player's hand-aimed volleys
     int Hits = 0;    // of those and any other of the player's rockets, struck an enemy for damage
@@ -37,7 +37,6 @@ public:
     static void textFor(int shots, int hits, int rockets, double seconds, int cash, std::string& out);
 
 private:
-    double started_ = 0, took_ = -1;
     std::int32_t cashAtStart_ = 0, cashShown_ = -1;
 };
 

@@ -1,13 +1,17 @@
 #include "flow/MissionStars.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "common/PrefKeys.h"
+#include "common/Progress.h"
+#include "common/TargetBunker.h"
+#include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/SceneManager.h"
 #include "flow/Pause.h"
-#include "flow/PrefKeys.h"
-#include "flow/Progress.h"
 #include "flow/StarRow.h"
-#include "targets/TargetBunker.h"
 
 namespace game {
 
@@ -20,17 +24,43 @@ void MissionStars::onStart() {
     progress::bringOldSaveUp(prefs());
     if (Mission >= 1 && Mission <= 4) bestBefore_ = prefs().read(*prefs::kStars[Mission - 1]);
     if (TargetBunker* gun = Gun.get()) fullArmour_ = std::max(gun->BunkerHealth, gun->BunkerHealthMAX);
+    startedAt_ = clock().nowPrecise();
+}
+
+// As the HUD shows it beside the pips, so "ARMOUR 50%" earns the half-armour star.
+float MissionStars::armour() const {
+    const TargetBunker* gun = Gun.get();
+    return gun ? float(armourPercent(gun->BunkerHealth, fullArmour_)) / 100 : 0.0f;
+}
+
+void MissionStars::end() {
+    endedAt_ = clock().nowPrecise();
+    armourAtEnd_ = int(std::lround(armour() * 100));
+}
+
+double MissionStars::seconds() const {
+    return (ended() ? endedAt_ : clock().nowPrecise()) - startedAt_;
+}
+
+engine::ScoreCard MissionStars::card() const {
+    engine::ScoreCard c;
+    c.mission = engine().scenes().currentName();
+    c.won = won_ > 0;
+    c.shots = Shots;
+    c.seconds = seconds();
+    c.armourPercent = ended() ? armourAtEnd_ : int(std::lround(armour() * 100));
+    c.stars = won_;
+    return c;
 }
 
 void MissionStars::onFrame() {
-    // The mission state's own flags say when it is won; they are cleared at every mission start.
-    if (done_ || !Pause::statics(engine()).MissionComplete) return;
+    // The mission state's own flags say when it ends; they are cleared at every mission start.
+    const Pause::Statics& s = Pause::statics(engine());
+    if (!ended() && (s.MissionComplete || s.Gameover)) end();
+    if (done_ || !s.MissionComplete) return;
     done_ = true;
-    if (Pause::statics(engine()).Gameover || Mission < 1 || Mission > 4) return;
-    const TargetBunker* gun = Gun.get();
-    const float armour =
-        gun && fullArmour_ > 0 ? std::clamp(gun->BunkerHealth / fullArmour_, 0.0f, 1.0f) : 0.0f;
-    won_ = starsFor(Shots, Par, armour);
+    if (s.Gameover || Mission < 1 || Mission > 4) return;
+    won_ = starsFor(Shots, Par, armour());
     Earned = (bestBefore_ == 0 ? FirstWinReward : 0) + StarReward * std::max(0, won_ - bestBefore_);
     const prefs::Key& best = *prefs::kStars[Mission - 1];
     if (won_ > prefs().read(best)) prefs().write(best, won_);
@@ -39,7 +69,8 @@ void MissionStars::onFrame() {
 }
 
 ENGINE_COMPONENT(MissionStars) {
-    t.about("one to three stars for a won mission, the best kept, and the cash a win pays");
+    t.about(
+        "one to three stars for a won mission, the best kept, the cash a win pays, and the run's score card");
     ENGINE_FIELD(Mission).about("the mission, 1 to 4");
     ENGINE_FIELD(Par).about("the most shots (volleys) that still earn the shots star");
     ENGINE_FIELD(Gun).about("the player's gun, whose armour earns the third star");

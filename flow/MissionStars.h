@@ -7,9 +7,13 @@
 // A win pays beside the 100 a hit: FirstWinReward the first time the mission is won, and
 // StarReward for each star above the mission's best so far, so winning again pays only for
 // doing better.
-#include "artillery/RocketLaunch.h"
+//
+// It keeps the run's score card too (shots, game time, armour kept, stars), the one result the
+// end screens show and a shared link carries.
+#include "common/RocketLaunch.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/core/Sharing.h"
 
 namespace game {
 
@@ -39,12 +43,23 @@ public:
     static int starsFor(int shots, int par, float armour);
     // Stars of this run once the mission is won (0 before).
     int won() const { return won_; }
+    // The run's result: once the mission has ended (won or lost) as it stood at the end, before
+    // that as it stands.
+    engine::ScoreCard card() const;
+    // Game time since the mission began, stopped at its end.
+    double seconds() const;
+    bool ended() const { return endedAt_ >= 0; }
 
 private:
+    void end();
+    float armour() const; // the share of the gun's full health left, 0 to 1
+
     float fullArmour_ = 0;
     int bestBefore_ = 0;
     int won_ = 0;
     bool done_ = false;
+    double startedAt_ = 0, endedAt_ = -1;
+    int armourAtEnd_ = 0;
 };
 
 } // namespace game

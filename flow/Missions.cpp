@@ -1,6 +1,7 @@
 #include "flow/Missions.h"
 
-#include "ads/AdsManager.h"
+#include "common/Adverts.h"
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/SceneManager.h"
@@ -8,7 +9,6 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
 #include "flow/Clicks.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 
@@ -20,7 +20,7 @@ void Missions::onStart() {
     const engine::SpriteRef* faces[3] = {&Mission2unLock, &Mission3unLock, &Mission4unLock};
     for (int i = 0; i < shown; ++i)
         if (engine::UiButton* b = buttons[i]->get()) b->sprite = *faces[i];
-    if (AdsManager* ads = AdsManager::Instance(world())) ads->showBanner();
+    if (Adverts* ads = Adverts::Instance(world())) ads->showBanner();
 }
 
 void Missions::onFrame() {
@@ -43,7 +43,7 @@ void Missions::LoadLevel(const std::string& name) {
     if (!allowed) return;
     if (engine::SceneObject* panel = loadings.get()) panel->setActive(true);
     asyncvar = engine().scenes().loadAsync(name);
-    if (AdsManager* ads = AdsManager::Instance(world())) ads->ShowTrinelVessa();
+    if (Adverts* ads = Adverts::Instance(world())) ads->ShowTrinelVessa();
 }
 
 void Missions::onGui(engine::Gui&) {

@@ -1,6 +1,7 @@
 #include "flow/Pause.h"
 
-#include "ads/AdsManager.h"
+#include "common/Adverts.h"
+#include "common/PrefKeys.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
@@ -8,7 +9,6 @@
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
 #include "flow/Clicks.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 
@@ -17,7 +17,7 @@ void Pause::playClick() {
 }
 
 void Pause::hideBothBanners() {
-    if (AdsManager* ads = AdsManager::Instance(world())) {
+    if (Adverts* ads = Adverts::Instance(world())) {
         ads->hideBanner();
         ads->hideBannerMedium();
     }
@@ -110,7 +110,7 @@ void Pause::GameOver() {
     if (onetime) return;
     onetime = true;
     startRoutine("failads");
-    if (AdsManager* ads = AdsManager::Instance(world())) ads->showBanner();
+    if (Adverts* ads = Adverts::Instance(world())) ads->showBanner();
 }
 
 void Pause::Missioncomplete() {
@@ -121,13 +121,13 @@ void Pause::Missioncomplete() {
     if (onetime) return;
     onetime = true;
     startRoutine("completepaused");
-    if (AdsManager* ads = AdsManager::Instance(world())) ads->showBanner();
+    if (Adverts* ads = Adverts::Instance(world())) ads->showBanner();
 }
 
 // Sixteen zero-second waits: the interstitial is asked for 16 frame ticks later.
 engine::Routine Pause::requestAdvertAfter16Frames() {
     for (int step = 0; step < 16; ++step) co_await engine::waitSeconds(0);
-    if (AdsManager* ads = AdsManager::Instance(world())) ads->ShowTrinelVessa();
+    if (Adverts* ads = Adverts::Instance(world())) ads->ShowTrinelVessa();
 }
 
 engine::Routine Pause::completepaused() {

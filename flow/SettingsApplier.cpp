@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "common/PrefKeys.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 

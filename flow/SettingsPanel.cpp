@@ -6,12 +6,12 @@
 #include <string>
 #include <variant>
 
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
 #include "flow/Clicks.h"
-#include "flow/PrefKeys.h"
 #include "flow/SettingsApplier.h"
 
 namespace game {

@@ -1,9 +1,9 @@
 #include "flow/StarRow.h"
 
+#include "common/PrefKeys.h"
+#include "common/Progress.h"
 #include "engine/core/ComponentType.h"
 #include "engine/ui/UiImage.h"
-#include "flow/PrefKeys.h"
-#include "flow/Progress.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #include "flow/StoreController.h"
 
-#include "ads/AdsManager.h"
+#include "common/Adverts.h"
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
@@ -10,7 +11,6 @@
 #include "engine/ui/UiText.h"
 #include "flow/AutoFire.h"
 #include "flow/CashLabel.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 
@@ -62,7 +62,7 @@ void StoreController::onCreate() {
     const engine::Ref<engine::UiButton>* buttons[3] = {&Gun2, &Gun3, &Gun4};
     for (int gun = 2; gun <= 4; ++gun)
         if (owned(prefs(), gun)) setFace(*buttons[gun - 2], *faces[gun - 2]);
-    if (AdsManager* ads = AdsManager::Instance(world())) ads->showBanner();
+    if (Adverts* ads = Adverts::Instance(world())) ads->showBanner();
 }
 
 void StoreController::onFrame() {

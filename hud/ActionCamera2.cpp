@@ -1,6 +1,6 @@
 #include "hud/ActionCamera2.h"
 
-#include "artillery/Fire.h"
+#include "common/Fire.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/World.h"
 #include "hud/ActionCameraCommon.h"

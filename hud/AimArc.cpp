@@ -4,7 +4,8 @@
 #include <cmath>
 #include <optional>
 
-#include "artillery/Fire.h"
+#include "common/Fire.h"
+#include "common/PrefKeys.h"
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
@@ -15,7 +16,6 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiSystem.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "common/PrefKeys.h"
+#include "common/Progress.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tag.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/UiSlider.h"
-#include "flow/PrefKeys.h"
-#include "flow/Progress.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 // it starts again from the turn. The first hit is kept in the preferences store, so the
 // guide shows only until then, in this run and the next ones. It shows only with the simple
 // controls, whose buttons it points at.
-#include "artillery/RocketLaunch.h"
+#include "common/RocketLaunch.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 

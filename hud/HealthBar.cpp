@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "artillery/Fire.h"
+#include "common/Fire.h"
+#include "common/TargetBunker.h"
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
@@ -14,7 +15,6 @@
 #include "engine/ui/Gui.h"
 #include "engine/ui/UiSystem.h"
 #include "hud/MissionBriefing.h"
-#include "targets/TargetBunker.h"
 
 namespace game {
 

@@ -1,11 +1,11 @@
 #include "hud/HealthController.h"
 
+#include "common/TargetBunker.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiImage.h"
-#include "targets/TargetBunker.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "artillery/RocketLaunch.h"
+#include "common/RocketLaunch.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"

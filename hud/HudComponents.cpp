@@ -24,6 +24,7 @@ void registerHudComponents(engine::ComponentRegistry& registry) {
     ENGINE_REGISTER(registry, RadarCamera);
     ENGINE_REGISTER(registry, RadarPanel);
     ENGINE_REGISTER(registry, guiTextureset);
+    ENGINE_REGISTER(registry, shakerCS);
 }
 
 } // namespace game

@@ -1,10 +1,10 @@
 #include "hud/ImpactShake.h"
 
+#include "common/TargetBunker.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
-#include "targets/TargetBunker.h"
-#include "targets/shakerCS.h"
+#include "hud/shakerCS.h"
 
 namespace game {
 

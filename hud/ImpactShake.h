@@ -3,7 +3,7 @@
 // the camera's object, or a hit that takes armour from the player's gun. The shake itself is
 // the scene's shaker on the camera; a shake already running is left to finish, so the shaker
 // always returns to the pose it started from.
-#include "artillery/RocketLaunch.h"
+#include "common/RocketLaunch.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 

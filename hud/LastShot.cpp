@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "artillery/Fire.h"
+#include "common/Fire.h"
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "artillery/RocketLaunch.h"
+#include "common/RocketLaunch.h"
 #include "engine/core/Component.h"
 #include "engine/core/DataTypes.h"
 #include "engine/core/Handle.h"

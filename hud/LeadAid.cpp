@@ -2,18 +2,19 @@
 
 #include <cmath>
 
-#include "artillery/Fire.h"
+#include "common/Fire.h"
+#include "common/Patrolling.h"
+#include "common/PrefKeys.h"
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Tag.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavAgent.h"
 #include "engine/physics/Physics.h"
 #include "engine/ui/UiSlider.h"
-#include "flow/PrefKeys.h"
-#include "targets/patrolBehaviour.h"
 
 namespace game {
 
@@ -37,7 +38,7 @@ void LeadAid::onStart() {
     const int chosen = prefs().read(prefs::kLeadAid);
     on_ = chosen == 1 || (chosen != 0 && OnByDefault);
     if (engine::SceneObject* c = world().findWithTag("Controller")) station_ = c->getComponent<Fire>();
-    patrols_.reserve(8);
+    enemies_.reserve(256); // more than any mission holds
     if (engine::SceneObject* h = Hint.get()) h->setActive(false);
 }
 
@@ -50,24 +51,21 @@ void LeadAid::onLateFrame() {
     if (show) {
         // The patrol nearest the Target View's point, if it is near enough to be the one aimed at.
         const engine::Vec3 aim = f->RayHitPoint;
-        world().findComponents(patrols_);
-        const patrolBehaviour* chosen = nullptr;
+        static const engine::TagId enemy = engine::Tag::id("Enemy");
+        world().findAllWithTag(enemy, enemies_);
+        const Patrolling* chosen = nullptr;
         float best = Reach;
-        for (const patrolBehaviour* p : patrols_) {
-            const engine::SceneObject& o = p->object();
-            if (!o.activeInHierarchy() || !o.hasTag("Enemy")) continue;
-            const engine::Vec3 at = o.transform().position();
+        for (const engine::SceneObject* o : enemies_) {
+            const Patrolling* p = o->activeInHierarchy() ? o->getComponent<Patrolling>() : nullptr;
+            if (!p) continue;
+            const engine::Vec3 at = o->transform().position();
             const float d = std::hypot(at.x - aim.x, at.z - aim.z);
             if (d < best) {
                 best = d;
                 chosen = p;
             }
         }
-        const engine::NavAgent* agent = nullptr;
-        if (chosen) {
-            agent = chosen->navAgent.get();
-            if (!agent) agent = chosen->object().getComponent<engine::NavAgent>();
-        }
+        const engine::NavAgent* agent = chosen ? chosen->agent() : nullptr;
         show = agent && agent->velocity().length() > 0.3f;
         if (show) {
             const engine::Transform& launch = *f->FirePos;
@@ -77,8 +75,8 @@ void LeadAid::onLateFrame() {
                 engine::angleBetween(launch.forward(), f->Leveler->forward()) * 0.017453292f;
             const float seconds =
                 flightTime(speed, elevation, launch.position().y - at.y, -engine().physics().gravity().y);
-            lead = ahead(at, agent->velocity(), seconds,
-                         agent->remainingDistance() - float(chosen->stopingDistance));
+            lead =
+                ahead(at, agent->velocity(), seconds, agent->remainingDistance() - chosen->arrivalRadius());
         }
     }
     engine::SceneObject* m = marker_.get();

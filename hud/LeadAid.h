@@ -14,7 +14,6 @@
 namespace game {
 
 class Fire;
-class patrolBehaviour;
 
 class LeadAid : public engine::Component {
 public:
@@ -41,7 +40,7 @@ private:
     bool on_ = false;
     engine::Ref<Fire> station_;
     engine::ObjectRef marker_;
-    std::vector<patrolBehaviour*> patrols_; // reused: a frame allocates nothing
+    std::vector<engine::SceneObject*> enemies_; // reused: a frame allocates nothing
 };
 
 } // namespace game

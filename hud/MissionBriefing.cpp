@@ -4,17 +4,30 @@
 #include <string_view>
 #include <utility>
 
+#include "common/Patrolling.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiText.h"
 #include "packs/weapons/RocketTurret.h"
-#include "targets/Turretfire.h"
-#include "targets/patrolBehaviour.h"
 
 namespace game {
+
+namespace {
+
+// A gun turret's gun (targets/Turretfire) on the enemy or under it, known by its class's name.
+bool hasGunTurret(const engine::SceneObject& o) {
+    for (const auto& c : o.components())
+        if (c->type().name == "Turretfire") return true;
+    for (const engine::Transform* child : o.transform().children())
+        if (hasGunTurret(child->object())) return true;
+    return false;
+}
+
+} // namespace
 
 std::string MissionBriefing::kindOf(const engine::SceneObject& enemy) {
     // The scenes' target names (those that pay cash) and what each one is.
@@ -25,7 +38,7 @@ std::string MissionBriefing::kindOf(const engine::SceneObject& enemy) {
     std::string noun;
     if (enemy.getComponentInChildren<packs::RocketTurret>(true))
         noun = "ROCKET TURRET";
-    else if (enemy.getComponentInChildren<Turretfire>(true))
+    else if (hasGunTurret(enemy))
         noun = "GUN TURRET";
     for (const auto& [name, what] : kNames)
         if (noun.empty() && enemy.name() == name) noun = what;
@@ -34,7 +47,7 @@ std::string MissionBriefing::kindOf(const engine::SceneObject& enemy) {
         std::transform(noun.begin(), noun.end(), noun.begin(),
                        [](unsigned char c) { return char(std::toupper(c)); });
     }
-    if (enemy.getComponent<patrolBehaviour>()) return "PATROL " + noun;
+    if (enemy.getComponent<Patrolling>()) return "PATROL " + noun;
     return noun == "BOAT" ? "GUNBOAT" : noun;
 }
 

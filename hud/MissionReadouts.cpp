@@ -4,16 +4,16 @@
 #include <cmath>
 #include <cstdio>
 
-#include "artillery/Fire.h"
+#include "common/EnemyCount.h"
+#include "common/Fire.h"
+#include "common/TargetBunker.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
-#include "flow/MissionCompleteController.h"
 #include "hud/LastShot.h"
-#include "targets/TargetBunker.h"
 
 namespace game {
 
@@ -34,11 +34,6 @@ void MissionReadouts::armourText(int percent, std::string& out) {
     out.assign(text);
 }
 
-int MissionReadouts::armourPercent(float health, float start) {
-    if (!(start > 0) || !(health > 0)) return 0;
-    return std::clamp(int(std::lround(100 * health / start)), 1, 100);
-}
-
 void MissionReadouts::onCreate() {
     for (engine::Ref<engine::UiText>* t : {&Aim, &Enemies, &Armour})
         if (engine::UiText* text = t->get()) text->text.reserve(48);
@@ -48,7 +43,7 @@ void MissionReadouts::onStart() {
     if (engine::SceneObject* s = Station ? Station.get() : world().findWithTag("Controller"))
         station_ = s->getComponent<Fire>();
     if (engine::SceneObject* m = Mission ? Mission.get() : world().findByName("controller"))
-        count_ = m->getComponent<MissionCompleteController>();
+        count_ = m->getComponent<EnemyCount>();
     if (engine::SceneObject* g = world().findWithTag("Player")) gun_ = g->getComponent<TargetBunker>();
     // The pips' 100 % mark: the gun's health as the mission starts.
     if (TargetBunker* g = gun_.get()) gunStart_ = g->BunkerHealth;
@@ -65,9 +60,9 @@ void MissionReadouts::onFrame() {
             headingShown_ = h;
         }
     }
-    if (MissionCompleteController* c = count_.get())
-        if (engine::UiText* t = Enemies.get(); t && int(c->Enemies.size()) != enemiesShown_) {
-            enemiesShown_ = int(c->Enemies.size());
+    if (const EnemyCount* c = count_.get())
+        if (engine::UiText* t = Enemies.get(); t && c->enemiesLeft() != enemiesShown_) {
+            enemiesShown_ = c->enemiesLeft();
             enemiesText(enemiesShown_, t->text);
         }
     if (TargetBunker* g = gun_.get()) {

@@ -14,7 +14,7 @@ class UiText;
 namespace game {
 
 class Fire;
-class MissionCompleteController;
+class EnemyCount;
 class TargetBunker;
 
 class MissionReadouts : public engine::Component {
@@ -32,13 +32,10 @@ public:
     static void aimText(float power, float heading, std::string& out);
     static void enemiesText(int left, std::string& out);
     static void armourText(int percent, std::string& out);
-    // The share of `start` left, in whole percent: never above 100, never below 0, and 1 while
-    // anything at all is left, so "0%" means destroyed.
-    static int armourPercent(float health, float start);
 
 private:
     engine::Ref<Fire> station_;
-    engine::Ref<MissionCompleteController> count_;
+    engine::Ref<EnemyCount> count_;
     engine::Ref<TargetBunker> gun_;
     float gunStart_ = 0;
     long aimShown_ = -1, headingShown_ = 1000;

@@ -1,9 +1,9 @@
 #include "hud/RadarPanel.h"
 
-#include "artillery/Fire.h"
+#include "common/Fire.h"
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 

@@ -1,5 +1,6 @@
 #include "targets/ExplosionEffect.h"
 
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
@@ -7,7 +8,6 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/render/ParticleEmitter.h"
-#include "flow/PrefKeys.h"
 
 namespace game {
 

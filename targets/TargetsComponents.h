@@ -1,5 +1,6 @@
 #pragma once
-// The component classes of targets and enemies: health, turrets, patrols and scenery.
+// The component classes of targets and enemies: turrets, patrols and scenery (their health is
+// common/TargetBunker).
 // Whoever makes an engine that loads them calls this once.
 namespace engine {
 class ComponentRegistry;

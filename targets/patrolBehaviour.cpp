@@ -19,6 +19,11 @@ void patrolBehaviour::SelectFirstDest() {
     getInDestSelection = true;
 }
 
+const engine::NavAgent* patrolBehaviour::agent() const {
+    if (const engine::NavAgent* a = navAgent.get()) return a;
+    return object().getComponent<engine::NavAgent>();
+}
+
 void patrolBehaviour::onFrame() {
     engine::Transform* dest = currentDest.get();
     if (!dest) return;

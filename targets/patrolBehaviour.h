@@ -3,13 +3,13 @@
 // agent drive there, waits 2 or 3 seconds on arrival, then picks again.
 #include <vector>
 
-#include "engine/core/Component.h"
+#include "common/Patrolling.h"
 #include "engine/core/Handle.h"
 #include "engine/navigation/NavAgent.h"
 
 namespace game {
 
-class patrolBehaviour : public engine::Component {
+class patrolBehaviour : public Patrolling {
 public:
     std::vector<engine::TransformRef> AllDestinations;
     engine::Ref<engine::NavAgent> navAgent;
@@ -24,6 +24,9 @@ public:
     void onFrame() override;
     // A destroyed waypoint drawn here ends the patrol: nothing schedules another choice.
     void SelectFirstDest();
+
+    const engine::NavAgent* agent() const override;
+    float arrivalRadius() const override { return float(stopingDistance); }
 };
 
 } // namespace game

@@ -2,8 +2,10 @@
 """The layering rules, checked: every #include in the sources, and with --build the include
 paths the build gives each file.
 
-- Game folders include engine/ headers (not its backends), packs/, each other and the standard
-  library.
+- Game folders include engine/ headers (not its backends), packs/, common/, their own folder
+  and the standard library: never another game folder. What more than one of them needs (the
+  key table, the shots, the health component, the fire station, the interfaces one folder
+  implements for another) is in common/, which includes no game folder.
 - engine/ includes no game folder, no packs/ and nothing from app/; its core folders include no
   backend and, of libraries, only the standard one (nlohmann in engine/scene/SceneData.cpp, the
   one JSON file).
@@ -27,6 +29,8 @@ import re
 import sys
 
 GAME = ("artillery", "targets", "flow", "hud", "ads")
+# What the game folders share; below all of them.
+COMMON = "common"
 BACKENDS = ("sdl", "gl", "bullet", "recast", "sqlite", "imgui", "null", "web")
 # What each backend's library headers look like; a backend may include only its own.
 LIBRARIES = {
@@ -91,20 +95,24 @@ def breach(rel, quoted, name, assembly):
     """Why this include breaks the rules, or None."""
     where = folder_of(rel)
     top = name.split("/")[0]
-    if where in GAME or where == "packs":
+    if where in GAME or where in (COMMON, "packs"):
         if quoted:
             if top == "engine":
                 sub = name.split("/")[1] if "/" in name else ""
                 return "a game or pack file includes the %s backend" % sub if sub in BACKENDS else None
-            if top == "packs" or (where in GAME and top in GAME):
+            if top == "packs" or (where != "packs" and top in (COMMON, where)):
                 return None
+            if where == COMMON and top in GAME:
+                return "common/ includes %s/: it is below every game folder" % top
+            if where in GAME and top in GAME:
+                return "%s/ includes %s/: game folders share only through common/" % (where, top)
             return "%s may include engine/, packs/%s and the standard library" % (
-                "game code" if where in GAME else "packs/", ", other game folders" if where in GAME else "")
+                "packs/" if where == "packs" else "game code", "" if where == "packs" else ", common/")
         return None if name in STD else "not a standard library header"
     if where.startswith("engine/"):
         sub = where.split("/")[1]
         if quoted:
-            if top in GAME or top in ("packs", "app"):
+            if top in GAME or top in (COMMON, "packs", "app"):
                 return "engine/ includes %s/" % top
             to = name.split("/")[1] if top == "engine" and name.count("/") >= 2 else None
             if sub not in BACKENDS and to in BACKENDS:
@@ -129,7 +137,7 @@ def breach(rel, quoted, name, assembly):
 def scan(root):
     assembly = assembly_of(root)
     found = []
-    for top in GAME + ("packs", "engine"):
+    for top in GAME + (COMMON, "packs", "engine"):
         base = os.path.join(root, top)
         for d, _, files in os.walk(base):
             for f in sorted(files):
@@ -159,7 +167,7 @@ def include_paths(root, build):
             continue
         rel = os.path.relpath(path, root).replace(os.sep, "/")
         where = folder_of(rel)
-        if not (where in GAME or where == "packs" or (where.startswith("engine/") and where.split("/")[1] not in BACKENDS)):
+        if not (where in GAME or where in (COMMON, "packs") or (where.startswith("engine/") and where.split("/")[1] not in BACKENDS)):
             continue
         for d in re.findall(r"(?:-I|-isystem\s+)(\S+)", c.get("command", " ".join(c.get("arguments", [])))):
             if os.path.realpath(d) != root:

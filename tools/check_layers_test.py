@@ -13,7 +13,9 @@ import unittest
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_layers.py")
 
 ALLOWED = {
-    "flow/Good.cpp": '#include "engine/core/Engine.h"\n#include "packs/SmoothFollow.h"\n#include "hud/X.h"\n#include <vector>\n',
+    "flow/Good.cpp": '#include "engine/core/Engine.h"\n#include "packs/SmoothFollow.h"\n#include "common/PrefKeys.h"\n'
+    '#include "flow/Menu.h"\n#include <vector>\n',
+    "common/Shared.h": '#include "engine/core/Component.h"\n#include "packs/SmoothFollow.h"\n#include "common/X.h"\n',
     "engine/sqlite/Store.cpp": "#include <sqlite3.h>\n#include <unistd.h>\n",
     "engine/imgui/Overlay.cpp": "#include <SDL.h>\n#include <imgui.h>\n",
     "engine/scene/SceneData.cpp": "#include <nlohmann/json.hpp>\n",
@@ -28,10 +30,17 @@ ALLOWED = {
 PLANTED = {
     "flow/Bad.cpp": ("#include <SDL.h>\n", "not a standard library header"),
     "hud/Bad.h": ('#include "engine/bullet/BulletPhysics.h"\n', "includes the bullet backend"),
-    "engine/core/Bad.cpp": ('#include "flow/PrefKeys.h"\n', "engine/ includes flow/"),
+    "engine/core/Bad.cpp": ('#include "flow/Pause.h"\n', "engine/ includes flow/"),
+    "engine/ui/Common.cpp": ('#include "common/PrefKeys.h"\n', "engine/ includes common/"),
     "engine/render/Bad.cpp": ("#include <sqlite3.h>\n", "not a standard library header"),
     "engine/ui/Bad.cpp": ('#include "engine/sdl/Window.h"\n', "the core engine includes a backend"),
     "packs/Bad.cpp": ('#include "hud/HealthBar.h"\n', "packs/ may include"),
+    "packs/Common.cpp": ('#include "common/PrefKeys.h"\n', "packs/ may include"),
+    # Game folders meet only in common/, which is below them all.
+    "hud/Across.cpp": ('#include "artillery/Fire1.h"\n', "hud/ includes artillery/: game folders share only through common/"),
+    "flow/Across.h": ('#include "ads/AdsManager.h"\n', "flow/ includes ads/: game folders share only through common/"),
+    "common/Up.h": ('#include "flow/Pause.h"\n', "common/ includes flow/: it is below every game folder"),
+    "common/Bad.cpp": ('#include "engine/sqlite/SqliteStore.h"\n', "includes the sqlite backend"),
     "engine/sqlite/Bad.cpp": ("#include <btBulletDynamicsCommon.h>\n", "the sqlite backend includes the bullet library"),
     "engine/physics/Bad.cpp": ("#include <nlohmann/json.hpp>\n", "engine/scene/SceneData.cpp only"),
     # One include up from each layer of the engine, and one across a layer.

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
+#include "engine/core/KeptBlocks.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
@@ -23,10 +25,14 @@ void ParticleEmitter::onEnable() {
     if (emitting) play();
 }
 
+ParticleEmitter::~ParticleEmitter() {
+    blocks::give(store_);
+}
+
 void ParticleEmitter::reserveStorage(ParticleEmitter* previous) {
     if (previous) {
-        store_ = std::move(previous->store_);
-        starts_ = std::move(previous->starts_);
+        std::swap(store_, previous->store_);
+        starts_ = std::exchange(previous->starts_, nullptr);
         capacity_ = std::exchange(previous->capacity_, 0);
     }
     count_ = 0;
@@ -90,11 +96,20 @@ void ParticleEmitter::reserveFor(int n) {
     if (n <= capacity_) return;
     // Grown in steps that double, to whole fours; the columns move to their new places.
     const int cap = std::max({16, capacity_ * 2, (n + 3) & ~3});
-    std::vector<float> grown(std::size_t(cap) * Columns, 0.0f);
+    const std::size_t floats = std::size_t(cap) * Columns;
+    static_assert(alignof(Start) <= 16,
+                  "the starts follow the columns, whose length is a multiple of 16 bytes");
+    auto* grown =
+        static_cast<float*>(blocks::takeApart(floats * sizeof(float) + std::size_t(cap) * sizeof(Start)));
+    std::fill_n(grown, floats, 0.0f);
+    auto* starts = reinterpret_cast<Start*>(grown + floats);
     for (int c = 0; c < Columns; ++c)
-        std::copy_n(column(Column(c)), count_, grown.data() + std::size_t(c) * std::size_t(cap));
-    store_.swap(grown);
-    starts_.resize(std::size_t(cap));
+        std::copy_n(column(Column(c)), count_, grown + std::size_t(c) * std::size_t(cap));
+    std::uninitialized_copy_n(starts_, count_, starts);
+    std::uninitialized_default_construct_n(starts + count_, cap - count_);
+    blocks::give(store_);
+    store_ = grown;
+    starts_ = starts;
     capacity_ = cap;
 }
 

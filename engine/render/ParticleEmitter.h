@@ -10,7 +10,6 @@
 // The device's graphics settings thin every emission to their particle share (the rest of a
 // fraction carries over, so a low rate still emits now and then).
 #include <cstdint>
-#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/DataTypes.h"
@@ -52,6 +51,9 @@ public:
     int maxParticles = 400;
     bool destroyWhenDone = false; // removes its object once it has stopped and every particle is gone
     int seed = 0;                 // 0: from the object's id
+
+    ParticleEmitter() = default;
+    ~ParticleEmitter() override;
 
     void onEnable() override;
     void onFrame() override;
@@ -105,15 +107,18 @@ private:
         Vec3 q, w; // its motion: position q + w·keptPath + gainedPath
         float size = 1, spin = 0;
     };
-    const float* column(Column c) const { return store_.data() + std::size_t(c) * std::size_t(capacity_); }
-    float* column(Column c) { return store_.data() + std::size_t(c) * std::size_t(capacity_); }
+    const float* column(Column c) const { return store_ + std::size_t(c) * std::size_t(capacity_); }
+    float* column(Column c) { return store_ + std::size_t(c) * std::size_t(capacity_); }
     void add(const Particle& p);
     void reserveFor(int n);
     void padLastFour();
     void removeDead(int dead);
 
-    std::vector<float> store_;
-    std::vector<Start> starts_;
+    // The columns, then the starts, in one block kept apart from the objects (KeptBlocks'
+    // takeApart): between a rocket's parts, a trail's 12 KB put each rocket on pages of its own,
+    // and every pass of a frame over ten thousand of them missed on each.
+    float* store_ = nullptr;
+    Start* starts_ = nullptr;
     int count_ = 0, capacity_ = 0;
     Vec3 lastOrigin_;
     bool hasLast_ = false;

@@ -165,7 +165,8 @@ TEST(EngineRegistry, TheGameRegistersEveryClassItDescribes) {
     Engine e(withGame());
     const std::regex described(R"(^ENGINE_COMPONENT\((\w+)\))");
     int seen = 0;
-    for (const char* folder : {"engine", "packs", "artillery", "targets", "flow", "hud", "ads", "app"}) {
+    for (const char* folder :
+         {"engine", "packs", "common", "artillery", "targets", "flow", "hud", "ads", "app"}) {
         for (const auto& f : fs::recursive_directory_iterator(fs::path(SALVO_SOURCE_DIR) / folder)) {
             if (f.path().extension() != ".cpp") continue;
             std::ifstream in(f.path());

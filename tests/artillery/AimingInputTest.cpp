@@ -10,12 +10,12 @@
 #include "artillery/cradlemove.h"
 #include "artillery/touchbtn.h"
 #include "artillery/turretRotate.h"
+#include "common/PrefKeys.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
-#include "flow/PrefKeys.h"
 #include "tests/support/TestEngines.h"
 
 using namespace engine;

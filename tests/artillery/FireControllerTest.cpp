@@ -8,7 +8,7 @@
 
 #include "artillery/ControlSwitch.h"
 #include "artillery/FireController.h"
-#include "artillery/RocketLaunch.h"
+#include "common/RocketLaunch.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"

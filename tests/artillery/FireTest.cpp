@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "artillery/Fire.h"
+#include "common/Fire.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"

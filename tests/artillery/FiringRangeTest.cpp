@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "artillery/Fire.h"
+#include "common/Fire.h"
+#include "common/TargetBunker.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
@@ -18,7 +19,6 @@
 #include "engine/input/InputScript.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
-#include "targets/TargetBunker.h"
 #include "tests/support/TestEngines.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "artillery/Fire.h"
 #include "artillery/Fire1.h"
 #include "artillery/GunsActivator.h"
 #include "artillery/Sliders.h"
 #include "artillery/TouchController.h"
+#include "common/Fire.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"

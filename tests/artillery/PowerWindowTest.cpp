@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "artillery/Fire.h"
+#include "common/Fire.h"
 #include "engine/core/Clock.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "artillery/Fire.h"
 #include "artillery/Fire1.h"
-#include "artillery/RocketLaunch.h"
 #include "artillery/TopViewOrigin.h"
+#include "common/Fire.h"
+#include "common/RocketLaunch.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"

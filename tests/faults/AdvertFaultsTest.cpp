@@ -17,6 +17,7 @@
 
 #include "ads/AdsManager.h"
 #include "ads/adInitialize.h"
+#include "common/TargetBunker.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
@@ -26,7 +27,6 @@
 #include "flow/MainMenuController.h"
 #include "flow/Pause.h"
 #include "packs/ads/AdServices.h"
-#include "targets/TargetBunker.h"
 #include "tests/support/TestEngines.h"
 
 using namespace engine;

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <string>
 
+#include "common/PrefKeys.h"
+#include "common/TargetBunker.h"
 #include "engine/core/Clock.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "flow/MissionStars.h"
 #include "flow/Pause.h"
-#include "flow/PrefKeys.h"
-#include "targets/TargetBunker.h"
 #include "tools/gunner/Gunner.h"
 #include "tools/gunner/MissionRig.h"
 

@@ -13,7 +13,8 @@
 
 #include "ads/AdsManager.h"
 #include "ads/adInitialize.h"
-#include "artillery/Fire.h"
+#include "common/Fire.h"
+#include "common/TargetBunker.h"
 #include "engine/audio/Audio.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
@@ -29,7 +30,6 @@
 #include "engine/ui/UiText.h"
 #include "flow/MainMenuController.h"
 #include "flow/Pause.h"
-#include "targets/TargetBunker.h"
 #include "tests/support/SalvoProcess.h"
 #include "tests/support/TestEngines.h"
 #include "tests/support/UiTaps.h"

@@ -7,6 +7,7 @@
 
 #include "ads/AdsManager.h"
 #include "ads/adInitialize.h"
+#include "common/TargetBunker.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
@@ -16,7 +17,6 @@
 #include "packs/ads/BannerView.h"
 #include "packs/ads/FakeAdvertSdk.h"
 #include "packs/ads/FakeVideoAdService.h"
-#include "targets/TargetBunker.h"
 #include "tests/support/GameAssetComponents.h"
 
 using namespace engine;

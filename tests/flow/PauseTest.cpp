@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/TargetBunker.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -12,7 +13,6 @@
 #include "engine/scene/SceneManager.h"
 #include "flow/MissionCompleteController.h"
 #include "flow/Pause.h"
-#include "targets/TargetBunker.h"
 #include "tests/flow/GameAssetsTest.h"
 
 using namespace engine;

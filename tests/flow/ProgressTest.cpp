@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "common/TargetBunker.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
@@ -19,7 +20,6 @@
 #include "hud/LastShot.h"
 #include "packs/weapons/MouseClickController.h"
 #include "packs/weapons/RocketTurret.h"
-#include "targets/TargetBunker.h"
 #include "tests/support/MissionRig.h"
 
 using namespace engine;

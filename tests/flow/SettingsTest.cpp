@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/PrefKeys.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -16,7 +17,6 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
 #include "flow/MainMenuController.h"
-#include "flow/PrefKeys.h"
 #include "flow/SettingsApplier.h"
 #include "tests/support/TestEngines.h"
 #include "tests/support/UiTaps.h"

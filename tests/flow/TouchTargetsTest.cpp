@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/PrefKeys.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -27,7 +28,6 @@
 #include "engine/ui/UiText.h"
 #include "engine/ui/UiTextureElement.h"
 #include "flow/MainMenuController.h"
-#include "flow/PrefKeys.h"
 #include "hud/CamBorder.h"
 #include "packs/ads/AdLayout.h"
 #include "tests/support/TestEngines.h"

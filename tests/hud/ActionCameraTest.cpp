@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "artillery/Fire.h"
+#include "common/Fire.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TargetBunker.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Clock.h"
@@ -19,7 +20,6 @@
 #include "engine/ui/UiText.h"
 #include "hud/HitFeedback.h"
 #include "hud/LastShot.h"
-#include "targets/TargetBunker.h"
 #include "tests/support/MissionRig.h"
 
 using namespace engine;

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <vector>
 
+#include "common/TargetBunker.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/UiSystem.h"
 #include "hud/HealthBar.h"
-#include "targets/TargetBunker.h"
 #include "tests/support/MissionRig.h"
 
 using namespace engine;

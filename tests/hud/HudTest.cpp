@@ -6,7 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "artillery/Fire.h"
+#include "common/Fire.h"
+#include "common/TargetBunker.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
@@ -21,7 +22,6 @@
 #include "hud/RadarCamera.h"
 #include "hud/guiTextureset.h"
 #include "packs/aircombat/RadarOverlay.h"
-#include "targets/TargetBunker.h"
 #include "tests/support/TestEngines.h"
 
 using namespace engine;

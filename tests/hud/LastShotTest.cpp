@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "artillery/RocketLaunch.h"
+#include "common/RocketLaunch.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"

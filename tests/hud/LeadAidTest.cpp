@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "artillery/Fire.h"
+#include "common/Fire.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "common/TargetBunker.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
 #include "flow/MissionReport.h"
 #include "hud/MissionReadouts.h"
-#include "targets/TargetBunker.h"
 #include "tests/support/MissionRig.h"
 
 using namespace engine;
@@ -96,8 +96,7 @@ TEST(MissionReadoutsArmour, APercentOfTheStartThatSaysZeroOnlyWhenNothingIsLeft)
     } cases[] = {{250, 250, 100}, {260, 250, 100}, {125, 250, 50}, {0.4f, 250, 1},
                  {0, 250, 0},     {-5, 250, 0},    {10, 0, 0}};
     for (const Case& c : cases)
-        EXPECT_EQ(game::MissionReadouts::armourPercent(c.health, c.start), c.percent)
-            << c.health << " of " << c.start;
+        EXPECT_EQ(game::armourPercent(c.health, c.start), c.percent) << c.health << " of " << c.start;
 }
 
 TEST(MissionReportText, ShotsHitsAccuracyTimeAndCash) {

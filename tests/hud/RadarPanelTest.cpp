@@ -2,7 +2,7 @@
 // mode, and the first time a line that says a tap returns to the gun.
 #include <gtest/gtest.h>
 
-#include "artillery/Fire.h"
+#include "common/Fire.h"
 #include "tests/support/MissionRig.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TargetBunker.h"
 #include "engine/audio/Audio.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/ComponentType.h"
@@ -30,7 +31,6 @@
 #include "packs/weapons/PackRocketTube.h"
 #include "packs/weapons/RocketTurret.h"
 #include "packs/weapons/ScreenRay.h"
-#include "targets/TargetBunker.h"
 #include "tests/support/TestEngines.h"
 
 using namespace engine;

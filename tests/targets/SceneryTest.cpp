@@ -12,12 +12,12 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/prefs/Preferences.h"
+#include "hud/shakerCS.h"
 #include "targets/JF17Thunder.h"
 #include "targets/destroyplan.h"
 #include "targets/extras.h"
 #include "targets/returnheli.h"
 #include "targets/scene2extra.h"
-#include "targets/shakerCS.h"
 #include "tests/support/TestEngines.h"
 
 using namespace engine;

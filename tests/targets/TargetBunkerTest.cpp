@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TargetBunker.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
@@ -11,7 +12,6 @@
 #include "engine/scene/SceneManager.h"
 #include "flow/Pause.h"
 #include "packs/weapons/RocketTube.h"
-#include "targets/TargetBunker.h"
 #include "tests/support/GameAssetComponents.h"
 
 using namespace engine;

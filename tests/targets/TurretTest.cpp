@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TargetBunker.h"
 #include "engine/bullet/BulletPhysics.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
@@ -22,7 +23,6 @@
 #include "packs/weapons/PackRocketTube.h"
 #include "packs/weapons/RocketTurret.h"
 #include "targets/EnemyTurretAI.h"
-#include "targets/TargetBunker.h"
 #include "targets/Turretfire.h"
 #include "tests/support/TestEngines.h"
 

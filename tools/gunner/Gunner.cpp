@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "artillery/Fire.h"
+#include "common/Fire.h"
+#include "common/TargetBunker.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
@@ -19,7 +20,6 @@
 #include "hud/LastShot.h"
 #include "hud/LeadAid.h"
 #include "packs/weapons/ScreenRay.h"
-#include "targets/TargetBunker.h"
 #include "tests/support/Touch.h"
 
 using engine::Vec2;

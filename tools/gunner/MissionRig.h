@@ -8,12 +8,12 @@
 #include <string>
 
 #include "app/GameEngine.h"
+#include "common/PrefKeys.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
-#include "flow/PrefKeys.h"
 
 namespace gunner {
 

@@ -10,10 +10,10 @@
 #include <fstream>
 #include <string>
 
+#include "common/TargetBunker.h"
 #include "engine/core/Clock.h"
 #include "engine/core/World.h"
 #include "flow/Pause.h"
-#include "targets/TargetBunker.h"
 #include "tools/gunner/Gunner.h"
 #include "tools/gunner/MissionRig.h"
 

@@ -88,8 +88,21 @@ def dialog_panel(title, subtitle, buttons, size=None, title_color=AMBER, extra=(
     return [dim(), panel]
 
 
-def dialog_button(name, caption, color, op):
-    return button(name, rect(), color, caption, on_click=[call(".", "Pause", op)], font=32)
+def dialog_button(name, caption, color, op, font=32):
+    return button(name, rect(), color, caption, on_click=[call(".", "Pause", op)], font=font)
+
+
+SHARE_COLOR = (0.2, 0.46, 0.5)
+
+
+def share_button(name, caption, op, font=28):
+    """Asks the host for a link of this run (ShareLinks): `op` "shareReplay" or "challenge"."""
+    return button(name, rect(), SHARE_COLOR, caption, on_click=[call(".", "ShareLinks", op)], font=font)
+
+
+def share_line(name, r=None, align="left"):
+    """Where the host's answer to SHARE shows ("Link copied"), beside the button."""
+    return label(name, "", FONT_LEAST, (1.0, 0.86, 0.4), align, r=r if r else rect())
 
 
 # ---- Mission dialogs: the object named "controller" ----------------------------------------
@@ -98,35 +111,49 @@ def mission_dialogs():
     pause = obj("PauseMenu", active=False, comps=[stretch()], children=dialog_panel(
         "PAUSED", "The battle waits for you.", [
             dialog_button("Resume", "RESUME", AMBER, "Resume"),
-            dialog_button("Restart", "RESTART", STEEL, "Restart"),
-            dialog_button("Menu", "MAIN MENU", STEEL, "Menu"),
+            [dialog_button("Restart", "RESTART", STEEL, "Restart"), dialog_button("Menu", "MAIN MENU", STEEL, "Menu")],
+            [share_button("Share", "SHARE", "shareReplay"), share_line("ShareLine")],
         ]))
-    # The rewarded video sits with the way out; the cash it pays shows above them.
+    # The rewarded video sits with the way out; the cash it pays shows above them, and the
+    # answer to SHARE over its button.
     over = obj("GameOver", active=False, comps=[stretch()], children=dialog_panel(
         "MISSION FAILED", "Your launcher was destroyed.", [
-            dialog_button("Restart", "TRY AGAIN", AMBER, "Restart"),
+            [dialog_button("Restart", "TRY AGAIN", AMBER, "Restart"), share_button("Share", "SHARE", "shareReplay")],
             [watch_video_button("WatchVideo", rect(), "GameOver/Panel/WatchVideo", 26),
              dialog_button("Menu", "MAIN MENU", STEEL, "Menu")],
         ], title_color=(1.0, 0.42, 0.32), gap=56,
-            extra=[cash_pill("Cash", rect((0.5, 1), (0.5, 1), (0, -142), (220, 48)))]))
+            extra=[cash_pill("Cash", rect((0.5, 1), (0.5, 1), (-146, -142), (220, 48))),
+                   share_line("ShareLine", rect((0.5, 1), (0.5, 1), (146, -142), (290, 48)))]))
     # Each star over what wins it (the shots line names the mission's par, set per mission), then
-    # the battle in numbers (MissionReport), then the three ways on in one row.
+    # the battle in numbers (MissionReport) with the answer to SHARE under it, the two links
+    # beside them, and the three ways on in one row.
+    w = 880
     stars = star_row("Stars", rect((0.5, 1), (0.5, 1), (0, -138), (700, 58)), 58, "Complete/Panel/Stars", gap=176)
     stars["children"] += [label("Why%d" % (i + 1), why, FONT_LEAST, MUTED,
                                 r=rect((0.5, 0), (0.5, 1), ((i - 1) * 234, -2), (228, 28)))
                           for i, why in enumerate(("MISSION WON", "PAR SHOTS OR FEWER", "HALF ARMOUR KEPT"))]
-    report = label("Report", "", 26, LIGHT, r=rect((0.5, 1), (0.5, 1), (0, -232), (720, 70)))
+    report = label("Report", "", 26, LIGHT, "left", r=rect((0, 1), (0, 1), (24, -234), (440, 64)))
+    line = share_line("ShareLine", rect((0, 1), (0, 1), (24, -298), (440, 30)))
+    links = [button("Share", rect((1, 1), (1, 1), (-24 - 184 - 12, -234), (150, TOUCH)), SHARE_COLOR, "SHARE",
+                    on_click=[call(".", "ShareLinks", "shareReplay")], font=28),
+             button("Challenge", rect((1, 1), (1, 1), (-24, -234), (184, TOUCH)), SHARE_COLOR, None,
+                    on_click=[call(".", "ShareLinks", "challenge")],
+                    children=[label("Label", "CHALLENGE\nA FRIEND", 24, (1, 1, 1))])]
     done = obj("Complete", active=False, comps=[stretch()], children=dialog_panel(
         "MISSION COMPLETE", "Every target destroyed. The next mission is open.", [
             [dialog_button("Next", "NEXT MISSION", GREEN, "next"), dialog_button("Restart", "PLAY AGAIN", STEEL, "Restart"),
              dialog_button("Menu", "MAIN MENU", STEEL, "Menu")],
-        ], size=(780, 154 + 166 + TOUCH + 8), title_color=(0.55, 0.95, 0.5), extra=[stars, report], gap=166))
+        ], size=(w, 154 + 192 + TOUCH + 8), title_color=(0.55, 0.95, 0.5), extra=[stars, report, line] + links,
+            gap=192))
+    shares = ["PauseMenu/Panel/Share", "GameOver/Panel/Share", "Complete/Panel/Share", "Complete/Panel/Challenge"]
     return canvas("controller", [pause, over, done], sort=10, comps=[
         comp("Pause", PauseMenu="PauseMenu", GameOverDialog="GameOver", MissionCompdialog="Complete", click=CLICK),
         comp("MissionCompleteController"),
         comp("MissionStars", Row="Complete/Panel/Stars"),
         comp("MissionReport", Stars=".", Text="Complete/Panel/Report"),
         comp("CashLabel", Amount="GameOver/Panel/Cash/Amount"),
+        comp("ShareLinks", Score=".", Buttons=shares,
+             Lines=["PauseMenu/Panel/ShareLine", "GameOver/Panel/ShareLine", "Complete/Panel/ShareLine"], click=CLICK),
     ])
 
 

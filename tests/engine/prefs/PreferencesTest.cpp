@@ -25,11 +25,11 @@
 #include <unistd.h>
 
 #include "app/PrefsCommand.h"
+#include "common/PrefKeys.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/sqlite/SqlitePreferences.h"
-#include "flow/PrefKeys.h"
 #include "tests/support/Scratch.h"
 
 using namespace engine;

@@ -1,9 +1,9 @@
-#include "artillery/Fire.h"
+#include "common/Fire.h"
 
 #include <cmath>
 
-#include "artillery/RadarToggle.h"
-#include "artillery/RocketLaunch.h"
+#include "common/RadarToggle.h"
+#include "common/RocketLaunch.h"
 
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"

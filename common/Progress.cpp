@@ -1,6 +1,6 @@
-#include "flow/Progress.h"
+#include "common/Progress.h"
 
-#include "flow/PrefKeys.h"
+#include "common/PrefKeys.h"
 
 namespace game::progress {
 

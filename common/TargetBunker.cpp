@@ -1,12 +1,12 @@
-#include "targets/TargetBunker.h"
+#include "common/TargetBunker.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/World.h"
-#include "flow/Pause.h"
 #include "packs/weapons/RocketTube.h"
 
 namespace game {
@@ -45,14 +45,20 @@ void TargetBunker::ExplodeBunker() {
         for (packs::RocketTube* tube : tubes) tube->detonateLoadedRocket();
     }
     if (self.hasTag("Player")) {
+        // The mission's pause control (flow/) ends it.
         if (engine::SceneObject* controller = world().findByName("controller"))
-            if (Pause* pause = controller->getComponent<Pause>()) pause->GameOver();
+            controller->sendMessage("GameOver");
         setEnabled(false); // explodes once; the gun stays in the scene with its tag
         if (engine::Transform* cam = transform().find("First Person Controls/Player/TopViewCam"))
             cam->object().setActive(false);
         return;
     }
     world().destroy(self);
+}
+
+int armourPercent(float health, float start) {
+    if (!(start > 0) || !(health > 0)) return 0;
+    return std::clamp(int(std::lround(100 * health / start)), 1, 100);
 }
 
 ENGINE_COMPONENT(TargetBunker) {

@@ -1,4 +1,4 @@
-#include "targets/shakerCS.h"
+#include "hud/shakerCS.h"
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/Random.h"

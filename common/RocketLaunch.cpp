@@ -1,4 +1,4 @@
-#include "artillery/RocketLaunch.h"
+#include "common/RocketLaunch.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"

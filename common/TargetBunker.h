@@ -23,4 +23,9 @@ public:
     void onFrame() override;
 };
 
+// The share of `start` left, in whole percent, as the HUD shows the gun's armour and the stars
+// count it: never above 100, never below 0, and 1 while anything at all is left, so "0%" means
+// destroyed.
+int armourPercent(float health, float start);
+
 } // namespace game
