@@ -20,7 +20,7 @@ import sys
 import wave
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-CODE = ["flow", "hud", "artillery", "targets", "packs", "ads", "app", "engine"]
+CODE = ["common", "flow", "hud", "artillery", "targets", "packs", "ads", "app", "engine"]
 # What formatting numbers, times and money can write beyond the literals' own characters.
 NUMBERS = "0123456789+-.,:%$ "
 STRING = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
