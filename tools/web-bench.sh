@@ -45,15 +45,21 @@ awk -v n="$nplain" -v w="$wplain" 'BEGIN { printf "  unprofiled, host included: 
 echo "== the missions played by the scripted gunner's presses (ms a frame: p50 p99; cash won)"
 [ -x build/salvo_gunner ] || tools/build.sh build >/dev/null
 cash() { python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("select value from prefs where key = ?", ("cash",)).fetchone()[0])' "$1"; }
+# WASM_BUILDS: other builds of salvo_node (folders, each built with other code generation flags)
+# measured in the same run, each mission's ratios side by side.
+builds=${WASM_BUILDS:-build-web/game}
 for m in 1 2 3 4; do
     build/salvo_gunner --mission "$m" --script "$tmp/g$m.txt" >/dev/null
     end=$(awk 'END { printf "%d", $1 + 5 }' "$tmp/g$m.txt")
     play="--headless --scene rocketsScene$m --input $tmp/g$m.txt --seconds $end --profile --prefs"
     n=$(build/salvo $play "$tmp/gn$m.db" 2>/dev/null | frame)
-    w=$(cd build-web/game && node --no-liftoff --no-experimental-fetch salvo_node.js $play "$tmp/gw$m.db" 2>/dev/null | frame)
-    awk -v m="$m" -v n="$n" -v w="$w" -v nc="$(cash "$tmp/gn$m.db")" -v wc="$(cash "$tmp/gw$m.db")" 'BEGIN {
-        split(n, a, " "); split(w, b, " ")
-        printf "  mission %d: native %s %s (%d), wasm %s %s (%d): %.2fx p50, %.2fx p99\n", m, a[1], a[2], nc, b[1], b[2], wc, b[1] / a[1], b[2] / a[2] }'
+    for b in $builds; do
+        w=$(cd "$b" && node --no-liftoff --no-experimental-fetch salvo_node.js $play "$tmp/gw$m.db" 2>/dev/null | frame)
+        awk -v m="$m" -v b="$b" -v n="$n" -v w="$w" -v nc="$(cash "$tmp/gn$m.db")" -v wc="$(cash "$tmp/gw$m.db")" 'BEGIN {
+            split(n, a, " "); split(w, x, " ")
+            printf "  mission %d: native %s %s (%d), %s %s %s (%d): %.2fx p50, %.2fx p99\n", m, a[1], a[2], nc, b, x[1], x[2], wc, x[1] / a[1], x[2] / a[2] }'
+        rm -f "$tmp/gw$m.db"
+    done
 done
 
 echo "== transfer size of the page (as served: brotli where the site has a copy)"

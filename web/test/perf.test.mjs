@@ -64,8 +64,8 @@ await test('the main menu within 6 s on emulated 4G (9 Mbit/s, 85 ms)', async ()
   await tab.page.goto(rig.url);
   await tab.waitScene('MainMenu', 120000);
   const marks = await tab.page.evaluate(() => salvo.marks);
-  console.log('     ' + ['script and data', 'compiled', 'runtime', 'first frame', 'main menu']
-    .map((m) => `${m} ${(marks[m] / 1000).toFixed(2)} s`).join(', '));
+  console.log('     ' + Object.entries(marks).sort((a, b) => a[1] - b[1])
+    .map(([m, t]) => `${m} ${(t / 1000).toFixed(2)} s`).join(', '));
   budget(marks['main menu'] <= 6000, `the menu at ${(marks['main menu'] / 1000).toFixed(2)} s`);
   await tab.close();
 });
