@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <future>
 #include <limits>
@@ -27,6 +28,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/GraphicsSettings.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/StateDigest.h"
 #include "engine/sdl/Window.h"
 
 namespace app {
@@ -120,6 +122,7 @@ bool Host::over() const {
 
 bool Host::frame() {
     if (!started_ || done_ || over()) return !(done_ = true);
+    digest();
     engine::FrameInput in = window_ ? window_->poll(*engine_) : engine::FrameInput{};
     if (window_ && window_->minimised() != wasMinimised_) {
         wasMinimised_ = window_->minimised();
@@ -134,11 +137,13 @@ bool Host::frame() {
     feed_.recordFrame(realTime_, dt_, in, engine_->screenSize());
     queueUiPresses(in);
 
-    const std::uint64_t allocationsBefore = allocationCount ? allocationCount() : 0;
+    const std::uint64_t allocationsBefore = allocationCount ? allocationCount() : 0,
+                        driverBefore = driverAllocationCount ? driverAllocationCount() : 0;
     engine_->frame(dt_, std::move(in));
     if (opt_.profile)
         profile_.add(engine_->scenes().currentName(), engine_->lastFrameProfile(),
-                     allocationCount ? allocationCount() - allocationsBefore : 0);
+                     allocationCount ? allocationCount() - allocationsBefore : 0,
+                     driverAllocationCount ? driverAllocationCount() - driverBefore : 0);
     realTime_ += dt_;
     ++frame_;
     if (story_) story_->frame(*engine_, realTime_);
@@ -213,6 +218,16 @@ void Host::screenshot() {
     if (auto err = writeScreenshot(*gl_, window_->drawableSize(), opt_.screenshot); !err.empty()) report(err);
 }
 
+void Host::digest() {
+    if (opt_.digest.empty() || digested_ == frame_) return; // a run that ends where it began a frame
+    digested_ = frame_;
+    char hash[24];
+    std::snprintf(hash, sizeof hash, " %016llx\n",
+                  static_cast<unsigned long long>(engine::stateHash(*engine_)));
+    digest_ += std::to_string(frame_) + hash;
+    if (opt_.digestDetail == frame_) digest_ += engine::stateLines(*engine_);
+}
+
 void Host::report(const std::string& error) {
     err_ << "salvo: " << engine::printable(error) << "\n";
     status_ = 1;
@@ -237,6 +252,10 @@ int Host::stop() {
             report(err);
     if (!opt_.dump.empty())
         if (auto err = writeDump(*engine_, opt_.dump); !err.empty()) report(err);
+    if (!opt_.digest.empty()) {
+        digest(); // the state the run ends in
+        if (auto err = engine::files::writeAtomic(opt_.digest, digest_); !err.empty()) report(err);
+    }
     // A save that failed in the last seconds has had no retry yet: this is its last one.
     if (engine::Preferences& prefs = engine_->prefs(); !prefs.saveBeforeExit())
         report("progress could not be saved: " + prefs.backend().lastError());

@@ -68,6 +68,7 @@ private:
     void queueUiPresses(const engine::FrameInput& in);
     void present();
     void screenshot();
+    void digest();
     void release();
 
     Options opt_;
@@ -88,6 +89,8 @@ private:
     long frames_ = 0, frame_ = 0;
     double realTime_ = 0, dt_ = 0;
     int status_ = 0;
+    std::string digest_; // --digest's lines so far
+    long digested_ = -1;
 };
 
 // The native loop: start, frames until the run is over, stop. Returns the exit status.

@@ -40,6 +40,9 @@ options:
                     recorded session, which replays from its own start to its own end
   --record FILE     write the session as an input script that --input replays
   --dump FILE       write the final scene as JSON
+  --digest FILE     write a hash of the state (every object's transform and fields, the clock,
+                    the random source, as exact bits) at the start of each frame and at the end
+  --digest-detail N with --digest, write frame N's state item by item too
   --screenshot FILE write a PNG of the last frame (frame N of --frames N)
   --assets DIR      assets folder
   --size WxH        the screen in pixels (default 1280x720): the window, or a headless run's
@@ -144,6 +147,13 @@ std::string parseOptions(int argc, char** argv, Options& o, bool& help) {
             if (!value(o.record) || o.record.empty()) return "--record needs a file path";
         } else if (a == "--dump") {
             if (!value(o.dump) || o.dump.empty()) return "--dump needs a file path";
+        } else if (a == "--digest") {
+            if (!value(o.digest) || o.digest.empty()) return "--digest needs a file path";
+        } else if (a == "--digest-detail") {
+            long n = 0;
+            if (!value(v) || !within(v, 0L, kMaxFrames, n))
+                return "--digest-detail needs a frame number from 0 to " + std::to_string(kMaxFrames);
+            o.digestDetail = n;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot) || o.screenshot.empty()) return "--screenshot needs a file path";
         } else if (a == "--ads") {
@@ -167,6 +177,7 @@ std::string parseOptions(int argc, char** argv, Options& o, bool& help) {
         }
     }
     if (o.frames && o.seconds) return "give --frames or --seconds, not both";
+    if (o.digestDetail && o.digest.empty()) return "--digest-detail needs --digest";
     return {};
 }
 

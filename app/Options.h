@@ -29,6 +29,10 @@ struct Options {
     std::string input;
     std::string record;
     std::string dump;
+    // --digest: one line of the state's hash for each frame; --digest-detail: that frame's
+    // state item by item as well.
+    std::string digest;
+    std::optional<long> digestDetail;
     std::string screenshot;
     std::string assets = defaultAssetsDir();
     // The screen: window or headless size in pixels, and its density (0: as the display says).

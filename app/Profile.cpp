@@ -10,6 +10,7 @@
 namespace app {
 
 std::uint64_t (*allocationCount)() = nullptr;
+std::uint64_t (*driverAllocationCount)() = nullptr;
 HeapCount heapCount;
 
 namespace {
@@ -59,12 +60,15 @@ ProfileReport::Scene::Scene() {
 }
 
 void ProfileReport::add(const std::string& scene, const engine::FrameProfile& frame,
-                        std::uint64_t allocations) {
+                        std::uint64_t allocations, std::uint64_t driverAllocations) {
     if (!scenes_.count(scene)) order_.push_back(scene);
     Scene& s = scenes_[scene];
     if (scene != last_) s.seen = 0; // entered (again): settle again
     last_ = scene;
-    if (++s.seen > 1) s.mostAfterFirst = std::max(s.mostAfterFirst, allocations);
+    if (++s.seen > 1) {
+        s.mostAfterFirst = std::max(s.mostAfterFirst, allocations);
+        s.driverMostAfterFirst = std::max(s.driverMostAfterFirst, driverAllocations);
+    }
     if (s.seen <= kSettlingFrames) return;
     for (std::size_t p = 0; p < s.phases.size(); ++p) s.phases[p].add(frame.seconds[p] * 1000);
     s.total.add(frame.total() * 1000);
@@ -129,6 +133,9 @@ void ProfileReport::print(std::ostream& out) const {
                 << whole(s.allocations.quantile(0.99)) << ", max " << whole(s.allocations.max()) << "\n";
             out << "  heap allocations in any frame after the scene's first: most " << s.mostAfterFirst
                 << "\n";
+            if (driverAllocationCount)
+                out << "  the GL driver's own (its shader compiler), counted apart: most "
+                    << s.driverMostAfterFirst << "\n";
         } else {
             out << "  heap allocations: not counted in this build\n";
         }

@@ -14,6 +14,8 @@ namespace app {
 
 // Set by the executable's main, which counts allocations; null where nobody counts.
 extern std::uint64_t (*allocationCount)();
+// Of those, the ones the GL driver made itself (its shader compiler), counted apart.
+extern std::uint64_t (*driverAllocationCount)();
 
 // The executable's count of the bytes its own code holds through operator new: live now and at
 // the most so far. What a thread allocates inside a DriverScope is the GL driver's (its compiler
@@ -63,7 +65,8 @@ public:
     // Frames this soon after a scene starts are left out: loading and warming up are not steady.
     static constexpr int kSettlingFrames = 60;
 
-    void add(const std::string& scene, const engine::FrameProfile& frame, std::uint64_t allocations);
+    void add(const std::string& scene, const engine::FrameProfile& frame, std::uint64_t allocations,
+             std::uint64_t driverAllocations = 0);
     // After each frame: the GL textures the renderer holds (the current scene's).
     void textures(int count, std::size_t bytes);
     // After each frame: what the heap holds besides the game's own bytes (where malloc says).
@@ -76,7 +79,7 @@ private:
         int seen = 0;
         // The most in any one frame but the first since the scene was entered (its load may
         // allocate, play should not), settling frames included.
-        std::uint64_t mostAfterFirst = 0;
+        std::uint64_t mostAfterFirst = 0, driverMostAfterFirst = 0;
         // Steady frames: each phase's milliseconds, the whole frame's, the allocations.
         std::array<Spread, std::size_t(engine::FramePhase::Count)> phases;
         Spread total, allocations;

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <string_view>
+
+#include <execinfo.h>
+#include <link.h>
 
 #include "app/Profile.h"
 #include "app/Runner.h"
@@ -22,11 +26,56 @@
 
 #ifndef SALVO_NO_ALLOCATION_COUNT
 namespace {
-std::atomic<std::uint64_t> allocations{0};
+std::atomic<std::uint64_t> allocations{0}, driverAllocations{0};
 std::atomic<std::int64_t> liveBytes{0}, peakBytes{0};
 thread_local int driverDepth = 0;
 std::uint64_t countAllocations() {
     return allocations.load(std::memory_order_relaxed);
+}
+std::uint64_t countDriverAllocations() {
+    return driverAllocations.load(std::memory_order_relaxed);
+}
+
+// The code of the executable and of the C and C++ runtimes, loaded before main: an allocation
+// whose callers all lie there is the game's, one called from anywhere else (the GL driver's
+// compiler, loaded with the window) the driver's.
+struct CodeRange {
+    std::uintptr_t begin, end;
+};
+CodeRange ownCode[32];
+int ownCodeCount = 0;
+void findOwnCode() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            const bool own = name.empty() || name.find("libstdc++") != name.npos ||
+                             name.find("libc.so") != name.npos || name.find("libm.so") != name.npos ||
+                             name.find("libgcc_s") != name.npos;
+            for (int i = 0; own && i < info->dlpi_phnum && ownCodeCount < 32; ++i) {
+                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+                if (ph.p_type == PT_LOAD && (ph.p_flags & PF_X))
+                    ownCode[ownCodeCount++] = {info->dlpi_addr + ph.p_vaddr,
+                                               info->dlpi_addr + ph.p_vaddr + ph.p_memsz};
+            }
+            return 0;
+        },
+        nullptr);
+}
+thread_local bool unwinding = false;
+// Only asked inside a DriverScope: the renderer's frames and the window's and renderer's making.
+bool fromDriver() {
+    if (unwinding || ownCodeCount == 0) return false;
+    unwinding = true;
+    void* frames[16];
+    const int n = backtrace(frames, 16);
+    bool driver = false;
+    for (int i = 1; i < n && !driver; ++i) {
+        const auto at = reinterpret_cast<std::uintptr_t>(frames[i]);
+        driver = std::none_of(ownCode, ownCode + ownCodeCount,
+                              [at](const CodeRange& r) { return at >= r.begin && at < r.end; });
+    }
+    unwinding = false;
+    return driver;
 }
 
 // Before each block: its size, whether the game's code asked for it, and where malloc's block
@@ -39,7 +88,8 @@ struct Header {
 static_assert(sizeof(Header) == 16);
 
 void* allocate(std::size_t n, std::size_t align = 0) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    (driverDepth > 0 && fromDriver() ? driverAllocations : allocations)
+        .fetch_add(1, std::memory_order_relaxed);
     const std::size_t head = std::max<std::size_t>(align, sizeof(Header));
     void* raw = align > alignof(std::max_align_t)
                     ? std::aligned_alloc(align, (n + head + align - 1) / align * align)
@@ -122,7 +172,9 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept {
 
 int main(int argc, char** argv) {
 #ifndef SALVO_NO_ALLOCATION_COUNT
+    findOwnCode();
     app::allocationCount = countAllocations;
+    app::driverAllocationCount = countDriverAllocations;
     app::heapCount = {[] { return liveBytes.load(std::memory_order_relaxed); },
                       [] { return peakBytes.load(std::memory_order_relaxed); },
                       [](int change) { driverDepth += change; }};

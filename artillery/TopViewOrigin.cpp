@@ -1,4 +1,5 @@
 #include "artillery/TopViewOrigin.h"
+#include "engine/core/DeterministicMath.h"
 
 #include <cmath>
 
@@ -15,7 +16,7 @@
 namespace game {
 
 float TopViewOrigin::descentDistance(float speed, float elevation, float drop, float gravity) {
-    const float vx = speed * std::cos(elevation), vy = speed * std::sin(elevation);
+    const float vx = speed * engine::dmath::cos(elevation), vy = speed * engine::dmath::sin(elevation);
     const float d = vy * vy + 2 * gravity * drop;
     if (gravity <= 0 || d < 0) return 0;
     return vx * (std::sqrt(d) - vy) / gravity;

@@ -7,6 +7,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentType.h"
+#include "engine/core/DeterministicMath.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -22,7 +23,7 @@ float Fire::CalculateMaximumRange() {
     const float g = engine().physics().gravity().y;
     const float v = FirePower->value() * Power * clock().fixedStep();
     const float theta = engine::angleBetween(FirePos->forward(), Leveler->forward()) * 0.017453292f;
-    return std::fabs(((v * v + v * v) * std::sin(theta) * std::cos(theta)) / g);
+    return std::fabs(((v * v + v * v) * engine::dmath::sin(theta) * engine::dmath::cos(theta)) / g);
 }
 
 void Fire::onFrame() {

@@ -47,6 +47,16 @@ inline constexpr const Key* kStars[4] = {&kStars1, &kStars2, &kStars3, &kStars4}
 inline constexpr Key kFirstShotGuided{"firstShotGuided", 0};
 inline constexpr Key kRadarHintSeen{"radarHintSeen", 0}; // the radar has said how to leave it: 1
 
+// The day's mission (flow/DailyMission): the day being played (yyyymmdd while a mission is
+// played as the day's, else 0), and the day's best won result: its day (yyyymmdd), shots, game
+// time in whole seconds, armour kept (%) and stars.
+inline constexpr Key kDailyRun{"dailyRun", 0};
+inline constexpr Key kDailyDay{"dailyDay", 0};
+inline constexpr Key kDailyShots{"dailyShots", 0};
+inline constexpr Key kDailySeconds{"dailySeconds", 0};
+inline constexpr Key kDailyArmour{"dailyArmour", 0};
+inline constexpr Key kDailyStars{"dailyStars", 0};
+
 // Live commands from the turn buttons to the turret (1, 0 or -1), passed through the store;
 // read plainly, so 0 when absent.
 inline constexpr Key kLeftRight{"leftright", 0}; // turn
@@ -65,6 +75,9 @@ inline constexpr const Key* kAll[] = {&kCash,          &kGunNumber,
                                       &kStars2,        &kStars3,
                                       &kStars4,        &kFirstShotGuided,
                                       &kRadarHintSeen, &kLeftRight,
-                                      &kUpDown};
+                                      &kUpDown,        &kDailyRun,
+                                      &kDailyDay,      &kDailyShots,
+                                      &kDailySeconds,  &kDailyArmour,
+                                      &kDailyStars};
 
 } // namespace game::prefs

@@ -8,7 +8,10 @@ void registerFlowComponents(engine::ComponentRegistry& registry) {
     ENGINE_REGISTER(registry, AutoFire);
     ENGINE_REGISTER(registry, CardHighlight);
     ENGINE_REGISTER(registry, CashLabel);
+    ENGINE_REGISTER(registry, ChallengeResult);
     ENGINE_REGISTER(registry, ControlSchemeToggle);
+    ENGINE_REGISTER(registry, DailyMission);
+    ENGINE_REGISTER(registry, DailyRun);
     ENGINE_REGISTER(registry, MainMenuController);
     ENGINE_REGISTER(registry, Menu);
     ENGINE_REGISTER(registry, MissionCompleteController);

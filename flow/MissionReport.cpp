@@ -5,12 +5,12 @@
 #include <cstdio>
 
 #include "common/PrefKeys.h"
+#include "common/Scores.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/UiText.h"
 #include "flow/MissionStars.h"
 #include "flow/Pause.h"
-#include "flow/Scores.h"
 
 namespace game {
 

@@ -2,6 +2,7 @@
 
 #include "common/Adverts.h"
 #include "common/PrefKeys.h"
+#include "common/Scores.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
@@ -103,9 +104,14 @@ void Pause::next() {
     hideBothBanners();
 }
 
+// A challenge ends on both results side by side, won or lost.
+const engine::ObjectRef& Pause::endDialog(const engine::ObjectRef& usual) {
+    return ChallengeDialog && scores::toBeat(engine()) ? ChallengeDialog : usual;
+}
+
 void Pause::GameOver() {
     setActive(TopBar, false);
-    setActive(GameOverDialog, true);
+    setActive(endDialog(GameOverDialog), true);
     statics().Gameover = true;
     if (onetime) return;
     onetime = true;
@@ -115,7 +121,7 @@ void Pause::GameOver() {
 
 void Pause::Missioncomplete() {
     setActive(TopBar, false);
-    setActive(MissionCompdialog, true);
+    setActive(endDialog(MissionCompdialog), true);
     statics().MissionComplete = true;
     statics().p = true;
     if (onetime) return;
@@ -144,6 +150,8 @@ ENGINE_COMPONENT(Pause) {
     ENGINE_FIELD(PauseMenu).about("the pause dialog");
     ENGINE_FIELD(GameOverDialog).about("the game-over dialog");
     ENGINE_FIELD(MissionCompdialog).about("the mission-complete dialog");
+    ENGINE_FIELD(ChallengeDialog)
+        .about("opened at a challenge's end, won or lost, in place of the two above");
     ENGINE_FIELD(click).about("the button click");
     ENGINE_FIELD(TopviewCam).about("the top-view camera, switched off while paused");
     ENGINE_FIELD(onetime).about("the end-of-mission advert and banner have been started in this mission");

@@ -23,6 +23,7 @@ public:
     engine::ObjectRef PauseMenu;
     engine::ObjectRef GameOverDialog;
     engine::ObjectRef MissionCompdialog;
+    engine::ObjectRef ChallengeDialog; // in a challenge, the end (won or lost) opens this instead
     engine::SoundRef click;
     engine::ObjectRef TopviewCam;
     bool onetime = false; // the end-of-mission advert and banner have been started
@@ -45,6 +46,7 @@ public:
 
 private:
     void playClick();
+    const engine::ObjectRef& endDialog(const engine::ObjectRef& usual);
     void hideBothBanners();
     engine::Routine requestAdvertAfter16Frames();
 };

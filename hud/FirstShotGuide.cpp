@@ -1,4 +1,5 @@
 #include "hud/FirstShotGuide.h"
+#include "engine/core/DeterministicMath.h"
 
 #include <cmath>
 
@@ -35,7 +36,7 @@ void FirstShotGuide::onFrame() {
     if (step_ == Turn) {
         const engine::Transform* g = Gun.get();
         const float cosHalf = g ? std::fabs(engine::dot(g->rotation(), startTurn_)) : 0.0f;
-        const float turned = 2 * std::acos(std::fmin(cosHalf, 1.0f)) * engine::kRadToDeg;
+        const float turned = 2 * engine::dmath::acos(std::fmin(cosHalf, 1.0f)) * engine::kRadToDeg;
         if (!g || turned >= TurnDegrees) enter(Power);
     } else if (step_ == Power) {
         const engine::UiSlider* sl = Slider.get();

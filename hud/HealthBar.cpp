@@ -58,6 +58,10 @@ namespace {
 // What lies over the main camera's view, gathered once a frame for every bar (pixels, origin
 // bottom-left): the viewports of the cameras drawn after it and the UI's pointer surfaces.
 struct Covers {
+    Covers() {
+        rects.reserve(32);
+        scratch.reserve(32);
+    }
     std::uint64_t frame = ~std::uint64_t(0);
     engine::Vec2 screen;
     std::vector<engine::Rect> rects, scratch;

@@ -1,4 +1,5 @@
 #include "hud/LastShot.h"
+#include "engine/core/DeterministicMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +71,7 @@ float LastShot::powerOf(float force) {
 
 float LastShot::headingOf(engine::Vec3 f) {
     if (std::fabs(f.x) < 1e-6f && std::fabs(f.z) < 1e-6f) return 0;
-    return std::atan2(f.x, f.z) * engine::kRadToDeg;
+    return engine::dmath::atan2(f.x, f.z) * engine::kRadToDeg;
 }
 
 std::string LastShot::labelFor(float power, float heading) {

@@ -1,4 +1,5 @@
 #include "hud/LeadAid.h"
+#include "engine/core/DeterministicMath.h"
 
 #include <cmath>
 
@@ -19,7 +20,7 @@
 namespace game {
 
 float LeadAid::flightTime(float speed, float elevation, float drop, float gravity) {
-    const float vy = speed * std::sin(elevation);
+    const float vy = speed * engine::dmath::sin(elevation);
     const float d = vy * vy + 2 * gravity * drop;
     if (gravity <= 0 || d < 0) return 0;
     return std::max((vy + std::sqrt(d)) / gravity, 0.0f);
@@ -59,7 +60,7 @@ void LeadAid::onLateFrame() {
             const Patrolling* p = o->activeInHierarchy() ? o->getComponent<Patrolling>() : nullptr;
             if (!p) continue;
             const engine::Vec3 at = o->transform().position();
-            const float d = std::hypot(at.x - aim.x, at.z - aim.z);
+            const float d = engine::dmath::hypot(at.x - aim.x, at.z - aim.z);
             if (d < best) {
                 best = d;
                 chosen = p;

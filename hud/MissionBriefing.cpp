@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/Patrolling.h"
+#include "common/Scores.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
@@ -80,6 +81,13 @@ void MissionBriefing::onStart() {
     if (engine::UiText* t = Targets.get()) t->text = columns[0];
     if (engine::UiText* t = Targets2.get()) t->text = columns[1];
     if (engine::SceneObject* c = Card.get()) c->setActive(!lines.empty());
+    const engine::ScoreCard* toBeat = scores::toBeat(engine());
+    if (!toBeat) return;
+    const engine::ScoreCard& friends = *toBeat;
+    if (engine::UiText* t = Title.get())
+        t->text = friends.won ? "BEAT YOUR FRIEND'S SCORE" : "YOUR FRIEND LOST THIS ONE";
+    if (engine::UiText* t = Hint.get())
+        t->text = friends.won ? "To beat: " + scores::summary(friends) : "Win it to beat them";
 }
 
 void MissionBriefing::onFrame() {
@@ -92,6 +100,8 @@ ENGINE_COMPONENT(MissionBriefing) {
     ENGINE_FIELD(Card).about("the briefing card");
     ENGINE_FIELD(Targets).about("the first column of target kinds");
     ENGINE_FIELD(Targets2).about("the second column of target kinds");
+    ENGINE_FIELD(Title).about("the card's title; in a challenge, whose score is to be beaten");
+    ENGINE_FIELD(Hint).about("the line at its foot; in a challenge, the score to beat");
 }
 
 } // namespace game

@@ -1,7 +1,8 @@
 #pragma once
 // The card a mission opens with: what there is to destroy, read off the mission's own enemies
 // (one line a kind, "3 BUNKERS", in two columns), over the battlefield until the player's first press of
-// anything. It blocks no control: the press that closes it also does what it pressed.
+// anything. It blocks no control: the press that closes it also does what it pressed. In a
+// challenge it says whose score is to be beaten, and what it is.
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     engine::ObjectRef Card;
     engine::Ref<engine::UiText> Targets;  // the first half of the kinds, one a line
     engine::Ref<engine::UiText> Targets2; // the rest, beside them
+    engine::Ref<engine::UiText> Title;    // "DESTROY EVERY ENEMY"; in a challenge, whose score to beat
+    engine::Ref<engine::UiText> Hint;     // "Tap anywhere to begin"; in a challenge, the score itself
 
     void onStart() override;
     void onFrame() override;

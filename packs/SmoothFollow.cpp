@@ -1,4 +1,5 @@
 #include "packs/SmoothFollow.h"
+#include "engine/core/DeterministicMath.h"
 
 #include <cmath>
 
@@ -11,7 +12,7 @@ namespace packs {
 namespace {
 // Heading of a direction about the vertical axis, degrees.
 float heading(engine::Vec3 f) {
-    return std::atan2(f.x, f.z) * engine::kRadToDeg;
+    return engine::dmath::atan2(f.x, f.z) * engine::kRadToDeg;
 }
 // Eases `from` towards `to` along the shorter way round.
 float easeAngle(float from, float to, float t) {

@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -194,9 +195,16 @@ void tick(void* game) {
 
 } // namespace
 
-int main() {
+// The page passes no arguments to a player; a test passes the command line's own (a script,
+// a seed, a fixed frame time, a digest), which runs here as it runs on the desktop.
+int main(int argc, char** argv) {
     app::Options opt;
     opt.assets = SALVO_ASSETS_DIR;
+    bool help = false;
+    if (auto err = app::parseOptions(argc, argv, opt, help); !err.empty()) {
+        std::fprintf(stderr, "salvo: %s\n", err.c_str());
+        return 2;
+    }
     // Main returns at once and the browser's animation frames run the game from here, so the
     // game outlives it: it lives as long as the page, whose canvas keeps the last picture under
     // what the page says once the game has stopped.

@@ -1,4 +1,5 @@
 #include "engine/audio/Audio.h"
+#include "engine/core/DeterministicMath.h"
 
 #include <algorithm>
 #include <atomic>
@@ -47,7 +48,7 @@ SpatialMix spatialMix(Vec3 listenerPosition, Quat listenerRotation, Vec3 point, 
         m.gain = minD / d;
     // Only the horizontal direction pans: a sound straight above or below is centred.
     if (std::fabs(local.x) > 1e-6f || std::fabs(local.z) > 1e-6f) {
-        float a = std::atan2(local.x, local.z) * kRadToDeg;
+        float a = engine::dmath::atan2(local.x, local.z) * kRadToDeg;
         if (a < 0) a += 360;
         m.angle = a >= 360 ? 0 : a;
     }

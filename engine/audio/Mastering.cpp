@@ -1,4 +1,5 @@
 #include "engine/audio/Mastering.h"
+#include "engine/core/DeterministicMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,15 +13,15 @@ constexpr float kWidth = 0.8f;
 
 StereoGains stereoGains(const SpatialMix& mix) {
     const float g = std::isfinite(mix.gain) ? std::clamp(mix.gain, 0.0f, 1.0f) : 0.0f;
-    const float pan = std::sin(mix.angle * kDegToRad) * kWidth; // -1 left .. 1 right
+    const float pan = engine::dmath::sin(mix.angle * kDegToRad) * kWidth; // -1 left .. 1 right
     const float theta = (pan + 1) * kPi / 4;
     constexpr float kUnityAtCentre = 1.41421356f;
-    return {g * std::cos(theta) * kUnityAtCentre, g * std::sin(theta) * kUnityAtCentre};
+    return {g * engine::dmath::cos(theta) * kUnityAtCentre, g * engine::dmath::sin(theta) * kUnityAtCentre};
 }
 
 Limiter::Limiter(int channels, Settings s)
     : channels_(std::max(channels, 1)), look_(std::max(s.lookahead, 1)), ceiling_(std::max(s.ceiling, 1e-6f)),
-      releaseCoef_(1 - std::exp(-1.0f / (std::max(s.release, 1e-4f) * float(std::max(s.rate, 1))))),
+      releaseCoef_(1 - engine::dmath::exp(-1.0f / (std::max(s.release, 1e-4f) * float(std::max(s.rate, 1))))),
       delay_(std::size_t(look_ * channels_), 0.0f), need_(std::size_t(look_ + 1), 1.0f),
       env_(std::size_t(look_), 1.0f), envSum_(look_) {}
 

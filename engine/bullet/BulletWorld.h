@@ -13,6 +13,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/bullet/WakeIndex.h"
+#include "engine/core/DeterministicMath.h"
 #include "engine/core/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -134,7 +135,7 @@ struct BodyProxy final : PhysicsProxy {
 // Bullet's damping scales the speed by (1 - d)^dt each step; drag divides it by 1 + drag·dt.
 inline float dampingFor(float drag, float dt) {
     if (drag <= 0 || dt <= 0) return 0;
-    return std::clamp(1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt), 0.0f, 1.0f);
+    return std::clamp(1.0f - engine::dmath::pow(1.0f / (1.0f + drag * dt), 1.0f / dt), 0.0f, 1.0f);
 }
 
 inline BodyProxy* ownerBodyOf(const ColliderProxy* p) {

@@ -1,4 +1,5 @@
 #include "engine/core/Math.h"
+#include "engine/core/DeterministicMath.h"
 
 #include <algorithm>
 
@@ -8,14 +9,14 @@ float angleBetween(Vec3 a, Vec3 b) {
     float denom = std::sqrt(a.sqrLength() * b.sqrLength());
     if (denom < 1e-15f) return 0;
     float c = std::clamp(dot(a, b) / denom, -1.0f, 1.0f);
-    return std::acos(c) * kRadToDeg;
+    return engine::dmath::acos(c) * kRadToDeg;
 }
 
 Quat Quat::angleAxis(float degrees, Vec3 axis) {
     Vec3 n = axis.normalized();
     float h = degrees * kDegToRad * 0.5f;
-    float s = std::sin(h);
-    return {n.x * s, n.y * s, n.z * s, std::cos(h)};
+    float s = engine::dmath::sin(h);
+    return {n.x * s, n.y * s, n.z * s, engine::dmath::cos(h)};
 }
 
 Quat Quat::euler(float xDeg, float yDeg, float zDeg) {
@@ -77,11 +78,11 @@ Vec3 Quat::toEuler() const {
         // Gimbal lock: x is a quarter turn, z folds into y.
         ex = std::copysign(90.0f, sx);
         ez = 0;
-        ey = std::atan2(-2 * (q.x * q.z - q.w * q.y), 1 - 2 * (q.y * q.y + q.z * q.z)) * kRadToDeg;
+        ey = engine::dmath::atan2(-2 * (q.x * q.z - q.w * q.y), 1 - 2 * (q.y * q.y + q.z * q.z)) * kRadToDeg;
     } else {
-        ex = std::asin(sx) * kRadToDeg;
-        ey = std::atan2(2 * (q.x * q.z + q.w * q.y), 1 - 2 * (q.x * q.x + q.y * q.y)) * kRadToDeg;
-        ez = std::atan2(2 * (q.x * q.y + q.w * q.z), 1 - 2 * (q.x * q.x + q.z * q.z)) * kRadToDeg;
+        ex = engine::dmath::asin(sx) * kRadToDeg;
+        ey = engine::dmath::atan2(2 * (q.x * q.z + q.w * q.y), 1 - 2 * (q.x * q.x + q.y * q.y)) * kRadToDeg;
+        ez = engine::dmath::atan2(2 * (q.x * q.y + q.w * q.z), 1 - 2 * (q.x * q.x + q.z * q.z)) * kRadToDeg;
     }
     return {wrap360(ex), wrap360(ey), wrap360(ez)};
 }
@@ -101,7 +102,7 @@ Quat nlerp(Quat a, Quat b, float t) {
 
 float angleBetween(Quat a, Quat b) {
     float d = std::min(std::fabs(dot(a.normalized(), b.normalized())), 1.0f);
-    return 2.0f * std::acos(d) * kRadToDeg;
+    return 2.0f * engine::dmath::acos(d) * kRadToDeg;
 }
 
 Mat4 Mat4::trs(Vec3 t, Quat q, Vec3 s) {

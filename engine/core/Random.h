@@ -1,5 +1,6 @@
 #pragma once
 // The one random source of the game. Seeded, so a seed and an input script replay a run.
+#include <array>
 #include <cstdint>
 
 #include "engine/core/Math.h"
@@ -21,6 +22,8 @@ public:
     Vec3 insideUnitSphere();
 
     std::uint64_t next(); // raw 64 bits
+    // Where the sequence stands, for comparing runs.
+    std::array<std::uint64_t, 4> state() const { return {s_[0], s_[1], s_[2], s_[3]}; }
 
 private:
     std::uint64_t s_[4];

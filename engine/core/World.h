@@ -98,6 +98,9 @@ public:
         std::size_t live = 0, most = 0, made = 0;
     };
     PoolUse poolUse(const TemplateRef& templ) const;
+    // Appends the objects of each pool's copy that never ran: what play may bring, for a
+    // renderer to prepare while the scene loads.
+    void pooledObjects(std::vector<const SceneObject*>& out) const;
 
     // At the start of each frame: the copies it may make begin again.
     void beginFrame();

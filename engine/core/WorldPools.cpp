@@ -295,6 +295,12 @@ void World::dropPools() {
     pools_.clear();
 }
 
+void World::pooledObjects(std::vector<const SceneObject*>& out) const {
+    for (const auto& [desc, pool] : pools_)
+        if (pool->pristine)
+            out.insert(out.end(), pool->pristine->members.begin(), pool->pristine->members.end());
+}
+
 World::PoolUse World::poolUse(const TemplateRef& templ) const {
     auto it = pools_.find(templ.desc());
     if (it == pools_.end()) return {};

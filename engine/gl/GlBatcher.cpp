@@ -54,6 +54,27 @@ std::size_t GlBatcher::KeyHash::operator()(const Key& k) const {
 
 GlBatcher::~GlBatcher() {
     for (auto& [k, g] : groups_) releaseMesh(g.mesh);
+    for (auto& node : spare_) releaseMesh(node.mapped().mesh);
+}
+
+void GlBatcher::reserve(std::size_t objects, std::size_t groups, std::size_t parts) {
+    if (motion_.size() < objects) motion_.resize(objects);
+    fresh_.reserve(objects);
+    entries_.reserve(objects);
+    materials_.reserve(materials_.size() + 16);
+    groups_.reserve(groups_.size() + groups);
+    for (auto& node : spare_) releaseMesh(node.mapped().mesh);
+    spare_.clear();
+    spare_.reserve(groups);
+    // Made now, so the groups of spawned models start from them.
+    std::unordered_map<Key, Group, KeyHash> made;
+    made.reserve(groups);
+    for (std::size_t i = 0; i < groups; ++i) {
+        Group& g = made[Key{std::uint32_t(i), 0, INT_MAX, INT_MAX, 0}];
+        g.members.reserve(parts);
+        g.mesh.chunks.reserve(parts);
+    }
+    while (!made.empty()) spare_.push_back(made.extract(made.begin()));
 }
 
 bool GlBatcher::moving(const Transform& t) {
@@ -169,7 +190,19 @@ void GlBatcher::update(const std::vector<MeshRenderer*>& renderers, GlMeshCache&
             out.push_back(d);
             continue;
         }
-        Group& g = groups_[first.key];
+        auto found = groups_.find(first.key);
+        if (found == groups_.end()) {
+            if (spare_.empty()) {
+                found = groups_.try_emplace(first.key).first;
+            } else {
+                auto node = std::move(spare_.back());
+                spare_.pop_back();
+                node.key() = first.key;
+                node.mapped().members.clear(); // baked afresh
+                found = groups_.insert(std::move(node)).position;
+            }
+        }
+        Group& g = found->second;
         g.seen = frame_;
         shapes_.clear();
         for (std::size_t i = a; i < b; ++i) shapes_.push_back(shapeOf(*entries_[i].renderer));
@@ -186,8 +219,14 @@ void GlBatcher::update(const std::vector<MeshRenderer*>& renderers, GlMeshCache&
     }
     for (auto it = groups_.begin(); it != groups_.end();)
         if (it->second.seen != frame_) {
-            releaseMesh(it->second.mesh);
-            it = groups_.erase(it);
+            auto next = std::next(it);
+            if (spare_.size() < spare_.capacity())
+                spare_.push_back(groups_.extract(it));
+            else {
+                releaseMesh(it->second.mesh);
+                groups_.erase(it);
+            }
+            it = next;
         } else {
             ++it;
         }

@@ -57,6 +57,12 @@ public:
     // The frame's draws of the enabled ones of `renderers`.
     void update(const std::vector<MeshRenderer*>& renderers, GlMeshCache& meshes, std::vector<Draw>& out);
 
+    // Room for the transforms of `objects` objects and `groups` groups of up to `parts` parts
+    // each, so play does not grow the lists.
+    void reserve(std::size_t objects, std::size_t groups, std::size_t parts);
+    // Knows `r`'s material from now on.
+    void prepare(const MeshRenderer& r) { materialOf(r); }
+
     // Groups baked since creation (tests watch that still scenery is not baked again).
     long bakes() const { return bakes_; }
 
@@ -132,6 +138,9 @@ private:
     std::vector<Material> materials_;
     std::vector<Motion> motion_; // by the object's slot in the world
     std::unordered_map<Key, Group, KeyHash> groups_;
+    // Groups no frame drew lately, kept with their buffers for the next new group: a spawned
+    // model's group then takes nothing from the heap.
+    std::vector<std::unordered_map<Key, Group, KeyHash>::node_type> spare_;
     std::vector<Entry> entries_;
     std::vector<Shape> shapes_;
     std::vector<std::uint32_t> fresh_; // slots of the transforms first seen this frame

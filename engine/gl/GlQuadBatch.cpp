@@ -71,6 +71,7 @@ std::string GlQuadBatch::init() {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, r)));
     glBindVertexArray(0);
     vertices_.reserve(kMaxQuads * 4);
+    runs_.reserve(256); // texture changes in a frame: a HUD makes a few dozen
     return {};
 }
 

@@ -260,6 +260,76 @@ void GlRenderer::Impl::gatherDraws(World& world) {
     std::erase_if(emitters, [](const ParticleEmitter* p) { return !p->enabled() || p->count() == 0; });
 }
 
+namespace {
+
+// Asset fields are read through their dump form, which names no object.
+class NoPaths final : public DumpContext {
+public:
+    std::string pathOf(const SceneObject&) const override { return {}; }
+};
+
+std::size_t meshesUnder(const SceneObject& o) {
+    std::size_t n = o.getComponent<MeshRenderer>() ? 1 : 0;
+    for (const Transform* c : o.transform().children()) n += meshesUnder(c->object());
+    return n;
+}
+
+bool endsWith(std::string_view s, std::string_view end) {
+    return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+} // namespace
+
+void GlRenderer::Impl::prepareAsset(const Value& v) {
+    if (v.kind() == Value::Kind::Array) {
+        for (const Value& item : v.items()) prepareAsset(item);
+        return;
+    }
+    if (v.kind() != Value::Kind::String) return;
+    const std::string& name = v.asString();
+    if (endsWith(name, ".ttf") || endsWith(name, ".otf")) {
+        font(name);
+    } else if (endsWith(name, ".png") || endsWith(name, ".jpg") ||
+               (name.rfind("builtin:", 0) == 0 && name != "builtin:particle" && name != "builtin:smoke")) {
+        uiSprite(name); // an image: from the atlas, else the cache (sounds name neither)
+    }
+}
+
+void GlRenderer::Impl::prepareScene(World& world) {
+    preparing.assign(world.objects().begin(), world.objects().end());
+    const std::size_t inScene = preparing.size();
+    world.pooledObjects(preparing);
+    const std::size_t pooled = preparing.size() - inScene, objects = inScene + pooled * World::kPoolCopies;
+    const NoPaths noPaths;
+    std::size_t particles = 0, meshCount = 0, emitterCount = 0;
+    for (std::size_t i = 0; i < preparing.size(); ++i) {
+        const std::size_t copies = i < inScene ? 1 : World::kPoolCopies;
+        for (const auto& c : preparing[i]->components()) {
+            if (const auto* m = dynamic_cast<const MeshRenderer*>(c.get())) {
+                meshes.get(*m);
+                if (m->kind() != MeshKind::Terrain) meshes.data(*m);
+                batcher.prepare(*m);
+                meshCount += copies;
+            } else if (const auto* p = dynamic_cast<const ParticleEmitter*>(c.get())) {
+                particles += copies * std::size_t(std::max(0, p->maxParticles));
+                emitterCount += copies;
+            }
+            for (const auto& f : c->type().fields)
+                if (f->typeName.find("asset") != std::string::npos) prepareAsset(f->write(*c, noPaths));
+        }
+    }
+    sprites.reserve(particles);
+    renderers.reserve(meshCount);
+    items.reserve(meshCount);
+    emitters.reserve(emitterCount);
+    // A group for each spawned copy and each part of the scene that starts to move, of up to
+    // as many parts as a template has.
+    std::size_t parts = 32;
+    for (std::size_t i = inScene; i < preparing.size(); ++i)
+        if (!preparing[i]->transform().parent()) parts = std::max(parts, meshesUnder(*preparing[i]));
+    batcher.reserve(2 * objects, pooled * World::kPoolCopies + 64, parts);
+}
+
 void GlRenderer::Impl::render(Engine& e) {
     const Vec2 screen = e.screenSize();
     const int width = int(screen.x), height = int(screen.y);
@@ -277,11 +347,12 @@ void GlRenderer::Impl::render(Engine& e) {
     // Art the last scene drew and this one does not (the menu's, in a mission) is let go once
     // this scene's first frame is drawn.
     const bool sweep = !e.scenes().loading() && e.scenes().currentName() != sweptScene;
+    World& world = e.world();
     if (sweep) {
         textures.forgetUse();
         sweptScene = e.scenes().currentName();
+        prepareScene(world);
     }
-    World& world = e.world();
     const GraphicsSettings& gfx = e.graphics();
     MeshRenderer::updateVisibility(world, screen);
     readLighting(world, gfx);

@@ -10,9 +10,11 @@
 
 #include "engine/gl/GlApi.h"
 
+#include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Value.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlBatcher.h"
 #include "engine/gl/GlFont.h"
@@ -146,6 +148,11 @@ struct GlRenderer::Impl {
     void releaseSceneTarget();
     void drawSeen(const GlMesh& mesh, const Mat4& model, const Sight& sight, bool inPieces);
     void drawParticles(const Camera& cam, Vec2 screen);
+    // At a scene's first frame: every mesh (with its data for baking), texture with its mip
+    // chain and font that the scene's objects and its template pools name, and room for all
+    // their particles, so a frame of play takes nothing from the heap.
+    void prepareScene(World& world);
+    void prepareAsset(const Value& v);
     void drawUi(Engine& e, Vec2 screen);
     // The default font ("") is init()'s, baked with the strip's images.
     GlFont* font(const std::string& name);
@@ -209,6 +216,7 @@ struct GlRenderer::Impl {
         int particle;
     };
     std::vector<Sprite> sprites;
+    std::vector<const SceneObject*> preparing;
     std::vector<UiElement> elements;
     std::vector<UiTextureElement*> screenTextures;
     std::vector<GlFont::Quad> glyphs;

@@ -1,4 +1,5 @@
 #include "engine/navigation/NavAgent.h"
+#include "engine/core/DeterministicMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,8 +70,8 @@ void NavAgent::applyMotion(Vec3 position, Vec3 velocity, float dt) {
     velocity_ = velocity;
     if (dt <= 0 || velocity.x * velocity.x + velocity.z * velocity.z < 1e-4f) return;
     const Vec3 f = t.forward();
-    const float have = std::atan2(f.x, f.z) * kRadToDeg,
-                want = std::atan2(velocity.x, velocity.z) * kRadToDeg;
+    const float have = engine::dmath::atan2(f.x, f.z) * kRadToDeg,
+                want = engine::dmath::atan2(velocity.x, velocity.z) * kRadToDeg;
     const float most = std::max(angularSpeed, 0.0f) * dt;
     const float turn = std::clamp(std::remainder(want - have, 360.0f), -most, most);
     if (std::fabs(turn) > 1e-4f) t.rotate(Vec3::up(), turn, Space::World);

@@ -1,4 +1,5 @@
 // The mesh: its build from the scene's geometry, the islands, and the queries on it.
+#include "engine/core/DeterministicMath.h"
 #include "engine/recast/RecastWorld.h"
 
 #include "engine/core/Log.h"
@@ -89,7 +90,7 @@ void RecastWorld::build(const NavGeometry& g, NavBuildReport& report) {
         if (!cacheDir_.empty()) save(key, params, tiles);
     }
     finish();
-    surface_.build(g, std::cos(settings_.agentMaxSlope * kDegToRad) - 1e-3f);
+    surface_.build(g, engine::dmath::cos(settings_.agentMaxSlope * kDegToRad) - 1e-3f);
     report.hasMesh = true;
     report.fromCache = fromCache;
     report.polygons = int(islands_.size());

@@ -1,4 +1,5 @@
 #include "engine/render/Camera.h"
+#include "engine/core/DeterministicMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,7 @@ Mat4 Camera::projectionMatrix(float a) const {
         p.m[15] = 1;
     } else {
         const float fov = std::clamp(fieldOfView, 0.01f, 179.0f);
-        const float c = 1 / std::tan(fov * 0.5f * kDegToRad);
+        const float c = 1 / engine::dmath::tan(fov * 0.5f * kDegToRad);
         p.m[0] = c / a;
         p.m[5] = c;
         p.m[10] = (fa + n) / (n - fa);
@@ -163,6 +164,11 @@ namespace {
 // One per engine: what Camera::main found and the state of the cameras it was found in, and
 // the lists the lookups reuse.
 struct MainCache {
+    // A scene has a handful of cameras: room for them from the start.
+    MainCache() {
+        all.reserve(16);
+        order.reserve(16);
+    }
     std::vector<Camera*> all, order; // reused, so the lookups allocate nothing
     Camera* found = nullptr;
     std::uint64_t cameraChanges = 0, keptAtChanges = ~std::uint64_t(0), keptAtTags = 0;

@@ -1,4 +1,5 @@
 #include "engine/render/ParticleEmitter.h"
+#include "engine/core/DeterministicMath.h"
 #include "engine/render/GraphicsSettings.h"
 
 #include <algorithm>
@@ -72,13 +73,14 @@ void ParticleEmitter::emitAlong(int count, Vec3 from, Vec3 to, float dt) {
     // A frame around the axis, to turn the cone's random offsets into world directions.
     const Vec3 side = std::fabs(axis.y) < 0.99f ? cross(axis, Vec3::up()).normalized() : Vec3::right();
     const Vec3 other = cross(axis, side);
-    const float cosMax = std::cos(std::clamp(spread, 0.0f, 180.0f) * kDegToRad);
+    const float cosMax = engine::dmath::cos(std::clamp(spread, 0.0f, 180.0f) * kDegToRad);
     reserveFor(std::min(count_ + count, std::max(count_, maxParticles)));
     for (int i = 0; i < count && count_ < maxParticles; ++i) {
         const float cz = lerp(1.0f, cosMax, random_.value());
         const float sz = std::sqrt(std::max(0.0f, 1 - cz * cz));
         const float phi = random_.range(0.0f, 2 * kPi);
-        const Vec3 dir = axis * cz + side * (sz * std::cos(phi)) + other * (sz * std::sin(phi));
+        const Vec3 dir =
+            axis * cz + side * (sz * engine::dmath::cos(phi)) + other * (sz * engine::dmath::sin(phi));
         const float along = float(i + 1) / float(count);
         Particle p;
         p.velocity = dir * (speed * (1 + speedVariation * random_.range(-1.0f, 1.0f)));

@@ -70,8 +70,13 @@ std::string replaceIn(int dir, const std::string& leaf, const std::string& shown
     // A new file gets the usual mode, a replaced one keeps its own.
     mode_t mode = old ? (old->st_mode & 07777) : 0;
     if (!old) {
+#ifdef __EMSCRIPTEN__
+        // Its umask reads 0777 (it applies none), which would leave a new file unreadable.
+        const mode_t mask = 022;
+#else
         const mode_t mask = ::umask(0);
         ::umask(mask);
+#endif
         mode = 0666 & ~mask;
     }
     if (::fchmod(f.fd, mode) != 0) return failed(errno);

@@ -9,6 +9,14 @@
 namespace engine {
 
 void Gui::beginFrame(Vec2 screen) {
+    if (draws_.empty()) {
+        // Room made in the first frame: a HUD's bars and labels then take nothing from the heap.
+        draws_.resize(128);
+        for (TextureDraw& d : draws_) {
+            d.texture.name.reserve(48);
+            d.text.reserve(48);
+        }
+    }
     screen_ = screen;
     drawCount_ = 0;
     skin_ = GuiSkin{};

@@ -1,4 +1,5 @@
 #include "engine/ui/UiCanvas.h"
+#include "engine/core/DeterministicMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +14,9 @@ float UiCanvas::scaleFactor(Vec2 screen) const {
         screen.y <= 0)
         return 1;
     const float m = clamp01(matchWidthOrHeight);
-    const float lw = std::log2(screen.x / referenceResolution.x),
-                lh = std::log2(screen.y / referenceResolution.y);
-    const float fit = std::exp2(lerp(lw, lh, m));
+    const float lw = engine::dmath::log2(screen.x / referenceResolution.x),
+                lh = engine::dmath::log2(screen.y / referenceResolution.y);
+    const float fit = engine::dmath::exp2(lerp(lw, lh, m));
     const float dpi = engine().dpi();
     if (!(minUnitMillimetres > 0) || dpi <= 0) return fit;
     return std::max(fit, minUnitMillimetres * dpi / 25.4f);

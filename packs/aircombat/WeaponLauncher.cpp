@@ -51,9 +51,13 @@ void WeaponLauncher::fireFrom(engine::Transform& muzzle, const engine::ObjectRef
     for (int i = 0; i < NumBullet; ++i) {
         engine::Quat rot = aim;
         // Only a spreading launcher draws numbers, so others leave the game's stream alone.
-        if (Spread > 0)
-            rot = aim *
-                  engine::Quat::euler(random().range(-Spread, Spread), random().range(-Spread, Spread), 0);
+        // Drawn one statement at a time: a call's arguments are evaluated in an order each
+        // compiler picks (right to left here, left to right in the browser build).
+        if (Spread > 0) {
+            const float yaw = random().range(-Spread, Spread);
+            const float pitch = random().range(-Spread, Spread);
+            rot = aim * engine::Quat::euler(pitch, yaw, 0);
+        }
         engine::SceneObject* shot = world().instantiate(Projectile, at, rot);
         if (!shot) break;
         if (auto* p = shot->getComponent<aircombat::Projectile>()) p->launch(owner);

@@ -1,4 +1,5 @@
 #include "packs/weapons/RocketTurret.h"
+#include "engine/core/DeterministicMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,7 +91,7 @@ void RocketTurret::aim(float dt) {
 
 void RocketTurret::solve(engine::Vec3 to, float g) {
     const float across = std::sqrt(to.x * to.x + to.z * to.z);
-    if (across > 1e-4f) desiredYaw_ = std::atan2(to.x, to.z) * engine::kRadToDeg;
+    if (across > 1e-4f) desiredYaw_ = engine::dmath::atan2(to.x, to.z) * engine::kRadToDeg;
     if (Homing) {
         desiredPitch_ = HomingElevation;
         solution_ = true;
@@ -99,13 +100,13 @@ void RocketTurret::solve(engine::Vec3 to, float g) {
         const float v2 = RocketSpeed * RocketSpeed;
         const float disc = v2 * v2 - g * (g * across * across + 2 * to.y * v2);
         if (g <= 0) {
-            desiredPitch_ = std::atan2(to.y, across) * engine::kRadToDeg;
+            desiredPitch_ = engine::dmath::atan2(to.y, across) * engine::kRadToDeg;
             solution_ = across > 1e-4f;
         } else if (disc < 0 || across <= 1e-4f) {
             desiredPitch_ = 45; // out of reach: hold the farthest-reaching elevation
             solution_ = false;
         } else {
-            desiredPitch_ = std::atan((v2 - std::sqrt(disc)) / (g * across)) * engine::kRadToDeg;
+            desiredPitch_ = engine::dmath::atan((v2 - std::sqrt(disc)) / (g * across)) * engine::kRadToDeg;
             solution_ = true;
         }
     }

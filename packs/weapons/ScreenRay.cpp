@@ -1,4 +1,5 @@
 #include "packs/weapons/ScreenRay.h"
+#include "engine/core/DeterministicMath.h"
 
 #include <cmath>
 
@@ -23,7 +24,7 @@ Ray screenPointToRay(const engine::Camera& camera, engine::Vec2 point, engine::V
         return {t.position() + right * (nx * h * a) + up * (ny * h), forward};
     }
     // The inverse of the projection's scale: 1 / tan(fov / 2) across the height.
-    const float tanHalf = std::tan(camera.fieldOfView * 0.5f * engine::kDegToRad);
+    const float tanHalf = engine::dmath::tan(camera.fieldOfView * 0.5f * engine::kDegToRad);
     return {t.position(), (forward + right * (nx * tanHalf * a) + up * (ny * tanHalf)).normalized()};
 }
 

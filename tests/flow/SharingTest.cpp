@@ -6,12 +6,12 @@
 #include <ostream>
 #include <string>
 
+#include "common/Scores.h"
 #include "common/TargetBunker.h"
 #include "engine/core/Sharing.h"
 #include "engine/ui/UiText.h"
 #include "flow/MissionStars.h"
 #include "flow/Pause.h"
-#include "flow/Scores.h"
 #include "tests/support/MissionRig.h"
 
 using namespace engine;
@@ -219,6 +219,91 @@ TEST(ScoreComparison, TheBetterOfEachRow) {
     EXPECT_EQ(game::scores::clockText(84.4), "1:24");
     EXPECT_EQ(game::scores::clockText(-3), "0:00");
     EXPECT_EQ(game::scores::summary(win), "6 SHOTS \u00b7 1:24 \u00b7 ARMOUR 80%");
+}
+
+// A challenge: the briefing names the score to beat; the end, won or lost, opens both results
+// side by side with the better of each row marked, and "Send a link back" asks for a challenge
+// with the player's own card.
+TEST_F(Sharing, AChallengeEndsOnBothResultsSideBySide) {
+    const ScoreCard theirs{"rocketsScene1", true, 4, 95, 70, 3};
+    struct Case {
+        const char* what;
+        float armour;
+        int shots;
+        bool lost;
+        bool theirMarks[4], yourMarks[4]; // shots, time, armour, stars
+        const char* verdict;
+    } cases[] = {
+        {"won in more shots, quicker, more armour kept",
+         0.9f,
+         6,
+         false,
+         {true, false, false, false},
+         {false, true, true, false},
+         "YOUR FRIEND STAYS AHEAD"},
+        {"won in fewer shots",
+         0.4f,
+         3,
+         false,
+         {false, false, true, true},
+         {true, true, false, false},
+         "YOUR FRIEND STAYS AHEAD"},
+        {"won in fewer shots, every star",
+         0.8f,
+         3,
+         false,
+         {false, false, false, false},
+         {true, true, true, false},
+         "YOU BEAT YOUR FRIEND"},
+        {"lost",
+         1.0f,
+         2,
+         true,
+         {true, true, true, true},
+         {false, false, false, false},
+         "YOUR FRIEND STAYS AHEAD"},
+    };
+    const char* rows[4] = {"Shots", "Time", "Armour", "Stars"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        e.sharing().setSession(
+            {.kind = SessionKind::Challenge, .mission = "rocketsScene1", .toBeat = theirs});
+        ASSERT_NO_FATAL_FAILURE(load("rocketsScene1"));
+        EXPECT_EQ(line("HUD/Briefing/Title"), "BEAT YOUR FRIEND'S SCORE");
+        EXPECT_EQ(line("HUD/Briefing/Hint"), "To beat: 4 SHOTS \u00b7 1:35 \u00b7 ARMOUR 70%");
+        gun().BunkerHealth = gun().BunkerHealthMAX * c.armour;
+        stars().Shots = c.shots;
+        if (c.lost) {
+            ASSERT_NO_FATAL_FAILURE(lose());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(winTheRest());
+        }
+        frame();
+        EXPECT_TRUE(active("controller/Challenge"));
+        EXPECT_FALSE(active("controller/Complete"));
+        EXPECT_FALSE(active("controller/GameOver"));
+        EXPECT_EQ(line("controller/Challenge/Panel/Header/Title"), c.verdict);
+        EXPECT_EQ(line("controller/Challenge/Panel/Shots/Their/Value"), "4");
+        EXPECT_EQ(line("controller/Challenge/Panel/Shots/Your/Value"), std::to_string(c.shots));
+        EXPECT_EQ(line("controller/Challenge/Panel/Time/Their/Value"), "1:35");
+        for (int i = 0; i < 4; ++i) {
+            const std::string row = std::string("controller/Challenge/Panel/") + rows[i];
+            EXPECT_EQ(active(row + "/Their/Mark"), c.theirMarks[i]) << rows[i] << ", theirs";
+            EXPECT_EQ(active(row + "/Your/Mark"), c.yourMarks[i]) << rows[i] << ", yours";
+        }
+        tap("controller/Challenge/Panel/SendBack");
+        const std::optional<ShareRequest> r = e.sharing().takeRequest();
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->kind, ShareKind::Challenge);
+        EXPECT_EQ(r->score, stars().card()) << "the player's own card goes back";
+        EXPECT_EQ(r->score.won, !c.lost);
+    }
+    // Gone on from the challenge's mission to another, the player plays it as usual.
+    ASSERT_NO_FATAL_FAILURE(load("rocketsScene2"));
+    EXPECT_EQ(line("HUD/Briefing/Title"), "DESTROY EVERY ENEMY");
+    ASSERT_NO_FATAL_FAILURE(lose());
+    EXPECT_TRUE(active("controller/GameOver"));
+    EXPECT_FALSE(active("controller/Challenge"));
 }
 
 } // namespace

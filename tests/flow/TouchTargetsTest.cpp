@@ -78,6 +78,7 @@ const std::vector<Screen> kScreens = {
     {"pause", "rocketsScene2", {"controller/PauseMenu"}, true},
     {"game over", "rocketsScene3", {"controller/GameOver"}, true},
     {"mission complete", "rocketsScene1", {"controller/Complete"}, true},
+    {"challenge result", "rocketsScene1", {"controller/Challenge"}, true},
     {"radar", "rocketsScene1", {"RadarHelp/Panel", "RadarHelp/Panel/Hint"}, false},
 };
 
@@ -113,6 +114,7 @@ public:
                                                     .screenSize = shape.size,
                                                     .dpi = shape.dpi}));
         e->prefs().write(game::prefs::kControl, s.control);
+        e->sharing().setToday("2027-01-05"); // the main menu offers the day's mission
         EXPECT_EQ(e->scenes().loadBuildList(), "");
         EXPECT_EQ(e->scenes().loadNow(s.scene), "") << s.what;
         e->frame(1.0 / 60);

@@ -209,6 +209,23 @@ TEST_F(WeaponsWithoutPhysicsTest, SpreadScattersTheShotsWithinItsCone) {
     EXPECT_LE(widest, 3 * std::sqrt(2.0f) + 1e-3f);
 }
 
+// The two angles of a shot come from the random source in one order whatever the compiler:
+// the desktop's and the browser's builds fire the same shots.
+TEST_F(WeaponsWithoutPhysicsTest, SpreadDrawsTheYawThenThePitch) {
+    SceneObject& o = e.world().createObject("Gun");
+    auto& w = o.addComponent<aircombat::WeaponLauncher>();
+    w.Projectile = templ("Projectile");
+    w.Spread = 3;
+    Random next = e.random();
+    const float yaw = next.range(-3.0f, 3.0f);
+    const float pitch = next.range(-3.0f, 3.0f);
+    w.Shoot();
+    std::vector<aircombat::Projectile*> shots;
+    e.world().findComponents(shots);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0]->transform().rotation(), Quat::euler(pitch, yaw, 0));
+}
+
 TEST_F(WeaponsWithoutPhysicsTest, TheShotIsHeardOnlyWhileSoundIsOne) {
     struct Case {
         std::optional<int> sound;

@@ -194,6 +194,8 @@ def mission(n, cfg):
     name = MISSION_NAMES[n - 1]
     cfg = dict(cfg, par=cfg.get("par", MISSION_PAR[n - 1]))
     objs = [
+        obj("Daily", comps=[comp("DailyRun", Mission=n, Score="controller", CompleteLine="controller/Complete/Panel/Subtitle",
+                                 FailedLine="controller/GameOver/Panel/Subtitle")]),
         sun(cfg["sun"], **cfg["light"]),
         cfg["ground"],
         models.player_gun(cfg.get("yaw", 0), cfg.get("gun_health", 250), 0.5, HUD_REFS),
@@ -532,6 +534,17 @@ def links_notice():
                 (1, 0), (1, 0), (-16, 350), (430, 34))
 
 
+def daily_entry(mc):
+    """The day's mission (DailyMission): its number, the date and the day's best. Over the sound
+    switches on the right; on a low canvas, where the links' row takes that place, left of them."""
+    return fold(button("Daily", rect((1, 0), (1, 0), (-28, 244), (250, 204)), (0.55, 0.34, 0.12), None,
+                       on_click=[call(mc, "DailyMission", "play")], children=[
+                           label("Label", "DAILY MISSION", 26, (1, 1, 1), r=rect((0.5, 1), (0.5, 1), (0, -14), (230, 36))),
+                           label("Day", "", ui.FONT_LEAST, (1.0, 0.86, 0.4), r=rect((0.5, 1), (0.5, 1), (0, -54), (230, 30))),
+                           label("Best", "", ui.FONT_LEAST, LIGHT, r=rect((0.5, 0), (0.5, 0), (0, 14), (230, 60))),
+                       ]), (1, 0), (1, 0), (-246, 24), (250, 204))
+
+
 def main_menu():
     rng = random.Random(55)
     mc = "MenuController"
@@ -558,6 +571,7 @@ def main_menu():
             obj("Coin", comps=[rect((0, 0.5), (0, 0.5), (12, 0), (46, 46)), image(sprite=UI + "coin.png", raycast=False)]),
             label("Amount", "0", 34, (1.0, 0.86, 0.4), "left", r=rect((0, 0.5), (0, 0.5), (70, 0), (170, 50))),
         ]), (1, 1), (1, 1), (-16, -12), (250, 66)),
+        daily_entry(mc),
         button("Sound", rect((1, 0), (1, 0), (-138, 132), (TOUCH, TOUCH)), (1, 1, 1), sprite=UI + "sound_on.png",
                on_click=[call(mc, "MainMenuController", "sound")]),
         button("Music", rect((1, 0), (1, 0), (-28, 132), (TOUCH, TOUCH)), (1, 1, 1), sprite=UI + "music_on.png",
@@ -600,6 +614,8 @@ def main_menu():
         comp("AudioSource", clip="sounds/music_loop.wav", volume=0.55, loop=True, spatial=False, music=True),
         comp("soundController1"),
         comp("Menu"),
+        comp("DailyMission", Entry="Canvas/Main/Daily", Day="Canvas/Main/Daily/Day", Best="Canvas/Main/Daily/Best",
+             click=CLICK),
         comp("SettingsPanel", Panel="Canvas/Settings", MainPanel="Canvas/Main",
              SoundSlider="Canvas/Settings/Panel/Sound/Slider", MusicSlider="Canvas/Settings/Panel/Music/Slider",
              SoundValue="Canvas/Settings/Panel/Sound/Value", MusicValue="Canvas/Settings/Panel/Music/Value",

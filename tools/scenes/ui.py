@@ -145,16 +145,56 @@ def mission_dialogs():
              dialog_button("Menu", "MAIN MENU", STEEL, "Menu")],
         ], size=(w, 154 + 192 + TOUCH + 8), title_color=(0.55, 0.95, 0.5), extra=[stars, report, line] + links,
             gap=192))
-    shares = ["PauseMenu/Panel/Share", "GameOver/Panel/Share", "Complete/Panel/Share", "Complete/Panel/Challenge"]
-    return canvas("controller", [pause, over, done], sort=10, comps=[
-        comp("Pause", PauseMenu="PauseMenu", GameOverDialog="GameOver", MissionCompdialog="Complete", click=CLICK),
+    challenge = challenge_dialog()
+    shares = ["PauseMenu/Panel/Share", "GameOver/Panel/Share", "Complete/Panel/Share", "Complete/Panel/Challenge",
+              "Challenge/Panel/SendBack"]
+    return canvas("controller", [pause, over, done, challenge], sort=10, comps=[
+        comp("Pause", PauseMenu="PauseMenu", GameOverDialog="GameOver", MissionCompdialog="Complete",
+             ChallengeDialog="Challenge", click=CLICK),
         comp("MissionCompleteController"),
         comp("MissionStars", Row="Complete/Panel/Stars"),
         comp("MissionReport", Stars=".", Text="Complete/Panel/Report"),
         comp("CashLabel", Amount="GameOver/Panel/Cash/Amount"),
         comp("ShareLinks", Score=".", Buttons=shares,
-             Lines=["PauseMenu/Panel/ShareLine", "GameOver/Panel/ShareLine", "Complete/Panel/ShareLine"], click=CLICK),
+             Lines=["PauseMenu/Panel/ShareLine", "GameOver/Panel/ShareLine", "Complete/Panel/ShareLine",
+                    "Challenge/Panel/ShareLine"], click=CLICK),
+        comp("ChallengeResult", Score=".", Verdict="Challenge/Panel/Header/Title",
+             **{"%s%s" % (side, row): "Challenge/Panel/%s/%s%s" % (row, side, "" if row == "Stars" else "/Value")
+                for side in ("Their", "Your") for row in ("Shots", "Time", "Armour", "Stars")},
+             Marks=["Challenge/Panel/%s/%s/Mark" % (row, side)
+                    for side in ("Their", "Your") for row in ("Shots", "Time", "Armour", "Stars")]),
     ])
+
+
+def challenge_dialog():
+    """A challenge's end, won or lost: the friend's result beside the player's, a row each for
+    shots, time, armour and stars, the better of each on a green mark (ChallengeResult)."""
+    cols = (-250, 10, 250)  # the row's name, theirs, yours
+    head = [label("Heads%d" % i, t, FONT_LEAST, MUTED, r=rect((0.5, 1), (0.5, 1), (x, -136), (220, 28)))
+            for i, (x, t) in enumerate(zip(cols[1:], ("YOUR FRIEND", "YOU")))]
+    rows = []
+    for i, (row, name) in enumerate((("Shots", "SHOTS"), ("Time", "TIME"), ("Armour", "ARMOUR"), ("Stars", "STARS"))):
+        y = -166 - i * 36
+        kids = [label("Name", name, FONT_LEAST, MUTED, "right", r=rect((0.5, 0.5), (0.5, 0.5), (cols[0], 0), (200, 32)))]
+        for side, x in (("Their", cols[1]), ("Your", cols[2])):
+            mark = obj("Mark", active=False, comps=[stretch(), image(GREEN, sprite="builtin:button", alpha=0.55,
+                                                                     raycast=False)])
+            cell = rect((0.5, 0.5), (0.5, 0.5), (x, 0), (200, 32))
+            if row == "Stars":
+                path = "Challenge/Panel/Stars/" + side
+                r = star_row(side, cell, 26, path, gap=6)
+                r["children"].insert(0, mark)
+                kids.append(r)
+            else:
+                kids.append(obj(side, comps=[cell], children=[mark, label("Value", "", 24, LIGHT)]))
+        rows.append(obj(row, comps=[rect((0.5, 1), (0.5, 1), (0, y), (740, 32))], children=kids))
+    return obj("Challenge", active=False, comps=[stretch()], children=dialog_panel(
+        "CHALLENGE", "Your friend's result beside yours", [
+            [share_button("SendBack", "SEND A\nLINK BACK", "challenge", font=24),
+             dialog_button("Restart", "PLAY AGAIN", STEEL, "Restart", font=28),
+             dialog_button("Menu", "MAIN MENU", STEEL, "Menu", font=28)],
+        ], size=(780, 154 + 168 + TOUCH + 8 + 30), title_color=AMBER, gap=168,
+            extra=head + rows + [share_line("ShareLine", rect((0.5, 0), (0.5, 0), (0, 10), (700, 28)), "center")]))
 
 
 def cash_pill(name, r, font=26, coin=36):
@@ -337,7 +377,8 @@ def mission_hud():
              **{"I%d" % (i + 1): "TopBar/Pips/I%d" % (i + 1) for i in range(10)}),
         comp("ControlSwitch", SimpleControl="Simple", simpleFireButton="FireButton", simpleSlider="Power",
              advancedFirebutton="TurretFire", advancedChangeButton="Guidance"),
-        comp("MissionBriefing", Card="Briefing", Targets="Briefing/Targets", Targets2="Briefing/Targets2"),
+        comp("MissionBriefing", Card="Briefing", Targets="Briefing/Targets", Targets2="Briefing/Targets2",
+             Title="Briefing/Title", Hint="Briefing/Hint"),
         comp("MissionReadouts", Aim="Power/Slider/Handle/Readout", Enemies="TopBar/EnemiesLeft",
              Armour="TopBar/ArmourLabel"),
         comp("LastShot", Marker="ShotMarker", Label="Power/LastShot/Text", LabelBox="Power/LastShot"),

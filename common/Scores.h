@@ -5,7 +5,15 @@
 
 #include "engine/core/Sharing.h"
 
+namespace engine {
+class Engine;
+}
+
 namespace game::scores {
+
+// The friend's card while the mission being played is the challenge's (null otherwise: no
+// challenge, or the player has gone on from its mission to another).
+const engine::ScoreCard* toBeat(engine::Engine& engine);
 
 enum class Better { First, Second, Neither };
 
@@ -24,6 +32,8 @@ Comparison compare(const engine::ScoreCard& a, const engine::ScoreCard& b);
 long shownSeconds(double seconds);
 std::string clockText(double seconds);
 
+// "6 SHOTS · 1:24"
+std::string shotsAndTime(const engine::ScoreCard& c);
 // "6 SHOTS · 1:24 · ARMOUR 80%"
 std::string summary(const engine::ScoreCard& c);
 

@@ -1,10 +1,19 @@
-#include "flow/Scores.h"
+#include "common/Scores.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/Engine.h"
+#include "engine/scene/SceneManager.h"
+
 namespace game::scores {
+
+const engine::ScoreCard* toBeat(engine::Engine& engine) {
+    const engine::Session& s = engine.sharing().session();
+    const bool here = s.kind == engine::SessionKind::Challenge && s.mission == engine.scenes().currentName();
+    return here && s.toBeat ? &*s.toBeat : nullptr;
+}
 
 namespace {
 template <class T> Better higher(T a, T b) {
@@ -39,9 +48,13 @@ std::string clockText(double seconds) {
     return text;
 }
 
-std::string summary(const engine::ScoreCard& c) {
+std::string shotsAndTime(const engine::ScoreCard& c) {
     return std::to_string(c.shots) + (c.shots == 1 ? " SHOT \u00b7 " : " SHOTS \u00b7 ") +
-           clockText(c.seconds) + " \u00b7 ARMOUR " + std::to_string(c.armourPercent) + "%";
+           clockText(c.seconds);
+}
+
+std::string summary(const engine::ScoreCard& c) {
+    return shotsAndTime(c) + " \u00b7 ARMOUR " + std::to_string(c.armourPercent) + "%";
 }
 
 } // namespace game::scores
