@@ -33,7 +33,8 @@ public:
     explicit Font(const char* path) {
         std::ifstream in(path, std::ios::binary);
         bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        ok_ = !bytes_.empty() && stbtt_InitFont(&info_, bytes_.data(), stbtt_GetFontOffsetForIndex(bytes_.data(), 0));
+        ok_ = !bytes_.empty() &&
+              stbtt_InitFont(&info_, bytes_.data(), stbtt_GetFontOffsetForIndex(bytes_.data(), 0));
     }
     bool ok() const { return ok_; }
     bool has(unsigned cp) const { return stbtt_FindGlyphIndex(&info_, int(cp)) != 0; }
@@ -71,7 +72,8 @@ std::vector<std::string> missing(const Font& font, const std::map<std::string, s
 TEST(Font, TheWebFontIsCutToTheGameCharacters) {
     const Font font(SALVO_WEB_FONT);
     ASSERT_TRUE(font.ok()) << SALVO_WEB_FONT;
-    for (unsigned cp : {unsigned('A'), unsigned('z'), unsigned('7'), 0xb0u, 0xb7u}) EXPECT_TRUE(font.has(cp)) << cp;
+    for (unsigned cp : {unsigned('A'), unsigned('z'), unsigned('7'), 0xb0u, 0xb7u})
+        EXPECT_TRUE(font.has(cp)) << cp;
     // No text of the game holds these: a cut that kept them kept the whole font.
     for (unsigned cp : {0xe9u, 0xc6u, 0x416u}) EXPECT_FALSE(font.has(cp)) << cp;
 }
@@ -112,9 +114,10 @@ TEST(Font, EveryTextDrawnInPlayHasItsGlyphInTheWebFont) {
     }
     EXPECT_GT(texts.size(), 50u) << "too few texts seen for the check to mean anything";
     const std::vector<std::string> lacking = missing(font, texts);
-    EXPECT_TRUE(lacking.empty()) << "the web font lacks:\n" << [&] {
-        std::string s;
-        for (const auto& m : lacking) s += "  " + m + "\n";
-        return s;
-    }();
+    EXPECT_TRUE(lacking.empty()) << "the web font lacks:\n"
+                                 << [&] {
+                                        std::string s;
+                                        for (const auto& m : lacking) s += "  " + m + "\n";
+                                        return s;
+                                    }();
 }
