@@ -44,7 +44,6 @@ public:
     // becomes it (start-up may reach it before its own creation step). Null when no scene
     // holds one: callers check.
     static AdsManager* Instance(engine::World& world);
-    Adverts* manager() override;
 
     void onCreate() override;
     void onDestroy() override;
@@ -84,6 +83,9 @@ public:
     void trinelClosed();
     // How a rewarded service video ended.
     void HandleVessaResult(packs::ShowResult result);
+
+protected:
+    Adverts* manager() override;
 
 private:
     static void keepAlive(AdsManager& manager);

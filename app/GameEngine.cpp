@@ -9,10 +9,15 @@
 
 namespace app {
 
+namespace {
+
+// Every component class of the game first, then config.components (a test's own).
 engine::EngineConfig gameEngineConfig(engine::EngineConfig config) {
     config.components.insert(config.components.begin(), &registerGameComponents);
     return config;
 }
+
+} // namespace
 
 void setGameStore(engine::Engine& e, std::unique_ptr<engine::PreferencesBackend> store) {
     // The engine closes the store when it goes.

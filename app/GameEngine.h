@@ -34,9 +34,6 @@ struct GameEngineOptions {
     std::optional<std::string> navigationCache;
 };
 
-// `config` for an engine that knows every component class of the game, then config.components.
-engine::EngineConfig gameEngineConfig(engine::EngineConfig config = {});
-
 std::unique_ptr<engine::Engine> makeGameEngine(GameEngineOptions options = {});
 
 // Makes `store` (null: a memory one) the engine's, with the game's keys reserved in it.

@@ -21,10 +21,11 @@ int runMain(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "prefs")
         return runPrefsCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
     if (argc == 2 && (std::string(argv[1]) == "--types" || std::string(argv[1]) == "--types=md")) {
-        // The classes an engine of the game knows: the engine's own and the game's.
-        engine::Engine types(gameEngineConfig());
-        std::cout << (std::string(argv[1]) == "--types" ? engine::typeSchemaJson(types.components())
-                                                        : engine::typeSchemaMarkdown(types.components()));
+        // The classes an engine of the game knows: the engine's own and the game's. No service
+        // changes what a class is.
+        const auto types = makeGameEngine({.simulatedAds = false, .physics = false, .navigation = false});
+        std::cout << (std::string(argv[1]) == "--types" ? engine::typeSchemaJson(types->components())
+                                                        : engine::typeSchemaMarkdown(types->components()));
         return 0;
     }
 

@@ -52,8 +52,7 @@ private:
 class AdsManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        e = std::make_unique<engine::Engine>(
-            withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}));
+        e = withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
         e->prefs().setBackend(std::make_unique<FlushRecordingPrefs>(flushes));
         auto s = std::make_unique<packs::FakeAdvertSdk>();
         auto v = std::make_unique<packs::FakeVideoAdService>();

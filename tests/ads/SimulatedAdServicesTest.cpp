@@ -46,8 +46,7 @@ protected:
 
     // A fresh engine with the simulated services, set up as the runner does.
     void start(float latency, float fill, std::optional<packs::AdsChoice> commandLine = std::nullopt) {
-        e = std::make_unique<engine::Engine>(
-            withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}));
+        e = withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
         AdServices& s = services();
         if (commandLine) s.choose(*commandLine);
         s.configure(latency, fill);

@@ -35,12 +35,14 @@ constexpr double kDt = 1.0 / 60;
 
 struct Player {
     Player(const fs::path& store, float fill)
-        : e(withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})),
-          file(store.string()) {
-        e.prefs().setBackend(openSqlitePreferences(file));
-        packs::AdServices& ads = packs::AdServices::of(e);
-        ads.choose({.fillRate = fill});
-        ads.installSimulated();
+        : file(store.string()),
+          owner(app::makeGameEngine(
+              {.config = {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"},
+               .prefs = openSqlitePreferences(file),
+               .ads = packs::AdsChoice{.fillRate = fill},
+               .physics = false,
+               .navigation = false})),
+          e(*owner) {
         EXPECT_EQ(e.scenes().loadBuildList(), "");
     }
     game::AdsManager* ads() { return game::AdsManager::Instance(e.world()); }
@@ -49,8 +51,9 @@ struct Player {
         return menu && menu->DollarText ? menu->DollarText->text : "(no main menu)";
     }
 
-    Engine e;
     std::string file;
+    std::unique_ptr<Engine> owner;
+    Engine& e;
 };
 
 class TwoEngines : public ::testing::Test {
@@ -146,7 +149,8 @@ TEST_F(TwoEngines, EachKeepsItsOwnStoreAdvertsAndClassWideValues) {
 // exactly those it was given, and scene data can name no others.
 TEST(EngineRegistry, AnEngineKnowsOnlyTheClassesItWasGiven) {
     Engine bare(EngineConfig{.assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
-    Engine game(withGame());
+    std::unique_ptr<Engine> gameOwner = withGame();
+    Engine& game = *gameOwner;
     EXPECT_NE(bare.components().find("RigidBody"), nullptr) << "the engine's own classes are always there";
     EXPECT_EQ(bare.components().find("Fire"), nullptr);
     EXPECT_EQ(bare.components().find<game::Pause>(), nullptr);
@@ -162,7 +166,8 @@ TEST(EngineRegistry, AnEngineKnowsOnlyTheClassesItWasGiven) {
 // Every class described in the sources is in the registration call of its folder: a class
 // left out would only show when a scene naming it failed to load.
 TEST(EngineRegistry, TheGameRegistersEveryClassItDescribes) {
-    Engine e(withGame());
+    std::unique_ptr<Engine> eOwner = withGame();
+    Engine& e = *eOwner;
     const std::regex described(R"(^ENGINE_COMPONENT\((\w+)\))");
     int seen = 0;
     for (const char* folder :

@@ -25,7 +25,8 @@ namespace {
 
 class AimingInput : public ::testing::Test {
 protected:
-    Engine e{withGame({.assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
+    std::unique_ptr<Engine> eOwner = withGame({.assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
+    Engine& e = *eOwner;
 };
 
 // Yaw turned in one frame, in degrees, positive towards the right.

@@ -13,7 +13,8 @@ using namespace engine;
 using namespace game;
 
 TEST(DesktopControls, KeysWriteTheTurnAndElevationChannelsOnChangeOnly) {
-    Engine e{withGame()};
+    std::unique_ptr<Engine> eOwner = withGame();
+    Engine& e = *eOwner;
     uitest::DesktopRig rig(e);
     UiSlider& slider = rig.slider;
     const int& fired = rig.fired;

@@ -56,8 +56,9 @@ void registerLocal(ComponentRegistry& r) {
 
 class FireControllerTest : public ::testing::Test {
 protected:
-    Engine e{withGame(
-        {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
+    std::unique_ptr<Engine> eOwner = withGame(
+        {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}});
+    Engine& e = *eOwner;
     std::vector<packs::RocketTurret*> turrets;
     packs::MouseClickController* mouse = nullptr;
     game::FireController* fc = nullptr;
@@ -219,7 +220,9 @@ TEST_F(FireControllerTest, WithoutTurretsOrAClickControllerNothingIsAsked) {
 // --- The scheme in its scene --------------------------------------------------------------
 
 TEST(TurretPackScene, ATapAndTheFireButtonSendTheTurretsRocketsOffWithTheCameraFollowing) {
-    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/turret-assets"})};
+    std::unique_ptr<Engine> eOwner =
+        withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/turret-assets"});
+    Engine& e = *eOwner;
     e.setPhysics(makeBulletPhysics());
     ASSERT_EQ(e.scenes().loadBuildList(), "");
     ASSERT_EQ(e.scenes().loadNow("TurretPack"), "");
@@ -277,7 +280,8 @@ TEST(ControlSchemeToggle, FlipsControlBetweenSimpleAndAdvancedAndSaysWhichIsSet)
         {0, "Controls: Advanced", 1, "Controls: Simple"}, // any value but 1 is the advanced scheme
     };
     for (const Case& c : cases) {
-        Engine e{withGame()};
+        std::unique_ptr<Engine> eOwner = withGame();
+        Engine& e = *eOwner;
         if (c.stored) e.prefs().setInt("control", *c.stored);
         SceneObject& label = e.world().createObject("Label");
         auto& text = label.addComponent<UiText>();

@@ -29,7 +29,9 @@ namespace {
 // A station built in code: a launcher whose barrel is raised by `elevation` degrees above its
 // level reference, both facing +z, the top-view camera under the turret, a slider from 0 to 4.
 struct Station {
-    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
+    std::unique_ptr<Engine> eOwner =
+        withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
+    Engine& e = *eOwner;
     game::Fire* fire = nullptr;
     UiSlider* slider = nullptr;
     SceneObject* turret = nullptr;
@@ -332,7 +334,9 @@ TEST(FireRequired, AMissionWithoutARequiredFieldIsRefusedAtLoad) {
         std::string cut = text;
         cut.replace(at + key.size(), cut.find_first_of(",\n", at) - at - key.size(), "null");
 
-        Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
+        std::unique_ptr<Engine> eOwner =
+            withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
+        Engine& e = *eOwner;
         SceneDesc desc;
         ASSERT_TRUE(parseScene(cut, "rocketsScene1.json", desc).ok()) << field;
         std::vector<SceneObject*> roots;

@@ -43,7 +43,9 @@ std::string readFile(const std::string& path) {
 }
 
 TEST(FiringRange, ScriptedRunHitsEachTargetOnceAndPaysForTheFiveNames) {
-    engine::Engine e(withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}));
+    std::unique_ptr<engine::Engine> eOwner =
+        withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
+    engine::Engine& e = *eOwner;
     e.setPhysics(engine::makeBulletPhysics());
     ASSERT_EQ(e.scenes().loadBuildList(), "");
     ASSERT_EQ(e.scenes().loadNow("firingrange"), "");

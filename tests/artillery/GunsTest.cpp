@@ -58,7 +58,8 @@ public:
     }
 
     static constexpr double dt = 1.0 / 64;
-    Engine e{overGameAssets()};
+    std::unique_ptr<Engine> eOwner = overGameAssets();
+    Engine& e = *eOwner;
     TemplateRef rocket;
     SceneObject* actionCam_ = nullptr;
 };

@@ -41,8 +41,9 @@ void registerLocal(ComponentRegistry& r) {
 
 class RocketTest : public ::testing::Test {
 protected:
-    Engine e{withGame(
-        {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
+    std::unique_ptr<Engine> eOwner = withGame(
+        {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}});
+    Engine& e = *eOwner;
     TemplateRef rocketTemplate;
 
     RocketTest() {

@@ -75,8 +75,9 @@ struct Range {
     }
     float elevation() const { return std::asin(fire->FirePos->forward().y) * kRadToDeg; }
 
-    Engine e{withGame(
-        {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
+    std::unique_ptr<Engine> eOwner = withGame(
+        {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}});
+    Engine& e = *eOwner;
     game::Fire* fire = nullptr;
     game::Fire1* launcher = nullptr;
     FirstStrike* strikes = nullptr;

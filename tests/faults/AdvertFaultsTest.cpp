@@ -76,7 +76,7 @@ public:
                                             ", \"adFillRate\": " + std::to_string(m.fill) + ",");
         std::ofstream(scratch_ / "assets/scenes/Boot.json", std::ios::trunc) << boot;
 
-        e = std::make_unique<Engine>(withGame({.seed = 1, .assetsDir = (scratch_ / "assets").string()}));
+        e = withGame({.seed = 1, .assetsDir = (scratch_ / "assets").string()});
         packs::AdServices::of(*e).installSimulated();
         ASSERT_EQ(e->scenes().loadBuildList(), "");
     }

@@ -181,8 +181,8 @@ protected:
         fs::create_symlink(dir.path() / "outside/LinkedOut.json", assets / "scenes/LinkedOut.json");
         fs::create_symlink("../../outside/Outside.json", assets / "templates/Outside.json");
 
-        e = std::make_unique<Engine>(withGame(
-            {.seed = 1, .assetsDir = assets.string(), .components = {enginetest::registerTestComponents}}));
+        e = withGame(
+            {.seed = 1, .assetsDir = assets.string(), .components = {enginetest::registerTestComponents}});
         ASSERT_EQ(e->scenes().loadBuildList(), "");
         ASSERT_EQ(e->scenes().loadNow("Home"), "");
         ASSERT_EQ(e->world().findByName("Home")->getComponent<enginetest::TestFields>()->target.get(),
@@ -295,7 +295,8 @@ TEST(AssetNames, ABuildListWithAnUnsafeSceneNameIsRefused) {
         ScratchDir dir;
         write(dir.path() / "build.json", std::string(R"({"scenes": ["Home", ")") + name + "\"]}");
         write(dir.path() / "scenes/Home.json", kHome);
-        Engine e(withGame({.seed = 1, .assetsDir = dir.path().string()}));
+        std::unique_ptr<Engine> eOwner = withGame({.seed = 1, .assetsDir = dir.path().string()});
+        Engine& e = *eOwner;
         const std::string err = e.scenes().loadBuildList();
         EXPECT_NE(err.find((dir.path() / "build.json").string()), std::string::npos) << err;
         EXPECT_NE(err.find("scene name"), std::string::npos) << err;
@@ -314,7 +315,8 @@ TEST(AssetNames, ABuildListThatNamesASceneTwiceIsRefused) {
         ScratchDir dir;
         write(dir.path() / "build.json", list);
         write(dir.path() / "scenes/Home.json", kHome);
-        Engine e(withGame({.seed = 1, .assetsDir = dir.path().string()}));
+        std::unique_ptr<Engine> eOwner = withGame({.seed = 1, .assetsDir = dir.path().string()});
+        Engine& e = *eOwner;
         const std::string err = e.scenes().loadBuildList();
         EXPECT_EQ(err, (dir.path() / "build.json").string() + ": " + says);
         EXPECT_EQ(e.scenes().buildIndexOf("Home"), -1);

@@ -15,5 +15,6 @@ public:
     void SetUp() override { ASSERT_EQ(e.scenes().loadBuildList(), ""); }
 
     static constexpr double dt = 1.0 / 64;
-    engine::Engine e{overGameAssets()};
+    std::unique_ptr<engine::Engine> eOwner = overGameAssets();
+    engine::Engine& e = *eOwner;
 };

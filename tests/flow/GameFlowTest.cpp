@@ -120,7 +120,9 @@ public:
         return *e.world().findWithTag("Player")->getComponent<game::TargetBunker>();
     }
 
-    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
+    std::unique_ptr<Engine> eOwner =
+        withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
+    Engine& e = *eOwner;
     double now_ = 0;
 };
 

@@ -75,7 +75,8 @@ public:
     }
 
     static constexpr double dt = 1.0 / 64;
-    Engine e{overGameAssets()};
+    std::unique_ptr<Engine> eOwner = overGameAssets();
+    Engine& e = *eOwner;
 };
 
 } // namespace
@@ -207,7 +208,9 @@ TEST_F(Menus, ButtonsLeadOnAndOpenOnlyTheConfiguredAddresses) {
 // The game has no store pages yet: its links say so on the menu, for three seconds, and open
 // nothing (a placeholder page would look broken).
 TEST(MenuLinks, LinksWithoutAnAddressSayComingSoon) {
-    Engine e(withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}));
+    std::unique_ptr<Engine> eOwner =
+        withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
+    Engine& e = *eOwner;
     ASSERT_EQ(e.scenes().loadBuildList(), "");
     ASSERT_EQ(e.scenes().loadNow("MainMenu"), "");
     e.frame(1.0 / 60);

@@ -28,7 +28,7 @@ namespace {
 class PauseAdverts : public ::testing::Test {
 public:
     void SetUp() override {
-        e = std::make_unique<Engine>(overGameAssets());
+        e = overGameAssets();
         auto s = std::make_unique<packs::FakeAdvertSdk>();
         sdk = s.get();
         packs::AdServices::of(*e).install(std::move(s), std::make_unique<packs::FakeVideoAdService>());

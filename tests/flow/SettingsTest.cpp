@@ -30,7 +30,7 @@ constexpr double kDt = 1.0 / 64;
 
 class Settings : public ::testing::Test {
 public:
-    static EngineConfig config() {
+    static std::unique_ptr<Engine> config() {
         return withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
     }
 };
@@ -59,7 +59,8 @@ TEST_F(Settings, StoredValuesReachTheEngineAndOutOfRangeOnesFallBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Engine e(config());
+        std::unique_ptr<Engine> eOwner = config();
+        Engine& e = *eOwner;
         e.prefs().write(prefs::kGraphics, c.in.graphics);
         e.prefs().write(prefs::kFrameCap, c.in.frameCap);
         e.prefs().write(prefs::kSoundVolume, c.in.sound);
@@ -79,7 +80,8 @@ TEST_F(Settings, EveryGameSceneAppliesThemBeforeItsFirstFrame) {
     for (const char* scene : {"Boot", "Splash", "MainMenu", "StoreController", "Levels", "rocketsScene1",
                               "rocketsScene2", "rocketsScene3", "rocketsScene4"}) {
         SCOPED_TRACE(scene);
-        Engine e(config()); // a fresh launch straight into the scene, over a saved game
+        std::unique_ptr<Engine> eOwner = config();
+        Engine& e = *eOwner; // a fresh launch straight into the scene, over a saved game
         e.prefs().write(prefs::kGraphics, 0);
         e.prefs().write(prefs::kFrameCap, 30);
         e.prefs().write(prefs::kSoundVolume, 20);
@@ -125,7 +127,8 @@ public:
     std::string text(const std::string& path) { return at(path)->getComponent<UiText>()->text; }
     AudioSource& music() { return *at("MenuController")->getComponent<AudioSource>(); }
 
-    Engine e{config()};
+    std::unique_ptr<Engine> eOwner = config();
+    Engine& e = *eOwner;
     const std::string panel = "Canvas/Settings/Panel/";
 };
 
@@ -169,7 +172,8 @@ TEST_F(SettingsPanelTest, ChangesAreStoredAppliedAtOnceAndKeptForTheNextLaunch) 
     EXPECT_TRUE(active("Canvas/Main"));
 
     // A fresh launch reads what was saved.
-    Engine next(config());
+    std::unique_ptr<Engine> nextOwner = config();
+    Engine& next = *nextOwner;
     for (const auto& [key, value] : e.prefs().backend().all()) next.prefs().setInt(key, value);
     ASSERT_EQ(next.scenes().loadBuildList(), "");
     ASSERT_EQ(next.scenes().loadNow("MainMenu"), "");

@@ -109,10 +109,10 @@ Rect inked(const UiText& t, const Rect& r, float height, float width) {
 class TouchTargets : public ::testing::Test {
 public:
     static std::unique_ptr<Engine> open(const Screen& s, const Shape& shape, bool banner = true) {
-        auto e = std::make_unique<Engine>(withGame({.seed = 1,
-                                                    .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets",
-                                                    .screenSize = shape.size,
-                                                    .dpi = shape.dpi}));
+        auto e = withGame({.seed = 1,
+                           .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets",
+                           .screenSize = shape.size,
+                           .dpi = shape.dpi});
         e->prefs().write(game::prefs::kControl, s.control);
         e->sharing().setToday("2027-01-05"); // the main menu offers the day's mission
         EXPECT_EQ(e->scenes().loadBuildList(), "");
@@ -196,7 +196,8 @@ TEST_F(TouchTargets, ButtonsAreAFingerWideInsideTheSafeAreaOfAPhone) {
 }
 
 TEST_F(TouchTargets, TheCanvasKeepsInsideTheSafeAreaAndADesktopHasNone) {
-    Engine e(withGame({.screenSize = {1000, 500}}));
+    std::unique_ptr<Engine> eOwner = withGame({.screenSize = {1000, 500}});
+    Engine& e = *eOwner;
     SceneObject& canvas = e.world().createObject("Canvas");
     UiCanvas& c = canvas.addComponent<UiCanvas>();
     c.referenceResolution = {1000, 500};

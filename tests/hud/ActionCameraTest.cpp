@@ -52,7 +52,8 @@ public:
     }
 
     static constexpr double dt = 1.0 / 64;
-    Engine e{withGame({.seed = 5})};
+    std::unique_ptr<Engine> eOwner = withGame({.seed = 5});
+    Engine& e = *eOwner;
     Fire* fire = nullptr;
     SceneObject* cam = nullptr;
     ActionCamera* chase = nullptr;

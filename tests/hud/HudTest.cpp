@@ -36,7 +36,8 @@ public:
     }
     std::size_t draws() { return e.gui().textureDraws().size(); }
 
-    Engine e{withGame({.screenSize = {1280, 720}})};
+    std::unique_ptr<Engine> eOwner = withGame({.screenSize = {1280, 720}});
+    Engine& e = *eOwner;
 };
 
 } // namespace

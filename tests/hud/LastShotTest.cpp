@@ -59,7 +59,9 @@ public:
     bool markerShown() { return shot->marker() && shot->marker()->activeInHierarchy(); }
     std::string label() { return at("HUD/Power/LastShot/Text")->getComponent<UiText>()->text; }
 
-    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
+    std::unique_ptr<Engine> eOwner =
+        withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
+    Engine& e = *eOwner;
     game::LastShot* shot = nullptr;
     Vec3 rocketAt;
 };

@@ -43,9 +43,10 @@ void registerListener(ComponentRegistry& r);
 
 class TouchDispatcherTest : public ::testing::Test {
 protected:
-    Engine e{withGame({.seed = 1,
-                       .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/assets",
-                       .components = {registerListener}})};
+    std::unique_ptr<Engine> eOwner = withGame({.seed = 1,
+                                               .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/assets",
+                                               .components = {registerListener}});
+    Engine& e = *eOwner;
     std::vector<Heard> heard;
 
     TouchDispatcher& dispatcherHearingAll(bool simulateMouse = false) {

@@ -58,8 +58,9 @@ void expectNear(Vec3 a, Vec3 b, float eps, const std::string& what = {}) {
 
 class WeaponsTest : public ::testing::Test {
 protected:
-    Engine e{withGame(
-        {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
+    std::unique_ptr<Engine> eOwner = withGame(
+        {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}});
+    Engine& e = *eOwner;
 
     explicit WeaponsTest(bool bullet = true) {
         if (bullet) e.setPhysics(makeBulletPhysics());

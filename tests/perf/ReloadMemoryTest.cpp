@@ -63,7 +63,9 @@ TEST_P(ReloadMemory, LiveHeapDoesNotGrowOverReloads) {
     const std::string mission = GetParam();
     std::vector<std::size_t> after;
     {
-        engine::Engine e(withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"}));
+        std::unique_ptr<engine::Engine> eOwner =
+            withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
+        engine::Engine& e = *eOwner;
         e.setPhysics(engine::makeBulletPhysics());
         e.setNavigation(engine::makeRecastNavigation({.cacheDir = cache_, .buildThreads = 1}));
         ASSERT_EQ(e.scenes().loadBuildList(), "");

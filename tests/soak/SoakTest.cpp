@@ -108,7 +108,9 @@ TEST(Soak, TheMissionsInTurnKeepTheHeapAndTheFrameCostFlat) {
     const auto cache = std::filesystem::temp_directory_path() / ("salvo-soak-" + std::to_string(::getpid()));
     std::filesystem::remove_all(cache);
     {
-        Engine e{withGame({.seed = 7, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
+        std::unique_ptr<Engine> eOwner =
+            withGame({.seed = 7, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
+        Engine& e = *eOwner;
         e.setPhysics(makeBulletPhysics());
         e.setNavigation(makeRecastNavigation({.cacheDir = cache.string()}));
         ASSERT_EQ(e.scenes().loadBuildList(), "");

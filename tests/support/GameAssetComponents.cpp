@@ -27,7 +27,7 @@ void registerGameAssetComponents(engine::ComponentRegistry& registry) {
 
 } // namespace gametest
 
-engine::EngineConfig overGameAssets(engine::EngineConfig config) {
+std::unique_ptr<engine::Engine> overGameAssets(engine::EngineConfig config) {
     config.assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/game-assets";
     config.components.push_back(&gametest::registerGameAssetComponents);
     return withGame(std::move(config));

@@ -1,6 +1,8 @@
 #pragma once
 // The one class the small game scenes of tests/game-assets name beyond the game's own: a
 // rocket tube that counts its detonations.
+#include <memory>
+
 #include "engine/core/Engine.h"
 #include "packs/weapons/RocketTube.h"
 
@@ -20,4 +22,4 @@ void registerGameAssetComponents(engine::ComponentRegistry& registry);
 } // namespace gametest
 
 // An engine over tests/game-assets that knows the game and the class above.
-engine::EngineConfig overGameAssets(engine::EngineConfig config = {});
+std::unique_ptr<engine::Engine> overGameAssets(engine::EngineConfig config = {});

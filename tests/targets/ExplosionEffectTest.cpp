@@ -36,7 +36,8 @@ protected:
         const RecentSounds& s = e.audio().recentSounds();
         return s.empty() ? nullptr : &s.back();
     }
-    Engine e{withGame({.assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})}; // the shipped templates
+    std::unique_ptr<Engine> eOwner = withGame({.assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
+    Engine& e = *eOwner; // the shipped templates
 };
 
 TEST_F(ExplosionEffectTest, EachBlastPicksFromItsOwnListAndASeedPicksTheSameAgain) {

@@ -34,7 +34,9 @@ float flatDistance(Vec3 a, Vec3 b) {
 
 // One engine: with a real mesh, Recast over a flat 60 × 60 ground; without, agents go straight.
 struct Field {
-    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/nav-assets"})};
+    std::unique_ptr<Engine> eOwner =
+        withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/nav-assets"});
+    Engine& e = *eOwner;
 
     Field(bool realMesh, const std::filesystem::path& cache) {
         if (!realMesh) return;

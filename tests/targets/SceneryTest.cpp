@@ -33,7 +33,8 @@ public:
     // How far an aircraft has flown along its own −x.
     static float flown(SceneObject& plane) { return -plane.transform().position().x; }
 
-    Engine e{withGame()};
+    std::unique_ptr<Engine> eOwner = withGame();
+    Engine& e = *eOwner;
 };
 
 } // namespace

@@ -35,7 +35,8 @@ protected:
         for (int i = 0; i < n; ++i) e.frame(dt);
     }
 
-    Engine e{overGameAssets()};
+    std::unique_ptr<Engine> eOwner = overGameAssets();
+    Engine& e = *eOwner;
 };
 
 } // namespace

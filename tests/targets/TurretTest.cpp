@@ -44,8 +44,9 @@ void registerLocal(ComponentRegistry& r) {
 
 class TurretTest : public ::testing::Test {
 protected:
-    Engine e{withGame(
-        {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}})};
+    std::unique_ptr<Engine> eOwner = withGame(
+        {.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets", .components = {registerLocal}});
+    Engine& e = *eOwner;
 
     TurretTest() { e.setPhysics(makeBulletPhysics()); }
 
@@ -398,7 +399,9 @@ TEST(TurretDuel, ItsTemplatesAreTheShippedOnes) {
 }
 
 TEST(TurretDuel, TheTurretsWreckAnIdleGunAndTheGameOverDialogOpens) {
-    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/turret-assets"})};
+    std::unique_ptr<Engine> eOwner =
+        withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/turret-assets"});
+    Engine& e = *eOwner;
     e.setPhysics(makeBulletPhysics());
     ASSERT_EQ(e.scenes().loadBuildList(), "");
     ASSERT_EQ(e.scenes().loadNow("TurretDuel"), "");

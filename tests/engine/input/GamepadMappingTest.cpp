@@ -117,7 +117,8 @@ TEST(GamepadMapping, HeldTriggerRepeatsLikeAKeyAndUnplugLetsGo) {
 // The keys the pad holds reach the game as the window hands them over: the same turn and
 // elevation values the touch buttons write, the fire button and the power steps.
 TEST(GamepadMapping, PadDrivesTheSameChannelsAsTheTouchControls) {
-    Engine e{withGame()};
+    std::unique_ptr<Engine> eOwner = withGame();
+    Engine& e = *eOwner;
     uitest::DesktopRig rig(e);
     UiSlider& slider = rig.slider;
     const int& fired = rig.fired;

@@ -41,7 +41,9 @@ float flatDistance(Vec3 a, Vec3 b) {
 
 // One engine with the Recast backend (or none), and a few ways to furnish it.
 struct Yard {
-    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/nav-assets"})};
+    std::unique_ptr<Engine> eOwner =
+        withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/tests/nav-assets"});
+    Engine& e = *eOwner;
 
     Yard(bool realMesh, const TempDir& cache) {
         if (realMesh) e.setNavigation(makeRecastNavigation({.cacheDir = cache.path().string()}));

@@ -20,7 +20,9 @@ class SceneDumpTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(e.scenes().loadBuildList(), ""); }
 
-    Engine e{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
+    std::unique_ptr<Engine> eOwner =
+        withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
+    Engine& e = *eOwner;
 };
 
 // Every scene of the game, as built: no two objects share a path, and each path finds its object.

@@ -49,7 +49,7 @@ protected:
     fs::path sceneFile(const std::string& scene) const { return dir / "scenes" / (scene + ".json"); }
 
     std::unique_ptr<Engine> open(const std::string& scene) {
-        auto e = std::make_unique<Engine>(withGame({.assetsDir = dir.string()}));
+        auto e = withGame({.assetsDir = dir.string()});
         EXPECT_EQ(e->scenes().loadBuildList(), "");
         EXPECT_EQ(e->scenes().loadNow(scene), "") << scene;
         return e;
@@ -144,7 +144,7 @@ TEST_F(SceneSaveTest, AnEditTheFileCannotHoldRefusesTheSaveAndLeavesTheFile) {
 }
 
 TEST_F(SceneSaveTest, AFailedWriteLeavesTheOldFile) {
-    auto e = std::make_unique<Engine>(withGame({.assetsDir = dir.string()}));
+    auto e = withGame({.assetsDir = dir.string()});
     ASSERT_EQ(e->scenes().loadBuildList(), "");
     EXPECT_EQ(saveScene(*e), "no scene is open");
     ASSERT_EQ(e->scenes().loadNow("MainMenu"), "");

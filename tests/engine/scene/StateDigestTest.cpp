@@ -26,8 +26,12 @@ protected:
             x->frame(1.0f / 60);
         }
     }
-    Engine a{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
-    Engine b{withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"})};
+    std::unique_ptr<Engine> aOwner =
+        withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
+    Engine& a = *aOwner;
+    std::unique_ptr<Engine> bOwner =
+        withGame({.seed = 1, .assetsDir = std::string(SALVO_SOURCE_DIR) + "/assets"});
+    Engine& b = *bOwner;
 };
 
 } // namespace

@@ -38,14 +38,15 @@ std::string blockOf(const std::string& json, const std::string& name) {
 }
 
 // The game's classes and the engine tests' own, as one engine knows them.
-EngineConfig withTestClasses() {
+std::unique_ptr<Engine> withTestClasses() {
     return withGame({.components = {enginetest::registerTestComponents}});
 }
 
 } // namespace
 
 TEST(TypeSchema, FieldsCarryTypeDefaultRangeUnitAndDescriptionAsRegistered) {
-    Engine e(withTestClasses());
+    std::unique_ptr<Engine> eOwner = withTestClasses();
+    Engine& e = *eOwner;
     const Value schema = typeSchema(e.components());
     const Value* ranged = component(schema, "TestRanged");
     ASSERT_NE(ranged, nullptr);
@@ -92,7 +93,8 @@ TEST(TypeSchema, FieldsCarryTypeDefaultRangeUnitAndDescriptionAsRegistered) {
 // A declared range that its own default breaks would refuse every scene that leaves the field alone
 // once the generator writes defaults out.
 TEST(TypeSchema, EveryDefaultLiesInItsDeclaredRange) {
-    Engine e(withTestClasses());
+    std::unique_ptr<Engine> eOwner = withTestClasses();
+    Engine& e = *eOwner;
     const Value schema = typeSchema(e.components());
     for (const ComponentType* t : e.components().all())
         for (auto& f : t->fields) {
@@ -106,7 +108,8 @@ TEST(TypeSchema, EveryDefaultLiesInItsDeclaredRange) {
 // Every component of the game and every field a scene sets says, in one line, what it is for:
 // docs/COMPONENTS.md and the inspector show it. The message names each one that does not.
 TEST(TypeSchema, EveryGameComponentAndFieldSaysWhatItIsInOneLine) {
-    Engine e(withGame());
+    std::unique_ptr<Engine> eOwner = withGame();
+    Engine& e = *eOwner;
     std::string missing, multiline;
     for (const ComponentType* t : e.components().all()) {
         auto check = [&](const std::string& about, const std::string& what) {
@@ -123,7 +126,8 @@ TEST(TypeSchema, EveryGameComponentAndFieldSaysWhatItIsInOneLine) {
 // A component's section: what it is, a row a field (required ones marked, ranges open or
 // closed, empty references as none) and its operations.
 TEST(TypeSchema, MarkdownHasASectionPerComponentWithItsFieldTable) {
-    Engine e(withTestClasses());
+    std::unique_ptr<Engine> eOwner = withTestClasses();
+    Engine& e = *eOwner;
     const std::string md = typeSchemaMarkdown(e.components());
     EXPECT_EQ(md.rfind("# Components\n", 0), 0u);
     EXPECT_NE(md.find("[TestRanged](#testranged)"), std::string::npos);
@@ -145,7 +149,8 @@ TEST(TypeSchema, MarkdownHasASectionPerComponentWithItsFieldTable) {
 }
 
 TEST(TypeSchema, TheExecutablePrintsTheSchemaOfWhatItRegisters) {
-    Engine e(withTestClasses());
+    std::unique_ptr<Engine> eOwner = withTestClasses();
+    Engine& e = *eOwner;
     char tmpl[] = "/tmp/salvo-types-XXXXXX";
     const std::filesystem::path dir = mkdtemp(tmpl);
     testproc::RunResult r = testproc::runSalvo({"--types"}, dir);
