@@ -5,18 +5,20 @@
 // Engine::frame, with its input gathered before it and its picture presented after it.
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/InputFeed.h"
 #include "app/Options.h"
 #include "app/Profile.h"
+#include "engine/gl/GlRenderer.h"
+#include "engine/input/MissionRecording.h"
+#include "engine/input/ReplayLink.h"
 
 namespace engine {
 class Engine;
 namespace sdl {
 class Window;
-}
-namespace gl {
-class GlRenderer;
 }
 #ifndef __EMSCRIPTEN__
 namespace imgui {
@@ -27,8 +29,16 @@ class Inspector;
 
 namespace app {
 
+class ReplayBand;
 class SceneLocator;
 class Story;
+
+// --replay's argument: the link in it (or in the file it names), else the file as an input
+// script. `error` when it is neither a link nor a file.
+struct ReplaySource {
+    std::string link, script, error;
+};
+ReplaySource readReplaySource(const std::string& arg);
 
 class Host {
 public:
@@ -56,14 +66,36 @@ public:
     engine::Engine& engine() { return *engine_; }
     long framesRun() const { return frame_; }
     double realTime() const { return realTime_; }
+    // The mission being recorded (every mission is, from its start), and the last link made of it.
+    const engine::MissionRecording& missionRecording() const { return mission_; }
+    const std::string& lastLink() const { return lastLink_; }
+    // A link's replay is being watched (and not yet turned into the viewer's own try).
+    bool watchingLink() const { return linkFrames_.has_value(); }
+    // The band over a link's replay (or the line of a refused one); null when there is none.
+    ReplayBand* band() { return band_.get(); }
+    // Why a link given to --replay or --challenge was refused ("" when none was).
+    const std::string& linkRefused() const { return linkRefused_; }
 
 private:
+    // The link of --replay or --challenge, read; false when the run cannot go on.
+    bool readLink();
+    // A fresh engine with its store and backends, on its first scene. False when it cannot start.
+    bool openEngine(std::shared_ptr<engine::gl::GlRenderer::Prepared> prepared);
+    void missionStarted(const std::string& scene);
+    bool watchFrame(engine::FrameInput viewer);
+    // One engine frame with `in`, recorded; `show`: presented in the window.
+    void runFrame(engine::FrameInput in, bool show);
+    bool afterFrame();
+    void share(engine::ShareRequest request);
+    bool tryMission();
+    double onGrid(double realDt);
     bool fail(int status, const std::string& message);
     // A file the run writes could not be written: said at once, and the run exits 1.
     void report(const std::string& error);
     void planFrames();
     bool over() const;
     void toggleInspector();
+    void closeInspector();
     std::string saveLastMinute();
     void queueUiPresses(const engine::FrameInput& in);
     void present();
@@ -72,6 +104,16 @@ private:
     void release();
 
     Options opt_;
+    engine::MissionRecording mission_;
+    engine::FrameSetting setting_; // what the frame running is given besides its input
+    engine::Clock::State clockBefore_;
+    bool inFrame_ = false;
+    std::optional<engine::Replay> link_;             // --replay or --challenge, read
+    std::optional<engine::ReplayFrames> linkFrames_; // while its replay is watched
+    bool linkEnded_ = false;
+    std::string linkRefused_, lastLink_;
+    std::unique_ptr<ReplayBand> band_;
+    double gridCarry_ = 0;
     std::ostream& out_;
     std::ostream& err_;
     std::unique_ptr<engine::sdl::Window> window_;

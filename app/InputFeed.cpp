@@ -11,13 +11,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/input/MissionRecording.h"
 #include "engine/prefs/Preferences.h"
 
 namespace app {
-namespace {
 
-// An edit a recorded session made between frames, made again before the same frame.
-void applyEdit(engine::Engine& e, const engine::ScriptEdit& x) {
+void applyScriptEdit(engine::Engine& e, const engine::ScriptEdit& x) {
     switch (x.kind) {
     case engine::ScriptEdit::Kind::TimeScale:
         e.clock().setScale(float(x.amount));
@@ -36,6 +35,8 @@ void applyEdit(engine::Engine& e, const engine::ScriptEdit& x) {
     }
     }
 }
+
+namespace {
 
 // Keys held by the window or by the script, in Key order, each once.
 std::vector<engine::Key> heldUnion(std::vector<engine::Key> a, const std::vector<engine::Key>& b) {
@@ -83,10 +84,12 @@ bool InputFeed::next(engine::Engine& e, const SceneLocator& locator, double real
     if (control.screen) e.setScreenSize(*control.screen);
     if (control.suspend) suspend(e, *control.suspend);
     for (const auto& edit : control.edits) {
-        applyEdit(e, edit);
+        applyScriptEdit(e, edit);
         if (recorder_) recorder_->edit(edit);
+        if (mission_) mission_->edit(edit);
     }
     if (control.watch) watching_ = true;
+    if (control.share) e.sharing().share({});
     for (const auto& name : control.dumps) writeScriptDump(e, name);
     merge(in, std::move(s));
     return true;

@@ -14,11 +14,15 @@
 
 namespace engine {
 class Engine;
-}
+class MissionRecording;
+} // namespace engine
 
 namespace app {
 
 class SceneLocator;
+
+// An edit a recorded session made between frames, made again before the same frame.
+void applyScriptEdit(engine::Engine& e, const engine::ScriptEdit& x);
 
 class InputFeed {
 public:
@@ -38,6 +42,8 @@ public:
     // Keeps the session from here on, as a script that starts like `start`.
     void record(engine::ScriptStart start) { recorder_.emplace(std::move(start)); }
     engine::InputRecorder* recorder() { return recorder_ ? &*recorder_ : nullptr; }
+    // The script's edits go into the mission's recording too.
+    void alsoRecordInto(engine::MissionRecording* mission) { mission_ = mission; }
 
     // Adds the script's events of the frame starting at `realTime` to `in`, and carries out its
     // controls on the engine (frame time, screen size, suspension, recorded edits). False when
@@ -63,6 +69,7 @@ private:
     std::optional<engine::ScriptedInput> script_;
     engine::ScriptStart start_;
     std::optional<engine::InputRecorder> recorder_;
+    engine::MissionRecording* mission_ = nullptr;
     std::string folder_;                            // the script's, where its dumps go
     std::optional<engine::files::FileId> scriptId_; // never written over by a dump
     std::uint64_t dumpBytes_, dumpBytesLeft_;

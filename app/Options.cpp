@@ -39,6 +39,11 @@ options:
   --input FILE      scripted input: timed keys, taps, clicks, holds and dumps; or a
                     recorded session, which replays from its own start to its own end
   --record FILE     write the session as an input script that --input replays
+  --replay LINK     watch a shared replay (a link, a file holding one, or a recorded
+                    session), on its own preferences in memory: the saved game is untouched
+  --challenge LINK  play a friend's challenge link: their mission, from their start, in memory
+  --date YYYY-MM-DD the day the day's mission is chosen by (default: today, local time)
+  --share-address URL  the page a shared link opens (default http://localhost:8017/)
   --dump FILE       write the final scene as JSON
   --digest FILE     write a hash of the state (every object's transform and fields, the clock,
                     the random source, as exact bits) at the start of each frame and at the end
@@ -143,6 +148,18 @@ std::string parseOptions(int argc, char** argv, Options& o, bool& help) {
             if (!value(o.prefs) || o.prefs.empty()) return "--prefs needs a file path";
         } else if (a == "--input") {
             if (!value(o.input) || o.input.empty()) return "--input needs a file path";
+        } else if (a == "--replay" || a == "--challenge") {
+            if (!value(v) || v.empty()) return a + " needs a link or a file holding one";
+            (a == "--replay" ? o.replay : o.challenge) = v;
+        } else if (a == "--date") {
+            int y = 0, m = 0, d = 0;
+            if (!value(o.date) || o.date.size() != 10 || o.date[4] != '-' || o.date[7] != '-' ||
+                !number(o.date.substr(0, 4), y) || !number(o.date.substr(5, 2), m) ||
+                !number(o.date.substr(8, 2), d) || m < 1 || m > 12 || d < 1 || d > 31)
+                return "--date needs a date as YYYY-MM-DD";
+        } else if (a == "--share-address") {
+            if (!value(o.shareAddress) || o.shareAddress.find("://") == std::string::npos)
+                return "--share-address needs an address such as https://host/page/";
         } else if (a == "--record") {
             if (!value(o.record) || o.record.empty()) return "--record needs a file path";
         } else if (a == "--dump") {
@@ -178,6 +195,8 @@ std::string parseOptions(int argc, char** argv, Options& o, bool& help) {
     }
     if (o.frames && o.seconds) return "give --frames or --seconds, not both";
     if (o.digestDetail && o.digest.empty()) return "--digest-detail needs --digest";
+    if (!o.replay.empty() + !o.challenge.empty() + !o.input.empty() > 1)
+        return "give one of --replay, --challenge and --input";
     return {};
 }
 

@@ -28,6 +28,10 @@ struct Options {
     std::string prefs;
     std::string input;
     std::string record;
+    // --replay, --challenge: a link (or a file holding one; --replay also takes a recorded session).
+    std::string replay, challenge;
+    std::string date; // --date, YYYY-MM-DD; "" for the local date
+    std::string shareAddress = "http://localhost:8017/";
     std::string dump;
     // --digest: one line of the state's hash for each frame; --digest-detail: that frame's
     // state item by item as well.

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/GameEngine.h"
 #include "common/TargetBunker.h"
@@ -102,6 +103,55 @@ void BM_RocketsInFlightBareBullet(benchmark::State& state) {
     rocketCounters(state, n);
 }
 BENCHMARK(BM_RocketsInFlightBareBullet)->Apply(rocketCounts);
+
+// A volley entering and leaving: its rockets made, a frame whose step takes their bodies in,
+// all destroyed, a frame that removes them. Each rocket's share stays flat from 1,000 to 10,000
+// only while no body added or removed costs a look at every other.
+void BM_RocketVolleyInAndOut(benchmark::State& state) {
+    Battlefield b;
+    engine::TemplateRef rocket;
+    b.e.scenes().templates().get("PlayerRocket", rocket);
+    const int n = int(state.range(0));
+    std::vector<engine::SceneObject*> volley;
+    volley.reserve(std::size_t(n));
+    b.e.frame(1.0 / 60);
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i)
+            volley.push_back(b.e.world().instantiate(rocket, {float(i % 40) * 3, 400, float(i / 40) * 3},
+                                                     engine::Quat::euler(-80, 0, 0)));
+        b.e.frame(1.0 / 30);
+        for (engine::SceneObject* r : volley)
+            if (r) b.e.world().destroy(*r);
+        b.e.frame(1.0 / 30);
+        volley.clear();
+    }
+    rocketCounters(state, n);
+}
+// A volley of 1,000, 5,000 and 10,000, a few times over.
+void volleySizes(benchmark::internal::Benchmark* b) {
+    for (int n : {1000, 5000, 10000}) b->Arg(n);
+    b->Iterations(5)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_RocketVolleyInAndOut)->Apply(volleySizes);
+
+// The same volley's bodies on Bullet driven directly: added, a frame's steps, removed in the
+// order they came, a frame's steps.
+void BM_RocketVolleyInAndOutBareBullet(benchmark::State& state) {
+    engine::BulletBaseline b;
+    b.addBox({0, -0.5f, 0}, {2000, 1, 2000}, 0);
+    const int n = int(state.range(0));
+    b.step(0.02f);
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i)
+            b.addBall({float(i % 40) * 3, 400, float(i / 40) * 3}, engine::Quat::euler(-80, 0, 0), 0.15f, 1,
+                      0, 0.05f, 0.02f);
+        b.step(0.02f);
+        b.removeBodies();
+        b.step(0.02f);
+    }
+    rocketCounters(state, n);
+}
+BENCHMARK(BM_RocketVolleyInAndOutBareBullet)->Apply(volleySizes);
 
 void BM_FrameWithTargets(benchmark::State& state) {
     Battlefield b;

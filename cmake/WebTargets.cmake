@@ -13,7 +13,7 @@ add_custom_target(salvo_web_assets DEPENDS ${SALVO_WEB_ASSETS}.stamp salvo_web_f
 
 # SDL's audio calls these runtime functions. Their names start with "$", which no quoting
 # carries through CMake, ninja and the shell alike: a response file passes them as they are.
-file(WRITE ${CMAKE_BINARY_DIR}/sdl-runtime.rsp "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall\n")
+file(WRITE ${CMAKE_BINARY_DIR}/sdl-runtime.rsp "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall,$stringToNewUTF8\n")
 set(SALVO_WEB_LINK
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2

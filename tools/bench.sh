@@ -123,13 +123,25 @@ few, many = get("BM_FrameWithRocketsInFlight/100/iterations:300"), get("BM_Frame
 ratio = None if few is None or many is None else (many / 1000) / (few / 100)
 row("rockets in flight: cost per rocket at 1000 / at 100", f(ratio, "%.2f"),
     "%s us at 100, %s us at 1000" % (f(None if few is None else few / 100), f(None if many is None else many / 1000)))
+# CPU time: on a shared machine the wall clock also counts the time others' work held the core.
 for n in (10, 100, 1000, 5000, 10000):
-    eng = get("BM_FrameWithRocketsInFlightNoTrails/%d/iterations:300" % n)
-    bare = get("BM_RocketsInFlightBareBullet/%d/iterations:300" % n)
+    eng = get("BM_FrameWithRocketsInFlightNoTrails/%d/iterations:300" % n, "cpu_time")
+    bare = get("BM_RocketsInFlightBareBullet/%d/iterations:300" % n, "cpu_time")
     ratio = None if eng is None or bare is None else eng / bare
     row("%d rockets in flight, trails off: engine / plain Bullet, same bodies" % n, f(ratio, "%.2f"),
         "%s us / %s us a rocket" % (f(None if eng is None else eng / n), f(None if bare is None else bare / n)),
         "<= 1.15" if n >= 100 else "", None if ratio is None or n < 100 else ratio <= 1.15)
+# A volley made, stepped, destroyed and removed: the engine's own share of each rocket (beyond
+# Bullet's for the same bodies) stays flat from 1,000 to 10,000 while nothing scans every body.
+share = {}
+for n in (1000, 5000, 10000):
+    eng = get("BM_RocketVolleyInAndOut/%d/iterations:5" % n, "cpu_time")
+    bare = get("BM_RocketVolleyInAndOutBareBullet/%d/iterations:5" % n, "cpu_time")
+    share[n] = None if eng is None or bare is None else (eng - bare) * 1000 / n
+flat = None if share[1000] is None or share[10000] is None else share[10000] / share[1000]
+row("volley in and out, engine's own us a rocket at 1,000 / 5,000 / 10,000",
+    " / ".join(f(share[n], "%.1f") for n in (1000, 5000, 10000)),
+    "10,000 / 1,000: " + f(flat, "%.2f"), "10,000 <= 2x 1,000", None if flat is None else flat <= 2)
 row("launch to main menu first frame, in-process, ms", f(get("BM_LaunchToMainMenu")),
     "services, no scene " + f(get("BM_LaunchNoSceneBaseline")))
 lw = "BM_LaunchWindowed/iterations:3/real_time"

@@ -84,6 +84,25 @@ void BulletBaseline::addBall(Vec3 position, Quat rotation, float radius, float m
     body.setDamping(bullet::dampingFor(drag, dt), bullet::dampingFor(angularDrag, dt));
 }
 
+void BulletBaseline::removeBodies() {
+    Impl& m = *impl_;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m.objects.size(); ++i) {
+        if (!btRigidBody::upcast(m.objects[i].get())) {
+            std::swap(m.objects[kept], m.objects[i]);
+            std::swap(m.shapes[kept], m.shapes[i]);
+            ++kept;
+            continue;
+        }
+        m.world.removeCollisionObject(m.objects[i].get());
+        m.objects[i].reset();
+        m.shapes[i].reset();
+    }
+    m.objects.resize(kept);
+    m.shapes.resize(kept);
+    m.bodies = 0;
+}
+
 void BulletBaseline::step(float dt) {
     impl_->world.stepSimulation(dt, 0);
 }

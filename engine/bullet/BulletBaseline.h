@@ -20,6 +20,8 @@ public:
     // tunnelling, damped per step like the engine's drag.
     void addBall(Vec3 position, Quat rotation, float radius, float mass, float drag, float angularDrag,
                  float dt);
+    // Takes every dynamic body out of the world and frees it, in the order they were added.
+    void removeBodies();
     void step(float dt);
     // The nearest non-trigger surface on the segment; false when there is none.
     bool raycast(Vec3 from, Vec3 to, Vec3& point);

@@ -27,6 +27,29 @@ template <class T> void swapRemove(std::vector<T*>& v, T* item, std::size_t T::*
 
 } // namespace
 
+namespace bullet {
+
+void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    const int before = m_nonStaticRigidBodies.size();
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    body->setUserIndex3(m_nonStaticRigidBodies.size() > before ? before : -1);
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* body) {
+    const int i = body->getUserIndex3(), last = m_nonStaticRigidBodies.size() - 1;
+    if (i < 0 || i > last || m_nonStaticRigidBodies[i] != body) {
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+        return;
+    }
+    m_nonStaticRigidBodies.swap(i, last);
+    m_nonStaticRigidBodies.pop_back();
+    if (i < last) m_nonStaticRigidBodies[i]->setUserIndex3(i);
+    body->setUserIndex3(-1);
+    btCollisionWorld::removeCollisionObject(body);
+}
+
+} // namespace bullet
+
 namespace {
 // A proxy kept from a removed body or collider, or a new one.
 template <class Proxy> std::unique_ptr<Proxy> reuseOr(std::vector<std::unique_ptr<Proxy>>& spare) {
@@ -96,6 +119,7 @@ void BulletWorld::addBody(RigidBody& body) {
     BodyProxy& b = *owned;
     b.owner = this;
     b.body = &body;
+    b.transform = &body.transform();
     b.index = bodies_.size();
     btRigidBody::btRigidBodyConstructionInfo info(body.mass(), nullptr, &b.empty, btVector3(1, 1, 1));
     b.rb = std::make_unique<btRigidBody>(info);
@@ -121,7 +145,12 @@ void BulletWorld::addBody(RigidBody& body) {
             detach(*p);
             attach(*p);
         }
-    rebuild(b);
+    // A body whose colliders come after it (as a copy's do) enters the world with them, once, at
+    // the next step: entering now with no shape, it left and entered again when they came.
+    if (b.parts.empty())
+        markDirty(b);
+    else
+        rebuild(b);
 }
 
 void BulletWorld::removeBody(RigidBody& body) {
@@ -219,6 +248,7 @@ void BulletWorld::addCollider(Collider& collider) {
     ColliderProxy& p = *owned;
     p.owner = this;
     p.collider = &collider;
+    p.transform = &collider.transform();
     p.id = nextId_++;
     p.index = colliders_.size();
     colliders_.push_back(std::move(owned));
@@ -425,11 +455,23 @@ void BulletWorld::rebuild(BodyProxy& b) {
     wakeIndex_.added(b);
 }
 
+namespace {
+// The step's walks over the bodies fetch the blocks of one a few places ahead while they work
+// on the one at hand: at ten thousand bodies, every one's transform and component would
+// otherwise each wait for memory in turn.
+constexpr std::size_t kFetchAhead = 8;
+void fetch(const void* p) {
+    __builtin_prefetch(p);
+}
+} // namespace
+
 // Objects moved since the last step carry their bodies and colliders with them.
 void BulletWorld::pushPoses() {
-    for (auto& owned : bodies_) {
-        BodyProxy& b = *owned;
-        const Transform& t = b.body->transform();
+    const std::size_t n = bodies_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kFetchAhead < n) fetch(bodies_[i + kFetchAhead]->transform);
+        BodyProxy& b = *bodies_[i];
+        const Transform& t = *b.transform;
         const Vec3 p = t.position();
         const Quat q = t.rotation();
         if (p.exactlyEquals(b.lastPos) && q == b.lastRot) continue;
@@ -445,7 +487,7 @@ void BulletWorld::pushPoses() {
     }
     bool staticMoved = false;
     for (ColliderProxy* c : standalone_) {
-        const Transform& t = c->collider->transform();
+        const Transform& t = *c->transform;
         const Vec3 p = t.position();
         const Quat q = t.rotation();
         if (p.exactlyEquals(c->lastPos) && q == c->lastRot) continue;
@@ -489,8 +531,14 @@ void BulletWorld::wakeTouching(const btCollisionObject* o) {
 }
 
 void BulletWorld::pullPoses() {
-    for (auto& owned : bodies_) {
-        BodyProxy& b = *owned;
+    const std::size_t n = bodies_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kFetchAhead < n) {
+            const BodyProxy& ahead = *bodies_[i + kFetchAhead];
+            fetch(ahead.transform);
+            fetch(ahead.body);
+        }
+        BodyProxy& b = *bodies_[i];
         RigidBody& body = *b.body;
         if (body.isKinematic()) {
             body.storeVelocity(fromBt(b.rb->getLinearVelocity()), fromBt(b.rb->getAngularVelocity()));
@@ -502,7 +550,7 @@ void BulletWorld::pullPoses() {
             continue;
         }
         const btTransform& pose = b.rb->getWorldTransform();
-        Transform& t = body.transform();
+        Transform& t = *b.transform;
         t.setPosition(fromBt(pose.getOrigin()));
         t.setRotation(fromBt(pose.getRotation()));
         // What the transform holds after its own rounding, so an untouched object reads as unmoved.

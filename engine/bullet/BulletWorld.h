@@ -14,6 +14,7 @@
 
 #include "engine/bullet/WakeIndex.h"
 #include "engine/core/DeterministicMath.h"
+#include "engine/core/KeptBlocks.h"
 #include "engine/core/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -72,11 +73,30 @@ struct Broadphase final : btDbvtBroadphase {
     std::vector<const btDbvtNode*> stack;
 };
 
+// Bullet's world, but a body leaves its list of moving bodies from the place it holds there
+// (kept in its third user index) instead of after a search of the whole list: the same swap
+// with the last, so the list's order is Bullet's own, without a volley's removals costing the
+// square of its size. A body added some other way is searched for as Bullet does.
+struct DynamicsWorld final : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
+    const btAlignedObjectArray<btRigidBody*>& movingBodies() const { return m_nonStaticRigidBodies; }
+};
+
 struct BodyProxy;
 
-struct ColliderProxy final : PhysicsProxy {
+// Proxies come from kept blocks, so those of a volley lie side by side in the order the step
+// walks them, rather than each among its object's other parts.
+struct KeptProxy : PhysicsProxy {
+    static void* operator new(std::size_t size) { return blocks::take(size); }
+    static void operator delete(void* block) { blocks::give(block); }
+};
+
+struct ColliderProxy final : KeptProxy {
     const void* owner = nullptr;
     Collider* collider = nullptr;
+    const Transform* transform = nullptr; // the collider's, read by every step
     std::uint32_t id = 0;
     std::size_t index = 0;                   // in colliders_
     std::unique_ptr<btCollisionShape> shape; // none when the collider's data makes no shape
@@ -108,9 +128,10 @@ struct ColliderProxy final : PhysicsProxy {
     }
 };
 
-struct BodyProxy final : PhysicsProxy {
+struct BodyProxy final : KeptProxy {
     const void* owner = nullptr;
     RigidBody* body = nullptr;
+    Transform* transform = nullptr; // the body's: every step reads and writes it
     std::size_t index = 0;
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound; // when the shape is more than one plain part
@@ -221,7 +242,7 @@ private:
     btCollisionDispatcher dispatcher_;
     bullet::Broadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
-    btDiscreteDynamicsWorld world_;
+    bullet::DynamicsWorld world_;
     bullet::WakeIndex wakeIndex_;
 
     Vec3 gravity_{0, -9.81f, 0};

@@ -28,6 +28,25 @@ public:
     void setMaxFrameTime(double s) { maxFrame_ = s > 0 ? s : maxFrame_; }
     bool inPhysicsTick() const { return inPhysics_; }
 
+    // Everything the clock carries from frame to frame, so a replay's clock can start where the
+    // recorded one stood (a mission's start is hours into a run as easily as at its first frame).
+    struct State {
+        double gameTime = 0, realTime = 0, frameDelta = 0, realDelta = 0, accumulator = 0;
+        float scale = 1, fixedStep = 0.02f;
+        double maxFrame = 0.1;
+        std::uint64_t frame = 0;
+        bool operator==(const State&) const = default;
+    };
+    State state() const {
+        return {gameTime_, realTime_,  frameDelta_, realDelta_, accumulator_,
+                scale_,    fixedStep_, maxFrame_,   frame_};
+    }
+    void setState(const State& s) {
+        gameTime_ = s.gameTime, realTime_ = s.realTime, frameDelta_ = s.frameDelta, realDelta_ = s.realDelta;
+        accumulator_ = s.accumulator, scale_ = s.scale, fixedStep_ = s.fixedStep, maxFrame_ = s.maxFrame;
+        frame_ = s.frame;
+    }
+
     // Engine side: starts a frame of `realDt` seconds and returns how many physics ticks are due.
     int beginFrame(double realDt);
     void setInPhysicsTick(bool on) { inPhysics_ = on; }

@@ -87,12 +87,6 @@ Vec3 Quat::toEuler() const {
     return {wrap360(ex), wrap360(ey), wrap360(ez)};
 }
 
-Quat Quat::normalized() const {
-    float l = std::sqrt(dot(*this, *this));
-    if (l < 1e-12f) return identity();
-    return {x / l, y / l, z / l, w / l};
-}
-
 Quat nlerp(Quat a, Quat b, float t) {
     t = clamp01(t);
     if (dot(a, b) < 0) b = {-b.x, -b.y, -b.z, -b.w};

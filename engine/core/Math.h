@@ -135,6 +135,15 @@ struct Quat {
 constexpr float dot(Quat a, Quat b) {
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
 }
+
+// Inline, since a frame of ten thousand rockets in flight normalises some fifty thousand
+// rotations: the same arithmetic, without a call and a trip through memory for each.
+inline Quat Quat::normalized() const {
+    float l = std::sqrt(dot(*this, *this));
+    if (l < 1e-12f) return identity();
+    return {x / l, y / l, z / l, w / l};
+}
+
 // Normalised linear interpolation along the shorter arc, factor clamped to 0..1.
 Quat nlerp(Quat a, Quat b, float t);
 // Angle in degrees between two rotations, 0 to 180.

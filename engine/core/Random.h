@@ -1,6 +1,7 @@
 #pragma once
 // The one random source of the game. Seeded, so a seed and an input script replay a run.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/Math.h"
@@ -22,8 +23,13 @@ public:
     Vec3 insideUnitSphere();
 
     std::uint64_t next(); // raw 64 bits
-    // Where the sequence stands, for comparing runs.
-    std::array<std::uint64_t, 4> state() const { return {s_[0], s_[1], s_[2], s_[3]}; }
+    // The whole generator: where the sequence stands, for comparing runs, and so a replay can
+    // start where a recording did.
+    using State = std::array<std::uint64_t, 4>;
+    State state() const { return {s_[0], s_[1], s_[2], s_[3]}; }
+    void setState(const State& s) {
+        for (int i = 0; i < 4; ++i) s_[i] = s[std::size_t(i)];
+    }
 
 private:
     std::uint64_t s_[4];

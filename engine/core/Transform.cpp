@@ -26,7 +26,11 @@ void Transform::moved() {
     // change that reaches its pose after the read gets here and counts.
     ++poseChanges_;
     stale_ = matrixStale_ = true;
+    // A rocket's parts that no one reads (no camera draws them) stay marked from frame to frame,
+    // and each of its pose copies would otherwise visit them all.
+    if (childrenMarked_) return;
     for (Transform* c : children_) c->moved();
+    childrenMarked_ = true;
 }
 
 void Transform::refresh() const {
@@ -37,6 +41,7 @@ void Transform::refresh() const {
         worldScale_ = localScale_;
         return;
     }
+    parent_->childrenMarked_ = false;
     // The order of operations of the walk up the parents that this replaces, so every
     // world pose comes out to the bit as it did.
     worldPos_ = parent_->transformPoint(localPos_);
@@ -55,6 +60,7 @@ void Transform::setRotation(Quat world) {
 const Mat4& Transform::localToWorld() const {
     if (matrixStale_) {
         matrixStale_ = false;
+        if (parent_) parent_->childrenMarked_ = false;
         const Mat4 local = Mat4::trs(localPos_, localRot_, localScale_);
         worldMatrix_ = parent_ ? parent_->localToWorld() * local : local;
     }

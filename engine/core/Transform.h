@@ -115,6 +115,9 @@ private:
     std::uint64_t poseChanges_ = 0;
     mutable bool stale_ = true;
     mutable bool matrixStale_ = true;
+    // Every child is marked (so all below them): a mark stops here, reading none of them. A
+    // child's read clears it; a child joins marked.
+    bool childrenMarked_ = true;
     Vec3 localPos_;
     Quat localRot_;
     Vec3 localScale_ = Vec3::one();

@@ -376,8 +376,18 @@ void World::runStarts() {
 template <class F> void World::forEachTicking(List list, F&& f) {
     auto& v = lists_[list];
     // Index loop and a null test: a tick may add components (they wait for their start)
-    // or destroy them at once (their entry becomes null).
+    // or destroy them at once (their entry becomes null). The component a few places ahead,
+    // and the transform of the one after it (read by most ticks), are fetched meanwhile:
+    // ten thousand rockets' components each waited for memory in turn.
+    constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < v.size(); ++i) {
+        if (i + 2 * kAhead < v.size()) __builtin_prefetch(v[i + 2 * kAhead]);
+        if (i + kAhead < v.size())
+            if (const Component* next = v[i + kAhead]) {
+                const char* pose = reinterpret_cast<const char*>(&next->object_->transform_);
+                __builtin_prefetch(pose);
+                __builtin_prefetch(pose + 64);
+            }
         Component* c = v[i];
         if (c && c->ticking_) f(*c);
     }

@@ -198,7 +198,7 @@ constexpr VerbName kVerbs[] = {
     {"set", ScriptVerb::Set},         {"pref", ScriptVerb::Pref},
     {"watch", ScriptVerb::Watch},     {"stop", ScriptVerb::Stop},
     {"scene", ScriptVerb::Scene},     {"seed", ScriptVerb::Seed},
-    {"dump", ScriptVerb::Dump},
+    {"dump", ScriptVerb::Dump},       {"share", ScriptVerb::Share},
 };
 
 ScriptVerb takeVerb(LineReader& r) {
@@ -285,6 +285,7 @@ ScriptEvent parseLine(LineReader& r) {
     case ScriptVerb::Resume:
     case ScriptVerb::Watch:
     case ScriptVerb::Stop:
+    case ScriptVerb::Share:
         break;
     case ScriptVerb::Dt:
         e.amount = takeNumber(r, false, kMinScriptDt, kMaxScriptDt, "a frame time in seconds (0.0001 to 1)");
@@ -503,6 +504,9 @@ void ScriptedInput::begin(const ScriptEvent& e, FrameInput& out, const UiLocator
     case ScriptVerb::Stop:
         control_.stop = true;
         return;
+    case ScriptVerb::Share:
+        control_.share = true;
+        return;
     case ScriptVerb::Dump:
         control_.dumps.push_back(e.path);
         return;
@@ -558,7 +562,7 @@ FrameInput ScriptedInput::next(double realTimeAtFrameStart, double /*frameDt*/, 
     control_.suspend.reset();
     control_.edits.clear();
     control_.dumps.clear();
-    control_.watch = control_.stop = false;
+    control_.watch = control_.stop = control_.share = false;
 
     // What began in earlier frames ends or moves first, so a release the script placed
     // before a new press of the same key reads in that order.

@@ -17,6 +17,7 @@
 //                              no link is followed, the script itself is never written; at
 //                              most kMaxScriptDumps dump lines, and the runner caps the bytes)
 //   T quit
+//   T share                    ask for a link of the mission being played, as its SHARE does
 // A recorded session (salvo --record) also uses the verbs below, which give each frame
 // exactly what the recorded one had:
 //   T dt SECONDS               this frame and those after it last SECONDS of real time
@@ -83,7 +84,8 @@ enum class ScriptVerb : std::uint8_t {
     Stop,
     Scene,
     Seed,
-    Dump
+    Dump,
+    Share
 };
 
 struct ScriptEvent {
@@ -205,6 +207,7 @@ public:
         std::vector<std::string> dumps; // file names as the script gives them
         bool watch = false;
         bool stop = false;
+        bool share = false;
     };
     const FrameControl& control() const { return control_; }
     // The script marks where playback is to be watched from (frames before run unseen).

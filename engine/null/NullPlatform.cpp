@@ -1,4 +1,5 @@
 // Headless stand-ins: the platform of a run with no window opens nothing.
+#include <iostream>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -15,6 +16,12 @@ public:
         return {};
     }
     const PlatformFolders& folders() const override { return folders_; }
+    // A line of its own on stdout, so whatever ran the game can take it.
+    void share(const std::string& link) override {
+        std::cout << link << std::endl;
+        log::info("shared a link of " + std::to_string(link.size()) + " characters");
+        settle("Link printed");
+    }
 
 private:
     PlatformFolders folders_;

@@ -228,6 +228,7 @@ std::string SceneManager::replaceWith(int index, std::vector<SceneObject*>& root
     currentIndex_ = index;
     currentName_ = buildList_[index];
     edits_.clear();
+    if (onSceneStart) onSceneStart(currentName_);
     w.wake(roots);
     // After the scene's own objects are live: what they hold is in place when the pools
     // reserve room beside it.

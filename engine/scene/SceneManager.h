@@ -1,6 +1,7 @@
 #pragma once
 // Scenes by name and build index; loads that replace the current scene after the current
 // frame, at once or spread over frames; and the template objects scenes copy.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -112,6 +113,11 @@ public:
 
     // Engine side, at the start of each frame.
     void update();
+
+    // Called as each scene starts: the scene before it is gone and its own objects are built
+    // but not yet awake, so what it starts from (random source, clock, preferences) is as a
+    // fresh engine loading it at once would have it. Its name, which is current by then.
+    std::function<void(const std::string& scene)> onSceneStart;
 
 private:
     struct Async;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <utility>
 
 namespace engine::sdl {
@@ -22,6 +23,12 @@ public:
         return why.empty() ? "no browser opener found" : why;
     }
     const PlatformFolders& folders() const override { return folders_; }
+    // Printed, so it is there to copy when the clipboard is not, and put on the clipboard.
+    void share(const std::string& link) override {
+        std::cout << link << std::endl;
+        settle(SDL_SetClipboardText(link.c_str()) == 0 ? "Link copied"
+                                                       : "Link printed: it could not be copied");
+    }
 
 private:
     PlatformFolders folders_;

@@ -2,8 +2,34 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 namespace engine::web {
 namespace {
+
+// clang-format off
+// The page's Module.salvoShare(link) returns a Promise of the line for the player; until it
+// settles, the outcome slot stays empty. A page without it cannot share.
+EM_JS(int, salvoShareStart, (const char* link), {
+    if (typeof Module.salvoShare !== 'function') return 0;
+    Module.salvoShareOutcome = null;
+    Promise.resolve().then(function() { return Module.salvoShare(UTF8ToString(link)); })
+        .then(function(line) { Module.salvoShareOutcome = String(line || 'Shared'); },
+              function(e) { Module.salvoShareOutcome = 'The link could not be shared'; });
+    return 1;
+});
+EM_JS(char*, salvoShareTake, (), {
+    const line = Module.salvoShareOutcome;
+    if (line === null || line === undefined) return 0;
+    Module.salvoShareOutcome = null;
+    return stringToNewUTF8(line);
+});
+EM_JS(char*, salvoPageAddress, (), {
+    return stringToNewUTF8(String(location.href).split('#')[0]);
+});
+// clang-format on
 
 class WebPlatform final : public Platform {
 public:
@@ -16,6 +42,23 @@ public:
         return {};
     }
     const PlatformFolders& folders() const override { return folders_; }
+    void share(const std::string& link) override {
+        if (!salvoShareStart(link.c_str())) settle(kNoSharing);
+    }
+    std::optional<std::string> takeShareOutcome() override {
+        if (auto line = Platform::takeShareOutcome()) return line;
+        char* line = salvoShareTake();
+        if (!line) return std::nullopt;
+        std::string out(line);
+        std::free(line);
+        return out;
+    }
+    std::string pageAddress() const override {
+        char* address = salvoPageAddress();
+        std::string out(address);
+        std::free(address);
+        return out;
+    }
 
 private:
     PlatformFolders folders_{kDataFolder, kCacheFolder};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
@@ -30,6 +31,11 @@ void expectSameRotation(Quat got, Quat want) {
     EXPECT_NEAR(std::fabs(dot(got, want)), 1.0f, 1e-5f);
 }
 
+// Four transforms in a chain and one apart, and a change of every kind to them.
+struct Chain {
+    Transform &a, &b, &c, &d, &other;
+    std::vector<Transform*> all() const { return {&a, &b, &c, &d, &other}; }
+};
 class TransformTest : public ::testing::Test {
 protected:
     Engine e{enginetest::testConfig()};
@@ -41,6 +47,13 @@ protected:
         t.setLocalEulerAngles(euler);
         t.setLocalScale(scale);
         return t;
+    }
+    Chain makeChain() {
+        Transform& a = make("A", {1, 2, 3}, {0, 30, 0}, {2, 2, 2});
+        Transform& b = make("B", {0, 1, 4}, {10, 0, 0}, {1, 0.5f, 1}, &a);
+        Transform& c = make("C", {3, 0, 0}, {0, 0, 45}, Vec3::one(), &b);
+        Transform& d = make("D", {0, 0, 2}, {0, 90, 0}, Vec3::one(), &c);
+        return {a, b, c, d, make("Other", {-5, 0, 0}, {0, -60, 0}, {3, 1, 1})};
     }
 };
 
@@ -274,22 +287,13 @@ Pose walk(const Transform& t) {
             (p.rotation * t.localRotation()).normalized()};
 }
 
-} // namespace
-
-// Kept world poses follow every kind of change anywhere above them, to the bit, also for
-// readers that looked before the change.
-TEST_F(TransformTest, KeptWorldPosesFollowEveryChangeAboveThem) {
-    Transform& a = make("A", {1, 2, 3}, {0, 30, 0}, {2, 2, 2});
-    Transform& b = make("B", {0, 1, 4}, {10, 0, 0}, {1, 0.5f, 1}, &a);
-    Transform& c = make("C", {3, 0, 0}, {0, 0, 45}, Vec3::one(), &b);
-    Transform& d = make("D", {0, 0, 2}, {0, 90, 0}, Vec3::one(), &c);
-    Transform& other = make("Other", {-5, 0, 0}, {0, -60, 0}, {3, 1, 1});
-    Transform* all[] = {&a, &b, &c, &d, &other};
-    struct Change {
-        const char* what;
-        std::function<void()> apply;
-    };
-    const Change changes[] = {
+struct Change {
+    const char* what;
+    std::function<void()> apply;
+};
+std::vector<Change> changesOf(const Chain& chain) {
+    Transform &a = chain.a, &b = chain.b, &c = chain.c, &d = chain.d, &other = chain.other;
+    return {
         {"local position of the root",
          [&] {
              a.setLocalPosition({4, 5, 6});
@@ -329,24 +333,63 @@ TEST_F(TransformTest, KeptWorldPosesFollowEveryChangeAboveThem) {
         {"detach", [&] { d.detach(); }},
         {"back under a deep parent", [&] { d.setParent(&c); }},
     };
-    for (const Change& ch : changes) {
-        SCOPED_TRACE(ch.what);
-        for (Transform* t : all) (void)t->position(); // every pose kept before the change
-        (void)d.localToWorld();
-        ch.apply();
-        for (Transform* t : all) {
-            SCOPED_TRACE(t->object().name());
-            const Pose want = walk(*t);
-            EXPECT_TRUE(t->position().exactlyEquals(want.position));
-            EXPECT_TRUE(t->lossyScale().exactlyEquals(want.scale));
-            EXPECT_TRUE(t->rotation() == want.rotation);
-            const Mat4 m = t->parent()
-                               ? t->parent()->localToWorld() *
-                                     Mat4::trs(t->localPosition(), t->localRotation(), t->localScale())
-                               : Mat4::trs(t->localPosition(), t->localRotation(), t->localScale());
-            EXPECT_TRUE(std::equal(m.m, m.m + 16, t->localToWorld().m));
-        }
+}
+
+// Every kept pose and matrix is what a fresh walk up the parents gives, to the bit.
+void expectKeptPosesAsWalked(const Chain& chain) {
+    for (Transform* t : chain.all()) {
+        SCOPED_TRACE(t->object().name());
+        const Pose want = walk(*t);
+        EXPECT_TRUE(t->position().exactlyEquals(want.position));
+        EXPECT_TRUE(t->lossyScale().exactlyEquals(want.scale));
+        EXPECT_TRUE(t->rotation() == want.rotation);
+        const Mat4 m = t->parent() ? t->parent()->localToWorld() *
+                                         Mat4::trs(t->localPosition(), t->localRotation(), t->localScale())
+                                   : Mat4::trs(t->localPosition(), t->localRotation(), t->localScale());
+        EXPECT_TRUE(std::equal(m.m, m.m + 16, t->localToWorld().m));
     }
+}
+
+} // namespace
+
+// Kept world poses follow every kind of change anywhere above them, to the bit, also for
+// readers that looked before the change.
+TEST_F(TransformTest, KeptWorldPosesFollowEveryChangeAboveThem) {
+    const Chain chain = makeChain();
+    for (const Change& ch : changesOf(chain)) {
+        SCOPED_TRACE(ch.what);
+        for (Transform* t : chain.all()) (void)t->position(); // every pose kept before the change
+        (void)chain.d.localToWorld();
+        ch.apply();
+        expectKeptPosesAsWalked(chain);
+    }
+}
+
+// Two changes in a row with only some poses read between them: a mark stops at a transform
+// whose children it already marked, so every kind of read below must count as one.
+TEST_F(TransformTest, KeptWorldPosesFollowTwoChangesWithSomeReadsBetween) {
+    struct Reads {
+        const char* what;
+        std::function<void(const Chain&)> read;
+    };
+    const Reads reads[] = {
+        {"nothing", [](const Chain&) {}},
+        {"the deepest matrix", [](const Chain& k) { (void)k.d.localToWorld(); }},
+        {"the deepest position", [](const Chain& k) { (void)k.d.position(); }},
+        {"a rotation in the middle", [](const Chain& k) { (void)k.c.rotation(); }},
+    };
+    for (const Reads& r : reads)
+        for (std::size_t first = 0; first < 2; ++first) {
+            const Chain chain = makeChain(); // each change sets its value once
+            const std::vector<Change> changes = changesOf(chain);
+            for (std::size_t i = first; i + 1 < changes.size(); i += 2) {
+                SCOPED_TRACE(std::string(changes[i].what) + ", " + r.what + " read, " + changes[i + 1].what);
+                changes[i].apply();
+                r.read(chain);
+                changes[i + 1].apply();
+                expectKeptPosesAsWalked(chain);
+            }
+        }
 }
 
 // Setting what a transform holds marks nothing below it; the comparison is by bits, so a signed

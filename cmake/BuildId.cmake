@@ -1,0 +1,32 @@
+# Run at every build (cmake -P): the id a replay link names its build by, written to OUT only
+# when it changed, so an unchanged tree rebuilds nothing. The revision (with a hash of the
+# uncommitted changes, if any) and a hash of every asset file: a link replays exactly only on
+# the code and the data that made it.
+execute_process(COMMAND git -C "${SRC}" rev-parse --short=10 HEAD OUTPUT_VARIABLE rev
+  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE failed)
+if(failed OR rev STREQUAL "")
+  set(rev "unknown")
+else()
+  execute_process(COMMAND git -C "${SRC}" diff HEAD --no-ext-diff -- . OUTPUT_VARIABLE diff ERROR_QUIET)
+  if(NOT diff STREQUAL "")
+    string(SHA256 h "${diff}")
+    string(SUBSTRING "${h}" 0 6 h)
+    set(rev "${rev}+${h}")
+  endif()
+endif()
+file(GLOB_RECURSE assets LIST_DIRECTORIES false RELATIVE "${SRC}/assets" "${SRC}/assets/*")
+list(SORT assets)
+set(all "")
+foreach(f IN LISTS assets)
+  file(SHA256 "${SRC}/assets/${f}" h)
+  string(APPEND all "${f} ${h}\n")
+endforeach()
+string(SHA256 h "${all}")
+string(SUBSTRING "${h}" 0 8 h)
+set(text "// Made by cmake/BuildId.cmake at build time.\n#define SALVO_BUILD_ID \"${rev}-${h}\"\n")
+if(EXISTS "${OUT}")
+  file(READ "${OUT}" old)
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE "${OUT}" "${text}")
+endif()
