@@ -3,8 +3,9 @@
 #   tools/web.sh [build]      libraries (cached), the game, the page: build-web/site/
 #   tools/web.sh serve [PORT] serves build-web/site on 127.0.0.1 (default port 8017)
 #   tools/web.sh test         builds, then the browser tests (headless chromium, real touch): play
-#                             (web/test/touch.test.mjs), the saved game under faults (store.test.mjs)
-#                             and what a phone pays: transfer, 4G, a throttled CPU (perf.test.mjs)
+#                             (web/test/touch.test.mjs), the saved game under faults (store.test.mjs),
+#                             shared battles (share.test.mjs) and what a phone pays: transfer, 4G,
+#                             a throttled CPU (perf.test.mjs)
 #   tools/web.sh bench        the web figures beside the native ones
 # Libraries come from Debian source packages only, through a private apt configuration whose
 # deb-src entry takes its address from the machine's own apt sources. They are built once per
@@ -281,10 +282,11 @@ serve)
     exec python3 tools/web-serve.py "$OUT/site" "${2:-8017}" ;;
 test)
     libs; game; site; test_deps
-    # both suites run, and either failing fails the step
+    # every suite runs, and any failing fails the step
     status=0
     node web/test/touch.test.mjs || status=1
     node web/test/store.test.mjs || status=1
+    node web/test/share.test.mjs || status=1
     # The 4G menu and the mid phone's battle are over their budgets yet: their figures are in
     # tools/web.sh bench, and the test joins this step when they pass.
     node web/test/perf.test.mjs --only 'first visit' || status=1
