@@ -340,10 +340,12 @@ await test('the link in a fresh profile: the replay plays to the same end at 4x,
   await tab.waitFor('the replay', `salvo.state && salvo.state.session === 'replay' && salvo.state.band`, 90000);
   assert.equal(await tab.page.evaluate(() => salvo.link), 'replay');
   assert.equal((await tab.state()).band.label, 'Watching a replay');
-  const end = tab.page.evaluate(() => salvo.dump('replay end').then((d) => d.text));
-  end.catch(() => {}); // awaited below, unless the test fails before
+  // laid out on the viewer's screen, as the sender's was: the phone's drawable pixels
   await tab.waitFor('the battle under way', `salvo.state.time > 8`, 120000);
   await shot(tab, 'replay-band.png');
+  assert.deepEqual((await tab.state()).screen, [PHONE.width * 3, PHONE.height * 3], 'the replay fills the screen');
+  const end = tab.page.evaluate(() => salvo.dump('replay end').then((d) => d.text));
+  end.catch(() => {}); // awaited below, unless the test fails before
   for (const speed of [2, 4]) {
     await tapBand(tab, 'speedButton');
     await tab.waitFor(`${speed}x`, `salvo.state.band.speed === ${speed}`);
