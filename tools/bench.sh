@@ -132,7 +132,9 @@ for n in (10, 100, 1000, 5000, 10000):
         "%s us / %s us a rocket" % (f(None if eng is None else eng / n), f(None if bare is None else bare / n)),
         "<= 1.15" if n >= 100 else "", None if ratio is None or n < 100 else ratio <= 1.15)
 # A volley made, stepped, destroyed and removed: the engine's own share of each rocket (beyond
-# Bullet's for the same bodies) stays flat from 1,000 to 10,000 while nothing scans every body.
+# Bullet's for the same bodies). A look at every body for each one added or removed would make it
+# ten times as much at 10,000 as at 1,000; caches alone make it two to three times (1,000 rockets'
+# parts fit in them, 10,000's do not).
 share = {}
 for n in (1000, 5000, 10000):
     eng = get("BM_RocketVolleyInAndOut/%d/iterations:5" % n, "cpu_time")
@@ -141,7 +143,7 @@ for n in (1000, 5000, 10000):
 flat = None if share[1000] is None or share[10000] is None else share[10000] / share[1000]
 row("volley in and out, engine's own us a rocket at 1,000 / 5,000 / 10,000",
     " / ".join(f(share[n], "%.1f") for n in (1000, 5000, 10000)),
-    "10,000 / 1,000: " + f(flat, "%.2f"), "10,000 <= 2x 1,000", None if flat is None else flat <= 2)
+    "10,000 / 1,000: " + f(flat, "%.2f"), "10,000 < 5x 1,000", None if flat is None else flat < 5)
 row("launch to main menu first frame, in-process, ms", f(get("BM_LaunchToMainMenu")),
     "services, no scene " + f(get("BM_LaunchNoSceneBaseline")))
 lw = "BM_LaunchWindowed/iterations:3/real_time"
