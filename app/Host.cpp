@@ -297,9 +297,12 @@ bool Host::watchFrame(engine::FrameInput viewer) {
             if (!window_ && !opt_.frames && !opt_.seconds) return false;
         }
         if (linkEnded_) {
-            // The game goes on as the recording left it: its end dialog shows, with no input.
+            // The game goes on as the recording left it, its end dialog showing, and the viewer
+            // may use it now: what falls on the band stays the band's.
             engine_->setSuspended(false);
-            runFrame({}, true);
+            std::erase_if(viewer.pointers,
+                          [&](const engine::PointerEvent& p) { return band_->covers(p.position); });
+            runFrame(std::move(viewer), true);
             break;
         }
         engine_->setScreenSize(f.setting.screen);

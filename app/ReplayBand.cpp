@@ -57,11 +57,14 @@ void ReplayBand::viewerInput(engine::Engine& e, const engine::FrameInput& in) {
             if (p.phase == engine::PointerPhase::Began) noticeLeft_ = 0;
         return;
     }
+    // Once the recording has played out there is nothing to pause: the keys are the game's.
+    if (ended_) paused_ = false;
     for (engine::Key k : in.keysDown)
-        if (k == engine::Key::Escape || k == engine::Key::P || k == engine::Key::Space) paused_ = !paused_;
+        if (!ended_ && (k == engine::Key::Escape || k == engine::Key::P || k == engine::Key::Space))
+            paused_ = !paused_;
     for (const auto& p : in.pointers) {
         if (p.phase != engine::PointerPhase::Began) continue;
-        if (layout_.pause.contains(p.position)) {
+        if (layout_.pause.contains(p.position) && !ended_) {
             paused_ = !paused_;
         } else if (layout_.speed.contains(p.position) && !ended_) {
             speed_ = speed_ >= 4 ? 1 : speed_ * 2;
@@ -82,17 +85,18 @@ void ReplayBand::draw(engine::Gui& gui) {
     const Layout& l = layout_;
     if (!notice_.empty()) {
         if (noticeLeft_ <= 0) return;
-        const float w =
-            std::min(gui.screenWidth() * 0.9f, l.textPx * 0.55f * float(notice_.size()) + 2 * l.label.height);
-        const engine::Rect r{(gui.screenWidth() - w) / 2, gui.screenHeight() * 0.3f, w,
-                             l.label.height * 1.4f};
-        gui.drawTexture(r, {}, kBand, 0.9f);
-        gui.drawText(r, notice_, l.textPx, kInk, 1);
+        // One line, as large as the band's own text would be, narrowed to fit the screen.
+        const float chars = 0.55f * float(notice_.size()), most = gui.screenWidth() * 0.9f;
+        const float px = std::min(l.label.height * 0.42f, most / (chars + 2));
+        const float w = px * (chars + 2), h = px * 2.6f;
+        const engine::Rect r{(gui.screenWidth() - w) / 2, gui.screenHeight() * 0.35f, w, h};
+        gui.drawTexture(r, {}, kBand, 0.95f);
+        gui.drawText(r, notice_, px, kInk, 1);
         return;
     }
     gui.drawTexture(l.band, {}, kBand, 0.75f);
     gui.drawText(l.label, paused_ ? "Replay paused" : kWatching, l.textPx, kInk, 1);
-    gui.drawTexture(l.pause, {}, kButton, 1);
+    gui.drawTexture(l.pause, {}, kButton, ended_ ? 0.4f : 1);
     if (paused_) {
         // A play triangle, drawn as three shrinking bars.
         const float u = l.pause.width / 10;

@@ -1,7 +1,8 @@
 #pragma once
 // The band over a shared replay while it plays: "Watching a replay", pause, a speed-up (1x, 2x,
 // 4x) and, at the end, "Try this mission". The host hands it the viewer's own input, which
-// never reaches the battle. With a line and no replay it shows why a link was refused, over
+// never reaches the battle while the recording plays (after it, the game's end dialog takes
+// what does not fall on the band). With a line and no replay it shows why a link was refused, over
 // the menu, until it is tapped or some seconds pass.
 //
 // Its buttons are at least kButtonMillimetres on the screen, inside the safe area, and keep
@@ -34,6 +35,10 @@ public:
     // The recording has played to its end: "Try this mission" shows.
     void setEnded(bool ended) { ended_ = ended; }
     bool ended() const { return ended_; }
+    // A point on the band or on one of its buttons.
+    bool covers(engine::Vec2 p) const {
+        return layout_.band.contains(p) || (ended_ && layout_.tryMission.contains(p));
+    }
     const std::string& notice() const { return notice_; }
 
     struct Layout {

@@ -6,8 +6,10 @@
 #include <new>
 #include <string_view>
 
+#ifndef __EMSCRIPTEN__
 #include <execinfo.h>
 #include <link.h>
+#endif
 
 #include "app/Profile.h"
 #include "app/Runner.h"
@@ -36,6 +38,13 @@ std::uint64_t countDriverAllocations() {
     return driverAllocations.load(std::memory_order_relaxed);
 }
 
+#ifdef __EMSCRIPTEN__
+// Under node (salvo_node) no GL driver allocates: every block is the game's.
+void findOwnCode() {}
+bool fromDriver() {
+    return false;
+}
+#else
 // The code of the executable and of the C and C++ runtimes, loaded before main: an allocation
 // whose callers all lie there is the game's, one called from anywhere else (the GL driver's
 // compiler, loaded with the window) the driver's.
@@ -77,6 +86,7 @@ bool fromDriver() {
     unwinding = false;
     return driver;
 }
+#endif
 
 // Before each block: its size, whether the game's code asked for it, and where malloc's block
 // starts. 16 bytes keep the block as aligned as malloc's own.

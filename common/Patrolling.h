@@ -1,6 +1,6 @@
 #pragma once
 // A target that drives between waypoints over the navigation mesh (targets/patrolBehaviour), as
-// the HUD reads it: found on an "Enemy" object with getComponent<Patrolling>().
+// the HUD reads it (found through the patrols' registered type, read as this).
 #include "engine/core/Component.h"
 
 namespace engine {

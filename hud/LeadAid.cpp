@@ -10,7 +10,6 @@
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/Tag.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavAgent.h"
@@ -39,7 +38,8 @@ void LeadAid::onStart() {
     const int chosen = prefs().read(prefs::kLeadAid);
     on_ = chosen == 1 || (chosen != 0 && OnByDefault);
     if (engine::SceneObject* c = world().findWithTag("Controller")) station_ = c->getComponent<Fire>();
-    enemies_.reserve(256); // more than any mission holds
+    patrolType_ = engine().components().find("patrolBehaviour");
+    patrols_.reserve(8);
     if (engine::SceneObject* h = Hint.get()) h->setActive(false);
 }
 
@@ -52,14 +52,15 @@ void LeadAid::onLateFrame() {
     if (show) {
         // The patrol nearest the Target View's point, if it is near enough to be the one aimed at.
         const engine::Vec3 aim = f->RayHitPoint;
-        static const engine::TagId enemy = engine::Tag::id("Enemy");
-        world().findAllWithTag(enemy, enemies_);
+        patrols_.clear();
+        if (patrolType_) world().findComponents(*patrolType_, patrols_);
         const Patrolling* chosen = nullptr;
         float best = Reach;
-        for (const engine::SceneObject* o : enemies_) {
-            const Patrolling* p = o->activeInHierarchy() ? o->getComponent<Patrolling>() : nullptr;
-            if (!p) continue;
-            const engine::Vec3 at = o->transform().position();
+        for (engine::Component* c : patrols_) {
+            const auto* p = dynamic_cast<const Patrolling*>(c);
+            const engine::SceneObject& o = c->object();
+            if (!p || !o.activeInHierarchy() || !o.hasTag("Enemy")) continue;
+            const engine::Vec3 at = o.transform().position();
             const float d = engine::dmath::hypot(at.x - aim.x, at.z - aim.z);
             if (d < best) {
                 best = d;

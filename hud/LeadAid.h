@@ -40,7 +40,8 @@ private:
     bool on_ = false;
     engine::Ref<Fire> station_;
     engine::ObjectRef marker_;
-    std::vector<engine::SceneObject*> enemies_; // reused: a frame allocates nothing
+    const engine::ComponentType* patrolType_ = nullptr; // targets/' patrols, read as Patrolling
+    std::vector<engine::Component*> patrols_;           // reused: a frame allocates nothing
 };
 
 } // namespace game

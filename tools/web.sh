@@ -3,7 +3,8 @@
 #   tools/web.sh [build]      libraries (cached), the game, the page: build-web/site/
 #   tools/web.sh serve [PORT] serves build-web/site on 127.0.0.1 (default port 8017)
 #   tools/web.sh test         builds, then the browser tests (headless chromium, real touch): play
-#                             (web/test/touch.test.mjs) and the saved game under faults (store.test.mjs)
+#                             (web/test/touch.test.mjs), the saved game under faults (store.test.mjs),
+#                             shared battles (share.test.mjs)
 #   tools/web.sh bench        the web figures beside the native ones
 # Libraries come from Debian source packages only, through a private apt configuration whose
 # deb-src entry takes its address from the machine's own apt sources. They are built once per
@@ -286,10 +287,11 @@ serve)
     exec python3 tools/web-serve.py "$OUT/site" "${2:-8017}" ;;
 test)
     libs; game; site; test_deps
-    # both suites run, and either failing fails the step
+    # every suite runs, and any failing fails the step
     status=0
     node web/test/touch.test.mjs || status=1
     node web/test/store.test.mjs || status=1
+    node web/test/share.test.mjs || status=1
     exit $status ;;
 bench) libs; game; site; test_deps; tools/web-bench.sh ;;
 *) echo "usage: tools/web.sh [build|serve [PORT]|test|bench]" >&2; exit 2 ;;

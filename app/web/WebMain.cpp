@@ -14,6 +14,7 @@
 
 #include "app/Host.h"
 #include "app/Options.h"
+#include "app/Outputs.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Value.h"
@@ -51,6 +52,7 @@ std::string pageState(engine::Engine& e, const PrefValues& prefs, std::vector<en
     Value s = Value::object();
     s.set("scene", Value::string(e.scenes().currentName()));
     s.set("time", Value::number(e.clock().now()));
+    s.set("timeScale", Value::number(e.clock().scale()));
     s.set("suspended", Value::boolean(e.suspended()));
     s.set("portraitPrompt", Value::boolean(e.portraitPrompt().showing()));
     s.set("screen", numbers({screen.x, screen.y}));
@@ -149,6 +151,7 @@ public:
             // clang-format on
         }
         meshesSeen_ = mesh.builds;
+        answerDump();
         if (more) return true;
         host_.stop();
         // clang-format off
@@ -168,6 +171,15 @@ private:
                        .top = scale * safeCss_[1],
                        .right = scale * safeCss_[2],
                        .bottom = scale * safeCss_[3]});
+    }
+
+    // The tests' dump: the scene as --dump writes it, after the frame it was asked for in.
+    void answerDump() {
+        // clang-format off
+        if (!EM_ASM_INT(return Module.salvoDumpWanted && Module.salvoDumpWanted() ? 1 : 0;)) return;
+        const std::string text = app::dumpText(host_.engine());
+        EM_ASM({ Module.salvoDumped(UTF8ToString($0), $1); }, text.c_str(), host_.framesRun());
+        // clang-format on
     }
 
     // The saved game could not be read at start and the page has now read it: the game goes on
@@ -195,8 +207,9 @@ void tick(void* game) {
 
 } // namespace
 
-// The page passes no arguments to a player; a test passes the command line's own (a script,
-// a seed, a fixed frame time, a digest), which runs here as it runs on the desktop.
+// The page passes a player the address it was opened at when that holds a replay or a
+// challenge (--replay or --challenge LINK), else nothing; a test passes the command line's own
+// (a script, a seed, a fixed frame time, a digest), which runs here as it runs on the desktop.
 int main(int argc, char** argv) {
     app::Options opt;
     opt.assets = SALVO_ASSETS_DIR;

@@ -466,6 +466,12 @@ const ComponentType* World::typeOfClass(std::uint32_t classKey) const {
     return engine_.components().findClass(classKey);
 }
 
+void World::findComponents(const ComponentType& type, std::vector<Component*>& out) const {
+    out.clear();
+    for (Component* c : componentsOf(type))
+        if (c && findable(c->object())) out.push_back(c);
+}
+
 const std::vector<Component*>& World::componentsOf(const ComponentType& type) const {
     static const std::vector<Component*> none;
     auto it = byType_.find(&type);

@@ -62,6 +62,9 @@ public:
     // itself, of any class deriving from it) on active objects, in the order they were added.
     template <class T> T* findComponent() const;
     template <class T> void findComponents(std::vector<T*>& out) const;
+    // The same for a class known by its registered type alone (a game folder's class that
+    // another folder reads through an interface), as fast as through its own list.
+    void findComponents(const ComponentType& type, std::vector<Component*>& out) const;
 
     // Every object that exists, in creation order (inactive ones too).
     const std::vector<SceneObject*>& objects() const { return order_; }

@@ -216,6 +216,41 @@ TEST_F(ReplayHost, TryThisMissionPlaysItOnTheSameStartAgainstTheReplay) {
     host.stop();
 }
 
+TEST_F(ReplayHost, AChallengeIsPlayedFromTheSendersStartAndSentBack) {
+    engine::LogCapture quiet;
+    nlohmann::json live;
+    const std::string link = playLive(live);
+    engine::Replay sent = *engine::readReplayLink(link, app::buildId()).replay;
+    sent.kind = engine::ShareKind::Challenge;
+    sent.score = {"rocketsScene1", true, 7, 61.5, 80, 2};
+    app::Options o = watching("");
+    o.replay.clear();
+    o.challenge = engine::makeReplayLink(sent, "https://x.example/");
+    o.seconds = 5;
+    app::Host host(o, out_, err_);
+    ASSERT_TRUE(host.start()) << err_.str();
+    // The friend plays: nothing of the sender's input is fed, and the result to beat is theirs.
+    EXPECT_FALSE(host.watchingLink());
+    const engine::Session& s = host.engine().sharing().session();
+    EXPECT_EQ(s.kind, engine::SessionKind::Challenge);
+    ASSERT_TRUE(s.toBeat);
+    EXPECT_EQ(*s.toBeat, sent.score);
+    EXPECT_EQ(host.engine().scenes().currentName(), "rocketsScene1");
+    EXPECT_EQ(host.engine().random().state(), sent.start.random);
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(host.frame());
+    // And sends their own back.
+    const engine::ScoreCard mine{"rocketsScene1", true, 5, 40, 90, 3};
+    host.engine().sharing().share({engine::ShareKind::Challenge, mine});
+    host.frame();
+    EXPECT_EQ(host.engine().sharing().outcome(), "Link printed");
+    const engine::LinkReading back = engine::readReplayLink(host.lastLink(), app::buildId());
+    ASSERT_TRUE(back.replay) << back.error;
+    EXPECT_EQ(back.replay->kind, engine::ShareKind::Challenge);
+    EXPECT_EQ(back.replay->score, mine);
+    EXPECT_EQ(back.replay->start.scene, "rocketsScene1");
+    host.stop();
+}
+
 TEST_F(ReplayHost, APausedReplayChangesNothingInTheBattle) {
     engine::LogCapture quiet;
     nlohmann::json live;
