@@ -21,7 +21,9 @@
 #include "engine/core/Printable.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlRenderer.h"
+#ifndef __EMSCRIPTEN__
 #include "engine/imgui/Inspector.h"
+#endif
 #include "engine/input/InputScript.h"
 #include "engine/input/MissionRecording.h"
 #include "engine/input/ReplayLink.h"
@@ -398,7 +400,7 @@ bool Host::tryMission() {
     linkEnded_ = false;
     if (band_) engine_->removeOverlay(band_.get());
     band_.reset();
-    inspector_.reset();
+    closeInspector();
     locator_.reset();
     engine_.reset();
     gl_ = nullptr;
@@ -416,6 +418,7 @@ void Host::queueUiPresses(const engine::FrameInput& in) {
 }
 
 void Host::toggleInspector() {
+#ifndef __EMSCRIPTEN__
     if (!inspector_) {
         inspector_ = std::make_unique<engine::imgui::Inspector>(*window_, opt_.profile);
         inspector_->onEdit = [this](const engine::ScriptEdit& x) {
@@ -425,6 +428,13 @@ void Host::toggleInspector() {
         inspector_->onSaveReplay = [this] { return saveLastMinute(); };
     }
     inspector_->toggle();
+#endif
+}
+
+void Host::closeInspector() {
+#ifndef __EMSCRIPTEN__
+    inspector_.reset();
+#endif
 }
 
 std::string Host::saveLastMinute() {
@@ -440,7 +450,9 @@ std::string Host::saveLastMinute() {
 
 void Host::present() {
     DriverScope driver;
+#ifndef __EMSCRIPTEN__
     if (inspector_) inspector_->render(*engine_);
+#endif
     if (gl_ && !opt_.screenshot.empty() && frame_ == frames_) screenshot();
     if (!feed_.watching()) return;
     // A frame followed by a scene load's work is not held to the cap: the player is waiting for
@@ -488,7 +500,9 @@ int Host::stop() {
     if (gl_ && !opt_.screenshot.empty() && frame_ < frames_) {
         // Stopped early: draw the last state again, since a presented frame cannot be read back.
         gl_->render(*engine_);
+#ifndef __EMSCRIPTEN__
         if (inspector_) inspector_->render(*engine_);
+#endif
         screenshot();
     }
     if (window_) logWindowStats(window_->stats());
@@ -516,7 +530,7 @@ void Host::release() {
     started_ = false;
     if (band_ && engine_) engine_->removeOverlay(band_.get());
     band_.reset();
-    inspector_.reset();
+    closeInspector();
     locator_.reset();
     engine_.reset();
     gl_ = nullptr;

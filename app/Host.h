@@ -20,9 +20,11 @@ class Engine;
 namespace sdl {
 class Window;
 }
+#ifndef __EMSCRIPTEN__
 namespace imgui {
 class Inspector;
 }
+#endif
 } // namespace engine
 
 namespace app {
@@ -93,6 +95,7 @@ private:
     void planFrames();
     bool over() const;
     void toggleInspector();
+    void closeInspector();
     std::string saveLastMinute();
     void queueUiPresses(const engine::FrameInput& in);
     void present();
@@ -118,7 +121,9 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     engine::gl::GlRenderer* gl_ = nullptr;
     std::unique_ptr<SceneLocator> locator_;
+#ifndef __EMSCRIPTEN__ // a desktop developer's tool: the browser build leaves it out
     std::unique_ptr<engine::imgui::Inspector> inspector_;
+#endif
     ProfileReport profile_;
     std::unique_ptr<Story> story_;
     bool started_ = false, done_ = false, rendererWarm_ = false;

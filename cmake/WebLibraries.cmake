@@ -32,8 +32,6 @@ endfunction()
 salvo_web_library(SDL2::SDL2 SDL2 SDL2/SDL.h)
 salvo_web_library(SDL2_mixer::SDL2_mixer SDL2_mixer SDL2/SDL_mixer.h)
 salvo_web_library(SQLite::SQLite3 sqlite3 sqlite3.h)
-salvo_web_library(PkgConfig::IMGUI imgui imgui/imgui.h imgui/backends/imgui_impl_sdl.h)
-set(IMGUI_INCLUDE_DIRS "")
 
 find_path(BULLET_INCLUDE_DIRS btBulletDynamicsCommon.h PATHS ${SALVO_WEB_PREFIXES} PATH_SUFFIXES include/bullet NO_DEFAULT_PATH REQUIRED)
 set(BULLET_LIBRARIES)
@@ -57,6 +55,7 @@ set(STB_INCLUDE_DIR /usr/include/stb)
 # WebGL 2 is the GL, linked by emcc itself; one thread unless served for threads.
 add_library(PkgConfig::EPOXY INTERFACE IMPORTED GLOBAL)
 add_library(PkgConfig::GLESV2 INTERFACE IMPORTED GLOBAL)
+add_library(PkgConfig::IMGUI INTERFACE IMPORTED GLOBAL) # no inspector in the browser
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 set(IMGUI_BACKEND_SRC "")
 

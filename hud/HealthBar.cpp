@@ -93,6 +93,7 @@ bool coveredOnScreen(const engine::World& world, const engine::Rect& r) {
 } // namespace
 
 void HealthBar::onGui(engine::Gui& gui) {
+    engine().classWide<Covers>(); // made in the scene's first frame, not when a bar first shows
     if (!health_.exists()) health_ = object().getComponent<TargetBunker>();
     TargetBunker* health = health_.get();
     if (!health) return;

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The web figures beside the native ones, in one run (tools/web.sh bench builds first):
 #  1. a mission's simulated frame, headless: wasm under node against the native executable;
-#  2. the page's transfer size, each file compressed as a server would send it (gzip -9);
-#  3. page load to the first frame and to the first main-menu frame in headless chromium.
+#  2. the page's transfer size, each file as the server sends it (its brotli copy);
+#  3. page load to the first frame and to the first main-menu frame in headless chromium;
+#  4. what a phone pays: a first visit, the menu on emulated 4G, a battle's frame script time
+#     throttled 4x beside unthrottled (web/test/perf.test.mjs --bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export SDL_AUDIODRIVER=dummy NODE_PATH=/usr/share/nodejs
@@ -43,24 +45,34 @@ awk -v n="$nplain" -v w="$wplain" 'BEGIN { printf "  unprofiled, host included: 
 echo "== the missions played by the scripted gunner's presses (ms a frame: p50 p99; cash won)"
 [ -x build/salvo_gunner ] || tools/build.sh build >/dev/null
 cash() { python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("select value from prefs where key = ?", ("cash",)).fetchone()[0])' "$1"; }
+# WASM_BUILDS: other builds of salvo_node (folders, each built with other code generation flags)
+# measured in the same run, each mission's ratios side by side.
+builds=${WASM_BUILDS:-build-web/game}
 for m in 1 2 3 4; do
     build/salvo_gunner --mission "$m" --script "$tmp/g$m.txt" >/dev/null
     end=$(awk 'END { printf "%d", $1 + 5 }' "$tmp/g$m.txt")
     play="--headless --scene rocketsScene$m --input $tmp/g$m.txt --seconds $end --profile --prefs"
     n=$(build/salvo $play "$tmp/gn$m.db" 2>/dev/null | frame)
-    w=$(cd build-web/game && node --no-liftoff --no-experimental-fetch salvo_node.js $play "$tmp/gw$m.db" 2>/dev/null | frame)
-    awk -v m="$m" -v n="$n" -v w="$w" -v nc="$(cash "$tmp/gn$m.db")" -v wc="$(cash "$tmp/gw$m.db")" 'BEGIN {
-        split(n, a, " "); split(w, b, " ")
-        printf "  mission %d: native %s %s (%d), wasm %s %s (%d): %.2fx p50, %.2fx p99\n", m, a[1], a[2], nc, b[1], b[2], wc, b[1] / a[1], b[2] / a[2] }'
+    for b in $builds; do
+        w=$(cd "$b" && node --no-liftoff --no-experimental-fetch salvo_node.js $play "$tmp/gw$m.db" 2>/dev/null | frame)
+        awk -v m="$m" -v b="$b" -v n="$n" -v w="$w" -v nc="$(cash "$tmp/gn$m.db")" -v wc="$(cash "$tmp/gw$m.db")" 'BEGIN {
+            split(n, a, " "); split(w, x, " ")
+            printf "  mission %d: native %s %s (%d), %s %s %s (%d): %.2fx p50, %.2fx p99\n", m, a[1], a[2], nc, b, x[1], x[2], wc, x[1] / a[1], x[2] / a[2] }'
+        rm -f "$tmp/gw$m.db"
+    done
 done
 
-echo "== transfer size of the page (gzip -9)"
+echo "== transfer size of the page (as served: brotli where the site has a copy)"
 total=0
 for f in build-web/site/*; do
-    raw=$(stat -c %s "$f"); gz=$(gzip -9 -c "$f" | wc -c); total=$((total + gz))
-    printf '  %-30s %9d -> %9d bytes\n' "$(basename "$f")" "$raw" "$gz"
+    case $f in *.br | *.gz) continue ;; esac
+    raw=$(stat -c %s "$f"); sent=$raw; [ -f "$f.br" ] && sent=$(stat -c %s "$f.br"); total=$((total + sent))
+    printf '  %-30s %9d -> %9d bytes\n' "$(basename "$f")" "$raw" "$sent"
 done
-awk -v t="$total" 'BEGIN { printf "  total %.2f MB compressed (goal: at most 15 MB)\n", t / 1048576 }'
+awk -v t="$total" 'BEGIN { printf "  total %.2f MB (goal: at most 2.5 MB)\n", t / 1e6 }'
 
 echo "== page load in headless chromium (software WebGL)"
 node web/test/touch.test.mjs --bench
+
+echo "== what a phone pays (headless chromium)"
+node web/test/perf.test.mjs --bench

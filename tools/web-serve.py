@@ -7,12 +7,26 @@ from build to build, so it is served to be revalidated on every use (Cache-Contr
 with Last-Modified): a new build reaches the player at the next visit. A path the file system
 cannot take (a NUL byte) is refused with 400.
 """
+import email.utils
 import functools
 import http.server
+import os
 import re
 import sys
 
 BUILD_FILE = re.compile(r"/salvo_web\.[0-9a-f]{12}\.(js|wasm|data)$")
+ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
+
+
+def accepted(header):
+    """The encodings an Accept-Encoding header takes (those it gives q=0 refused)."""
+    out = set()
+    for part in (header or "").split(","):
+        name, _, params = part.strip().partition(";")
+        q = params.strip()
+        if name and not (q.startswith("q=") and float(q[2:] or 0) == 0):
+            out.add(name.strip().lower())
+    return out
 
 
 class SiteHandler(http.server.SimpleHTTPRequestHandler):
@@ -28,7 +42,34 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         if "\0" in path:
             self.send_error(400, "Bad path")
             return None
+        if os.path.isfile(path):
+            takes = accepted(self.headers.get("Accept-Encoding"))
+            for encoding, suffix in ENCODINGS:
+                if encoding in takes and os.path.isfile(path + suffix):
+                    return self.send_encoded(path, path + suffix, encoding)
         return super().send_head()
+
+    def send_encoded(self, path, copy, encoding):
+        modified = int(os.stat(path).st_mtime)
+        try:
+            since = email.utils.parsedate_to_datetime(self.headers.get("If-Modified-Since", "")).timestamp()
+        except (TypeError, ValueError):
+            since = None
+        if since is not None and modified <= since:
+            self.send_response(304)
+            self.send_header("Vary", "Accept-Encoding")
+            self.end_headers()
+            return None
+        f = open(copy, "rb")
+        st = os.fstat(f.fileno())
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Encoding", encoding)
+        self.send_header("Vary", "Accept-Encoding")
+        self.send_header("Content-Length", str(st.st_size))
+        self.send_header("Last-Modified", email.utils.formatdate(modified, usegmt=True))
+        self.end_headers()
+        return f
 
     def end_headers(self):
         if self.command in ("GET", "HEAD"):

@@ -48,6 +48,12 @@ void AudioSource::playOneShot(const SoundRef& oneShot, float volumeScale) {
     if (audio.isPlaying(v)) oneShots_.push_back(v);
 }
 
+void AudioSource::reserveStorage(AudioSource* previous) {
+    if (previous) std::swap(oneShots_, previous->oneShots_);
+    oneShots_.clear();
+    oneShots_.reserve(8);
+}
+
 bool AudioSource::isPlaying() const {
     return voice_ != 0 && engine().audio().isPlaying(voice_);
 }

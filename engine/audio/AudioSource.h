@@ -34,6 +34,8 @@ public:
     void setVolume(float v);
 
     void onStart() override;
+    // Room for the one-shots heard at once, made at load and kept across a pooled copy's lives.
+    void reserveStorage(AudioSource* previous);
     void onLateFrame() override;
     void onDisable() override;
 

@@ -1,10 +1,12 @@
 #pragma once
 // The base of every behaviour attached to a scene object. Override only the hooks you use:
 // the registration notices which ones a class defines and calls no others.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "engine/core/Handle.h"
+#include "engine/core/KeptBlocks.h"
 #include "engine/core/Routine.h"
 
 namespace engine {
@@ -24,6 +26,11 @@ template <class C> class TypeBuilder;
 
 class Component {
 public:
+    // From kept blocks: components of one class lie side by side in the order they were made,
+    // so a frame's tick over ten thousand of them reads memory in order.
+    static void* operator new(std::size_t size) { return blocks::take(size); }
+    static void operator delete(void* block) { blocks::give(block); }
+
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;

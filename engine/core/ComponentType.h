@@ -372,7 +372,7 @@ public:
     std::string name;
     std::string about; // what it is, one line
     std::function<std::unique_ptr<Component>()> create;
-    // A new component in storage of `size` bytes from ::operator new (as create's own).
+    // A new component in storage of `size` bytes from blocks::take (as create's own).
     Component* (*construct)(void* storage) = nullptr;
     std::size_t size = 0;
     // Classes that keep storage for play (`void reserveStorage(C* previous)`): called once its
@@ -589,7 +589,7 @@ const ComponentType& ComponentRegistry::add(const char* name, void (*describe)(T
     auto type = std::make_unique<ComponentType>();
     type->name = name;
     type->create = [] { return std::unique_ptr<Component>(new C()); };
-    type->construct = [](void* storage) -> Component* { return new (storage) C(); };
+    type->construct = [](void* storage) -> Component* { return ::new (storage) C(); };
     static_assert(alignof(C) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
                   "construct's storage has the default alignment");
     type->size = sizeof(C);

@@ -22,6 +22,10 @@ struct PooledCopy;
 
 class SceneObject {
 public:
+    // From kept blocks, side by side in the order they were made (as components).
+    static void* operator new(std::size_t size) { return blocks::take(size); }
+    static void operator delete(void* block) { blocks::give(block); }
+
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
     ~SceneObject();

@@ -4,6 +4,7 @@
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
+#include "engine/core/KeptBlocks.h"
 #include "engine/core/TemplatePool.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
@@ -13,7 +14,7 @@
 namespace engine {
 
 PooledCopy::~PooledCopy() {
-    for (void* block : spare) ::operator delete(block);
+    for (void* block : spare) blocks::give(block);
 }
 
 namespace {
@@ -61,7 +62,7 @@ PooledCopy* World::buildCopy(TemplatePool& pool, Transform* parent) {
         o.pooled_ = copy.get();
         o.pooledIndex_ = std::uint32_t(copy->members.size());
         copy->members.push_back(&o);
-        for (const auto& c : o.components_) copy->spare.push_back(::operator new(c->type().size));
+        for (const auto& c : o.components_) copy->spare.push_back(blocks::take(c->type().size));
     });
     copy->parked.resize(copy->members.size());
     PooledCopy* made = copy.get();

@@ -1,12 +1,16 @@
 // Each mission's two-minute battle, played by the recorded gunner through the executable's own
 // counting allocator: once the mission's first frame (its load) is over, no frame takes anything
-// from the heap, spawns and blasts included.
+// from the heap, spawns and blasts included. And the same in a window (under a display: Xvfb),
+// where the renderer, the GUI and the audio play too; the GL driver's own allocations (its
+// shader compiler) are counted apart.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/SalvoProcess.h"
 
@@ -24,26 +28,55 @@ protected:
     fs::path dir_;
 };
 
-TEST_P(BattleAllocations, NoFrameAfterTheFirstAllocates) {
-    const std::string mission = "rocketsScene" + std::to_string(GetParam());
-    const testproc::RunResult r =
-        testproc::runSalvo({"--headless", "--scene", mission, "--seconds", "120", "--seed", "7", "--ads",
-                            "off", "--profile", "--prefs", (dir_ / "prefs.db").string(), "--input",
-                            std::string(SALVO_SOURCE_DIR) + "/assets/scripts/mission1_win.txt"},
-                           dir_);
-    ASSERT_EQ(r.status, 0) << r.err;
+// Plays the mission with `how` added to the command line, and checks its profile: every frame
+// after the first took nothing from the heap. Returns the whole output, "" where this build
+// does not count (the sanitizers keep their own allocator).
+std::string playAndCheck(const fs::path& dir, const std::string& mission, std::vector<std::string> how) {
+    std::vector<std::string> args = {"--scene",
+                                     mission,
+                                     "--seed",
+                                     "7",
+                                     "--ads",
+                                     "off",
+                                     "--profile",
+                                     "--prefs",
+                                     (dir / "prefs.db").string(),
+                                     "--input",
+                                     std::string(SALVO_SOURCE_DIR) + "/assets/scripts/mission1_win.txt"};
+    args.insert(args.end(), how.begin(), how.end());
+    const testproc::RunResult r = testproc::runSalvo(args, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
     const std::string all = r.out + r.err;
-    if (all.find("heap allocations: not counted in this build") != std::string::npos)
-        GTEST_SKIP() << "this build keeps the sanitizers' allocator";
-    const std::string scene = "profile: scene \"" + mission + "\"";
-    const std::size_t at = all.find(scene);
-    ASSERT_NE(at, std::string::npos) << all;
+    if (all.find("heap allocations: not counted in this build") != std::string::npos) return {};
+    const std::size_t at = all.find("profile: scene \"" + mission + "\"");
+    EXPECT_NE(at, std::string::npos) << all;
+    if (at == std::string::npos) return all;
     const std::string line = "heap allocations in any frame after the scene's first: most ";
     const std::size_t most = all.find(line, at);
-    ASSERT_NE(most, std::string::npos) << all.substr(at);
-    EXPECT_EQ(all.substr(most + line.size(), 2), "0\n") << all.substr(at);
+    EXPECT_NE(most, std::string::npos) << all.substr(at);
+    if (most != std::string::npos) {
+        EXPECT_EQ(all.substr(most + line.size(), 2), "0\n") << all.substr(at);
+    }
+    return all;
+}
+
+TEST_P(BattleAllocations, NoFrameAfterTheFirstAllocates) {
+    const std::string all =
+        playAndCheck(dir_, "rocketsScene" + std::to_string(GetParam()), {"--headless", "--seconds", "120"});
     // The whole battle ran.
-    EXPECT_NE(all.find("ran 7200 frames"), std::string::npos) << r.err;
+    if (all.empty()) GTEST_SKIP() << "this build keeps the sanitizers' allocator";
+    EXPECT_NE(all.find("ran 7200 frames"), std::string::npos) << all;
+}
+
+TEST_P(BattleAllocations, NoWindowedFrameAfterTheFirstAllocates) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
+    // Half a minute of play in real time: two volleys and their blasts.
+    const std::string all = playAndCheck(dir_, "rocketsScene" + std::to_string(GetParam()),
+                                         {"--size", "640x360", "--dt", "0.0166666667", "--seconds", "30"});
+    if (all.empty()) GTEST_SKIP() << "this build keeps the sanitizers' allocator";
+    EXPECT_EQ(all.find("running headless"), std::string::npos) << "no window: " << all;
+    EXPECT_NE(all.find("the GL driver's own (its shader compiler), counted apart: most "), std::string::npos)
+        << all;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMission, BattleAllocations, ::testing::Values(1, 2, 3, 4),

@@ -22,7 +22,8 @@ export async function startRig(siteDir) {
     offline: false, // every request fails
     served: [],     // [path, status, bytes of body] of every request answered
   };
-  // The build's files are immutable; the rest is revalidated on every use, with an ETag.
+  // The build's files are immutable; the rest is revalidated on every use, with an ETag. A file
+// with a compressed copy beside it (.br, .gz) is sent as that copy when the browser takes it.
   const server = createServer((req, res) => {
     const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     const answer = (status, headers = {}, body) => {
@@ -39,6 +40,13 @@ export async function startRig(siteDir) {
     const headers = { 'Content-Type': types[extname(file)] || 'application/octet-stream', ETag: etag,
                       'Cache-Control': BUILD_FILE.test(path) ? 'public, max-age=31536000, immutable' : 'no-cache' };
     if (req.headers['if-none-match'] === etag) return answer(304, headers);
+    const takes = (req.headers['accept-encoding'] || '').split(',').map((e) => e.trim().split(';')[0]);
+    for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+      if (!takes.includes(encoding)) continue;
+      let packed;
+      try { packed = readFileSync(file + suffix); } catch { continue; }
+      return answer(200, { ...headers, 'Content-Encoding': encoding, Vary: 'Accept-Encoding', 'Content-Length': packed.length }, packed);
+    }
     return answer(200, { ...headers, 'Content-Length': body.length }, body);
   });
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));

@@ -10,6 +10,7 @@ import { cpSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, wri
 import { availableParallelism, tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { brotliCompressSync, gzipSync } from 'node:zlib';
 import assert from 'node:assert/strict';
 import { PHONE, runner, startRig } from './rig.mjs';
 
@@ -295,8 +296,13 @@ function laterBuild(dir) {
   const old = readdirSync(out).map((f) => f.match(/^salvo_web\.([0-9a-f]{12})\.js$/)).find(Boolean)[1];
   const stamp = createHash('sha256').update('B' + old).digest('hex').slice(0, 12);
   for (const f of readdirSync(out)) if (f.includes(old)) renameSync(join(out, f), join(out, f.replace(old, stamp)));
-  for (const f of ['index.html', 'service-worker.js'])
-    writeFileSync(join(out, f), readFileSync(join(out, f), 'utf8').replaceAll(old, stamp));
+  for (const f of ['index.html', 'service-worker.js']) {
+    const text = readFileSync(join(out, f), 'utf8').replaceAll(old, stamp);
+    writeFileSync(join(out, f), text);
+    // the compressed copies the server would send in its place
+    writeFileSync(join(out, f + '.br'), brotliCompressSync(text));
+    writeFileSync(join(out, f + '.gz'), gzipSync(text));
+  }
   return { dir: out, old, stamp };
 }
 
