@@ -63,7 +63,24 @@ windowed "$draws_tree/build/salvo_bench" --benchmark_filter='BM_MissionDrawnFram
     --benchmark_report_aggregates_only=true --benchmark_out="$out/base_drawn.json" --benchmark_out_format=json \
     >/dev/null 2>&1
 
-python3 - "$out/salvo_bench.json" "$out/process.txt" "$reload" "$out/base_drawn.json" <<'PY'
+# The phone-size frames beside the revision before the small-view and density work, the same
+# benchmark (this tree's bench/RenderBench.cpp) built on its engine; the two run by turns.
+echo "bench: phone-size frames of ${PHONE_BASE_REV:-fa0978c}..." >&2
+phone_tree=$(base_build "${PHONE_BASE_REV:-fa0978c}" salvo)
+if ! cmp -s bench/RenderBench.cpp "$phone_tree/bench/RenderBench.cpp"; then
+    cp bench/RenderBench.cpp "$phone_tree/bench/RenderBench.cpp"
+fi
+cmake --build "$phone_tree/build" -j "$(nproc)" --target salvo_bench >/dev/null
+for turn in 1 2 3; do
+    for who in base now; do
+        bin=$build/salvo_bench
+        [ "$who" = base ] && bin=$phone_tree/build/salvo_bench
+        windowed "$bin" --benchmark_filter='BM_MissionDrawnFramePhone/' --benchmark_min_time=3 \
+            --benchmark_out="$out/phone_$who$turn.json" --benchmark_out_format=json >/dev/null 2>&1
+    done
+done
+
+python3 - "$out/salvo_bench.json" "$out/process.txt" "$reload" "$out/base_drawn.json" "$out" <<'PY'
 import json, sys
 def medians(path):
     out = {}
@@ -178,6 +195,20 @@ for i, m in enumerate(missions, 1):
         f(None if share is None else 100 * share, "%.0f%%"), "frame %s ms (%s fps), without them %s ms; 3D at %s Mpx" % (
             f(t, "%.2f"), f(get(drawn, "fps"), "%.1f"), f(big, "%.2f"), f(None if px is None else px / 1e6, "%.2f")),
         "<= 10%", None if share is None else share <= 0.10)
+# fps at the phone's size: the median of three turns each, this build against the base's.
+def phone_fps(who, i):
+    got = []
+    for turn in (1, 2, 3):
+        v = get("BM_MissionDrawnFramePhone/%d/real_time" % i, "fps", medians("%s/phone_%s%d.json" % (sys.argv[5], who, turn)))
+        if v is not None:
+            got.append(v)
+    return sorted(got)[len(got) // 2] if got else None
+for i, m in enumerate(missions, 1):
+    now, was = phone_fps("now", i), phone_fps("base", i)
+    ratio = None if now is None or was is None or was <= 0 else now / was
+    row("%s at 2532x1170, 460 ppi: fps, this build / base" % m, f(ratio, "%.2fx"),
+        "%s fps against %s (fa0978c), by turns" % (f(now, "%.1f"), f(was, "%.1f")), ">= 1.5x",
+        None if ratio is None else ratio >= 1.5)
 lim, conv = get("BM_MixBlockLimited"), get("BM_MixBlockConversionBaseline")
 row("mix limiter, one 1024-frame block (23 ms), us", f(lim, "%.1f"), "16-bit conversion alone " + f(conv, "%.1f"),
     "< 460", None if lim is None else lim < 460)
