@@ -314,8 +314,11 @@ bool Host::watchFrame(engine::FrameInput viewer) {
         for (const auto& edit : f.edits) applyScriptEdit(*engine_, edit);
         dt_ = f.setting.dt;
         queueUiPresses(f.input);
-        // At a speed-up only the last of the frames is shown.
-        runFrame(std::move(f.input), i + 1 == speed);
+        // At a speed-up only the last of the frames is shown, and a call ends with the
+        // recording's last frame, so the recording's end is seen as it stands.
+        const bool last = linkFrames_->done();
+        runFrame(std::move(f.input), i + 1 == speed || last);
+        if (last) break;
     }
     return true;
 }

@@ -71,6 +71,9 @@ public:
     const std::string& lastLink() const { return lastLink_; }
     // A link's replay is being watched (and not yet turned into the viewer's own try).
     bool watchingLink() const { return linkFrames_.has_value(); }
+    // Every frame of the link's recording has run: the battle stands as the recording ended it
+    // (until the next frame, with no input, goes on from there).
+    bool linkPlayedOut() const { return linkFrames_ && linkFrames_->done() && !linkEnded_; }
     // The band over a link's replay (or the line of a refused one); null when there is none.
     ReplayBand* band() { return band_.get(); }
     // Why a link given to --replay or --challenge was refused ("" when none was).

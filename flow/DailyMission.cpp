@@ -103,7 +103,8 @@ void DailyMission::onStart() {
     setActive(Entry, today_.day != 0);
     if (today_.day == 0) return;
     if (engine::UiText* t = Day.get())
-        t->text = "MISSION " + std::to_string(today_.mission) + " \u00b7 " + dayText(today_.day);
+        // Two lines: "28 SEP 2027" beside the number fills the card to its rounded edge.
+        t->text = "MISSION " + std::to_string(today_.mission) + "\n" + dayText(today_.day);
     if (engine::UiText* t = Best.get()) {
         const auto best = bestOf(prefs(), today_.day);
         t->text = best ? "BEST TODAY\n" + scores::shotsAndTime(*best) : "NOT WON YET\nTODAY";

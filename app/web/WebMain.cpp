@@ -15,8 +15,10 @@
 #include "app/Host.h"
 #include "app/Options.h"
 #include "app/Outputs.h"
+#include "app/ReplayBand.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Sharing.h"
 #include "engine/core/Value.h"
 #include "engine/core/World.h"
 #include "engine/navigation/Navigation.h"
@@ -46,11 +48,46 @@ engine::Value numbers(std::initializer_list<double> xs) {
 // What the page shows its tests and itself: the scene, game time, whether the game runs, the
 // store's values, and where each button, slider and text is laid out (drawable pixels from the
 // top-left) with what the texts say: what a player sees, never a way into the game.
-std::string pageState(engine::Engine& e, const PrefValues& prefs, std::vector<engine::UiElement>& elements) {
+// The replay band is drawn over the game, not laid out with its elements: where its controls
+// are (drawable pixels from the top-left, as the band lays them out) and what it says.
+engine::Value bandState(engine::Engine& e, const app::ReplayBand& band) {
+    using engine::Value;
+    Value b = Value::object();
+    const app::ReplayBand::Layout l = app::ReplayBand::layout(e);
+    const auto rect = [](const engine::Rect& r) { return numbers({r.x, r.y, r.width, r.height}); };
+    if (!band.notice().empty()) {
+        b.set("notice", Value::string(band.notice()));
+        return b;
+    }
+    b.set("label", Value::string(band.paused() ? "Replay paused" : app::ReplayBand::kWatching));
+    b.set("paused", Value::boolean(band.paused()));
+    b.set("speed", Value::integer(e.sharing().replaySpeed()));
+    b.set("pause", rect(l.pause));
+    b.set("speedButton", rect(l.speed));
+    if (band.ended()) b.set("tryMission", rect(l.tryMission));
+    return b;
+}
+
+const char* sessionName(engine::SessionKind k) {
+    switch (k) {
+    case engine::SessionKind::Replay:
+        return "replay";
+    case engine::SessionKind::Challenge:
+        return "challenge";
+    case engine::SessionKind::Play:
+        break;
+    }
+    return "play";
+}
+
+std::string pageState(engine::Engine& e, const PrefValues& prefs, std::vector<engine::UiElement>& elements,
+                      const app::ReplayBand* band) {
     using engine::Value;
     const engine::Vec2 screen = e.screenSize();
     Value s = Value::object();
     s.set("scene", Value::string(e.scenes().currentName()));
+    s.set("session", Value::string(sessionName(e.sharing().session().kind)));
+    if (band) s.set("band", bandState(e, *band));
     s.set("time", Value::number(e.clock().now()));
     s.set("timeScale", Value::number(e.clock().scale()));
     s.set("suspended", Value::boolean(e.suspended()));
@@ -136,7 +173,7 @@ public:
         const bool more = host_.frame();
         engine::Engine& e = host_.engine();
         PrefValues prefs = e.prefs().backend().all();
-        const std::string state = pageState(e, prefs, elements_);
+        const std::string state = pageState(e, prefs, elements_, host_.band());
         // clang-format off
         EM_ASM({ Module.salvoState && Module.salvoState(UTF8ToString($0), $1); }, state.c_str(), host_.framesRun());
         // clang-format on
@@ -173,12 +210,19 @@ private:
                        .bottom = scale * safeCss_[3]});
     }
 
-    // The tests' dump: the scene as --dump writes it, after the frame it was asked for in.
+    // The tests' dump: the scene as --dump writes it, after this frame, when one is asked for
+    // now, or at a moment this frame is: one that made a link (the scene as the link leaves
+    // it), the end of a watched replay's recording.
     void answerDump() {
+        const bool madeLink = host_.lastLink().size() != linkSeen_.size() || host_.lastLink() != linkSeen_;
+        if (madeLink) linkSeen_ = host_.lastLink();
+        const bool playedOut = host_.linkPlayedOut();
+        const bool replayEnd = playedOut && !playedOutSeen_;
+        playedOutSeen_ = playedOut;
         // clang-format off
-        if (!EM_ASM_INT(return Module.salvoDumpWanted && Module.salvoDumpWanted() ? 1 : 0;)) return;
+        if (!EM_ASM_INT(return Module.salvoDumpWanted && Module.salvoDumpWanted($0, $1) ? 1 : 0;, madeLink, replayEnd)) return;
         const std::string text = app::dumpText(host_.engine());
-        EM_ASM({ Module.salvoDumped(UTF8ToString($0), $1); }, text.c_str(), host_.framesRun());
+        EM_ASM({ Module.salvoDumped(UTF8ToString($0), $1, $2, $3); }, text.c_str(), host_.framesRun(), madeLink, replayEnd);
         // clang-format on
     }
 
@@ -199,6 +243,8 @@ private:
     int meshesSeen_ = 0;                      // navigation meshes made or loaded as of the last frame
     float safeCss_[5] = {0, 0, 0, 0, 0};      // the safe area's CSS insets and the width read at
     std::vector<engine::UiElement> elements_; // the state's layout, kept from frame to frame
+    std::string linkSeen_;                    // the last link made, as of the last frame
+    bool playedOutSeen_ = false;              // a watched replay's recording had run out
 };
 
 void tick(void* game) {

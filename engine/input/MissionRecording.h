@@ -89,7 +89,7 @@ private:
     std::uint64_t run_ = 0;
     long frames_ = 0;
     double seconds_ = 0;
-    bool active_ = false, full_ = false, first_ = true;
+    bool active_ = false, full_ = false;
 };
 
 // One frame of a recording, as its player gives it to the engine.

@@ -181,6 +181,28 @@ TEST_F(ReplayHost, ALiveMissionWatchedFromItsLinkEndsInTheSameBattle) {
     EXPECT_EQ(readAll(path("viewer.db")), viewerBefore);
 }
 
+// A speed-up runs several recorded frames a frame; the frame that runs the last of them stops
+// there, so the recording's end is seen (and dumped by the page) as it stands.
+TEST_F(ReplayHost, AtASpeedUpTheRecordingsEndIsSeenAsItStands) {
+    engine::LogCapture quiet;
+    nlohmann::json live;
+    const std::string link = playLive(live);
+    for (int speed : {3, 4, 5, 7}) {
+        app::Options o = watching(link);
+        o.seconds = 1000; // the viewer goes on past the recording's end
+        app::Host host(o, out_, err_);
+        ASSERT_TRUE(host.start()) << err_.str();
+        host.engine().sharing().setReplaySpeed(speed);
+        bool seen = false;
+        while (!seen && host.frame() && !host.band()->ended()) seen = host.linkPlayedOut();
+        ASSERT_TRUE(seen) << "speed " << speed;
+        const nlohmann::json replayed = battle(host.engine());
+        EXPECT_TRUE(replayed == live) << "speed " << speed << ": " << firstDifference(live, replayed);
+        host.frame();
+        EXPECT_FALSE(host.linkPlayedOut()); // the game goes on from there
+    }
+}
+
 TEST_F(ReplayHost, TryThisMissionPlaysItOnTheSameStartAgainstTheReplay) {
     engine::LogCapture quiet;
     nlohmann::json live;

@@ -103,8 +103,7 @@ TEST_F(Daily, TheMenuOffersTheDaysMissionOnlyWhenTheHostGivesADate) {
     e.sharing().setToday(kToday);
     ASSERT_NO_FATAL_FAILURE(load("MainMenu"));
     EXPECT_TRUE(active("Canvas/Main/Daily"));
-    EXPECT_EQ(text("Canvas/Main/Daily/Day"),
-              "MISSION " + std::to_string(today.mission) + " \u00b7 5 JAN 2027");
+    EXPECT_EQ(text("Canvas/Main/Daily/Day"), "MISSION " + std::to_string(today.mission) + "\n5 JAN 2027");
     EXPECT_EQ(text("Canvas/Main/Daily/Best"), "NOT WON YET\nTODAY");
 }
 

@@ -114,7 +114,7 @@ public:
                            .screenSize = shape.size,
                            .dpi = shape.dpi});
         e->prefs().write(game::prefs::kControl, s.control);
-        e->sharing().setToday("2027-01-05"); // the main menu offers the day's mission
+        e->sharing().setToday("2027-09-28"); // the day's mission, on its widest date
         EXPECT_EQ(e->scenes().loadBuildList(), "");
         EXPECT_EQ(e->scenes().loadNow(s.scene), "") << s.what;
         e->frame(1.0 / 60);

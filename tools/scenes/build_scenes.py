@@ -535,12 +535,12 @@ def links_notice():
 
 
 def daily_entry(mc):
-    """The day's mission (DailyMission): its number, the date and the day's best. Over the sound
+    """The day's mission (DailyMission): its number over the date, and the day's best. Over the sound
     switches on the right; on a low canvas, where the links' row takes that place, left of them."""
     return fold(button("Daily", rect((1, 0), (1, 0), (-28, 244), (250, 204)), (0.55, 0.34, 0.12), None,
                        on_click=[call(mc, "DailyMission", "play")], children=[
                            label("Label", "DAILY MISSION", 26, (1, 1, 1), r=rect((0.5, 1), (0.5, 1), (0, -14), (230, 36))),
-                           label("Day", "", ui.FONT_LEAST, (1.0, 0.86, 0.4), r=rect((0.5, 1), (0.5, 1), (0, -54), (230, 30))),
+                           label("Day", "", ui.FONT_LEAST, (1.0, 0.86, 0.4), r=rect((0.5, 1), (0.5, 1), (0, -54), (230, 60))),
                            label("Best", "", ui.FONT_LEAST, LIGHT, r=rect((0.5, 0), (0.5, 0), (0, 14), (230, 60))),
                        ]), (1, 0), (1, 0), (-246, 24), (250, 204))
 

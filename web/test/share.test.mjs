@@ -3,7 +3,7 @@
 // refused links; the same link played by the native build. The phone's screen at ratio 3, real
 // touch; the test replaces navigator.share and the clipboard to read what was sent.
 //
-//   node web/test/share.test.mjs [--site DIR] [--shots DIR] [--salvo build/salvo] [--only REGEX]
+//   node web/test/share.test.mjs [--site DIR] [--shots DIR] [--salvo build/salvo] [--keep FILE] [--only REGEX]
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -233,14 +233,193 @@ async function winMission1(tab) {
   await tab.spot('Complete/Panel/Report', 30000);
 }
 
-await test('mission 1 won by touch', async () => {
+// The viewer's saved game as the browser holds it: every record of the page's storage but the
+// navigation cache (made again from the build's own data wherever it is missing).
+const storedGame = (tab) => tab.page.evaluate(() => new Promise((resolve, reject) => {
+  const req = indexedDB.open('/data');
+  req.onerror = () => reject(req.error);
+  req.onsuccess = () => {
+    const db = req.result, out = {};
+    if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve(out); return; }
+    const c = db.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+    c.onsuccess = (e) => {
+      const cur = e.target.result;
+      if (!cur) { db.close(); resolve(out); return; }
+      if (!String(cur.key).startsWith('/data/cache')) {
+        const v = cur.value.contents;
+        out[cur.key] = v ? Array.from(new Uint8Array(v.buffer || v, v.byteOffset || 0, v.byteLength)).join(',') : 'folder';
+      }
+      cur.continue();
+    };
+  };
+}));
+
+// A dump as a battle: without what a replay shows otherwise by design (as the native replay
+// tests compare): no adverts (what the sender's did to the battle is in the recording), so
+// neither the advert services' state nor the advert manager's object; and the game's SHARE
+// buttons and lines, which it hides while a replay is watched.
+function battle(text) {
+  const d = JSON.parse(text);
+  delete d.adverts;
+  const hidden = new Set();
+  const walk = (objects) => objects.filter((o) => {
+    if (o.components.some((c) => c.type === 'AdsManager')) return false;
+    for (const c of o.components)
+      if (c.type === 'ShareLinks') for (const list of ['Buttons', 'Lines']) for (const p of c.fields[list] || []) hidden.add(p);
+    o.children = walk(o.children);
+    return true;
+  });
+  const blank = (objects) => objects.map((o) => (hidden.has(o.path) ? { path: o.path } : { ...o, children: blank(o.children) }));
+  d.objects = blank(walk(d.objects));
+  return d;
+}
+// Where two battles part: the paths of the first few fields that differ.
+function differences(a, b, at = '', out = []) {
+  if (out.length >= 12) return out;
+  if (typeof a !== typeof b || Array.isArray(a) !== Array.isArray(b) || a === null || b === null || typeof a !== 'object') {
+    if (a !== b) out.push(`${at}: ${JSON.stringify(a)?.slice(0, 80)} / ${JSON.stringify(b)?.slice(0, 80)}`);
+    return out;
+  }
+  for (const k of new Set([...Object.keys(a), ...Object.keys(b)])) {
+    const name = Array.isArray(a) ? (a[k] && a[k].path) || (b[k] && b[k].path) || k : k;
+    differences(a[k], b[k], at ? `${at}/${name}` : name, out);
+  }
+  return out;
+}
+
+// The mission won and shared: its link and the dump of the frame the link was made in. --keep
+// FILE keeps it for later runs of the same build, which then skip the win (while working on the
+// tests that follow it).
+const keep = arg('--keep', null);
+let live = keep && existsSync(keep) ? JSON.parse(readFileSync(keep, 'utf8')) : null;
+if (!live) await test('mission 1 won by touch, then SHARE: the link is the page address with the replay in its fragment', async () => {
   const tab = await rig.tab(await context());
+  await fakeSharing(tab.page, { sheet: 'ok', clipboard: null });
   await toMenu(tab);
   await intoMission1(tab);
   const t0 = Date.now();
   await winMission1(tab);
-  console.log(`     won in ${((Date.now() - t0) / 1000).toFixed(0)} s; ${JSON.stringify(await texts(tab))}`);
-  await shot(tab, 'web-won.png');
+  console.log(`     won in ${((Date.now() - t0) / 1000).toFixed(0)} s`);
+  // the scene as the link leaves it: the dump of the frame that made the link
+  await tab.page.evaluate(() => { window.linkDump = salvo.dump('link'); });
+  await tab.tap('Complete/Panel/Share');
+  await tab.waitFor('the outcome line', `Object.values(salvo.state.elements).some((e) => e.text === 'Shared')`, 20000);
+  const [[how, link]] = await tab.page.evaluate(() => window.sent);
+  assert.equal(how, 'share');
+  assert.match(link, new RegExp(`^${url.replace(/[.]/g, '\\.')}#r=[A-Za-z0-9_-]+$`));
+  const dump = await tab.page.evaluate(async () => (await window.linkDump).text);
+  live = { link, dump };
+  if (keep) writeFileSync(keep, JSON.stringify(live));
+  console.log(`     mission 1 link: ${link.length - url.length} characters after the address`);
+  await shot(tab, 'share-outcome.png');
+});
+
+// The band's controls are drawn over the game, not laid out with its elements: the page's state
+// gives where they are (drawable pixels from the top-left).
+async function tapBand(tab, control) {
+  await tab.waitFor(`the band's ${control}`, `salvo.state.band && salvo.state.band.${control}`);
+  const s = await tab.state(), [x, y, w, h] = s.band[control], ratio = s.screen[0] / PHONE.width;
+  const at = { x: (x + w / 2) / ratio, y: (y + h / 2) / ratio, id: 1 };
+  await tab.touch('touchStart', [at]);
+  await tab.waitFrames(2);
+  await tab.touch('touchEnd', [at]);
+  await tab.waitFrames(2);
+}
+
+let viewer = null; // the fresh profile that watched, at the replay's end
+await test('the link in a fresh profile: the replay plays to the same end at 4x, and the viewer\'s saved game is untouched', async () => {
+  assert.ok(live, 'a mission was shared');
+  const tab = await rig.tab(await context());
+  // the viewer has a game of their own: the low graphics preset chosen, saved
+  await toMenu(tab);
+  await tab.waitSaved();
+  const before = await storedGame(tab);
+  assert.ok(Object.keys(before).some((k) => k.endsWith('prefs.db')), 'the viewer has a saved game');
+  rig.served.length = 0;
+  await tab.page.goto(live.link);
+  await tab.waitFor('the replay', `salvo.state && salvo.state.session === 'replay' && salvo.state.band`, 90000);
+  assert.equal(await tab.page.evaluate(() => salvo.link), 'replay');
+  assert.equal((await tab.state()).band.label, 'Watching a replay');
+  // laid out on the viewer's screen, as the sender's was: the phone's drawable pixels
+  await tab.waitFor('the battle under way', `salvo.state.time > 8`, 120000);
+  await shot(tab, 'replay-band.png');
+  assert.deepEqual((await tab.state()).screen, [PHONE.width * 3, PHONE.height * 3], 'the replay fills the screen');
+  const end = tab.page.evaluate(() => salvo.dump('replay end').then((d) => d.text));
+  end.catch(() => {}); // awaited below, unless the test fails before
+  for (const speed of [2, 4]) {
+    await tapBand(tab, 'speedButton');
+    await tab.waitFor(`${speed}x`, `salvo.state.band.speed === ${speed}`);
+  }
+  const parts = differences(battle(live.dump), battle(await end));
+  assert.deepEqual(parts, [], 'the replay ends as the battle did');
+  await tab.waitFor('Try this mission', `salvo.state.band.tryMission`);
+  await shot(tab, 'replay-end.png');
+  // nothing of the link went to the server
+  const payload = live.link.split('#r=')[1];
+  assert.ok(!rig.served.some(([path]) => path.includes(payload.slice(0, 24))), 'the replay stays on the device');
+  await tab.waitSaved();
+  assert.deepEqual(await storedGame(tab), before, 'the saved game is as it was');
+  viewer = tab;
+});
+
+await test('"Try this mission" plays mission 1 against the sender\'s score: won, both results side by side', async () => {
+  assert.ok(viewer, 'a replay was watched');
+  const before = await storedGame(viewer);
+  await tapBand(viewer, 'tryMission');
+  await viewer.waitFor('the challenge', `salvo.state.session === 'challenge' && salvo.state.scene === 'rocketsScene1' && !salvo.state.band`, 60000);
+  await viewer.spot('FireButton', 60000);
+  console.log(`     challenge briefing: ${(await texts(viewer)).filter((t) => /beat|score/i.test(t)).join(' | ')}`);
+  await winMission1(viewer);
+  await viewer.waitFrames(10);
+  console.log(`     challenge result: ${(await texts(viewer)).join(' | ')}`);
+  await shot(viewer, 'challenge-result.png');
+  await viewer.waitSaved();
+  assert.deepEqual(await storedGame(viewer), before, 'a challenge changes no saved progress');
+});
+
+// Links this build refuses, made from the mission's own: each says why over the main menu.
+await test('a damaged, a truncated and a newer version\'s link each say so over the menu', async () => {
+  assert.ok(live, 'a mission was shared');
+  const [address, payload] = live.link.split('#r=');
+  const flip = (c) => (c === 'A' ? 'B' : 'A');
+  const mid = Math.floor(payload.length / 2);
+  const cases = [
+    ['damaged', payload.slice(0, mid) + flip(payload[mid]) + payload.slice(mid + 1), 'This replay link is damaged'],
+    ['truncated', payload.slice(0, mid), 'This replay link is incomplete: part of it was cut off'],
+    // the format version is the first byte: a later version's
+    ['newer', flip(payload[0]) === 'B' ? 'B' + payload.slice(1) : 'C' + payload.slice(1),
+     'This replay link was made with a newer version of the game'],
+  ];
+  const ctx = await context();
+  for (const [what, body, line] of cases) {
+    const tab = await rig.tab(ctx);
+    await tab.page.goto(`${address}#r=${body}`);
+    await tab.waitFor(`the ${what} link's line`, `salvo.state && salvo.state.band && salvo.state.band.notice`, 90000);
+    assert.equal((await tab.state()).band.notice, line, what);
+    await tab.waitScene('MainMenu', 60000);
+    assert.equal((await tab.state()).session, 'play', what);
+    if (what === 'damaged') await shot(tab, 'replay-refused.png');
+    await tab.page.close();
+  }
+});
+
+// The native build plays the browser's link to the same end (the two builds compute the same
+// battle: tools/frame_compare and README.md say where they stand).
+await test('the browser\'s link played by the native build ends in the same dump', async () => {
+  assert.ok(live, 'a mission was shared');
+  assert.ok(existsSync(salvo), `the native build at ${salvo}`);
+  const dir = mkdtempSync(join(tmpdir(), 'salvo-share-'));
+  try {
+    const file = join(dir, 'end.json');
+    execFileSync(salvo, ['--replay', live.link, '--headless', '--dump', file],
+                 { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } });
+    const native = readFileSync(file, 'utf8');
+    const parts = differences(battle(live.dump), battle(native));
+    if (parts.length) writeFileSync(join(shots, 'native-parts.txt'), parts.join('\n'));
+    assert.deepEqual(parts, [], 'the native replay ends as the browser battle did');
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 });
 
 await rig.close();
