@@ -24,6 +24,8 @@ static_assert(sizeof(btScalar) == sizeof(float), "the engine expects Bullet in s
 
 namespace engine {
 
+class MeshCollider;
+class TerrainCollider;
 class Transform;
 
 inline btVector3 toBt(Vec3 v) {
@@ -216,6 +218,10 @@ private:
     // Shapes (BulletShapes.cpp).
     void warnOnce(ColliderProxy& p, const std::string& why);
     void buildShape(ColliderProxy& p);
+    // False when the triangles name a vertex that is not there.
+    bool buildMeshShape(ColliderProxy& p, const MeshCollider& m, Vec3 s);
+    // `shift` gains the heightfield's own centring.
+    void buildTerrainShape(ColliderProxy& p, const TerrainCollider& t, Vec3 s, Vec3& shift);
 
     // The world (BulletWorld.cpp).
     void attach(ColliderProxy& p);

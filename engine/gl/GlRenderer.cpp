@@ -330,6 +330,40 @@ void GlRenderer::Impl::prepareScene(World& world) {
     batcher.reserve(2 * objects, pooled * World::kPoolCopies + 64, parts);
 }
 
+GlRenderer::Impl::SceneSurface GlRenderer::Impl::sceneSurface(Engine& e, const GraphicsSettings& gfx,
+                                                              int width, int height) {
+    // A scaled-down scene is drawn off screen and stretched over the window; the UI and the
+    // GUI are drawn after it at full size, so text stays sharp.
+    float k = std::isfinite(gfx.renderScale) ? std::clamp(gfx.renderScale, 0.5f, 1.0f) : 1.0f;
+    if (e.dpi() > kSceneDensity) k = std::max(0.5f, std::min(k, kSceneDensity / e.dpi()));
+    if (k < 1) {
+        const int w = std::max(1, int(std::lround(float(width) * k))),
+                  h = std::max(1, int(std::lround(float(height) * k)));
+        if (sceneTarget(w, h)) return {sceneFbo, w, h};
+    }
+    return {0, width, height};
+}
+
+void GlRenderer::Impl::drawCameras(Vec2 screen, const SceneSurface& surface, int width) {
+    const int sw = surface.w, sh = surface.h;
+    const float kx = surface.target ? float(sw) / float(width) : 1.0f;
+    int turn = 0;
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+        if (coveredLater(i, screen)) continue;
+        const Camera& cam = *cameras[i];
+        const ViewRect at = viewRect(cam, screen, sw, sh, kx);
+        if (at.w <= 0 || at.h <= 0) continue;
+        // A view in a corner of the screen (the top view, the radar) is for finding things: it
+        // leaves out the small scenery and the particles, which are most of what it would draw.
+        const bool smallView = 4 * std::int64_t(at.w) * at.h < std::int64_t(sw) * sh;
+        const bool opaque = cam.clear() == Camera::Clear::Sky || cam.clear() == Camera::Clear::Color;
+        if (smallView && opaque)
+            drawSmallView(cam, screen, at, surface.target, turn++);
+        else
+            drawCamera(cam, screen, at, smallView);
+    }
+}
+
 void GlRenderer::Impl::render(Engine& e) {
     const Vec2 screen = e.screenSize();
     const int width = int(screen.x), height = int(screen.y);
@@ -360,52 +394,23 @@ void GlRenderer::Impl::render(Engine& e) {
 
     Camera::drawOrder(world, cameras);
     if (!cameras.empty() && !passesReady()) cameras.clear();
-    // A scaled-down scene is drawn off screen and stretched over the window; the UI and the
-    // GUI are drawn after it at full size, so text stays sharp.
-    float k = std::isfinite(gfx.renderScale) ? std::clamp(gfx.renderScale, 0.5f, 1.0f) : 1.0f;
-    if (e.dpi() > kSceneDensity) k = std::max(0.5f, std::min(k, kSceneDensity / e.dpi()));
-    int sw = width, sh = height;
-    GLuint target = 0;
-    if (k < 1) {
-        const int w = std::max(1, int(std::lround(float(width) * k))),
-                  h = std::max(1, int(std::lround(float(height) * k)));
-        if (sceneTarget(w, h)) {
-            target = sceneFbo;
-            sw = w;
-            sh = h;
-        }
-    }
-    const float kx = target ? float(sw) / float(width) : 1.0f;
-    shadowPass(Camera::main(world), target);
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
-    glViewport(0, 0, sw, sh);
-    if (target) {
+    const SceneSurface surface = sceneSurface(e, gfx, width, height);
+    shadowPass(Camera::main(world), surface.target);
+    glBindFramebuffer(GL_FRAMEBUFFER, surface.target);
+    glViewport(0, 0, surface.w, surface.h);
+    if (surface.target) {
         glClearColor(0.05f, 0.05f, 0.06f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    int turn = 0;
-    for (std::size_t i = 0; i < cameras.size(); ++i) {
-        if (coveredLater(i, screen)) continue;
-        const Camera& cam = *cameras[i];
-        const ViewRect at = viewRect(cam, screen, sw, sh, kx);
-        if (at.w <= 0 || at.h <= 0) continue;
-        // A view in a corner of the screen (the top view, the radar) is for finding things: it
-        // leaves out the small scenery and the particles, which are most of what it would draw.
-        const bool smallView = 4 * std::int64_t(at.w) * at.h < std::int64_t(sw) * sh;
-        const bool opaque = cam.clear() == Camera::Clear::Sky || cam.clear() == Camera::Clear::Color;
-        if (smallView && opaque)
-            drawSmallView(cam, screen, at, target, turn++);
-        else
-            drawCamera(cam, screen, at, smallView);
-    }
-    if (target) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+    drawCameras(screen, surface, width);
+    if (surface.target) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.target);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, 0, surface.w, surface.h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         ++drawCalls;
     }
-    lastSceneSize = {float(sw), float(sh)};
+    lastSceneSize = {float(surface.w), float(surface.h)};
     glViewport(0, 0, width, height);
     drawUi(e, screen);
     drawCalls += batch.drawCalls();

@@ -145,6 +145,14 @@ struct GlRenderer::Impl {
     bool coveredLater(std::size_t i, Vec2 screen) const;
     // The off-screen target a scaled-down scene is drawn into; false if the GL refuses it.
     bool sceneTarget(int width, int height);
+    // Where this frame's 3D passes draw: the window, or the off-screen target at the scene's scale.
+    struct SceneSurface {
+        GLuint target = 0;
+        int w = 0, h = 0;
+    };
+    SceneSurface sceneSurface(Engine& e, const GraphicsSettings& gfx, int width, int height);
+    // Every camera in draw order into `surface`; `width` is the window's.
+    void drawCameras(Vec2 screen, const SceneSurface& surface, int width);
     void releaseSceneTarget();
     void drawSeen(const GlMesh& mesh, const Mat4& model, const Sight& sight, bool inPieces);
     void drawParticles(const Camera& cam, Vec2 screen);

@@ -240,16 +240,49 @@ std::string takeName(LineReader& r, std::string_view what) {
     return std::string(t.text);
 }
 
+double timeOf(LineReader& r, const Token& t) {
+    auto v = parseDecimal(t.text, false);
+    if (!v) r.failAt(t, "a non-negative time in seconds");
+    if (*v > kMaxScriptSeconds) r.failAt(t, "a time of at most 1000000 seconds");
+    return *v;
+}
+
+std::string takeDumpFile(LineReader& r) {
+    // A shared replay must not write outside the folder it sits in.
+    Token t = r.takePath();
+    if (!Assets::safeName(t.text)) r.failAt(t, "a file name beside the script (relative, no . or .. steps)");
+    return std::string(t.text);
+}
+
+bool takeDownOrUp(LineReader& r) {
+    Token t = r.take();
+    if (t.text != "down" && t.text != "up") r.failAt(t, "down or up");
+    return t.text == "down";
+}
+
+void takeFieldSetting(LineReader& r, ScriptEvent& e) {
+    e.path = takePath(r);
+    e.type = takeName(r, "a component type");
+    e.field = takeName(r, "a field name");
+    Token v = r.takePath();
+    if (v.atEnd()) r.failAt(v, "a value");
+    e.value = std::string(v.text);
+}
+
+void takePreference(LineReader& r, ScriptEvent& e) {
+    Token key = r.takePath();
+    if (key.text.empty()) r.failAt(key, "a preference key");
+    if (auto why = prefKeyProblem(key.text); !why.empty()) r.failAt(key, "a preference key (" + why + ")");
+    e.path = std::string(key.text);
+    e.prefValue = takeWhole<std::int32_t>(r, std::numeric_limits<std::int32_t>::min(),
+                                          std::numeric_limits<std::int32_t>::max(), "a 32-bit integer");
+}
+
 ScriptEvent parseLine(LineReader& r) {
     ScriptEvent e;
     e.line = r.lineNo();
     Token timeToken = r.take();
-    {
-        auto v = parseDecimal(timeToken.text, false);
-        if (!v) r.failAt(timeToken, "a non-negative time in seconds");
-        if (*v > kMaxScriptSeconds) r.failAt(timeToken, "a time of at most 1000000 seconds");
-        e.time = *v;
-    }
+    e.time = timeOf(r, timeToken);
     e.verb = takeVerb(r);
     switch (e.verb) {
     case ScriptVerb::Key:
@@ -268,14 +301,9 @@ ScriptEvent parseLine(LineReader& r) {
     case ScriptVerb::Click:
         e.path = takePath(r);
         break;
-    case ScriptVerb::Dump: {
-        // A shared replay must not write outside the folder it sits in.
-        Token t = r.takePath();
-        if (!Assets::safeName(t.text))
-            r.failAt(t, "a file name beside the script (relative, no . or .. steps)");
-        e.path = std::string(t.text);
+    case ScriptVerb::Dump:
+        e.path = takeDumpFile(r);
         break;
-    }
     case ScriptVerb::Hold:
         e.path = takePath(r);
         e.duration = takeDuration(r, e.time);
@@ -298,13 +326,10 @@ ScriptEvent parseLine(LineReader& r) {
     case ScriptVerb::Wheel:
         e.amount = takeNumber(r, true, -1e6, 1e6, "wheel steps");
         break;
-    case ScriptVerb::Ui: {
+    case ScriptVerb::Ui:
         e.path = takePath(r);
-        Token t = r.take();
-        if (t.text != "down" && t.text != "up") r.failAt(t, "down or up");
-        e.down = t.text == "down";
+        e.down = takeDownOrUp(r);
         break;
-    }
     case ScriptVerb::Screen:
         e.a.x = float(takeNumber(r, false, 1, kMaxScriptScreen, "a screen width in pixels (1 to 16384)"));
         e.a.y = float(takeNumber(r, false, 1, kMaxScriptScreen, "a screen height in pixels (1 to 16384)"));
@@ -312,25 +337,12 @@ ScriptEvent parseLine(LineReader& r) {
     case ScriptVerb::TimeScale:
         e.amount = takeNumber(r, false, 0, 1000, "a time scale (0 to 1000)");
         break;
-    case ScriptVerb::Set: {
-        e.path = takePath(r);
-        e.type = takeName(r, "a component type");
-        e.field = takeName(r, "a field name");
-        Token v = r.takePath();
-        if (v.atEnd()) r.failAt(v, "a value");
-        e.value = std::string(v.text);
+    case ScriptVerb::Set:
+        takeFieldSetting(r, e);
         break;
-    }
-    case ScriptVerb::Pref: {
-        Token key = r.takePath();
-        if (key.text.empty()) r.failAt(key, "a preference key");
-        if (auto why = prefKeyProblem(key.text); !why.empty())
-            r.failAt(key, "a preference key (" + why + ")");
-        e.path = std::string(key.text);
-        e.prefValue = takeWhole<std::int32_t>(r, std::numeric_limits<std::int32_t>::min(),
-                                              std::numeric_limits<std::int32_t>::max(), "a 32-bit integer");
+    case ScriptVerb::Pref:
+        takePreference(r, e);
         break;
-    }
     case ScriptVerb::Scene:
     case ScriptVerb::Seed:
         // The start of the run: nothing ran before it to have a time.
@@ -457,10 +469,79 @@ void ScriptedInput::releaseKey(Key k, FrameInput& out) {
     out.keysUp.push_back(k);
 }
 
+bool ScriptedInput::actAtOnce(const ScriptEvent& e, FrameInput& out) {
+    switch (e.verb) {
+    case ScriptVerb::Press:
+        pressKey(e.key, out);
+        return true;
+    case ScriptVerb::Release:
+        releaseKey(e.key, out);
+        return true;
+    case ScriptVerb::Quit:
+        out.quitRequested = true;
+        return true;
+    case ScriptVerb::Dt:
+        control_.dt = e.amount;
+        return true;
+    case ScriptVerb::Pointer:
+        out.pointers.push_back({e.finger, e.phase, e.a});
+        return true;
+    case ScriptVerb::Wheel:
+        out.wheel += float(e.amount);
+        return true;
+    case ScriptVerb::Ui:
+        out.uiPresses.push_back({e.path, e.down});
+        return true;
+    case ScriptVerb::Screen:
+        control_.screen = e.a;
+        return true;
+    case ScriptVerb::Suspend:
+        control_.suspend = true;
+        return true;
+    case ScriptVerb::Resume:
+        control_.suspend = false;
+        return true;
+    case ScriptVerb::Watch:
+        control_.watch = true;
+        return true;
+    case ScriptVerb::Stop:
+        control_.stop = true;
+        return true;
+    case ScriptVerb::Share:
+        control_.share = true;
+        return true;
+    case ScriptVerb::Dump:
+        control_.dumps.push_back(e.path);
+        return true;
+    case ScriptVerb::TimeScale:
+        control_.edits.push_back({ScriptEdit::Kind::TimeScale, e.amount, {}, {}, {}, {}, 0});
+        return true;
+    case ScriptVerb::Set:
+        control_.edits.push_back({ScriptEdit::Kind::Field, 0, e.path, e.type, e.field, e.value, 0});
+        return true;
+    case ScriptVerb::Pref:
+        // At time 0 it is the start of the run, which the runner sets up before the scene loads.
+        if (e.time > 0)
+            control_.edits.push_back({ScriptEdit::Kind::Pref, 0, e.path, {}, {}, {}, e.prefValue});
+        return true;
+    case ScriptVerb::Scene:
+    case ScriptVerb::Seed:
+        return true;
+    case ScriptVerb::Key:
+    case ScriptVerb::Tap:
+    case ScriptVerb::Drag:
+    case ScriptVerb::Click:
+    case ScriptVerb::Hold:
+        return false;
+    }
+    return false;
+}
+
 void ScriptedInput::begin(const ScriptEvent& e, FrameInput& out, const UiLocator& ui) {
     Active a;
     a.start = e.time;
     a.end = e.time + e.duration;
+    if (actAtOnce(e, out)) return;
     switch (e.verb) {
     case ScriptVerb::Key:
         pressKey(e.key, out);
@@ -468,62 +549,6 @@ void ScriptedInput::begin(const ScriptEvent& e, FrameInput& out, const UiLocator
         a.key = e.key;
         a.end = e.time;
         break;
-    case ScriptVerb::Press:
-        pressKey(e.key, out);
-        return;
-    case ScriptVerb::Release:
-        releaseKey(e.key, out);
-        return;
-    case ScriptVerb::Quit:
-        out.quitRequested = true;
-        return;
-    case ScriptVerb::Dt:
-        control_.dt = e.amount;
-        return;
-    case ScriptVerb::Pointer:
-        out.pointers.push_back({e.finger, e.phase, e.a});
-        return;
-    case ScriptVerb::Wheel:
-        out.wheel += float(e.amount);
-        return;
-    case ScriptVerb::Ui:
-        out.uiPresses.push_back({e.path, e.down});
-        return;
-    case ScriptVerb::Screen:
-        control_.screen = e.a;
-        return;
-    case ScriptVerb::Suspend:
-        control_.suspend = true;
-        return;
-    case ScriptVerb::Resume:
-        control_.suspend = false;
-        return;
-    case ScriptVerb::Watch:
-        control_.watch = true;
-        return;
-    case ScriptVerb::Stop:
-        control_.stop = true;
-        return;
-    case ScriptVerb::Share:
-        control_.share = true;
-        return;
-    case ScriptVerb::Dump:
-        control_.dumps.push_back(e.path);
-        return;
-    case ScriptVerb::TimeScale:
-        control_.edits.push_back({ScriptEdit::Kind::TimeScale, e.amount, {}, {}, {}, {}, 0});
-        return;
-    case ScriptVerb::Set:
-        control_.edits.push_back({ScriptEdit::Kind::Field, 0, e.path, e.type, e.field, e.value, 0});
-        return;
-    case ScriptVerb::Pref:
-        // At time 0 it is the start of the run, which the runner sets up before the scene loads.
-        if (e.time > 0)
-            control_.edits.push_back({ScriptEdit::Kind::Pref, 0, e.path, {}, {}, {}, e.prefValue});
-        return;
-    case ScriptVerb::Scene:
-    case ScriptVerb::Seed:
-        return;
     case ScriptVerb::Tap:
     case ScriptVerb::Drag:
         a.kind = Active::Kind::Pointer;
@@ -551,6 +576,8 @@ void ScriptedInput::begin(const ScriptEvent& e, FrameInput& out, const UiLocator
         out.uiPresses.push_back({e.path, true});
         break;
     }
+    default:
+        return;
     }
     active_.push_back(std::move(a));
 }

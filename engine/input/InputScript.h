@@ -229,6 +229,8 @@ private:
     };
 
     void begin(const ScriptEvent& e, FrameInput& out, const UiLocator& ui);
+    // A verb that takes effect at once and leaves nothing running; false for the others.
+    bool actAtOnce(const ScriptEvent& e, FrameInput& out);
     void pressKey(Key k, FrameInput& out);
     void releaseKey(Key k, FrameInput& out);
 
