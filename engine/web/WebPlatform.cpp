@@ -15,7 +15,9 @@ namespace {
 EM_JS(int, salvoShareStart, (const char* link), {
     if (typeof Module.salvoShare !== 'function') return 0;
     Module.salvoShareOutcome = null;
-    Promise.resolve().then(function() { return Module.salvoShare(UTF8ToString(link)); })
+    // Read now: the caller's string is gone by the time a promise runs.
+    const text = UTF8ToString(link);
+    Promise.resolve().then(function() { return Module.salvoShare(text); })
         .then(function(line) { Module.salvoShareOutcome = String(line || 'Shared'); },
               function(e) { Module.salvoShareOutcome = 'The link could not be shared'; });
     return 1;
