@@ -136,6 +136,28 @@ async function openTab(context, screen) {
 
 // Runs the tests one after another (those whose name matches --only REGEX), each reported on one line; `summary` prints the plain
 // closing line and gives the exit status.
+// A runner whose tests each get fresh browser contexts (fresh profiles) from context(), all
+// closed after the test, passed or failed: a failed test's tabs would go on playing and slow
+// the next ones.
+export function contextRunner(rig) {
+  const { test: run, summary } = runner();
+  const contexts = new Set();
+  async function context() {
+    const ctx = await rig.browser.createBrowserContext();
+    contexts.add(ctx);
+    return ctx;
+  }
+  const test = (name, body) => run(name, async () => {
+    try {
+      await body();
+    } finally {
+      await Promise.all([...contexts].map((c) => c.close().catch(() => {})));
+      contexts.clear();
+    }
+  });
+  return { test, context, summary };
+}
+
 export function runner() {
   const results = [];
   const i = process.argv.indexOf('--only'), only = i > 0 ? new RegExp(process.argv[i + 1]) : null; // --only REGEX

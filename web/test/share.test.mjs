@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
-import { PHONE, runner, startRig } from './rig.mjs';
+import { PHONE, contextRunner, startRig } from './rig.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const arg = (name, fallback) => {
@@ -21,23 +21,7 @@ const shots = resolve(arg('--shots', join(here, '..', '..', 'build-web', 'screen
 const salvo = resolve(arg('--salvo', join(here, '..', '..', 'build', 'salvo')));
 const rig = await startRig(arg('--site', join(here, '..', '..', 'build-web', 'site')));
 const { url } = rig;
-const { test: run, summary } = runner();
-
-// Each test's browser contexts (each a fresh profile) close after it, passed or failed.
-const contexts = new Set();
-async function context() {
-  const ctx = await rig.browser.createBrowserContext();
-  contexts.add(ctx);
-  return ctx;
-}
-const test = (name, body) => run(name, async () => {
-  try {
-    await body();
-  } finally {
-    await Promise.all([...contexts].map((c) => c.close().catch(() => {})));
-    contexts.clear();
-  }
-});
+const { test, context, summary } = contextRunner(rig);
 
 async function shot(tab, name) {
   mkdirSync(shots, { recursive: true });

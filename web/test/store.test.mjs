@@ -12,7 +12,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { brotliCompressSync, gzipSync } from 'node:zlib';
 import assert from 'node:assert/strict';
-import { PHONE, runner, startRig } from './rig.mjs';
+import { PHONE, contextRunner, startRig } from './rig.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const arg = (name, fallback) => {
@@ -24,25 +24,8 @@ const rig = await startRig(siteA);
 const { url } = rig;
 const SCREEN = { ...PHONE, deviceScaleFactor: 1 };
 const KILLS = Number(process.env.SALVO_WEB_KILLS || 100);
-const { test: run, summary } = runner();
+const { test, context, summary } = contextRunner(rig);
 const figures = [];
-
-// Every context a test opens is closed after it, passed or failed: a failed test's tabs would
-// go on playing and slow the next ones.
-const contexts = new Set();
-async function context() {
-  const ctx = await rig.browser.createBrowserContext();
-  contexts.add(ctx);
-  return ctx;
-}
-const test = (name, body) => run(name, async () => {
-  try {
-    await body();
-  } finally {
-    await Promise.all([...contexts].map((c) => c.close().catch(() => {})));
-    contexts.clear();
-  }
-});
 async function boot(ctx) {
   const tab = await rig.tab(ctx, SCREEN);
   await tab.page.goto(url);
